@@ -1,0 +1,22 @@
+// Reference counting with atomic operations, so references may move between threads.
+#include "engine/Object.h"
+
+namespace engine {
+
+int32_t Object::addRef() {
+    return m_refCount.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+int32_t Object::release() {
+    const int32_t count = m_refCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (count <= 0) {
+        delete this;
+    }
+    return count;
+}
+
+int32_t Object::getRefCount() const {
+    return m_refCount.load(std::memory_order_relaxed);
+}
+
+} // namespace engine

@@ -1,0 +1,343 @@
+// The attribute dictionary, and the C-locale number reading behind its typed getters.
+#include "engine/Params.h"
+
+#include "engine/Text.h"
+
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <charconv>
+#include <climits>
+#include <cstdint>
+#include <string_view>
+#include <system_error>
+
+namespace engine {
+
+namespace {
+
+// The C locale's white space, fixed here so that reading never depends on the process locale.
+bool isSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Reads numbers the way the C library's conversions do (white space, sign, digits up to the first
+// other character), but without their undefined behaviour on overflow and without the locale.
+// A read that fails leaves its target unchanged.
+class NumberScanner {
+public:
+    explicit NumberScanner(std::string_view text) : m_pos(text.data()), m_end(text.data() + text.size()) {}
+
+    void skipSpace() {
+        while (m_pos != m_end && isSpace(*m_pos)) {
+            ++m_pos;
+        }
+    }
+
+    bool skipChar(char c) {
+        if (m_pos == m_end || *m_pos != c) {
+            return false;
+        }
+        ++m_pos;
+        return true;
+    }
+
+    bool read(int& value) {
+        skipSpace();
+        const char* p = m_pos;
+        const bool negative = p != m_end && *p == '-';
+        if (p != m_end && (*p == '-' || *p == '+')) {
+            ++p;
+        }
+        if (p == m_end || !isDigit(*p)) {
+            return false;
+        }
+        // Every digit is consumed even past the int range, so that a comma after a huge number
+        // still matches; the magnitude stops growing once it is beyond saturation.
+        constexpr int64_t kLimit = int64_t{INT_MAX} + 1;
+        int64_t magnitude = 0;
+        for (; p != m_end && isDigit(*p); ++p) {
+            if (magnitude <= kLimit) {
+                magnitude = magnitude * 10 + (*p - '0');
+            }
+        }
+        const int64_t signedValue = negative ? -magnitude : magnitude;
+        value = static_cast<int>(std::clamp<int64_t>(signedValue, INT_MIN, INT_MAX));
+        m_pos = p;
+        return true;
+    }
+
+    // Decimal only: digits with an optional fraction, then an exponent when at least one digit
+    // follows the "e". Hexadecimal floats, "nan" and "inf" are not numbers here.
+    bool read(float& value) {
+        skipSpace();
+        const char* p = m_pos;
+        const bool negative = p != m_end && *p == '-';
+        if (p != m_end && (*p == '-' || *p == '+')) {
+            ++p;
+        }
+        const char* const numberStart = p;
+
+        // Where the first significant digit stands decides, when the value is out of float range,
+        // whether it overflowed or underflowed: decimalExponent is the power of ten of that digit.
+        int64_t significantIntegerDigits = 0;
+        int64_t leadingFractionZeros = 0;
+        bool seenNonZero = false;
+        int64_t digitCount = 0;
+        for (; p != m_end && isDigit(*p); ++p, ++digitCount) {
+            seenNonZero = seenNonZero || *p != '0';
+            if (seenNonZero) {
+                ++significantIntegerDigits;
+            }
+        }
+        if (p != m_end && *p == '.') {
+            for (++p; p != m_end && isDigit(*p); ++p, ++digitCount) {
+                if (!seenNonZero && *p == '0') {
+                    ++leadingFractionZeros;
+                }
+                seenNonZero = seenNonZero || *p != '0';
+            }
+        }
+        if (digitCount == 0) {
+            return false;
+        }
+
+        int64_t exponent = 0;
+        if (p != m_end && (*p == 'e' || *p == 'E')) {
+            const char* e = p + 1;
+            const bool negativeExponent = e != m_end && *e == '-';
+            if (e != m_end && (*e == '-' || *e == '+')) {
+                ++e;
+            }
+            if (e != m_end && isDigit(*e)) {
+                // Far beyond any float exponent, yet far from overflowing the sum below.
+                constexpr int64_t kExponentCap = int64_t{1} << 40;
+                for (; e != m_end && isDigit(*e); ++e) {
+                    if (exponent < kExponentCap) {
+                        exponent = exponent * 10 + (*e - '0');
+                    }
+                }
+                exponent = negativeExponent ? -exponent : exponent;
+                p = e;
+            }
+        }
+
+        float magnitude = 0.0f;
+        const auto result = std::from_chars(numberStart, p, magnitude, std::chars_format::general);
+        if (result.ec == std::errc::result_out_of_range) {
+            const int64_t decimalExponent =
+                (significantIntegerDigits > 0 ? significantIntegerDigits - 1 : -(leadingFractionZeros + 1)) + exponent;
+            magnitude = decimalExponent > 0 ? FLT_MAX : 0.0f;
+        } else if (result.ec != std::errc() || result.ptr != p) {
+            return false;
+        }
+        value = negative ? -magnitude : magnitude;
+        m_pos = p;
+        return true;
+    }
+
+private:
+    const char* m_pos;
+    const char* m_end;
+};
+
+// Reads values as sscanf reads " %d , %d , ..." (or %f): a blank matches any run of white space,
+// including none, and the commas must be there. Reading stops at the first value or comma that
+// fails; the values not read keep what the caller put in. Returns how many were read.
+template <typename T, size_t N>
+int scanList(std::string_view text, std::array<T, N>& values) {
+    NumberScanner scanner(text);
+    int count = 0;
+    for (T& value : values) {
+        if (count > 0) {
+            scanner.skipSpace();
+            if (!scanner.skipChar(',')) {
+                break;
+            }
+        }
+        if (!scanner.read(value)) {
+            break;
+        }
+        ++count;
+    }
+    return count;
+}
+
+struct AlignmentName {
+    std::string_view name;
+    Alignment value;
+};
+
+constexpr std::array<AlignmentName, 7> kAlignmentNames{{
+    {"upperleft", 0},
+    {"upperright", 4},
+    {"lowerleft", 5},
+    {"lowerright", 6},
+    {"topcenter", 3},
+    {"bottomcenter", 2},
+    {"center", 1},
+}};
+
+} // namespace
+
+void Params::addAttribute(const std::string& key, const std::string& value) {
+    m_entries.insert_or_assign(toLowerCopy(key), value);
+}
+
+void Params::set(const std::string& key, const std::string& value) {
+    m_entries.insert_or_assign(toLowerCopy(key), value);
+}
+
+void Params::setBool(const std::string& key, bool flag) {
+    set(key, flag ? "true" : "false");
+}
+
+bool Params::has(const std::string& key) const {
+    return find(key) != nullptr;
+}
+
+void Params::clear() {
+    m_entries.clear();
+}
+
+void Params::copyTo(Params& other) const {
+    if (&other == this) {
+        return;
+    }
+    for (const auto& [key, value] : m_entries) {
+        other.m_entries.insert_or_assign(key, value);
+    }
+}
+
+void Params::lowerCaseValues() {
+    for (auto& entry : m_entries) {
+        toLower(entry.second);
+    }
+}
+
+std::string Params::getString(const std::string& key, const std::string& def) const {
+    const std::string* value = find(key);
+    return value ? *value : def;
+}
+
+int Params::getInt(const std::string& key, int def) const {
+    const std::string* value = find(key);
+    if (!value) {
+        return def;
+    }
+    int result = 0;
+    NumberScanner(*value).read(result);
+    return result;
+}
+
+float Params::getFloat(const std::string& key, float def) const {
+    const std::string* value = find(key);
+    if (!value) {
+        return def;
+    }
+    float result = 0.0f;
+    NumberScanner(*value).read(result);
+    return result;
+}
+
+bool Params::getBool(const std::string& key, bool def) const {
+    const std::string* value = find(key);
+    if (!value) {
+        return def;
+    }
+    if (*value == "true") {
+        return true;
+    }
+    if (*value == "false") {
+        return false;
+    }
+    return def;
+}
+
+RandomRange Params::getRange(const std::string& key, const RandomRange& def) const {
+    const std::string* value = find(key);
+    if (!value) {
+        return def;
+    }
+    RandomRange range = def;
+    if (!value->empty() && value->front() == '(') {
+        std::array<float, 2> ends{range.min, range.max};
+        scanList(std::string_view(*value).substr(1), ends);
+        range.min = ends[0];
+        range.max = ends[1];
+    } else {
+        NumberScanner(*value).read(range.min);
+        range.max = range.min;
+    }
+    return range;
+}
+
+Vector2<float> Params::getVector2f(const std::string& key, const Vector2<float>& def) const {
+    const std::string* value = find(key);
+    if (!value) {
+        return def;
+    }
+    std::array<float, 2> components{def.x, def.y};
+    scanList(*value, components);
+    return {components[0], components[1]};
+}
+
+Vector2<int> Params::getVector2i(const std::string& key, const Vector2<int>& def) const {
+    const std::string* value = find(key);
+    if (!value) {
+        return def;
+    }
+    std::array<int, 2> components{def.x, def.y};
+    scanList(*value, components);
+    return {components[0], components[1]};
+}
+
+Rect<int> Params::getRect(const std::string& key, const Rect<int>& def) const {
+    const std::string* value = find(key);
+    if (!value) {
+        return def;
+    }
+    std::array<int, 4> edges{def.left, def.top, def.right, def.bottom};
+    scanList(*value, edges);
+    return {edges[0], edges[1], edges[2], edges[3]};
+}
+
+Color Params::getColor(const std::string& key, const Color& def) const {
+    const std::string* value = find(key);
+    if (!value) {
+        return def;
+    }
+    std::array<int, 4> channels{};
+    const int count = scanList(*value, channels);
+    if (count < 3) {
+        return def;
+    }
+    constexpr float kScale = 1.0f / 255.0f;
+    auto scaled = [](int channel) { return static_cast<float>(channel) * kScale; };
+    return {scaled(channels[0]), scaled(channels[1]), scaled(channels[2]), count == 4 ? scaled(channels[3]) : def.a};
+}
+
+Alignment Params::getAlignment(const std::string& key, Alignment def) const {
+    const std::string* value = find(key);
+    if (!value) {
+        return def;
+    }
+    const std::string lowered = toLowerCopy(*value);
+    for (const AlignmentName& entry : kAlignmentNames) {
+        if (lowered == entry.name) {
+            return entry.value;
+        }
+    }
+    return def;
+}
+
+const std::string* Params::find(const std::string& key) const {
+    const auto it = m_entries.find(toLowerCopy(key));
+    return it == m_entries.end() ? nullptr : &it->second;
+}
+
+} // namespace engine

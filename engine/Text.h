@@ -1,0 +1,48 @@
+// Text utilities: printf-style formatting, CP1252 case mapping, trimming, affix tests, number and
+// time formatting and comma-separated lists. Intermediate text lives in scratch buffers.
+#pragma once
+
+#include <cstdarg>
+#include <set>
+#include <string>
+
+namespace engine {
+
+// Formatting cuts its result at kMaxFormattedLength characters (one scratch buffer less its zero).
+inline constexpr size_t kMaxFormattedLength = 2047;
+
+std::string formatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void formatTo(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void vformatTo(std::string& out, const char* format, va_list args) __attribute__((format(printf, 2, 0)));
+
+// Case mapping of CP1252 text with fixed tables: the program's text is CP1252 whatever the
+// machine's locale, so the Windows ANSI mapping is built in rather than asked of the system.
+void toUpper(std::string& text);
+void toLower(std::string& text);
+std::string toLowerCopy(const std::string& text);
+char toUpperChar(char c);
+char toLowerChar(char c);
+
+std::string trim(const std::string& text);
+bool startsWith(const std::string& text, const std::string& prefix);
+bool endsWith(const std::string& text, const std::string& suffix);
+int compareAt(const std::string& text, size_t position, size_t count, const std::string& other);
+
+// A number's decimal text grouped for display. The format is fixed, as in English-speaking
+// locales: "," between groups of three, "-" in front; a fraction is rounded away. Text that is
+// not a number gives the empty text. out and digits may be the same string.
+void formatNumber(std::string& out, const std::string& digits);
+
+// A duration as H:mm:ss, m:ss or s (m:ss with forceMinutes), with ":" as the fixed separator.
+// Negative durations and durations of 24 hours or more give the empty text.
+void formatTime(int seconds, std::string& out, bool forceMinutes);
+
+// Splits text at commas into lower-cased (ASCII), untrimmed, non-empty items; returns how many
+// items the set gained.
+int splitList(const std::string& text, std::set<std::string>& items);
+
+// Splits text with splitList and adds each item's value as a float; returns how many values the
+// set gained.
+int parseFloatList(std::set<float>& values, const std::string& text);
+
+} // namespace engine
