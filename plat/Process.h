@@ -1,0 +1,19 @@
+// What the process knows about itself: where its executable lies and the command line it was given.
+#pragma once
+
+#include <string>
+
+namespace plat {
+
+// The executable's absolute path, or the empty text when the system does not tell it.
+std::string executablePath();
+// The folder of executablePath with a trailing "/", or the empty text.
+std::string executableFolder();
+
+// argv[1..] as one command line for the engine's parser, which knows neither argv nor the program's path
+// (a "/" in that path would read as an option). Arguments that hold blanks or quotes are quoted; for an
+// option "-name:value" only the value is, since that is where the parser accepts a quote. The parser has no
+// escape for a quote, so quotes inside a quoted argument are dropped rather than let them end it early.
+std::string joinCommandLine(int argc, const char* const* argv);
+
+} // namespace plat

@@ -1,0 +1,150 @@
+// Tests of the single-instance lock and the notify message, across processes.
+#include "plat/InstanceLock.h"
+
+#include "ChildProcess.h"
+#include "ScopedEnv.h"
+#include "TempFolder.h"
+
+#include <csignal>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <optional>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using plattest::ChildProcess;
+using plattest::modeOf;
+using plattest::ScopedEnv;
+using plattest::TempFolder;
+
+constexpr const char* kProduct = "QuillamoorTest";
+
+class InstanceLockTest : public testing::Test {
+protected:
+    TempFolder m_runtime;
+    ScopedEnv m_env{"XDG_RUNTIME_DIR", m_runtime.path()};
+
+    void SetUp() override { chmod(m_runtime.path().c_str(), 0700); }
+};
+
+// True when a notify arrives within the time.
+bool awaitNotify(plat::InstanceLock& lock, int timeoutMs) {
+    pollfd fd{lock.notifyDescriptor(), POLLIN, 0};
+    return poll(&fd, 1, timeoutMs) == 1 && lock.takeNotify();
+}
+
+TEST_F(InstanceLockTest, SecondStartIsRefusedAndNotifiesTheFirst) {
+    ChildProcess first([](int output) {
+        plat::InstanceResult result = plat::acquireInstance(kProduct);
+        if (result.state != plat::InstanceState::Acquired || !result.error.empty()) {
+            return 3;
+        }
+        if (write(output, "held\n", 5) != 5) {
+            return 4;
+        }
+        // Ends with _exit, as after a crash: lock and socket are left to the system.
+        return awaitNotify(result.lock, 10000) ? 0 : 5;
+    });
+    ASSERT_TRUE(first.waitForOutput("held\n"));
+
+    plat::InstanceResult second = plat::acquireInstance(kProduct);
+    EXPECT_EQ(second.state, plat::InstanceState::HeldElsewhere) << second.error;
+    EXPECT_FALSE(second.lock.isHeld());
+    std::string error;
+    EXPECT_TRUE(plat::sendNotify(kProduct, &error)) << error;
+
+    const ChildProcess::Result ended = first.finish();
+    EXPECT_TRUE(ended.exited);
+    EXPECT_EQ(ended.exitCode, 0) << "3: not acquired, 5: no notify";
+    EXPECT_EQ(modeOf(m_runtime / "QuillamoorTest.lock"), 0600);
+
+    // The lock ended with its process; the socket it left behind is replaced, and notifies reach us now.
+    plat::InstanceResult next = plat::acquireInstance(kProduct);
+    ASSERT_EQ(next.state, plat::InstanceState::Acquired) << next.error;
+    EXPECT_TRUE(next.error.empty()) << next.error;
+    EXPECT_FALSE(next.lock.takeNotify());
+    EXPECT_TRUE(plat::sendNotify(kProduct, &error)) << error;
+    EXPECT_TRUE(awaitNotify(next.lock, 10000));
+
+    // Released with the object: the socket goes, the lock can be taken again.
+    next = plat::InstanceResult{};
+    EXPECT_FALSE(plat::sendNotify(kProduct, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(plat::acquireInstance(kProduct).state, plat::InstanceState::Acquired);
+}
+
+TEST_F(InstanceLockTest, ProgramsTheInstanceStartsDoNotKeepTheLock) {
+    // The game starts a browser through xdg-open; were the lock inherited, the next start after the game
+    // ended would be refused for as long as the browser runs.
+    std::optional<plat::InstanceResult> held = plat::acquireInstance(kProduct);
+    ASSERT_EQ(held->state, plat::InstanceState::Acquired) << held->error;
+    pid_t sleeper = 0;
+    char name[] = "sleep";
+    char seconds[] = "30";
+    char* argv[] = {name, seconds, nullptr};
+    ASSERT_EQ(posix_spawn(&sleeper, "/bin/sleep", nullptr, nullptr, argv, environ), 0);
+    held.reset();
+
+    const plat::InstanceResult next = plat::acquireInstance(kProduct);
+    EXPECT_EQ(next.state, plat::InstanceState::Acquired) << next.error;
+    kill(sleeper, SIGKILL);
+    waitpid(sleeper, nullptr, 0);
+}
+
+TEST_F(InstanceLockTest, IgnoresMessagesThatAreNotNotify) {
+    plat::InstanceResult held = plat::acquireInstance(kProduct);
+    ASSERT_EQ(held.state, plat::InstanceState::Acquired) << held.error;
+    const int stranger = socket(AF_UNIX, SOCK_DGRAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = m_runtime / "QuillamoorTest.notify";
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(sendto(stranger, "Notify me", 9, 0, reinterpret_cast<sockaddr*>(&address), sizeof address), 9);
+    close(stranger);
+    pollfd fd{held.lock.notifyDescriptor(), POLLIN, 0};
+    ASSERT_EQ(poll(&fd, 1, 10000), 1);
+    EXPECT_FALSE(held.lock.takeNotify());
+}
+
+TEST_F(InstanceLockTest, UsesAPrivateFolderInTmpWhenTheRuntimeFolderIsUnusable) {
+    const std::string product = "QuillamoorTest" + std::to_string(getpid());
+    const std::string fallback = "/tmp/" + product + "-" + std::to_string(getuid());
+    chmod(m_runtime.path().c_str(), 0770);
+    const std::optional<std::string> runtimes[] = {std::nullopt, std::string("relative/run"), m_runtime.path()};
+    for (const std::optional<std::string>& runtime : runtimes) {
+        ScopedEnv env("XDG_RUNTIME_DIR", runtime);
+        plat::InstanceResult result = plat::acquireInstance(product);
+        EXPECT_EQ(result.state, plat::InstanceState::Acquired) << result.error;
+        EXPECT_EQ(modeOf(fallback), 0700);
+        EXPECT_EQ(modeOf(fallback + "/" + product + ".lock"), 0600);
+        EXPECT_EQ(modeOf(m_runtime / (product + ".lock")), -1);
+    }
+
+    // A fallback folder that others may enter is not trusted.
+    chmod(fallback.c_str(), 0777);
+    ScopedEnv env("XDG_RUNTIME_DIR", std::nullopt);
+    const plat::InstanceResult refused = plat::acquireInstance(product);
+    EXPECT_EQ(refused.state, plat::InstanceState::Failed);
+    EXPECT_NE(refused.error.find(fallback), std::string::npos) << refused.error;
+    EXPECT_FALSE(plat::sendNotify(product));
+    std::filesystem::remove_all(fallback);
+}
+
+TEST_F(InstanceLockTest, RefusesProductNamesThatAreNotOneFileName) {
+    for (const char* product : {"", "..", "../escape", "a/b"}) {
+        const plat::InstanceResult result = plat::acquireInstance(product);
+        EXPECT_EQ(result.state, plat::InstanceState::Failed) << product;
+        EXPECT_FALSE(result.error.empty());
+        EXPECT_FALSE(plat::sendNotify(product));
+    }
+}
+
+} // namespace
