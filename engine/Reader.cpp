@@ -30,6 +30,17 @@ int InputStreamReader::read() {
     return static_cast<unsigned char>(m_buffer[m_pos++]);
 }
 
+std::string_view InputStreamReader::peekBuffered() {
+    if (m_pos == m_end && !refill()) {
+        return {};
+    }
+    return {m_buffer.data() + m_pos, m_end - m_pos};
+}
+
+void InputStreamReader::skipBuffered(size_t count) {
+    m_pos += static_cast<unsigned>(std::min<size_t>(count, m_end - m_pos));
+}
+
 int InputStreamReader::read(char* buffer, unsigned count) {
     // Whatever is buffered comes first, so block and character reads can be mixed.
     const unsigned buffered = std::min(count, m_end - m_pos);

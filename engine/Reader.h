@@ -6,6 +6,8 @@
 #include "engine/Ref.h"
 
 #include <array>
+#include <cstddef>
+#include <string_view>
 
 namespace engine {
 
@@ -31,6 +33,12 @@ public:
     void close() override;
     int read(char* buffer, unsigned count) override;
     int read() override;
+
+    // The characters buffered and not yet read, refilled from the stream when none are left
+    // (empty only at the end), and skipBuffered (count) to read count of them. Lets a parser scan
+    // in place and still read exactly the characters it handles.
+    std::string_view peekBuffered();
+    void skipBuffered(size_t count);
 
 private:
     bool refill();

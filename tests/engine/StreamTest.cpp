@@ -50,6 +50,20 @@ TEST(StreamTest, BlockAndCharacterReadsMix) {
     EXPECT_TRUE(stream->isClosed());
 }
 
+TEST(StreamTest, BufferedWindowReadsOnlyWhatIsSkipped) {
+    engine::Ref<engine::InputStreamReader> reader(
+        new engine::InputStreamReader(new testsupport::MemoryStream("abcdef", 4)));
+    EXPECT_EQ(reader->peekBuffered(), "abcd");
+    reader->skipBuffered(3);
+    EXPECT_EQ(reader->peekBuffered(), "d");
+    EXPECT_EQ(reader->read(), 'd');
+    // An empty buffer is refilled from the stream; skipping past the window stops at its end.
+    EXPECT_EQ(reader->peekBuffered(), "ef");
+    reader->skipBuffered(10);
+    EXPECT_EQ(reader->peekBuffered(), "");
+    EXPECT_EQ(reader->read(), -1);
+}
+
 TEST(StreamTest, LittleEndianIntegers) {
     testsupport::MemoryStream header("\x46\x46\x41\x53\x01\x02\x03\x04\x05\x06\x07\x88", 3);
     uint32_t magic = 0;

@@ -1,0 +1,265 @@
+// saf: packs a folder into a SAF archive, lists an archive's TOC, and verifies its digests.
+// It reads archives on its own, strictly, so it can show every entry in stored order with the
+// name as written, including entries the game would shadow or refuse.
+#include "devtools/saf/SafWriter.h"
+#include "engine/Md5.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ListedEntry {
+    uint64_t tocPosition = 0;
+    saf::TocEntry entry;
+    std::string name;
+};
+
+struct ParsedArchive {
+    uint32_t tocOffset = 0;
+    engine::Md5Digest storedDigest{};
+    bool tocDigestMatches = false;
+    std::vector<ListedEntry> entries;
+};
+
+class Cursor {
+public:
+    Cursor(const std::string& bytes, uint64_t position) : m_bytes(bytes), m_position(position) {}
+
+    uint64_t position() const { return m_position; }
+    bool take(void* out, uint64_t size) {
+        if (m_position > m_bytes.size() || size > m_bytes.size() - m_position) {
+            return false;
+        }
+        std::memcpy(out, m_bytes.data() + m_position, size);
+        m_position += size;
+        return true;
+    }
+    bool takeUInt16(uint16_t& value) {
+        unsigned char b[2];
+        if (!take(b, 2)) {
+            return false;
+        }
+        value = static_cast<uint16_t>(b[0] | b[1] << 8);
+        return true;
+    }
+    bool takeUInt32(uint32_t& value) {
+        unsigned char b[4];
+        if (!take(b, 4)) {
+            return false;
+        }
+        value = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
+                static_cast<uint32_t>(b[3]) << 24;
+        return true;
+    }
+
+private:
+    const std::string& m_bytes;
+    uint64_t m_position;
+};
+
+std::string hex(const engine::Md5Digest& digest) {
+    std::string text;
+    for (uint8_t b : digest) {
+        char pair[3];
+        std::snprintf(pair, sizeof pair, "%02x", b);
+        text += pair;
+    }
+    return text;
+}
+
+std::string lower(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return text;
+}
+
+bool readWholeFile(const std::string& path, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// Parses the header and TOC; false with error set when the archive's structure is unusable.
+bool parseArchive(const std::string& bytes, ParsedArchive& out, std::string& error) {
+    Cursor header(bytes, 0);
+    uint32_t magic = 0;
+    uint16_t major = 0;
+    uint16_t minor = 0;
+    if (!header.takeUInt32(magic) || magic != saf::kMagic) {
+        error = "not a SAF archive (no FFAS magic)";
+        return false;
+    }
+    if (!header.takeUInt16(major) || !header.takeUInt16(minor) || major != 1 || minor != 0) {
+        error = "unsupported format version " + std::to_string(major) + "." + std::to_string(minor);
+        return false;
+    }
+    if (!header.takeUInt32(out.tocOffset)) {
+        error = "file ends inside the header";
+        return false;
+    }
+    Cursor toc(bytes, out.tocOffset);
+    uint16_t tocMajor = 0;
+    uint16_t tocMinor = 0;
+    uint32_t count = 0;
+    if (!toc.takeUInt16(tocMajor) || !toc.takeUInt16(tocMinor) ||
+        !toc.take(out.storedDigest.data(), out.storedDigest.size())) {
+        error = "TOC offset " + std::to_string(out.tocOffset) + " lies past the end of the file";
+        return false;
+    }
+    if (tocMajor != 1 || tocMinor != 0) {
+        error = "unsupported TOC version " + std::to_string(tocMajor) + "." + std::to_string(tocMinor);
+        return false;
+    }
+    const uint64_t coveredStart = toc.position();
+    if (!toc.takeUInt32(count) || count == 0) {
+        error = "TOC holds no entries";
+        return false;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        ListedEntry listed;
+        listed.tocPosition = toc.position();
+        saf::TocEntry& entry = listed.entry;
+        uint16_t nameLength = 0;
+        if (!toc.takeUInt32(entry.dataOffset) || !toc.takeUInt32(entry.dataSize) ||
+            !toc.take(entry.dataDigest.data(), entry.dataDigest.size()) || !toc.takeUInt16(nameLength)) {
+            error = "file ends inside TOC entry " + std::to_string(i);
+            return false;
+        }
+        if (nameLength == 0 || nameLength > saf::kMaxNameField) {
+            error = "TOC entry " + std::to_string(i) + " has a name field of " + std::to_string(nameLength) + " bytes";
+            return false;
+        }
+        entry.nameField.resize(nameLength);
+        if (!toc.take(entry.nameField.data(), nameLength)) {
+            error = "file ends inside the name of TOC entry " + std::to_string(i);
+            return false;
+        }
+        const size_t zero = entry.nameField.find('\0');
+        if (zero == std::string::npos) {
+            error = "the name of TOC entry " + std::to_string(i) + " has no terminating zero";
+            return false;
+        }
+        listed.name = entry.nameField.substr(0, zero);
+        out.entries.push_back(std::move(listed));
+    }
+    const engine::Md5Digest digest =
+        engine::Md5::digest(bytes.data() + coveredStart, static_cast<size_t>(toc.position() - coveredStart));
+    out.tocDigestMatches = digest == out.storedDigest;
+    return true;
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: saf pack <folder> <archive>\n"
+                         "       saf list <archive>\n"
+                         "       saf verify <archive>\n");
+    return 2;
+}
+
+int pack(const std::string& folder, const std::string& archive) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& file : fs::recursive_directory_iterator(folder)) {
+        if (file.is_regular_file()) {
+            names.push_back(file.path().lexically_relative(folder).generic_string());
+        }
+    }
+    // Sorted, so the same folder always gives the same archive.
+    std::sort(names.begin(), names.end());
+    saf::SafWriter writer;
+    for (const std::string& name : names) {
+        std::string bytes;
+        if (!readWholeFile((fs::path(folder) / name).string(), bytes)) {
+            std::fprintf(stderr, "saf: cannot read %s\n", name.c_str());
+            return 1;
+        }
+        writer.add(name, std::move(bytes));
+    }
+    const std::string bytes = writer.build();
+    std::ofstream out(archive, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "saf: cannot write %s\n", archive.c_str());
+        return 1;
+    }
+    std::printf("%s: %zu entries, %zu bytes\n", archive.c_str(), names.size(), bytes.size());
+    return 0;
+}
+
+// Lists or verifies: verifying checks the TOC digest and every entry's bytes, and fails on
+// anything the game would not read back as written.
+int examine(const std::string& archive, bool verify) {
+    std::string bytes;
+    if (!readWholeFile(archive, bytes)) {
+        std::fprintf(stderr, "saf: cannot read %s\n", archive.c_str());
+        return 1;
+    }
+    ParsedArchive parsed;
+    std::string error;
+    if (!parseArchive(bytes, parsed, error)) {
+        std::fprintf(stderr, "saf: %s: %s\n", archive.c_str(), error.c_str());
+        return 1;
+    }
+    int failures = parsed.tocDigestMatches ? 0 : 1;
+    std::printf("%s: TOC at %u, %zu entries, TOC digest %s\n", archive.c_str(), parsed.tocOffset, parsed.entries.size(),
+                parsed.tocDigestMatches ? "ok" : "MISMATCH");
+    std::set<std::string> seen;
+    for (const ListedEntry& listed : parsed.entries) {
+        const saf::TocEntry& entry = listed.entry;
+        // The game uses the first of two names equal without regard to case; the later one is
+        // listed as shadowed but still checked.
+        const bool shadowed = !seen.insert(lower(listed.name)).second;
+        std::string state;
+        if (static_cast<uint64_t>(entry.dataOffset) + entry.dataSize > bytes.size()) {
+            state = "OUTSIDE THE FILE";
+        } else if (verify && engine::Md5::digest(bytes.data() + entry.dataOffset, entry.dataSize) != entry.dataDigest) {
+            state = "MISMATCH";
+        }
+        if (!state.empty()) {
+            ++failures;
+        } else if (verify && !shadowed) {
+            continue;
+        }
+        const std::string flags = std::string(shadowed ? "  shadowed" : "") + (state.empty() ? "" : "  " + state);
+        std::printf("%10u %10u %s %s%s\n", entry.dataOffset, entry.dataSize, hex(entry.dataDigest).c_str(),
+                    listed.name.c_str(), flags.c_str());
+    }
+    if (verify) {
+        std::printf("%s\n", failures == 0 ? "every digest matches" : "verification FAILED");
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        const std::vector<std::string> args(argv + 1, argv + argc);
+        if (args.size() == 3 && args[0] == "pack") {
+            return pack(args[1], args[2]);
+        }
+        if (args.size() == 2 && (args[0] == "list" || args[0] == "verify")) {
+            return examine(args[1], args[0] == "verify");
+        }
+        return usage();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "saf: %s\n", e.what());
+        return 1;
+    }
+}

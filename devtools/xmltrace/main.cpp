@@ -1,0 +1,226 @@
+// xmltrace: prints the events of an XML file, one a line, as the engine's parser and document
+// handlers see them (includes expanded), or the error text exactly as the engine reports it.
+#include "devtools/xmltrace/FileEngine.h"
+#include "engine/AbstractDocHandler.h"
+#include "engine/Exception.h"
+#include "engine/MasterDocHandler.h"
+#include "engine/Params.h"
+#include "engine/ParseXmlFile.h"
+#include "engine/Ref.h"
+#include "engine/SubDocHandler.h"
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: xmltrace [--root DIR] [--archive FILE.saf]... [--raw] [--log] NAME\n"
+    "\n"
+    "Parses the resource NAME as the game does and prints one event a line: startDocument,\n"
+    "<name attribute=\"value\" ...>, text \"...\", </name>, endDocument. Attribute names are\n"
+    "lower-cased as the engine stores them; text is quoted with \\n, \\t, \\r, \\\\, \\\" and \\xNN.\n"
+    "\n"
+    "By default the events go through the engine's master document handler, whose one handler\n"
+    "takes the root element's name as its tag (as the game's loaders take theirs): \"xmlinclude\"\n"
+    "elements are expanded in place, \"xmlincluded\" wrappers and the start of included documents\n"
+    "are not shown, and an element of the root's name inside the root ends the root's handler.\n"
+    "\n"
+    "  --root DIR     the content root to resolve names in (default: the current folder)\n"
+    "  --archive FILE mount a SAF archive (relative to the root) and read resources from it only\n"
+    "  --raw          the parser's own events: no handler stack, includes not expanded\n"
+    "  --log          write the engine's log to standard error\n"
+    "\n"
+    "Exit status: 0 with the trace on standard output; 1 with the engine's error text on standard\n"
+    "error; 2 when NAME or an archive cannot be opened, or on a usage error.\n";
+
+std::string quote(const std::string& text) {
+    std::string quoted = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            quoted += "\\n";
+        } else if (c == '\t') {
+            quoted += "\\t";
+        } else if (c == '\r') {
+            quoted += "\\r";
+        } else if (c == '\\' || c == '"') {
+            quoted += '\\';
+            quoted += c;
+        } else if (byte < 0x20 || byte > 0x7e) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+            quoted += escape;
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
+}
+
+// Writes each event as one indented line into the trace.
+class TracePrinter {
+public:
+    explicit TracePrinter(std::string& out) : m_out(out) {}
+
+    void start(const std::string& name, const engine::Params& attributes) {
+        std::string line = "<" + name;
+        for (const auto& [key, value] : attributes) {
+            line += " " + key + "=" + quote(value);
+        }
+        write(line + ">");
+        ++m_depth;
+    }
+    void end(const std::string& name) {
+        m_depth = m_depth > 0 ? m_depth - 1 : 0;
+        write("</" + name + ">");
+    }
+    void text(const std::string& text) { write("text " + quote(text)); }
+    void write(const std::string& line) { m_out += std::string(2 * m_depth, ' ') + line + "\n"; }
+
+private:
+    std::string& m_out;
+    size_t m_depth = 0;
+};
+
+// --raw: the parser's events as they come.
+class RawHandler final : public engine::AbstractDocHandler {
+public:
+    explicit RawHandler(TracePrinter& printer) : m_printer(printer) {}
+    void startElement(const std::string& name, const engine::Params& attributes) override {
+        m_printer.start(name, attributes);
+    }
+    void endElement(const std::string& name) override { m_printer.end(name); }
+    void startDocument() override { m_printer.write("startDocument"); }
+    void endDocument() override { m_printer.write("endDocument"); }
+    void characters(const std::string& text) override { m_printer.text(text); }
+
+private:
+    TracePrinter& m_printer;
+};
+
+// The one sub-handler: everything the master hands it.
+class TraceSubHandler final : public engine::SubDocHandler {
+public:
+    explicit TraceSubHandler(TracePrinter& printer) : m_printer(printer) {}
+    void begin(const engine::Params& attributes) override { m_printer.start(getTag(), attributes); }
+    void startElement(const std::string& name, const engine::Params& attributes) override {
+        m_printer.start(name, attributes);
+    }
+    void endElement(const std::string& name) override { m_printer.end(name); }
+    void startDocument() override { m_printer.write("startDocument"); }
+    void endDocument() override { m_printer.write("endDocument"); }
+    void characters(const std::string& text) override { m_printer.text(text); }
+
+private:
+    TracePrinter& m_printer;
+};
+
+// A master that pushes the trace handler under the name of a top-level element, so any root
+// works. Text outside every element (an included file traced on its own) is printed, not refused.
+class TraceMaster final : public engine::MasterDocHandler {
+public:
+    explicit TraceMaster(TracePrinter& printer) : m_printer(printer) {}
+    void startDocument() override {
+        if (getHandlerCount() == 0) {
+            m_printer.write("startDocument");
+        }
+        MasterDocHandler::startDocument();
+    }
+    void startElement(const std::string& name, const engine::Params& attributes) override {
+        if (getHandlerCount() == 0 && !name.empty() && name != "xmlinclude" && name != "xmlincluded") {
+            pushHandler(name, new TraceSubHandler(m_printer));
+        }
+        MasterDocHandler::startElement(name, attributes);
+    }
+    void characters(const std::string& text) override {
+        if (getHandlerCount() == 0) {
+            m_printer.text(text);
+            return;
+        }
+        MasterDocHandler::characters(text);
+    }
+
+private:
+    TracePrinter& m_printer;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string root;
+    std::vector<std::string> archives;
+    std::string name;
+    bool raw = false;
+    bool log = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if ((arg == "--root" || arg == "--archive") && i + 1 < argc) {
+            (arg == "--root" ? root : archives.emplace_back()) = argv[++i];
+        } else if (arg == "--raw") {
+            raw = true;
+        } else if (arg == "--log") {
+            log = true;
+        } else if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (name.empty() && !arg.empty() && arg[0] != '-') {
+            name = arg;
+        } else {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+    }
+    if (name.empty()) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    if (!root.empty()) {
+        std::error_code error;
+        std::filesystem::current_path(root, error);
+        if (error) {
+            std::fprintf(stderr, "xmltrace: cannot change into %s: %s\n", root.c_str(), error.message().c_str());
+            return 2;
+        }
+    }
+
+    xmltrace::FileEngine engine;
+    engine.logToStandardError = log;
+    engine.setLooseFiles(archives.empty());
+    for (const std::string& archive : archives) {
+        if (!engine.addArchive(archive)) {
+            std::fprintf(stderr, "xmltrace: cannot open the archive %s\n", archive.c_str());
+            return 2;
+        }
+    }
+
+    std::string trace;
+    TracePrinter printer(trace);
+    try {
+        bool parsed = false;
+        if (raw) {
+            engine::Ref<RawHandler> handler(new RawHandler(printer));
+            parsed = engine::parseXmlFile(name, handler.get());
+        } else {
+            engine::Ref<TraceMaster> master(new TraceMaster(printer));
+            parsed = engine::parseXmlFile(name, master.get());
+        }
+        if (!parsed) {
+            std::fprintf(stderr, "xmltrace: cannot open %s\n", name.c_str());
+            return 2;
+        }
+    } catch (const engine::Exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "xmltrace: %s\n", e.what());
+        return 1;
+    }
+    std::fwrite(trace.data(), 1, trace.size(), stdout);
+    return 0;
+}

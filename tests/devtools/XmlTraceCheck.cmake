@@ -1,0 +1,16 @@
+# Runs xmltrace on one file and compares its exit status and one of its outputs with an expected file:
+# cmake -DTOOL=... -DROOT=... -DNAME=... -DSTATUS=... -DSTREAM=stdout|stderr -DEXPECTED=... -P XmlTraceCheck.cmake
+execute_process(COMMAND ${TOOL} --root ${ROOT} ${NAME}
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT status EQUAL STATUS)
+    message(FATAL_ERROR "xmltrace exited with ${status}, expected ${STATUS}\nstdout:\n${out}\nstderr:\n${err}")
+endif()
+file(READ ${EXPECTED} expected)
+if(STREAM STREQUAL "stderr")
+    set(actual "${err}")
+else()
+    set(actual "${out}")
+endif()
+if(NOT actual STREQUAL expected)
+    message(FATAL_ERROR "xmltrace ${STREAM} differs from ${EXPECTED}\nactual:\n${actual}\nexpected:\n${expected}")
+endif()

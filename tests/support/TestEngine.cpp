@@ -1,0 +1,116 @@
+// The in-memory test engine.
+#include "tests/support/TestEngine.h"
+
+#include "engine/Text.h"
+#include "tests/support/MemoryStream.h"
+#include "tests/support/MemorySurface.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+namespace testsupport {
+
+namespace {
+
+std::string vformat(const char* format, va_list args) {
+    va_list copy;
+    va_copy(copy, args);
+    const int size = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) + 1 : 1, '\0');
+    std::vsnprintf(buffer.data(), buffer.size(), format, args);
+    return buffer.data();
+}
+
+} // namespace
+
+TestEngine::TestEngine() : m_previous(engine::gEngine) {
+    engine::gEngine = this;
+}
+
+TestEngine::~TestEngine() {
+    engine::gEngine = m_previous;
+}
+
+void TestEngine::addFile(const std::string& path, std::string bytes) {
+    m_files[path] = std::move(bytes);
+}
+
+void TestEngine::addImage(const std::string& name, int width, int height) {
+    m_images[name] = {width, height};
+}
+
+std::string TestEngine::findFile(const std::string& path) const {
+    if (m_files.count(path)) {
+        return path;
+    }
+    const std::string lowered = engine::toLowerCopy(path);
+    for (const auto& [name, bytes] : m_files) {
+        if (engine::toLowerCopy(name) == lowered) {
+            return name;
+        }
+    }
+    return {};
+}
+
+engine::Surface* TestEngine::createImageSurface(const std::string& name) {
+    ++imageLoads;
+    const auto found = m_images.find(name);
+    auto* surface = found == m_images.end() ? new MemorySurface(0, 0)
+                                            : new MemorySurface(found->second.first, found->second.second);
+    surface->setName(name);
+    return surface;
+}
+
+engine::Surface* TestEngine::createSurface(int width, int height) {
+    return new MemorySurface(width, height);
+}
+
+bool TestEngine::nativeFileExists(const std::string& path) {
+    return !findFile(path).empty();
+}
+
+engine::InputStream* TestEngine::nativeOpenFile(const std::string& path) {
+    const std::string name = findFile(path);
+    if (name.empty()) {
+        logPrintf("Unable to open file %s\n", path.c_str());
+        return nullptr;
+    }
+    ++fileOpens;
+    return new MemoryStream(m_files[name]);
+}
+
+void TestEngine::debugPrintf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    vlogPrintf(format, args);
+    va_end(args);
+}
+
+void TestEngine::logPrintf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    vlogPrintf(format, args);
+    va_end(args);
+}
+
+void TestEngine::vlogPrintf(const char* format, va_list args) {
+    log += vformat(format, args);
+}
+
+void TestEngine::tracePrintf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    vlogPrintf(format, args);
+    va_end(args);
+}
+
+void TestEngine::messageBox(const char* caption, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    boxes.push_back(std::string(caption) + ": " + vformat(format, args));
+    va_end(args);
+}
+
+} // namespace testsupport
