@@ -1,0 +1,569 @@
+// The key store on SQLite: two tables (keys and values), one connection under a mutex, WAL journal.
+// Every name reaches SQL as a bound parameter; names are stored as bytes beside their case-folded form.
+#include "plat/KeyStore.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <optional>
+#include <pwd.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace plat {
+
+namespace {
+
+// Layout version of the file; a newer one is refused rather than misread.
+constexpr int kSchemaVersion = 1;
+// How long a statement waits for another process (a dump tool, say) before it fails.
+constexpr int kBusyTimeoutMs = 5000;
+
+constexpr const char* kHiveNames[] = {"HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER"};
+
+thread_local std::string tLastFailure;
+
+// CP1252 folded to lower case: ASCII, the Latin-1 letters (but for the multiplication sign), and the four
+// pairs CP1252 adds in 0x80-0x9F. Names hold the program's CP1252 text, never UTF-8.
+unsigned char foldByte(unsigned char c) {
+    if (c >= 'A' && c <= 'Z') {
+        return static_cast<unsigned char>(c + 32);
+    }
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) {
+        return static_cast<unsigned char>(c + 32);
+    }
+    switch (c) {
+    case 0x8A: // S with caron
+    case 0x8C: // OE
+    case 0x8E: // Z with caron
+        return static_cast<unsigned char>(c + 16);
+    case 0x9F: // Y with diaeresis
+        return 0xFF;
+    default:
+        return c;
+    }
+}
+
+std::string foldName(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) {
+        c = static_cast<char>(foldByte(static_cast<unsigned char>(c)));
+    }
+    return folded;
+}
+
+// An environment folder counts only when it is absolute; the XDG rules say to ignore relative ones.
+std::string absoluteEnv(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] == '/' ? std::string(value) : std::string();
+}
+
+std::string homeFolder() {
+    std::string home = absoluteEnv("HOME");
+    if (!home.empty()) {
+        return home;
+    }
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+        found->pw_dir != nullptr && found->pw_dir[0] == '/') {
+        return found->pw_dir;
+    }
+    return {};
+}
+
+// The names of a "\\"-joined path; nothing when one is empty or over-long. As in the registry, one trailing
+// separator is allowed.
+std::optional<std::vector<std::string_view>> splitKeyPath(std::string_view path) {
+    std::vector<std::string_view> names;
+    if (path.empty()) {
+        return names;
+    }
+    if (path.back() == '\\') {
+        path.remove_suffix(1);
+    }
+    for (;;) {
+        const size_t separator = path.find('\\');
+        const std::string_view name = path.substr(0, separator);
+        if (name.empty() || name.size() > KeyStore::kMaxKeyNameLength) {
+            return std::nullopt;
+        }
+        names.push_back(name);
+        if (separator == std::string_view::npos) {
+            return names;
+        }
+        path.remove_prefix(separator + 1);
+    }
+}
+
+} // namespace
+
+// One prepared statement for the life of one call.
+class KeyStore::Statement {
+public:
+    Statement(sqlite3* db, const char* sql) { m_rc = sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr); }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool prepared() const { return m_rc == SQLITE_OK; }
+
+    void bindInt(int index, std::int64_t value) { keep(sqlite3_bind_int64(m_stmt, index, value)); }
+    // Empty bytes are bound as an empty blob: a null pointer would bind SQL NULL.
+    void bindBytes(int index, const void* data, size_t size) {
+        if (size == 0) {
+            keep(sqlite3_bind_zeroblob(m_stmt, index, 0));
+        } else {
+            keep(sqlite3_bind_blob64(m_stmt, index, data, size, SQLITE_TRANSIENT));
+        }
+    }
+    void bindBytes(int index, std::string_view bytes) { bindBytes(index, bytes.data(), bytes.size()); }
+
+    // SQLITE_ROW, SQLITE_DONE or the error of a bind or of the step.
+    int step() { return m_rc != SQLITE_OK ? m_rc : sqlite3_step(m_stmt); }
+
+    std::int64_t intColumn(int column) { return sqlite3_column_int64(m_stmt, column); }
+    std::string bytesColumn(int column) {
+        const void* data = sqlite3_column_blob(m_stmt, column);
+        const int size = sqlite3_column_bytes(m_stmt, column);
+        return data != nullptr && size > 0 ? std::string(static_cast<const char*>(data), static_cast<size_t>(size))
+                                           : std::string();
+    }
+
+private:
+    void keep(int rc) {
+        if (m_rc == SQLITE_OK) {
+            m_rc = rc;
+        }
+    }
+
+    sqlite3_stmt* m_stmt = nullptr;
+    int m_rc = SQLITE_OK;
+};
+
+PathResult KeyStore::defaultPath() {
+    std::string base = absoluteEnv("XDG_DATA_HOME");
+    if (base.empty()) {
+        const std::string home = homeFolder();
+        if (home.empty()) {
+            return {{}, "no data home: neither XDG_DATA_HOME nor a home folder is known"};
+        }
+        base = home + "/.local/share";
+    }
+    while (base.size() > 1 && base.back() == '/') {
+        base.pop_back();
+    }
+    return {base + "/quillamoor/registry.sqlite3", {}};
+}
+
+KeyStore::OpenResult KeyStore::open(const std::string& path, OpenMode mode) {
+    if (path.empty()) {
+        return {nullptr, "no key store path"};
+    }
+    if (mode == OpenMode::Create) {
+        const size_t slash = path.rfind('/');
+        std::string error;
+        if (slash != std::string::npos && slash > 0 && !fs::createFolders(path.substr(0, slash), &error)) {
+            return {nullptr, error};
+        }
+        // Made here rather than by SQLite so that it is private from the start; SQLite gives its journal
+        // files the same mode.
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            return {nullptr, "cannot create " + path + ": " + fs::errorText(errno)};
+        }
+        ::close(fd);
+    } else if (!fs::exists(path)) {
+        return {nullptr, "no key store at " + path};
+    }
+
+    sqlite3* db = nullptr;
+    const int rc =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string error = "cannot open " + path + ": " + (db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
+        return {nullptr, error};
+    }
+    auto store = std::make_shared<KeyStore>(db, Private{});
+    if (store->prepareSchema() != Status::Ok) {
+        return {nullptr, "cannot use " + path + ": " + lastFailure()};
+    }
+    return {std::move(store), {}};
+}
+
+KeyStore::KeyStore(sqlite3* db, Private) : m_db(db) {}
+
+KeyStore::~KeyStore() {
+    sqlite3_close_v2(m_db);
+}
+
+KeyStore::Status KeyStore::failure(const char* what) {
+    tLastFailure = std::string(what) + ": " + sqlite3_errmsg(m_db);
+    return Status::Failed;
+}
+
+KeyStore::Status KeyStore::exec(const char* sql) {
+    return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK ? Status::Ok : failure(sql);
+}
+
+KeyStore::Status KeyStore::prepareSchema() {
+    std::lock_guard lock(m_mutex);
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    // WAL lets a dump tool read while the game writes; with it, NORMAL loses no commit when the process
+    // dies, only (at worst) the last ones when the machine does.
+    {
+        Statement journal(m_db, "PRAGMA journal_mode=WAL");
+        const int rc = journal.step();
+        if (rc != SQLITE_ROW) {
+            return failure("journal mode");
+        }
+        if (journal.bytesColumn(0) != "wal") {
+            tLastFailure = "the file cannot use a write-ahead log";
+            return Status::Failed;
+        }
+    }
+    if (exec("PRAGMA synchronous=NORMAL") != Status::Ok || exec("PRAGMA foreign_keys=ON") != Status::Ok ||
+        exec("BEGIN IMMEDIATE") != Status::Ok) {
+        return Status::Failed;
+    }
+    Status status = Status::Ok;
+    {
+        Statement version(m_db, "PRAGMA user_version");
+        const int rc = version.step();
+        const std::int64_t found = rc == SQLITE_ROW ? version.intColumn(0) : -1;
+        if (rc != SQLITE_ROW) {
+            status = failure("reading the layout version");
+        } else if (found > kSchemaVersion) {
+            tLastFailure = "written by a newer version (layout " + std::to_string(found) + ")";
+            status = Status::Failed;
+        } else if (found == 0) {
+            // Key ids are never reused (AUTOINCREMENT), so a handle to a deleted key finds nothing. Values
+            // are listed by seq, which an overwrite keeps. Folded names make the unique keys case-blind.
+            static constexpr const char* kCreate = "CREATE TABLE keys("
+                                                   " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                                                   " parent INTEGER REFERENCES keys(id),"
+                                                   " name BLOB NOT NULL,"
+                                                   " fold BLOB NOT NULL,"
+                                                   " UNIQUE(parent, fold));"
+                                                   "CREATE TABLE vals("
+                                                   " seq INTEGER PRIMARY KEY,"
+                                                   " key INTEGER NOT NULL REFERENCES keys(id) ON DELETE CASCADE,"
+                                                   " name BLOB NOT NULL,"
+                                                   " fold BLOB NOT NULL,"
+                                                   " type INTEGER NOT NULL,"
+                                                   " data BLOB NOT NULL,"
+                                                   " UNIQUE(key, fold));"
+                                                   "INSERT INTO keys(parent, name, fold) VALUES(NULL, x'', x'');"
+                                                   "PRAGMA user_version=1;";
+            status = exec(kCreate);
+            for (const char* hiveName : kHiveNames) {
+                if (status == Status::Ok) {
+                    Statement insert(m_db, "INSERT INTO keys(parent, name, fold)"
+                                           " SELECT id, ?1, ?2 FROM keys WHERE parent IS NULL");
+                    insert.bindBytes(1, hiveName);
+                    insert.bindBytes(2, foldName(hiveName));
+                    if (insert.step() != SQLITE_DONE) {
+                        status = failure("creating the root keys");
+                    }
+                }
+            }
+        }
+    }
+    for (int i = 0; i < 2 && status == Status::Ok; ++i) {
+        Statement find(m_db, "SELECT id FROM keys WHERE fold = ?1 AND parent = (SELECT id FROM keys WHERE "
+                             "parent IS NULL)");
+        find.bindBytes(1, foldName(kHiveNames[i]));
+        if (find.step() != SQLITE_ROW) {
+            tLastFailure = "the root keys are missing";
+            status = Status::Failed;
+        } else {
+            (i == 0 ? m_localMachine : m_currentUser) = find.intColumn(0);
+        }
+    }
+    if (status == Status::Ok) {
+        status = exec("COMMIT");
+    }
+    if (status != Status::Ok && sqlite3_get_autocommit(m_db) == 0) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    return status;
+}
+
+template <typename Body>
+KeyStore::Status KeyStore::write(Body body) {
+    std::lock_guard lock(m_mutex);
+    if (m_saveDepth > 0) {
+        if (m_saveFailed) {
+            tLastFailure = "an earlier write of the same save failed";
+            return Status::Failed;
+        }
+        if (exec("SAVEPOINT keystore_write") != Status::Ok) {
+            m_saveFailed = true;
+            return Status::Failed;
+        }
+        const Status status = body();
+        if (status == Status::Failed) {
+            sqlite3_exec(m_db, "ROLLBACK TO keystore_write", nullptr, nullptr, nullptr);
+        }
+        sqlite3_exec(m_db, "RELEASE keystore_write", nullptr, nullptr, nullptr);
+        // SQLite ends the transaction by itself after some failures (a full disk); the save is lost either way.
+        if (status == Status::Failed || sqlite3_get_autocommit(m_db) != 0) {
+            m_saveFailed = true;
+        }
+        return status;
+    }
+    // Outside a save each write is its own transaction, so a write of several rows is never half done.
+    if (exec("BEGIN IMMEDIATE") != Status::Ok) {
+        return Status::Failed;
+    }
+    Status status = body();
+    if (status != Status::Failed && exec("COMMIT") != Status::Ok) {
+        status = Status::Failed;
+    }
+    if (status == Status::Failed && sqlite3_get_autocommit(m_db) == 0) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    return status;
+}
+
+KeyStore::Status KeyStore::keyExists(KeyId key) {
+    Statement find(m_db, "SELECT 1 FROM keys WHERE id = ?1");
+    find.bindInt(1, key);
+    const int rc = find.step();
+    return rc == SQLITE_ROW ? Status::Ok : rc == SQLITE_DONE ? Status::NotFound : failure("finding a key");
+}
+
+KeyStore::Status KeyStore::findChild(KeyId parent, std::string_view name, KeyId& key) {
+    Statement find(m_db, "SELECT id FROM keys WHERE parent = ?1 AND fold = ?2");
+    find.bindInt(1, parent);
+    find.bindBytes(2, foldName(name));
+    const int rc = find.step();
+    if (rc == SQLITE_ROW) {
+        key = find.intColumn(0);
+        return Status::Ok;
+    }
+    return rc == SQLITE_DONE ? Status::NotFound : failure("finding a key");
+}
+
+KeyStore::Status KeyStore::walk(KeyId parent, std::string_view path, bool create, KeyId& key, bool* created) {
+    if (created != nullptr) {
+        *created = false;
+    }
+    if (parent == kNoKey) {
+        return Status::NotFound;
+    }
+    if (const Status status = keyExists(parent); status != Status::Ok) {
+        return status;
+    }
+    // The whole path is checked first, so that a bad name further on creates nothing.
+    const std::optional<std::vector<std::string_view>> names = splitKeyPath(path);
+    if (!names) {
+        return Status::BadName;
+    }
+    KeyId current = parent;
+    for (size_t i = 0; i < names->size(); ++i) {
+        const std::string_view name = (*names)[i];
+        KeyId child = kNoKey;
+        const Status status = findChild(current, name, child);
+        if (status == Status::NotFound && create) {
+            Statement insert(m_db, "INSERT INTO keys(parent, name, fold) VALUES(?1, ?2, ?3)");
+            insert.bindInt(1, current);
+            insert.bindBytes(2, name);
+            insert.bindBytes(3, foldName(name));
+            if (insert.step() != SQLITE_DONE) {
+                return failure("creating a key");
+            }
+            child = sqlite3_last_insert_rowid(m_db);
+            if (created != nullptr) {
+                *created = i + 1 == names->size();
+            }
+        } else if (status != Status::Ok) {
+            return status;
+        }
+        current = child;
+    }
+    key = current;
+    return Status::Ok;
+}
+
+KeyStore::Status KeyStore::openKey(KeyId parent, std::string_view path, KeyId& key) {
+    std::lock_guard lock(m_mutex);
+    return walk(parent, path, false, key, nullptr);
+}
+
+KeyStore::Status KeyStore::createKey(KeyId parent, std::string_view path, KeyId& key, bool* created) {
+    return write([&] { return walk(parent, path, true, key, created); });
+}
+
+KeyStore::Status KeyStore::deleteKey(KeyId parent, std::string_view path) {
+    // The empty path would name parent itself, a root key among them.
+    if (path.empty()) {
+        return Status::BadName;
+    }
+    return write([&] {
+        KeyId key = kNoKey;
+        if (const Status status = walk(parent, path, false, key, nullptr); status != Status::Ok) {
+            return status;
+        }
+        Statement children(m_db, "SELECT EXISTS(SELECT 1 FROM keys WHERE parent = ?1)");
+        children.bindInt(1, key);
+        if (children.step() != SQLITE_ROW) {
+            return failure("listing sub-keys");
+        }
+        if (children.intColumn(0) != 0) {
+            return Status::HasSubKeys;
+        }
+        // The key's values go with it (ON DELETE CASCADE).
+        Statement remove(m_db, "DELETE FROM keys WHERE id = ?1");
+        remove.bindInt(1, key);
+        return remove.step() == SQLITE_DONE ? Status::Ok : failure("deleting a key");
+    });
+}
+
+KeyStore::Status KeyStore::listSubKeys(KeyId key, std::vector<std::string>& names) {
+    std::lock_guard lock(m_mutex);
+    if (const Status status = keyExists(key); status != Status::Ok) {
+        return status;
+    }
+    Statement list(m_db, "SELECT name FROM keys WHERE parent = ?1 ORDER BY id");
+    list.bindInt(1, key);
+    int rc;
+    while ((rc = list.step()) == SQLITE_ROW) {
+        names.push_back(list.bytesColumn(0));
+    }
+    return rc == SQLITE_DONE ? Status::Ok : failure("listing sub-keys");
+}
+
+KeyStore::Status KeyStore::listValues(KeyId key, std::vector<std::string>& names) {
+    std::lock_guard lock(m_mutex);
+    if (const Status status = keyExists(key); status != Status::Ok) {
+        return status;
+    }
+    Statement list(m_db, "SELECT name FROM vals WHERE key = ?1 ORDER BY seq");
+    list.bindInt(1, key);
+    int rc;
+    while ((rc = list.step()) == SQLITE_ROW) {
+        names.push_back(list.bytesColumn(0));
+    }
+    return rc == SQLITE_DONE ? Status::Ok : failure("listing values");
+}
+
+KeyStore::Status KeyStore::queryValue(KeyId key, std::string_view name, Value& value) {
+    std::lock_guard lock(m_mutex);
+    Statement query(m_db, "SELECT type, data FROM vals WHERE key = ?1 AND fold = ?2");
+    query.bindInt(1, key);
+    query.bindBytes(2, foldName(name));
+    const int rc = query.step();
+    if (rc == SQLITE_DONE) {
+        return Status::NotFound;
+    }
+    if (rc != SQLITE_ROW) {
+        return failure("reading a value");
+    }
+    value.type = static_cast<ValueType>(query.intColumn(0));
+    const std::string data = query.bytesColumn(1);
+    value.data.assign(data.begin(), data.end());
+    return Status::Ok;
+}
+
+KeyStore::Status KeyStore::setValue(KeyId key, std::string_view name, ValueType type, const void* data, size_t size) {
+    if (data == nullptr && size != 0) {
+        tLastFailure = "no data for a value";
+        return Status::Failed;
+    }
+    return write([&] {
+        // An existing value keeps its row, and so its place in the listing and its stored name.
+        Statement upsert(m_db, "INSERT INTO vals(key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5)"
+                               " ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
+        upsert.bindInt(1, key);
+        upsert.bindBytes(2, name);
+        upsert.bindBytes(3, foldName(name));
+        upsert.bindInt(4, static_cast<std::int64_t>(type));
+        upsert.bindBytes(5, data, size);
+        const int rc = upsert.step();
+        if (rc == SQLITE_DONE) {
+            return Status::Ok;
+        }
+        // The key is gone (deleted through another handle).
+        if (sqlite3_extended_errcode(m_db) == SQLITE_CONSTRAINT_FOREIGNKEY) {
+            return Status::NotFound;
+        }
+        return failure("writing a value");
+    });
+}
+
+KeyStore::Status KeyStore::deleteValue(KeyId key, std::string_view name) {
+    return write([&] {
+        Statement remove(m_db, "DELETE FROM vals WHERE key = ?1 AND fold = ?2");
+        remove.bindInt(1, key);
+        remove.bindBytes(2, foldName(name));
+        if (remove.step() != SQLITE_DONE) {
+            return failure("deleting a value");
+        }
+        return sqlite3_changes(m_db) > 0 ? Status::Ok : Status::NotFound;
+    });
+}
+
+std::string KeyStore::lastFailure() {
+    return tLastFailure;
+}
+
+std::string KeyStore::statusText(Status status) {
+    switch (status) {
+    case Status::Ok:
+        return "The operation completed successfully.";
+    case Status::NotFound:
+        return "No such key or value.";
+    case Status::HasSubKeys:
+        return "The key has sub-keys.";
+    case Status::BadName:
+        return "Not a valid key name.";
+    case Status::Failed:
+        break;
+    }
+    return "The key store failed: " + lastFailure();
+}
+
+void KeyStore::beginSave() {
+    if (m_saveDepth++ == 0) {
+        m_saveFailed = exec("BEGIN IMMEDIATE") != Status::Ok;
+    }
+}
+
+bool KeyStore::endSave(bool commit) {
+    if (!commit) {
+        m_saveFailed = true;
+    }
+    if (--m_saveDepth > 0) {
+        return !m_saveFailed;
+    }
+    bool stored = !m_saveFailed && exec("COMMIT") == Status::Ok;
+    if (!stored && sqlite3_get_autocommit(m_db) == 0) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    m_saveFailed = false;
+    return stored;
+}
+
+KeyStore::Transaction::Transaction(KeyStore& store) : m_store(store), m_lock(store.m_mutex) {
+    m_store.beginSave();
+}
+
+KeyStore::Transaction::~Transaction() {
+    if (!m_done) {
+        m_store.endSave(false);
+    }
+}
+
+bool KeyStore::Transaction::commit() {
+    if (m_done) {
+        return false;
+    }
+    m_done = true;
+    return m_store.endSave(true);
+}
+
+} // namespace plat

@@ -1,0 +1,142 @@
+// The registry's stand-in: a per-user tree of named keys holding typed values, kept in one SQLite file.
+// Keys and values have the registry's shape; names are compared without regard to case and returned as stored.
+#pragma once
+
+#include "plat/FileSystem.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+
+namespace plat {
+
+class KeyStore {
+public:
+    // A key's handle. Ids are never reused, so a handle to a deleted key stays dead.
+    using KeyId = std::int64_t;
+    static constexpr KeyId kNoKey = 0;
+
+    // The registry's own type numbers, so a stored type reads the same as the registry's.
+    enum class ValueType : std::uint32_t {
+        String = 1, // REG_SZ: the characters and one terminating zero byte
+        Binary = 3, // REG_BINARY
+        Int32 = 4,  // REG_DWORD: 4 bytes, little-endian
+    };
+
+    enum class Hive { LocalMachine, CurrentUser };
+
+    enum class Status {
+        Ok,
+        NotFound,   // the key or value does not exist (or the handle's key was deleted)
+        HasSubKeys, // a key with sub-keys cannot be deleted
+        BadName,    // an empty or over-long key name component
+        Failed,     // the database failed; lastFailure() says how
+    };
+
+    enum class OpenMode {
+        Create,   // creates the file (mode 0600) and its folder (0700) where missing
+        Existing, // only an existing store; for tools that must not leave one behind
+    };
+
+    struct Value {
+        ValueType type = ValueType::Binary;
+        std::vector<std::uint8_t> data;
+    };
+
+    struct OpenResult {
+        std::shared_ptr<KeyStore> store;
+        std::string error;
+    };
+
+    // Key name components are at most this long, as in the registry.
+    static constexpr size_t kMaxKeyNameLength = 255;
+
+    // $XDG_DATA_HOME/quillamoor/registry.sqlite3, XDG_DATA_HOME defaulting to ~/.local/share.
+    static PathResult defaultPath();
+
+    static OpenResult open(const std::string& path, OpenMode mode = OpenMode::Create);
+
+private:
+    struct Private {};
+
+public:
+    // Only open() can name Private, so stores come from it alone.
+    KeyStore(sqlite3* db, Private);
+    ~KeyStore();
+    KeyStore(const KeyStore&) = delete;
+    KeyStore& operator=(const KeyStore&) = delete;
+
+    // The two root keys, which always exist.
+    KeyId hive(Hive which) const { return which == Hive::CurrentUser ? m_currentUser : m_localMachine; }
+
+    // path is one or more names joined by "\" below parent; the empty path names parent itself.
+    Status openKey(KeyId parent, std::string_view path, KeyId& key);
+    // Opens the key, creating it and any missing keys on its path; created says whether the last was new.
+    Status createKey(KeyId parent, std::string_view path, KeyId& key, bool* created = nullptr);
+    // Deletes the key named by path below parent with its values; refused while it has sub-keys.
+    Status deleteKey(KeyId parent, std::string_view path);
+
+    // Names as stored, in creation order, appended to names.
+    Status listSubKeys(KeyId key, std::vector<std::string>& names);
+    Status listValues(KeyId key, std::vector<std::string>& names);
+
+    Status queryValue(KeyId key, std::string_view name, Value& value);
+    // Replaces a value of the same name in place (its position and stored name stay) or appends a new one.
+    Status setValue(KeyId key, std::string_view name, ValueType type, const void* data, size_t size);
+    Status deleteValue(KeyId key, std::string_view name);
+
+    // What the calling thread's most recent Failed was about.
+    static std::string lastFailure();
+    // A short text for a status, with lastFailure() for Failed.
+    static std::string statusText(Status status);
+
+    // A save's writes: everything inside commits at once or not at all. The scope holds the store for its
+    // thread, so other threads' writes wait until it ends instead of joining it. Scopes opened inside it join
+    // the outermost, which alone commits; a scope that ends without commit() rolls the whole save back.
+    class Transaction {
+    public:
+        explicit Transaction(KeyStore& store);
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+
+        // False when the save could not be stored; nothing of it then is. An inner scope's commit only
+        // hands its writes on to the outermost.
+        bool commit();
+
+    private:
+        KeyStore& m_store;
+        std::unique_lock<std::recursive_mutex> m_lock;
+        bool m_done = false;
+    };
+
+private:
+    class Statement;
+
+    Status prepareSchema();
+    Status exec(const char* sql);
+    Status failure(const char* what);
+    // Runs one write atomically: refused while the surrounding save has already failed, and a failure dooms
+    // the save.
+    template <typename Body>
+    Status write(Body body);
+    Status findChild(KeyId parent, std::string_view name, KeyId& key);
+    Status keyExists(KeyId key);
+    Status walk(KeyId parent, std::string_view path, bool create, KeyId& key, bool* created);
+    void beginSave();
+    bool endSave(bool commit);
+
+    sqlite3* m_db = nullptr;
+    std::recursive_mutex m_mutex;
+    KeyId m_localMachine = kNoKey;
+    KeyId m_currentUser = kNoKey;
+    int m_saveDepth = 0;
+    bool m_saveFailed = false;
+};
+
+} // namespace plat

@@ -1,0 +1,433 @@
+// Tests of the key store: file and folder, the registry's key and value rules, saves, threads, and a process
+// killed in the middle of writing.
+#include "plat/KeyStore.h"
+
+#include "ChildProcess.h"
+#include "ScopedEnv.h"
+#include "TempFolder.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using plat::KeyStore;
+using plattest::ChildProcess;
+using plattest::modeOf;
+using plattest::ScopedEnv;
+using plattest::TempFolder;
+using Status = KeyStore::Status;
+using ValueType = KeyStore::ValueType;
+
+std::vector<uint8_t> bytes(std::string_view text) {
+    return {text.begin(), text.end()};
+}
+
+class KeyStoreTest : public testing::Test {
+protected:
+    TempFolder m_folder;
+    std::string m_path = m_folder / "data/quillamoor/registry.sqlite3";
+
+    std::shared_ptr<KeyStore> openStore() {
+        KeyStore::OpenResult opened = KeyStore::open(m_path);
+        EXPECT_TRUE(opened.store) << opened.error;
+        return opened.store;
+    }
+
+    static KeyStore::KeyId create(KeyStore& store, std::string_view path) {
+        KeyStore::KeyId key = KeyStore::kNoKey;
+        EXPECT_EQ(store.createKey(store.hive(KeyStore::Hive::CurrentUser), path, key), Status::Ok) << path;
+        return key;
+    }
+
+    static KeyStore::KeyId find(KeyStore& store, std::string_view path) {
+        KeyStore::KeyId key = KeyStore::kNoKey;
+        store.openKey(store.hive(KeyStore::Hive::CurrentUser), path, key);
+        return key;
+    }
+
+    static void setInt(KeyStore& store, KeyStore::KeyId key, const std::string& name, int32_t value) {
+        ASSERT_EQ(store.setValue(key, name, ValueType::Int32, &value, sizeof value), Status::Ok) << name;
+    }
+
+    // The value's data as text, or "missing".
+    static std::string read(KeyStore& store, KeyStore::KeyId key, std::string_view name) {
+        KeyStore::Value value;
+        if (store.queryValue(key, name, value) != Status::Ok) {
+            return "missing";
+        }
+        return std::string(value.data.begin(), value.data.end());
+    }
+
+    static std::vector<std::string> values(KeyStore& store, KeyStore::KeyId key) {
+        std::vector<std::string> names;
+        EXPECT_EQ(store.listValues(key, names), Status::Ok);
+        return names;
+    }
+};
+
+TEST_F(KeyStoreTest, IsAPrivateFileInAPrivateFolderWithAWriteAheadLog) {
+    auto store = openStore();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(modeOf(m_path), 0600);
+    EXPECT_EQ(modeOf(m_folder / "data"), 0700);
+    EXPECT_EQ(modeOf(m_folder / "data/quillamoor"), 0700);
+    setInt(*store, create(*store, "Software"), "x", 1);
+    EXPECT_EQ(modeOf(m_path + "-wal"), 0600);
+}
+
+TEST_F(KeyStoreTest, DefaultPathIsUnderTheDataHome) {
+    ScopedEnv home("HOME", m_folder / "home");
+    struct Case {
+        std::optional<std::string> dataHome;
+        std::string expected;
+    };
+    for (const Case& c : {Case{m_folder / "xdg/", m_folder / "xdg/quillamoor/registry.sqlite3"},
+                          Case{std::nullopt, m_folder / "home/.local/share/quillamoor/registry.sqlite3"},
+                          Case{"relative", m_folder / "home/.local/share/quillamoor/registry.sqlite3"}}) {
+        ScopedEnv dataHome("XDG_DATA_HOME", c.dataHome);
+        const plat::PathResult path = KeyStore::defaultPath();
+        ASSERT_TRUE(path.ok()) << path.error;
+        EXPECT_EQ(path.path, c.expected);
+    }
+}
+
+TEST_F(KeyStoreTest, RefusesWhatItCannotUse) {
+    // A tool's open never leaves a store behind.
+    EXPECT_FALSE(KeyStore::open(m_path, KeyStore::OpenMode::Existing).store);
+    EXPECT_EQ(modeOf(m_path), -1);
+
+    m_folder.write("junk.sqlite3", std::string(4096, 'x'));
+    const KeyStore::OpenResult junk = KeyStore::open(m_folder / "junk.sqlite3");
+    EXPECT_FALSE(junk.store);
+    EXPECT_NE(junk.error.find("junk.sqlite3"), std::string::npos) << junk.error;
+
+    // A link where the store should be is not followed.
+    ASSERT_EQ(symlink((m_folder / "elsewhere").c_str(), (m_folder / "linked.sqlite3").c_str()), 0);
+    EXPECT_FALSE(KeyStore::open(m_folder / "linked.sqlite3").store);
+    EXPECT_EQ(modeOf(m_folder / "elsewhere"), -1);
+}
+
+TEST_F(KeyStoreTest, NamesIgnoreLetterCaseAndKeepTheirStoredForm) {
+    auto store = openStore();
+    const KeyStore::KeyId game = create(*store, "Software\\Velmaris\\Quillamoor");
+    EXPECT_EQ(find(*store, "SOFTWARE\\velmaris\\QUILLAMOOR"), game);
+    EXPECT_EQ(find(*store, "Software\\Velmaris\\Quillamoor\\"), game);
+
+    setInt(*store, game, "HighScore", 1);
+    setInt(*store, game, "HIGHSCORE", 2);
+    EXPECT_EQ(values(*store, game), std::vector<std::string>{"HighScore"});
+    EXPECT_EQ(read(*store, game, "highscore"), std::string("\2\0\0\0", 4));
+
+    std::vector<std::string> subKeys;
+    ASSERT_EQ(store->listSubKeys(find(*store, "software"), subKeys), Status::Ok);
+    EXPECT_EQ(subKeys, std::vector<std::string>{"Velmaris"});
+
+    // CP1252 letters fold with their partners; signs that only look like pairs do not.
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    for (const Case& c : {Case{"\xC9t\xE9", "\xE9T\xC9", true}, Case{"\x8A", "\x9A", true}, Case{"\x8C", "\x9C", true},
+                          Case{"\x8E", "\x9E", true}, Case{"\x9F", "\xFF", true}, Case{"\xD7", "\xF7", false},
+                          Case{"\xDF", "\xFF", false}, Case{"[", "{", false}}) {
+        const KeyStore::KeyId key = create(*store, std::string("Pairs\\") + c.a);
+        EXPECT_EQ(find(*store, std::string("Pairs\\") + c.b) == key, c.same) << c.a << " " << c.b;
+        setInt(*store, key, c.a, 7);
+        EXPECT_EQ(read(*store, key, c.b) != "missing", c.same) << c.a << " " << c.b;
+    }
+}
+
+TEST_F(KeyStoreTest, ListsInCreationOrderAndAnOverwriteKeepsItsPlace) {
+    auto store = openStore();
+    const KeyStore::KeyId key = create(*store, "Order");
+    for (const char* name : {"zeta", "alpha", "mid"}) {
+        setInt(*store, key, name, 1);
+        create(*store, std::string("Order\\") + name);
+    }
+    setInt(*store, key, "ALPHA", 2);
+    ASSERT_EQ(store->deleteValue(key, "zeta"), Status::Ok);
+    setInt(*store, key, "Zeta", 3);
+    EXPECT_EQ(values(*store, key), (std::vector<std::string>{"alpha", "mid", "Zeta"}));
+
+    ASSERT_EQ(store->deleteKey(key, "zeta"), Status::Ok);
+    create(*store, "Order\\zeta");
+    std::vector<std::string> subKeys;
+    ASSERT_EQ(store->listSubKeys(key, subKeys), Status::Ok);
+    EXPECT_EQ(subKeys, (std::vector<std::string>{"alpha", "mid", "zeta"}));
+}
+
+TEST_F(KeyStoreTest, ValuesOfEveryTypeSurviveClosingAndReopening) {
+    const std::string large(300000, '\xA5');
+    struct Case {
+        std::string name;
+        ValueType type;
+        std::string data;
+    };
+    const std::vector<Case> cases = {
+        {"text", ValueType::String, std::string("caf\xE9\0", 5)},
+        {"int", ValueType::Int32, std::string("\xFF\xFF\xFF\x7F", 4)},
+        {"empty", ValueType::Binary, ""},
+        {"zeros", ValueType::Binary, std::string("\0\1\0\xFF", 4)},
+        {"large", ValueType::Binary, large},
+        {"", ValueType::String, std::string("default\0", 8)},
+    };
+    {
+        auto store = openStore();
+        const KeyStore::KeyId key = create(*store, "Software\\Types");
+        for (const Case& c : cases) {
+            ASSERT_EQ(store->setValue(key, c.name, c.type, c.data.data(), c.data.size()), Status::Ok) << c.name;
+        }
+    }
+    auto store = openStore();
+    const KeyStore::KeyId key = find(*store, "Software\\Types");
+    ASSERT_NE(key, KeyStore::kNoKey);
+    for (const Case& c : cases) {
+        KeyStore::Value value;
+        ASSERT_EQ(store->queryValue(key, c.name, value), Status::Ok) << c.name;
+        EXPECT_EQ(value.type, c.type) << c.name;
+        EXPECT_EQ(value.data, bytes(c.data)) << c.name;
+    }
+}
+
+TEST_F(KeyStoreTest, KeysAreDeletedOnlyWithoutSubKeys) {
+    auto store = openStore();
+    const KeyStore::KeyId parent = create(*store, "Users");
+    const KeyStore::KeyId alice = create(*store, "Users\\Alice\\Progress");
+    const KeyStore::KeyId aliceKey = find(*store, "Users\\Alice");
+    setInt(*store, aliceKey, "level", 3);
+
+    EXPECT_EQ(store->deleteKey(parent, "alice"), Status::HasSubKeys);
+    EXPECT_EQ(read(*store, aliceKey, "level"), std::string("\3\0\0\0", 4));
+    EXPECT_EQ(store->deleteKey(parent, "Alice\\Progress"), Status::Ok);
+    EXPECT_EQ(store->deleteKey(parent, "ALICE"), Status::Ok);
+    EXPECT_EQ(store->deleteKey(parent, "Alice"), Status::NotFound);
+
+    // Handles to deleted keys stay dead, even once a key of the same name exists again.
+    create(*store, "Users\\Alice");
+    EXPECT_EQ(read(*store, aliceKey, "level"), "missing");
+    int32_t one = 1;
+    EXPECT_EQ(store->setValue(alice, "x", ValueType::Int32, &one, 4), Status::NotFound);
+    std::vector<std::string> names;
+    EXPECT_EQ(store->listValues(aliceKey, names), Status::NotFound);
+
+    // The empty path would be the parent itself; the root keys are never deleted.
+    EXPECT_EQ(store->deleteKey(parent, ""), Status::BadName);
+    EXPECT_NE(find(*store, "Users"), KeyStore::kNoKey);
+    EXPECT_EQ(store->deleteValue(parent, "never"), Status::NotFound);
+}
+
+TEST_F(KeyStoreTest, RefusesEmptyAndOverlongKeyNames) {
+    auto store = openStore();
+    const KeyStore::KeyId hive = store->hive(KeyStore::Hive::CurrentUser);
+    KeyStore::KeyId key = KeyStore::kNoKey;
+    for (const std::string& path : {std::string("a\\\\b"), std::string("\\a"), std::string("\\"), std::string(256, 'n'),
+                                    "a\\" + std::string(256, 'n')}) {
+        EXPECT_EQ(store->createKey(hive, path, key), Status::BadName) << path;
+    }
+    EXPECT_EQ(find(*store, "a"), KeyStore::kNoKey) << "a refused path leaves nothing behind";
+    EXPECT_EQ(store->createKey(hive, std::string(255, 'n'), key), Status::Ok);
+    // A user's name is a key name like any other, whatever it looks like as a file path.
+    bool created = false;
+    EXPECT_EQ(store->createKey(hive, "users\\../../etc/passwd", key, &created), Status::Ok);
+    EXPECT_TRUE(created);
+    EXPECT_EQ(modeOf(m_folder / "data/etc"), -1);
+}
+
+TEST_F(KeyStoreTest, ASaveCommitsWholeOrNotAtAll) {
+    {
+        auto store = openStore();
+        const KeyStore::KeyId key = create(*store, "Save");
+        setInt(*store, key, "before", 1);
+        {
+            KeyStore::Transaction save(*store);
+            setInt(*store, key, "kept", 2);
+            create(*store, "Save\\Child");
+            EXPECT_TRUE(save.commit());
+        }
+        {
+            KeyStore::Transaction save(*store);
+            setInt(*store, key, "dropped", 3);
+            create(*store, "Save\\Dropped");
+            // Inside the save its writes are seen; it ends without commit.
+            EXPECT_NE(read(*store, key, "dropped"), "missing");
+        }
+        {
+            // An inner scope's commit only hands its writes on.
+            KeyStore::Transaction outer(*store);
+            {
+                KeyStore::Transaction inner(*store);
+                setInt(*store, key, "innerCommitted", 4);
+                EXPECT_TRUE(inner.commit());
+            }
+        }
+        {
+            // An inner scope that ends without commit spoils the whole save.
+            KeyStore::Transaction outer(*store);
+            setInt(*store, key, "outerWrite", 5);
+            { KeyStore::Transaction inner(*store); }
+            EXPECT_EQ(store->setValue(key, "afterwards", ValueType::Binary, "x", 1), Status::Failed);
+            EXPECT_FALSE(outer.commit());
+        }
+        setInt(*store, key, "after", 6);
+    }
+    auto store = openStore();
+    const KeyStore::KeyId key = find(*store, "Save");
+    EXPECT_EQ(values(*store, key), (std::vector<std::string>{"before", "kept", "after"}));
+    EXPECT_NE(find(*store, "Save\\Child"), KeyStore::kNoKey);
+    EXPECT_EQ(find(*store, "Save\\Dropped"), KeyStore::kNoKey);
+}
+
+TEST_F(KeyStoreTest, AnotherThreadsWriteIsNotPartOfASave) {
+    auto store = openStore();
+    const KeyStore::KeyId key = create(*store, "Shared");
+    std::thread other;
+    {
+        KeyStore::Transaction save(*store);
+        setInt(*store, key, "mine", 1);
+        // The other thread's write waits for the save to end, so the save's rollback cannot take it along.
+        other = std::thread([&] { setInt(*store, key, "theirs", 2); });
+    }
+    other.join();
+    EXPECT_EQ(values(*store, key), std::vector<std::string>{"theirs"});
+}
+
+TEST_F(KeyStoreTest, TwoThreadsWriteAndReadTheSameStore) {
+    auto store = openStore();
+    constexpr int kCount = 200;
+    auto work = [&](const std::string& own) {
+        const KeyStore::KeyId key = create(*store, "Threads\\" + own);
+        const KeyStore::KeyId shared = create(*store, "Threads\\Shared");
+        for (int i = 0; i < kCount; ++i) {
+            const std::string name = own + std::to_string(i);
+            if (i % 10 == 0) {
+                KeyStore::Transaction save(*store);
+                setInt(*store, shared, name, i);
+                setInt(*store, key, name, i);
+                EXPECT_TRUE(save.commit());
+            } else {
+                setInt(*store, key, name, i);
+            }
+            EXPECT_EQ(read(*store, key, name), std::string(reinterpret_cast<const char*>(&i), 4));
+        }
+    };
+    std::thread first(work, "a");
+    std::thread second(work, "b");
+    first.join();
+    second.join();
+    for (const char* own : {"a", "b"}) {
+        EXPECT_EQ(values(*store, find(*store, std::string("Threads\\") + own)).size(), size_t{kCount}) << own;
+    }
+    EXPECT_EQ(values(*store, find(*store, "Threads\\Shared")).size(), size_t{2 * kCount / 10});
+}
+
+// The child writes single values ("W i" once each has returned) and, every fourth step, a save that makes a
+// key with three values ("T i" once it has committed). At holdAt it stops inside a save ("H i") and waits.
+int writeBurst(const std::string& path, int output, int holdAt) {
+    KeyStore::OpenResult opened = KeyStore::open(path);
+    if (!opened.store) {
+        return 3;
+    }
+    KeyStore& store = *opened.store;
+    KeyStore::KeyId burst = KeyStore::kNoKey;
+    if (store.createKey(store.hive(KeyStore::Hive::CurrentUser), "Burst", burst) != Status::Ok) {
+        return 4;
+    }
+    for (int32_t i = 0; i < 200000; ++i) {
+        if (i % 4 != 3) {
+            if (store.setValue(burst, "w" + std::to_string(i), ValueType::Int32, &i, 4) != Status::Ok) {
+                return 5;
+            }
+            dprintf(output, "W %d\n", static_cast<int>(i));
+            continue;
+        }
+        KeyStore::Transaction save(store);
+        KeyStore::KeyId key = KeyStore::kNoKey;
+        if (store.createKey(burst, "t" + std::to_string(i), key) != Status::Ok) {
+            return 6;
+        }
+        for (const char* name : {"a", "b", "c"}) {
+            if (store.setValue(key, name, ValueType::Int32, &i, 4) != Status::Ok) {
+                return 7;
+            }
+            if (i == holdAt && name[0] == 'b') {
+                dprintf(output, "H %d\n", static_cast<int>(i));
+                for (;;) {
+                    pause();
+                }
+            }
+        }
+        if (!save.commit()) {
+            return 8;
+        }
+        dprintf(output, "T %d\n", static_cast<int>(i));
+    }
+    return 0;
+}
+
+TEST_F(KeyStoreTest, AProcessKilledWhileWritingLeavesEveryFinishedWriteAndNoPartOfASave) {
+    struct Case {
+        const char* file;
+        int holdAt;        // -1: killed wherever the burst has got to
+        const char* until; // killed once this has been reported
+    };
+    for (const Case& c : {Case{"burst.sqlite3", -1, "W 1500\n"}, Case{"held.sqlite3", 403, "H 403\n"}}) {
+        SCOPED_TRACE(c.file);
+        const std::string path = m_folder / c.file;
+        ChildProcess child([&](int output) { return writeBurst(path, output, c.holdAt); });
+        ASSERT_TRUE(child.waitForOutput(c.until)) << "the child did not get that far";
+        // Kills the child with SIGKILL at once, wherever it is.
+        const ChildProcess::Result result = child.finish(0);
+        ASSERT_FALSE(result.exited) << result.exitCode << " " << result.errors;
+        EXPECT_EQ(result.signal, SIGKILL);
+
+        KeyStore::OpenResult opened = KeyStore::open(path);
+        ASSERT_TRUE(opened.store) << opened.error;
+        KeyStore& store = *opened.store;
+        const KeyStore::KeyId burst = find(store, "Burst");
+        ASSERT_NE(burst, KeyStore::kNoKey);
+
+        std::istringstream reports(result.output);
+        char kind = 0;
+        int index = 0;
+        int singles = 0;
+        std::set<std::string> committed;
+        while (reports >> kind >> index) {
+            if (kind == 'W') {
+                ++singles;
+                EXPECT_EQ(read(store, burst, "w" + std::to_string(index)),
+                          std::string(reinterpret_cast<const char*>(&index), 4));
+            } else if (kind == 'T') {
+                committed.insert("t" + std::to_string(index));
+            }
+        }
+        EXPECT_GT(singles, 0);
+        EXPECT_FALSE(committed.empty());
+
+        std::vector<std::string> saves;
+        ASSERT_EQ(store.listSubKeys(burst, saves), Status::Ok);
+        for (const std::string& name : committed) {
+            EXPECT_NE(find(store, "Burst\\" + name), KeyStore::kNoKey) << name;
+        }
+        // A save that did not report its commit may have made it before the kill, but only whole.
+        for (const std::string& name : saves) {
+            EXPECT_EQ(values(store, find(store, "Burst\\" + name)), (std::vector<std::string>{"a", "b", "c"})) << name;
+        }
+        if (c.holdAt >= 0) {
+            EXPECT_EQ(find(store, "Burst\\t" + std::to_string(c.holdAt)), KeyStore::kNoKey);
+            EXPECT_EQ(saves.size(), committed.size());
+        }
+    }
+}
+
+} // namespace
