@@ -34,6 +34,8 @@ std::string homeFolder() {
     return {};
 }
 
+} // namespace
+
 std::string dataHome() {
     std::string base = absoluteEnv("XDG_DATA_HOME");
     if (base.empty()) {
@@ -48,8 +50,6 @@ std::string dataHome() {
     }
     return base;
 }
-
-} // namespace
 
 PathResult dataFolder(std::string_view company, std::string_view product) {
     if (!fs::isSingleName(company)) {

@@ -3,9 +3,14 @@
 
 #include "plat/FileSystem.h"
 
+#include <string>
 #include <string_view>
 
 namespace plat {
+
+// $XDG_DATA_HOME when it is an absolute path, else ~/.local/share, without a trailing "/"; empty when no
+// home folder is known.
+std::string dataHome();
 
 // $XDG_DATA_HOME/<company>/<product>/ (by default ~/.local/share), with a trailing "/", created with mode
 // 0700 where missing. company and product come from data files and may be renamed by a distributor, so each

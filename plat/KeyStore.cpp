@@ -2,6 +2,8 @@
 // Every name reaches SQL as a bound parameter; names are stored as bytes beside their case-folded form.
 #include "plat/KeyStore.h"
 
+#include "plat/DataFolder.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -50,28 +52,6 @@ std::string foldName(std::string_view name) {
         c = static_cast<char>(foldByte(static_cast<unsigned char>(c)));
     }
     return folded;
-}
-
-// An environment folder counts only when it is absolute; the XDG rules say to ignore relative ones.
-std::string absoluteEnv(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && value[0] == '/' ? std::string(value) : std::string();
-}
-
-std::string homeFolder() {
-    std::string home = absoluteEnv("HOME");
-    if (!home.empty()) {
-        return home;
-    }
-    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
-        found->pw_dir != nullptr && found->pw_dir[0] == '/') {
-        return found->pw_dir;
-    }
-    return {};
 }
 
 // The names of a "\\"-joined path; nothing when one is empty or over-long. As in the registry, one trailing
@@ -144,16 +124,9 @@ private:
 };
 
 PathResult KeyStore::defaultPath() {
-    std::string base = absoluteEnv("XDG_DATA_HOME");
+    const std::string base = dataHome();
     if (base.empty()) {
-        const std::string home = homeFolder();
-        if (home.empty()) {
-            return {{}, "no data home: neither XDG_DATA_HOME nor a home folder is known"};
-        }
-        base = home + "/.local/share";
-    }
-    while (base.size() > 1 && base.back() == '/') {
-        base.pop_back();
+        return {{}, "no data home: neither XDG_DATA_HOME nor a home folder is known"};
     }
     return {base + "/quillamoor/registry.sqlite3", {}};
 }
