@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <optional>
-#include <pwd.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
