@@ -1,0 +1,170 @@
+// engine::Component: the node of the scene graph. It carries its place, its look, the flag words
+// that let whole subtrees skip work, its hit-test bounds and the modifiers that animate it.
+#pragma once
+
+#include "engine/BltFx.h"
+#include "engine/Color.h"
+#include "engine/Font.h"
+#include "engine/Modifier.h"
+#include "engine/Object.h"
+#include "engine/Rect.h"
+#include "engine/Ref.h"
+#include "engine/Surface.h"
+#include "engine/Vector2.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Container;
+class DrawContext;
+class PixelFx;
+struct MouseEvent;
+struct SceneStats;
+struct UpdateContext;
+
+// Flag bits, shared by the own, subtree and suppressed words.
+inline constexpr uint32_t kFlagVisible = 0x0001;
+inline constexpr uint32_t kFlagInteractive = 0x0002;
+inline constexpr uint32_t kFlagNeedsUpdate = 0x0004;
+inline constexpr uint32_t kFlagBoundsDirty = 0x0008; // subtree word only
+inline constexpr uint32_t kFlagRemovePending = 0x0010;
+inline constexpr uint32_t kFlagChildrenChanged = 0x0020; // subtree word only
+inline constexpr uint32_t kFlagHasOpacity = 0x0040;
+inline constexpr uint32_t kFlagRotated = 0x0080;
+inline constexpr uint32_t kFlagCoordinateRoot = 0x0100;
+inline constexpr uint32_t kFlagRestrictedDraw = 0x0200;
+inline constexpr uint32_t kFlagUpdateTransparent = 0x0400;
+inline constexpr uint32_t kFlagHitInvisible = 0x0800;
+inline constexpr uint32_t kFlagRemoveWhenFinished = 0x1000;
+
+class Component : public Object {
+public:
+    Component();
+    ~Component() override;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    virtual void play() {}
+    virtual void reset() {}
+    virtual void stop() {}
+    virtual bool isStopped() { return true; }
+    virtual bool isFinished() { return false; }
+    virtual bool isPlaying() { return !(isStopped() || isFinished()); }
+    virtual void advance(float) {}
+    virtual Vector2<float> getAbsolutePosition();
+    // The place setters mark the bounds dirty, upwards, when the value changes.
+    virtual void setPosition(const Vector2<float>& position);
+    virtual void setPosition(float x, float y);
+    virtual void setScale(float x, float y);
+    virtual void setScale(float s);
+    virtual void setOpacity(float opacity);
+    virtual void setFont(Font* font);
+    virtual Font* getFont() { return m_font.get(); }
+    virtual void setColor(float r, float g, float b);
+    virtual void setColor(const Color& color);
+    virtual const Color& getColor() { return m_color; }
+    virtual void setColorMode(int mode) { m_colorMode = mode; }
+    virtual void setMaskSurface(Surface* mask, const Vector2<float>& offset);
+    virtual int getColorMode() { return m_colorMode; }
+    virtual void setSmoothType(int type) { m_smoothType = type; }
+    virtual void setBltFx(BltFx* fx);
+    virtual void setName(const std::string& name) { m_name = name; }
+    virtual const std::string& getName() { return m_name; }
+    virtual std::string getClassName() { return "Component"; }
+    // Applies this component to the draw state its container pushed for it.
+    virtual void prepareDraw(DrawContext* ctx);
+    // The exclusion is in draw-target pixels; an area below 1 switches it off.
+    virtual void setExcludeRect(const Rect<int>& rect) { m_excludeRect = rect; }
+    virtual void clearExcludeRect() { m_excludeRect = Rect<int>(); }
+    // point is in the parent's coordinates; containers move it into the target's space.
+    virtual Component* hitTest(uint32_t flags, Vector2<float>& point);
+    virtual void setInteractive(bool interactive);
+    virtual bool isInteractive() { return (m_subtreeFlags & ~suppressedFlags & kFlagInteractive) != 0; }
+    virtual void activate() {}
+    virtual void deactivate() {}
+    virtual void draw(DrawContext* ctx) = 0;
+    virtual void update(UpdateContext* ctx);
+    // Recomputes the bounds and clears the bounds-dirty bit.
+    virtual void updateBounds() = 0;
+    virtual void dump(int indent);
+    virtual void applyPixelFx(PixelFx*, const Rect<float>&) {}
+    virtual void onMouseDown(const MouseEvent&) {}
+    virtual void onMouseUp(const MouseEvent&) {}
+    virtual void onRightMouseDown(const MouseEvent&) {}
+    virtual void onRightMouseUp(const MouseEvent&) {}
+    // Also receives wheel events, which carry their delta in the event.
+    virtual void onMouseMove(const MouseEvent&) {}
+    virtual void onMouseEnter(const MouseEvent&) {}
+    virtual void onMouseLeave(const MouseEvent&) {}
+    // The application lost activation while this component was captured or hovered.
+    virtual void onMouseCancel(const MouseEvent&) {}
+    // The parent's child list owns one reference, taken here and dropped by clearParent (which
+    // may therefore destroy this component).
+    virtual void setParent(Container* parent);
+    virtual void clearParent(Container* parent);
+    virtual bool isDescendantOf(Component* ancestor);
+    virtual bool isInScene();
+    // Removes subtree bits that neither the own flags nor (for containers) the children hold.
+    virtual void refreshFlags(uint32_t bits);
+    virtual void runModifiers(UpdateContext* ctx);
+    virtual void gatherStats(SceneStats& stats, int depth);
+
+    void setFlags(uint32_t bits);
+    static void markSubtreeFlags(Component* from, uint32_t bits);
+    void addModifier(Modifier* modifier);
+    void removeModifier(Modifier* modifier);
+    void removeAllModifiers();
+    // This component's origin in the coordinates of ancestor, or of the nearest coordinate root
+    // (this one included) when ancestor is null.
+    Vector2<float> getOffsetTo(Component* ancestor);
+    bool isVisibleInScene();
+
+    Container* getParent() const { return m_parent; }
+    const Vector2<float>& getPosition() const { return m_position; }
+    const Vector2<float>& getScale() const { return m_scale; }
+    float getOpacity() const { return m_opacity; }
+    const Rect<float>& getBounds() const { return m_bounds; }
+    const Rect<int>& getExcludeRect() const { return m_excludeRect; }
+    uint32_t getOwnFlags() const { return m_ownFlags; }
+    uint32_t getSubtreeFlags() const { return m_subtreeFlags; }
+    int getModifierCount() const { return static_cast<int>(m_modifiers.size()); }
+
+    // Written directly by code that turns the component (rotate modifiers, cell layers).
+    float rotation = 0.0f;
+    // Bits masked out of the own and subtree words wherever they are tested; never propagated.
+    uint32_t suppressedFlags = 0;
+
+protected:
+    // Containers clear their children's remove-pending bit as they remove them.
+    friend class Container;
+
+    // The dump line shared with containers; closing is " />" or " >".
+    void dumpLine(int indent, const char* closing);
+    void gatherOwnStats(SceneStats& stats, int depth, int childCount, bool isContainer);
+    void markBoundsDirty();
+
+    Rect<float> m_bounds;
+    uint32_t m_ownFlags = kFlagHasOpacity;
+    uint32_t m_subtreeFlags = kFlagHasOpacity;
+
+private:
+    Container* m_parent = nullptr;
+    std::string m_name;
+    Vector2<float> m_position{0.0f, 0.0f};
+    Vector2<float> m_scale{1.0f, 1.0f};
+    float m_opacity = 1.0f;
+    Ref<Font> m_font;
+    Color m_color{1.0f, 1.0f, 1.0f, 1.0f};
+    Ref<Surface> m_maskSurface;
+    Vector2<float> m_maskOffset{0.0f, 0.0f};
+    int m_colorMode = 0;
+    int m_smoothType = 0;
+    Ref<BltFx> m_bltFx;
+    Rect<int> m_excludeRect;
+    std::vector<Ref<Modifier>> m_modifiers;
+};
+
+} // namespace engine

@@ -1,0 +1,343 @@
+// engine::Container: the child list, its update, bounds and draw passes, and hit testing from
+// the topmost child down.
+#include "engine/Container.h"
+
+#include "engine/DrawContext.h"
+#include "engine/Engine.h"
+#include "engine/SceneStats.h"
+#include "engine/UpdateContext.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace engine {
+
+namespace {
+
+constexpr uint32_t kUpdateWanted = kFlagNeedsUpdate | kFlagRemovePending | kFlagChildrenChanged;
+constexpr uint32_t kStructureChanged = kFlagBoundsDirty | kFlagChildrenChanged;
+
+} // namespace
+
+Container::Container(const std::string& name) {
+    setName(name);
+}
+
+Container::~Container() {
+    removeAllModifiers();
+    removeAllChildren();
+}
+
+int Container::indexOf(const Component* child) const {
+    const auto it = std::find(m_children.begin(), m_children.end(), child);
+    return it == m_children.end() ? -1 : static_cast<int>(it - m_children.begin());
+}
+
+Component* Container::hitTest(uint32_t flags, Vector2<float>& point) {
+    if ((flags & m_subtreeFlags & ~suppressedFlags) != flags) {
+        return nullptr;
+    }
+    if (!m_bounds.contains(point.x, point.y)) {
+        return nullptr;
+    }
+    point -= getPosition();
+    const Vector2<float> local = point;
+    for (size_t i = m_children.size(); i-- > 0;) {
+        if (Component* hit = m_children[i]->hitTest(flags, point)) {
+            return hit;
+        }
+        point = local;
+    }
+    return (flags & m_ownFlags & ~suppressedFlags) == flags ? this : nullptr;
+}
+
+void Container::activate() {
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        const Ref<Component> child = m_children[i];
+        child->activate();
+    }
+}
+
+void Container::deactivate() {
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        const Ref<Component> child = m_children[i];
+        child->deactivate();
+    }
+}
+
+void Container::draw(DrawContext* ctx) {
+    // By index, and removals hold their child until the pass ends: a child's draw may empty
+    // this list or drop the child itself.
+    struct DrawDepth {
+        explicit DrawDepth(Container& c) : container(c) { ++container.m_drawDepth; }
+        ~DrawDepth() {
+            if (--container.m_drawDepth == 0) {
+                container.releaseHeld();
+            }
+        }
+        Container& container;
+    } depth(*this);
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        Component* child = m_children[i];
+        const uint32_t shown = ~child->suppressedFlags;
+        if ((child->getSubtreeFlags() & shown & (kFlagVisible | kFlagHasOpacity)) != (kFlagVisible | kFlagHasOpacity) ||
+            !(child->getOwnFlags() & shown & kFlagHasOpacity)) {
+            continue;
+        }
+        ctx->pushState();
+        child->prepareDraw(ctx);
+        child->draw(ctx);
+        // Popping also cuts the clip region back to what the restored state had.
+        ctx->popState();
+    }
+}
+
+void Container::holdWhileDrawing(Component* child) {
+    if (m_drawDepth > 0) {
+        child->addRef();
+        m_heldWhileDrawing.push_back(child);
+    }
+}
+
+void Container::releaseHeld() {
+    // Swapped out first: a release may destroy a child whose destruction draws on this list.
+    std::vector<Component*> held;
+    held.swap(m_heldWhileDrawing);
+    for (Component* child : held) {
+        child->release();
+    }
+}
+
+void Container::update(UpdateContext* ctx) {
+    Component::update(ctx);
+    const Vector2<float> offset = getPosition();
+    ctx->offsetX += offset.x;
+    ctx->offsetY += offset.y;
+    beginPass();
+    size_t i = 0;
+    while (i < m_children.size()) {
+        Component* child = m_children[i];
+        const uint32_t live = ~child->suppressedFlags;
+        if ((child->getSubtreeFlags() & live & kUpdateWanted) &&
+            (child->getOwnFlags() & live & (kFlagHasOpacity | kFlagUpdateTransparent))) {
+            const Ref<Component> hold = child;
+            child->update(ctx);
+            if (i >= m_children.size() || m_children[i] != child) {
+                // The update changed this list: carry on from wherever the child is now, or
+                // from the entry that moved into its place when it is gone.
+                const int moved = indexOf(child);
+                if (moved < 0) {
+                    continue;
+                }
+                i = static_cast<size_t>(moved);
+            }
+        }
+        if (child->getOwnFlags() & ~child->suppressedFlags & kFlagRemovePending) {
+            child->m_ownFlags &= ~kFlagRemovePending;
+            child->refreshFlags(kFlagRemovePending);
+            removeChildAt(static_cast<int>(i));
+        } else {
+            ++i;
+        }
+    }
+    endPass();
+    ctx->offsetX -= offset.x;
+    ctx->offsetY -= offset.y;
+}
+
+void Container::updateBounds() {
+    beginPass();
+    Rect<float> b = m_localBounds;
+    for (Component* child : m_children) {
+        if (child->getSubtreeFlags() & ~child->suppressedFlags & kFlagBoundsDirty) {
+            child->updateBounds();
+        }
+        b.unite(child->getBounds());
+    }
+    const Vector2<float>& scale = getScale();
+    b.left *= scale.x;
+    b.right *= scale.x;
+    b.top *= scale.y;
+    b.bottom *= scale.y;
+    if (b.left > b.right) {
+        std::swap(b.left, b.right);
+    }
+    if (b.top > b.bottom) {
+        std::swap(b.top, b.bottom);
+    }
+    b.offset(getPosition().x, getPosition().y);
+    m_bounds = b;
+    endPass();
+    refreshFlags(kFlagBoundsDirty);
+}
+
+void Container::dump(int indent) {
+    dumpLine(indent, " >");
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        m_children[i]->dump(indent + 1);
+    }
+    if (!gEngine) {
+        return;
+    }
+    for (int i = 0; i < indent; ++i) {
+        gEngine->debugPrintf("\t");
+    }
+    gEngine->debugPrintf("</%s >\n", getClassName().c_str());
+}
+
+void Container::applyPixelFx(PixelFx* fx, const Rect<float>& rect) {
+    Rect<float> local = rect;
+    local.offset(-getPosition().x, -getPosition().y);
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        const Ref<Component> child = m_children[i];
+        child->applyPixelFx(fx, local);
+    }
+}
+
+void Container::refreshFlags(uint32_t bits) {
+    if ((m_subtreeFlags & ~m_ownFlags & bits) == 0) {
+        return;
+    }
+    uint32_t flags = m_ownFlags | (m_subtreeFlags & ~bits);
+    for (const Component* child : m_children) {
+        flags |= child->getSubtreeFlags();
+    }
+    m_subtreeFlags = flags;
+    if (Container* parent = getParent()) {
+        parent->refreshFromChild(bits);
+    }
+}
+
+void Container::refreshFromChild(uint32_t bits) {
+    if (m_passDepth > 0) {
+        m_deferredRefresh |= bits;
+        return;
+    }
+    refreshFlags(bits);
+}
+
+void Container::flushDeferredRefresh() {
+    const uint32_t bits = std::exchange(m_deferredRefresh, 0u);
+    if (bits) {
+        refreshFlags(bits);
+    }
+}
+
+void Container::endPass() {
+    if (--m_passDepth == 0) {
+        flushDeferredRefresh();
+    }
+}
+
+void Container::gatherStats(SceneStats& stats, int depth) {
+    gatherOwnStats(stats, depth, getChildCount(), true);
+    ++stats.containerCount;
+    for (Component* child : m_children) {
+        if (child->getSubtreeFlags() & ~child->suppressedFlags & kFlagVisible) {
+            ++stats.visibleChildren;
+            child->gatherStats(stats, depth + 1);
+        }
+    }
+}
+
+void Container::removeChild(Component* child) {
+    const int index = indexOf(child);
+    if (index >= 0) {
+        removeChildAt(index);
+    }
+}
+
+void Container::setLocalBounds(const Rect<float>& bounds) {
+    if (m_localBounds == bounds) {
+        return;
+    }
+    m_localBounds = bounds;
+    markBoundsDirty();
+}
+
+void Container::setLocalBounds(float left, float top, float right, float bottom) {
+    setLocalBounds(Rect<float>(left, top, right, bottom));
+}
+
+void Container::addChild(Component* child) {
+    // A container that became its own descendant would loop in every pass.
+    if (!child || isDescendantOf(child)) {
+        return;
+    }
+    const Ref<Component> hold = child;
+    if (child->getParent() == this) {
+        return;
+    }
+    if (Container* old = child->getParent()) {
+        old->removeChild(child);
+    }
+    if (indexOf(child) >= 0) {
+        return;
+    }
+    m_children.push_back(child);
+    child->setParent(this);
+    markSubtreeFlags(this, child->getSubtreeFlags() | kStructureChanged);
+    onChildAdded(child);
+}
+
+bool Container::hasChild(Component* child) {
+    return indexOf(child) >= 0;
+}
+
+void Container::removeChildAt(int index) {
+    if (index < 0 || index >= getChildCount()) {
+        return;
+    }
+    // Refreshes that children asked for earlier in a pass come first, as they would have.
+    flushDeferredRefresh();
+    // Kept alive until the hook has seen it.
+    const Ref<Component> child = m_children[static_cast<size_t>(index)];
+    holdWhileDrawing(child.get());
+    child->clearParent(this);
+    m_children.erase(m_children.begin() + index);
+    refreshFlags(~m_ownFlags);
+    if ((m_subtreeFlags & kStructureChanged) != kStructureChanged) {
+        m_subtreeFlags |= kStructureChanged;
+        markSubtreeFlags(getParent(), kStructureChanged);
+    }
+    onChildRemoved(child.get());
+}
+
+void Container::removeAllChildren() {
+    // Taken out first, so hooks and destructors that run meanwhile see a consistent list.
+    std::vector<Component*> removed;
+    removed.swap(m_children);
+    for (Component* c : removed) {
+        const Ref<Component> child = c;
+        holdWhileDrawing(c);
+        child->clearParent(this);
+        onChildRemoved(child.get());
+    }
+    refreshFlags(~m_ownFlags);
+    if ((m_subtreeFlags & kStructureChanged) != kStructureChanged) {
+        m_subtreeFlags |= kStructureChanged;
+        markSubtreeFlags(getParent(), kStructureChanged);
+    }
+}
+
+Component* Container::getChild(int index) {
+    if (index < 0 || index >= getChildCount()) {
+        return nullptr;
+    }
+    return m_children[static_cast<size_t>(index)];
+}
+
+void Container::takeChildrenOf(Container* other) {
+    if (!other || other == this) {
+        return;
+    }
+    while (other->getChildCount() > 0) {
+        const int before = other->getChildCount();
+        addChild(other->getChild(0));
+        if (other->getChildCount() >= before) {
+            break; // the child could not move (it is an ancestor of this container)
+        }
+    }
+}
+
+} // namespace engine

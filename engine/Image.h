@@ -1,0 +1,37 @@
+// engine::Image: the leaf component that draws one surface, whole or a source rectangle of it.
+#pragma once
+
+#include "engine/Component.h"
+
+namespace engine {
+
+class Image : public Component {
+public:
+    Image();
+    explicit Image(Surface* surface);
+    ~Image() override;
+
+    // Takes the surface's name and marks the bounds dirty.
+    void setSurface(Surface* surface);
+    Surface* getSurface() const { return m_surface.get(); }
+    // Draws only this part of the surface, in surface pixels.
+    void setSourceRect(const Rect<int>& rect);
+    void clearSourceRect() { m_useSourceRect = false; }
+    const Rect<int>& getSourceRect() const { return m_sourceRect; }
+    bool usesSourceRect() const { return m_useSourceRect; }
+
+    std::string getClassName() override { return "Image"; }
+    void draw(DrawContext* ctx) override;
+    // The extent of the surface around the position; mirroring keeps the unmirrored extent.
+    void updateBounds() override;
+    // rect is in the parent's coordinates. A shared surface is copied first, so the effect
+    // reaches no other user.
+    void applyPixelFx(PixelFx* fx, const Rect<float>& rect) override;
+
+private:
+    Rect<int> m_sourceRect;
+    bool m_useSourceRect = false;
+    Ref<Surface> m_surface;
+};
+
+} // namespace engine
