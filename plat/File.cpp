@@ -15,13 +15,15 @@ File::~File() {
     close();
 }
 
-File::File(File&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)), m_error(std::move(other.m_error)) {}
+File::File(File&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_error(std::move(other.m_error)), m_errorCode(other.m_errorCode) {}
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
         close();
         m_fd = std::exchange(other.m_fd, -1);
         m_error = std::move(other.m_error);
+        m_errorCode = other.m_errorCode;
     }
     return *this;
 }
@@ -34,9 +36,15 @@ bool File::create(const std::string& path, Links links) {
     return open(path, O_RDWR | O_CREAT | O_TRUNC, links);
 }
 
+bool File::createNew(const std::string& path) {
+    // O_EXCL also refuses a link at the path, even one that points nowhere.
+    return open(path, O_RDWR | O_CREAT | O_EXCL, Links::Refuse);
+}
+
 bool File::open(const std::string& path, int flags, Links links) {
     close();
     m_error.clear();
+    m_errorCode = 0;
     // Close-on-exec keeps the files out of programs we start. Non-blocking so that a pipe found at the path
     // cannot hang the open; the mode check below refuses it.
     flags |= O_CLOEXEC | O_NONBLOCK;
@@ -66,13 +74,18 @@ bool File::fail(int code) {
         ::close(m_fd);
         m_fd = -1;
     }
-    m_error = fs::errorText(code);
+    setError(code);
     return false;
+}
+
+void File::setError(int code) {
+    m_errorCode = code;
+    m_error = fs::errorText(code);
 }
 
 std::int64_t File::read(void* buffer, std::size_t count) {
     if (m_fd < 0) {
-        m_error = fs::errorText(EBADF);
+        setError(EBADF);
         return -1;
     }
     std::size_t done = 0;
@@ -85,7 +98,7 @@ std::int64_t File::read(void* buffer, std::size_t count) {
             if (errno == EINTR) {
                 continue;
             }
-            m_error = fs::errorText(errno);
+            setError(errno);
             return -1;
         }
         done += static_cast<std::size_t>(got);
@@ -95,7 +108,7 @@ std::int64_t File::read(void* buffer, std::size_t count) {
 
 bool File::write(const void* data, std::size_t count) {
     if (m_fd < 0) {
-        m_error = fs::errorText(EBADF);
+        setError(EBADF);
         return false;
     }
     std::size_t done = 0;
@@ -105,7 +118,7 @@ bool File::write(const void* data, std::size_t count) {
             if (errno == EINTR) {
                 continue;
             }
-            m_error = fs::errorText(errno);
+            setError(errno);
             return false;
         }
         done += static_cast<std::size_t>(put);
@@ -116,7 +129,7 @@ bool File::write(const void* data, std::size_t count) {
 bool File::seek(std::int64_t offset, Whence whence) {
     const int origin = whence == Whence::Start ? SEEK_SET : whence == Whence::Current ? SEEK_CUR : SEEK_END;
     if (m_fd < 0 || lseek(m_fd, offset, origin) < 0) {
-        m_error = fs::errorText(m_fd < 0 ? EBADF : errno);
+        setError(m_fd < 0 ? EBADF : errno);
         return false;
     }
     return true;
@@ -125,7 +138,7 @@ bool File::seek(std::int64_t offset, Whence whence) {
 std::int64_t File::tell() {
     const off_t position = m_fd < 0 ? -1 : lseek(m_fd, 0, SEEK_CUR);
     if (position < 0) {
-        m_error = fs::errorText(m_fd < 0 ? EBADF : errno);
+        setError(m_fd < 0 ? EBADF : errno);
     }
     return position;
 }
@@ -133,7 +146,7 @@ std::int64_t File::tell() {
 std::int64_t File::size() {
     struct stat info {};
     if (m_fd < 0 || fstat(m_fd, &info) != 0) {
-        m_error = fs::errorText(m_fd < 0 ? EBADF : errno);
+        setError(m_fd < 0 ? EBADF : errno);
         return -1;
     }
     return info.st_size;
@@ -146,7 +159,7 @@ bool File::close() {
     // Linux frees the descriptor even when close reports an error, so it is never retried.
     const int result = ::close(std::exchange(m_fd, -1));
     if (result != 0 && errno != EINTR) {
-        m_error = fs::errorText(errno);
+        setError(errno);
         return false;
     }
     return true;

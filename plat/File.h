@@ -25,6 +25,8 @@ public:
     // Creates the file, or empties an existing regular file, for reading and writing; a new file gets mode
     // 0600 (only its owner reads the log, registry and captures).
     bool create(const std::string& path, Links links = Links::Follow);
+    // Creates a new file (mode 0600) for reading and writing; fails when anything, a link included, is there.
+    bool createNew(const std::string& path);
 
     bool isOpen() const { return m_fd >= 0; }
     // Bytes read; fewer than count only at the end of the file; -1 on an error.
@@ -41,15 +43,18 @@ public:
 
     // The open descriptor, or -1; the crash handler writes the log through it.
     int descriptor() const { return m_fd; }
-    // The system's text for the last failure.
+    // The system's text and errno value for the last failure.
     const std::string& errorText() const { return m_error; }
+    int errorCode() const { return m_errorCode; }
 
 private:
     bool open(const std::string& path, int flags, Links links);
     bool fail(int code);
+    void setError(int code);
 
     int m_fd = -1;
     std::string m_error;
+    int m_errorCode = 0;
 };
 
 } // namespace plat

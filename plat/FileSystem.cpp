@@ -3,10 +3,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace plat::fs {
@@ -165,6 +168,80 @@ bool createFolders(const std::string& path, std::string* error) {
             return true;
         }
     }
+}
+
+EntryKind entryKind(const std::string& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) {
+        return EntryKind::Missing;
+    }
+    if (S_ISREG(info.st_mode)) {
+        return EntryKind::File;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return EntryKind::Folder;
+    }
+    return S_ISLNK(info.st_mode) ? EntryKind::Link : EntryKind::Other;
+}
+
+bool listFolder(const std::string& path, std::vector<FolderEntry>& entries, std::string* error) {
+    entries.clear();
+    const auto fail = [&](int code) {
+        if (error != nullptr) {
+            *error = "cannot list folder \"" + path + "\": " + errorText(code);
+        }
+        return false;
+    };
+    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return fail(errno);
+    }
+    // The folder's descriptor now belongs to dir.
+    std::unique_ptr<DIR, DirCloser> dir(fdopendir(fd));
+    if (!dir) {
+        const int code = errno;
+        close(fd);
+        return fail(code);
+    }
+    errno = 0;
+    while (const dirent* entry = readdir(dir.get())) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") {
+            entries.push_back({std::string(name), entryKind(path + "/" + std::string(name))});
+        }
+        errno = 0;
+    }
+    if (errno != 0) {
+        return fail(errno);
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+    return true;
+}
+
+bool renameNoReplace(const std::string& from, const std::string& to, std::string* error, int* errorCode) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    const int code = errno;
+    if (error != nullptr) {
+        *error = "cannot move \"" + from + "\" to \"" + to + "\": " + errorText(code);
+    }
+    if (errorCode != nullptr) {
+        *errorCode = code;
+    }
+    return false;
+}
+
+bool removeFile(const std::string& path, std::string* error) {
+    if (unlink(path.c_str()) == 0) {
+        return true;
+    }
+    const int code = errno;
+    if (error != nullptr) {
+        *error = "cannot remove \"" + path + "\": " + errorText(code);
+    }
+    return false;
 }
 
 std::string errorText(int error) {

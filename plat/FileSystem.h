@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plat {
 
@@ -39,6 +40,25 @@ std::optional<std::uint64_t> fileSize(const std::string& path);
 // Creates the folder and its missing parents, each new one with mode 0700; folders that exist are left as
 // they are. False with the reason in error when a part cannot be made or is not a folder.
 bool createFolders(const std::string& path, std::string* error = nullptr);
+
+// What a path names, links not followed.
+enum class EntryKind { Missing, File, Folder, Link, Other };
+EntryKind entryKind(const std::string& path);
+
+struct FolderEntry {
+    std::string name;
+    EntryKind kind = EntryKind::Missing;
+};
+// The entries of a folder but "." and "..", sorted by name, each kind taken without following links. A link
+// at path itself is refused. False with the reason in error when the folder cannot be read.
+bool listFolder(const std::string& path, std::vector<FolderEntry>& entries, std::string* error = nullptr);
+
+// Renames a file or folder, never replacing anything at to. False with the reason in error; errorCode (when
+// given) then holds the errno value, EXDEV when the two lie on different file systems.
+bool renameNoReplace(const std::string& from, const std::string& to, std::string* error = nullptr,
+                     int* errorCode = nullptr);
+// Removes a file or a link (never a folder); false with the reason in error.
+bool removeFile(const std::string& path, std::string* error = nullptr);
 
 // The system's text for an errno value.
 std::string errorText(int error);

@@ -275,4 +275,8 @@ const std::string& HttpGet::error() const {
     return m_impl->error;
 }
 
+int HttpGet::errorCode() const {
+    return static_cast<int>(m_impl->result);
+}
+
 } // namespace plat

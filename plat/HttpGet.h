@@ -40,6 +40,8 @@ public:
     // The final response's status, 0 before one came.
     long status() const;
     const std::string& error() const;
+    // libcurl's code for a transfer that failed (CURLcode), 0 while none has.
+    int errorCode() const;
 
     // True for a URL this class will fetch: the scheme http or https (any case) and no control characters.
     static bool isAllowedUrl(std::string_view url);

@@ -2,8 +2,8 @@
 // signal-safe formatting the reports use.
 #include "plat/CrashHandler.h"
 
-#include "ChildProcess.h"
-#include "TempFolder.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempFolder.h"
 
 #include <csignal>
 #include <cstdio>
@@ -22,7 +22,7 @@
 
 namespace {
 
-using plattest::ChildProcess;
+using testsupport::ChildProcess;
 
 constexpr std::size_t kDivide = static_cast<std::size_t>(plat::CrashKind::IntDivideByZero);
 constexpr std::size_t kIllegal = static_cast<std::size_t>(plat::CrashKind::IllegalInstruction);
@@ -161,7 +161,7 @@ volatile int gQuotient = 0;
 #endif
 
 TEST_F(CrashHandlerTest, OtherFaultsNameTheirKindAndCode) {
-    plattest::TempFolder temp;
+    testsupport::TempFolder temp;
     struct Case {
         const char* name;
         std::function<void()> fault;

@@ -1,17 +1,17 @@
 // Tests of the data folder: where it goes, its mode, and the names it refuses.
 #include "plat/DataFolder.h"
 
-#include "ScopedEnv.h"
-#include "TempFolder.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <string>
 
 namespace {
 
-using plattest::modeOf;
-using plattest::ScopedEnv;
-using plattest::TempFolder;
+using testsupport::modeOf;
+using testsupport::ScopedEnv;
+using testsupport::TempFolder;
 
 TEST(DataFolder, IsCreatedPrivateUnderTheDataHome) {
     TempFolder temp;

@@ -1,18 +1,21 @@
 // Tests of the file layer: data paths made safe and found without regard to case, files and folders.
 #include "plat/FileSystem.h"
 
-#include "TempFolder.h"
 #include "plat/File.h"
+#include "tests/support/TempFolder.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
-using plattest::modeOf;
-using plattest::TempFolder;
+using testsupport::modeOf;
+using testsupport::TempFolder;
 
 TEST(FileSystem, RefusesDataPathsThatLeaveTheRoot) {
     const std::string refused[] = {
@@ -123,6 +126,49 @@ TEST(FileSystem, AnswersExistenceAndSize) {
     EXPECT_EQ(plat::fs::fileSize(temp / "none"), std::nullopt);
 }
 
+TEST(FileSystem, ListsAndMovesWithoutFollowingLinks) {
+    TempFolder temp;
+    temp.write("src/b.txt", "b");
+    temp.write("src/a/inner.txt", "i");
+    temp.write("outside/secret", "s");
+    ASSERT_EQ(symlink((temp / "outside").c_str(), (temp / "src/link").c_str()), 0);
+    ASSERT_EQ(mkfifo((temp / "src/pipe").c_str(), 0600), 0);
+
+    std::vector<plat::fs::FolderEntry> entries;
+    std::string error;
+    ASSERT_TRUE(plat::fs::listFolder(temp / "src", entries, &error)) << error;
+    using Kind = plat::fs::EntryKind;
+    const std::vector<std::pair<std::string, Kind>> expected = {
+        {"a", Kind::Folder}, {"b.txt", Kind::File}, {"link", Kind::Link}, {"pipe", Kind::Other}};
+    ASSERT_EQ(entries.size(), expected.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].name, expected[i].first);
+        EXPECT_EQ(entries[i].kind, expected[i].second) << entries[i].name;
+    }
+    EXPECT_EQ(plat::fs::entryKind(temp / "none"), Kind::Missing);
+    // A link to a folder is not listed as the folder.
+    EXPECT_FALSE(plat::fs::listFolder(temp / "src/link", entries, &error));
+    EXPECT_FALSE(plat::fs::listFolder(temp / "none", entries, &error));
+    EXPECT_NE(error.find("none"), std::string::npos) << error;
+
+    // A move never replaces what is there, file or folder, and says why.
+    temp.write("taken/x", "keep");
+    int code = 0;
+    EXPECT_FALSE(plat::fs::renameNoReplace(temp / "src", temp / "taken", &error, &code));
+    EXPECT_EQ(code, EEXIST);
+    EXPECT_FALSE(plat::fs::renameNoReplace(temp / "src/b.txt", temp / "taken/x", &error));
+    EXPECT_EQ(plat::fs::fileSize(temp / "taken/x"), 4u);
+    EXPECT_TRUE(plat::fs::renameNoReplace(temp / "src", temp / "moved", &error)) << error;
+    EXPECT_EQ(plat::fs::entryKind(temp / "moved/a/inner.txt"), Kind::File);
+    EXPECT_EQ(plat::fs::entryKind(temp / "src"), Kind::Missing);
+
+    // Removing a link removes the link, not its target; folders are not removed.
+    EXPECT_TRUE(plat::fs::removeFile(temp / "moved/link", &error)) << error;
+    EXPECT_EQ(plat::fs::entryKind(temp / "outside/secret"), Kind::File);
+    EXPECT_FALSE(plat::fs::removeFile(temp / "moved/a", &error));
+    EXPECT_EQ(plat::fs::entryKind(temp / "moved/a"), Kind::Folder);
+}
+
 TEST(File, ReadsSeeksAndClosesOnce) {
     TempFolder temp;
     temp.write("data", "0123456789");
@@ -142,6 +188,7 @@ TEST(File, ReadsSeeksAndClosesOnce) {
 
     EXPECT_FALSE(file.openRead(temp / "missing"));
     EXPECT_FALSE(file.errorText().empty());
+    EXPECT_EQ(file.errorCode(), ENOENT);
 }
 
 TEST(File, RefusesFoldersAndPipesWithoutHanging) {
@@ -178,6 +225,26 @@ TEST(File, CreatesPrivateFilesAndRefusesLinksWhenAsked) {
     char buffer[4] = {};
     EXPECT_EQ(file.read(buffer, sizeof buffer), 2);
     EXPECT_EQ(plat::fs::fileSize(temp / "target"), 2u);
+}
+
+TEST(File, CreatesANewFileOnlyWhereNothingIs) {
+    TempFolder temp;
+    plat::File file;
+    ASSERT_TRUE(file.createNew(temp / "copy")) << file.errorText();
+    EXPECT_TRUE(file.write("x", 1));
+    EXPECT_TRUE(file.close());
+    EXPECT_EQ(modeOf(temp / "copy"), 0600);
+
+    temp.write("target", "keep");
+    ASSERT_EQ(symlink((temp / "target").c_str(), (temp / "link").c_str()), 0);
+    ASSERT_EQ(symlink((temp / "nowhere").c_str(), (temp / "dangling").c_str()), 0);
+    for (const char* name : {"copy", "target", "link", "dangling"}) {
+        EXPECT_FALSE(file.createNew(temp / name)) << name;
+        EXPECT_EQ(file.errorCode(), EEXIST) << name;
+    }
+    EXPECT_EQ(plat::fs::fileSize(temp / "copy"), 1u);
+    EXPECT_EQ(plat::fs::fileSize(temp / "target"), 4u);
+    EXPECT_FALSE(plat::fs::exists(temp / "nowhere"));
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 // ends and stalls, and the schemes refused before any request.
 #include "plat/HttpGet.h"
 
-#include "LocalHttpServer.h"
-#include "ScopedEnv.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -15,8 +15,8 @@
 
 namespace {
 
-using plattest::LocalHttpServer;
-using plattest::ScopedEnv;
+using testsupport::LocalHttpServer;
+using testsupport::ScopedEnv;
 
 // Nothing may send the tests' requests anywhere but to their own server.
 class HttpGetTest : public testing::Test {
@@ -100,6 +100,7 @@ TEST_F(HttpGetTest, ACutOffBodyIsAnErrorNotAShortFile) {
     EXPECT_EQ(result, -1);
     EXPECT_EQ(got, "0123456789");
     EXPECT_FALSE(get.error().empty());
+    EXPECT_NE(get.errorCode(), 0);
     EXPECT_EQ(get.read(buffer, sizeof buffer), -1);
 }
 

@@ -1,9 +1,9 @@
 // Tests of the single-instance lock and the notify message, across processes.
 #include "plat/InstanceLock.h"
 
-#include "ChildProcess.h"
-#include "ScopedEnv.h"
-#include "TempFolder.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 
 #include <csignal>
 #include <filesystem>
@@ -20,10 +20,10 @@
 
 namespace {
 
-using plattest::ChildProcess;
-using plattest::modeOf;
-using plattest::ScopedEnv;
-using plattest::TempFolder;
+using testsupport::ChildProcess;
+using testsupport::modeOf;
+using testsupport::ScopedEnv;
+using testsupport::TempFolder;
 
 constexpr const char* kProduct = "QuillamoorTest";
 

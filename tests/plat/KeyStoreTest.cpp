@@ -2,9 +2,9 @@
 // killed in the middle of writing.
 #include "plat/KeyStore.h"
 
-#include "ChildProcess.h"
-#include "ScopedEnv.h"
-#include "TempFolder.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 
 #include <csignal>
 #include <cstdio>
@@ -21,10 +21,10 @@
 namespace {
 
 using plat::KeyStore;
-using plattest::ChildProcess;
-using plattest::modeOf;
-using plattest::ScopedEnv;
-using plattest::TempFolder;
+using testsupport::ChildProcess;
+using testsupport::modeOf;
+using testsupport::ScopedEnv;
+using testsupport::TempFolder;
 using Status = KeyStore::Status;
 using ValueType = KeyStore::ValueType;
 

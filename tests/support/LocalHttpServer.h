@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-namespace plattest {
+namespace testsupport {
 
 class LocalHttpServer {
 public:
@@ -48,4 +48,4 @@ private:
     std::thread m_thread;
 };
 
-} // namespace plattest
+} // namespace testsupport

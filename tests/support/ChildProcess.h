@@ -7,7 +7,7 @@
 #include <string_view>
 #include <sys/types.h>
 
-namespace plattest {
+namespace testsupport {
 
 class ChildProcess {
 public:
@@ -41,4 +41,4 @@ private:
     Result m_result;
 };
 
-} // namespace plattest
+} // namespace testsupport

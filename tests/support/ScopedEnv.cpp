@@ -1,9 +1,9 @@
 // Environment variables changed for one test.
-#include "ScopedEnv.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <cstdlib>
 
-namespace plattest {
+namespace testsupport {
 
 namespace {
 
@@ -28,4 +28,4 @@ ScopedEnv::~ScopedEnv() {
     assign(m_name, m_old);
 }
 
-} // namespace plattest
+} // namespace testsupport

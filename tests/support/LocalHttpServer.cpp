@@ -1,5 +1,5 @@
 // The test server: poll-driven, every wait bounded, and only ever bound to the loopback address.
-#include "LocalHttpServer.h"
+#include "tests/support/LocalHttpServer.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -9,7 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace plattest {
+namespace testsupport {
 
 namespace {
 
@@ -125,4 +125,4 @@ void LocalHttpServer::serve(int connection) {
     shutdown(connection, SHUT_WR);
 }
 
-} // namespace plattest
+} // namespace testsupport

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace plattest {
+namespace testsupport {
 
 class ScopedEnv {
 public:
@@ -19,4 +19,4 @@ private:
     std::optional<std::string> m_old;
 };
 
-} // namespace plattest
+} // namespace testsupport

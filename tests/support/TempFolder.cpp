@@ -1,5 +1,5 @@
 // Temporary folders under the system's temporary directory.
-#include "TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -8,11 +8,11 @@
 #include <sys/stat.h>
 #include <vector>
 
-namespace plattest {
+namespace testsupport {
 
 TempFolder::TempFolder() {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && base[0] == '/' ? base : "/tmp") + "/plat-test-XXXXXX";
+    std::string pattern = std::string(base != nullptr && base[0] == '/' ? base : "/tmp") + "/quillamoor-test-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (mkdtemp(buffer.data()) == nullptr) {
@@ -37,4 +37,4 @@ int modeOf(const std::string& path) {
     return lstat(path.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
 }
 
-} // namespace plattest
+} // namespace testsupport

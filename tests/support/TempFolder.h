@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace plattest {
+namespace testsupport {
 
 class TempFolder {
 public:
@@ -27,4 +27,4 @@ private:
 // The permission bits of path (links not followed), or -1 when it does not exist.
 int modeOf(const std::string& path);
 
-} // namespace plattest
+} // namespace testsupport

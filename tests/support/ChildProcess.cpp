@@ -1,5 +1,5 @@
 // fork, pipes and waitpid with bounded waits.
-#include "ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 
 #include <cerrno>
 #include <chrono>
@@ -9,7 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace plattest {
+namespace testsupport {
 
 namespace {
 
@@ -115,4 +115,4 @@ ChildProcess::Result ChildProcess::finish(int timeoutMs) {
     return m_result;
 }
 
-} // namespace plattest
+} // namespace testsupport

@@ -1,0 +1,89 @@
+// The data folder, the migrations into it, the version texts and the unique ids.
+#include "dxdriver/DataMigration.h"
+#include "dxdriver/EngineImpl.h"
+#include "plat/DataFolder.h"
+#include "plat/FileSystem.h"
+#include "plat/VersionInfo.h"
+
+namespace dxdriver {
+
+std::string EngineImpl::getDataFolder() {
+    // Decided once: the log, the users' folders and the captures must not move while the program runs.
+    if (!m_dataFolderDecided) {
+        m_dataFolderDecided = true;
+        const plat::PathResult folder = plat::dataFolder(m_descriptor.companyFolder, m_descriptor.productFolder);
+        if (folder.ok()) {
+            m_dataFolder = folder.path;
+        } else {
+            logPrintf("No data folder, using the current folder: %s\n", folder.error.c_str());
+        }
+    }
+    return m_dataFolder;
+}
+
+void EngineImpl::addDataMigration(const char* folderName) {
+    const std::string name = folderName != nullptr ? folderName : "";
+    if (!plat::fs::isSingleName(name)) {
+        logPrintf("Not migrating \"%s\": not a single folder name\n", name.c_str());
+        return;
+    }
+    const std::string folder = getDataFolder();
+    if (folder.empty()) {
+        return;
+    }
+    const plat::PathResult source = plat::fs::resolveDataPath(m_contentRoot, name);
+    const std::string target = folder + name;
+    if (source.ok() && plat::fs::entryKind(source.path) != plat::fs::EntryKind::Missing &&
+        plat::fs::entryKind(target) == plat::fs::EntryKind::Missing) {
+        m_migrations.emplace_back(source.path, target);
+    }
+}
+
+void EngineImpl::migrateDataFiles() {
+    DataMigration migration([this](const std::string& line) { logPrintf("%s\n", line.c_str()); });
+    for (const auto& [source, target] : m_migrations) {
+        migration.migrate(source, target);
+    }
+    m_migrations.clear();
+}
+
+void EngineImpl::readVersionInfo() {
+    m_productName = plat::VersionInfo::productName();
+    m_productVersion = plat::VersionInfo::productVersion();
+    m_specialBuild = plat::VersionInfo::specialBuild();
+    m_versionString = m_productVersion + " " + m_specialBuild;
+}
+
+std::string EngineImpl::getProductName() {
+    if (m_productName.empty()) {
+        readVersionInfo();
+    }
+    return m_productName;
+}
+
+std::string EngineImpl::getProductVersion() {
+    if (m_productVersion.empty()) {
+        readVersionInfo();
+    }
+    return m_productVersion;
+}
+
+std::string EngineImpl::getSpecialBuild() {
+    if (m_specialBuild.empty()) {
+        readVersionInfo();
+    }
+    return m_specialBuild;
+}
+
+std::string EngineImpl::getVersionString() {
+    if (m_versionString.empty()) {
+        readVersionInfo();
+    }
+    return m_versionString;
+}
+
+uint64_t EngineImpl::newUniqueId() {
+    return m_uniqueIds.next(m_utc());
+}
+
+} // namespace dxdriver

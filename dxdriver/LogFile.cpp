@@ -1,0 +1,64 @@
+// The log file: its name, its header and its writes.
+#include "dxdriver/LogFile.h"
+
+#include "dxdriver/CrashReport.h"
+
+#include <utility>
+
+namespace dxdriver {
+
+LogFile::LogFile() : m_utc(currentUtcTime) {}
+
+LogFile::~LogFile() {
+    if (crashLog() == this) {
+        setCrashLog(nullptr);
+    }
+}
+
+void LogFile::setPath(const std::string& folder, const std::string& executable) {
+    const std::size_t slash = executable.rfind('/');
+    std::string name = slash == std::string::npos ? executable : executable.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) {
+        name.resize(dot);
+    }
+    m_path = name.empty() ? std::string() : folder + name + ".log";
+    setCrashLog(this);
+}
+
+void LogFile::setUtcSource(UtcSource source) {
+    m_utc = std::move(source);
+}
+
+void LogFile::create() {
+    if (m_file.isOpen() || m_path.empty() || m_attempted) {
+        return;
+    }
+    m_attempted = true;
+    // Only the user reads the log, and a link planted at its name must not redirect it.
+    if (!m_file.create(m_path, plat::File::Links::Refuse)) {
+        return;
+    }
+    const UtcTime now = m_utc();
+    put("Log file created at\r\n");
+    put(formatLongDate(now));
+    put("\r\n");
+    put(formatTimeOfDay(now));
+    put("\r\n\r\n");
+    if (crashLog() == this) {
+        setCrashLog(this);
+    }
+}
+
+void LogFile::put(const std::string& text) {
+    m_file.write(text.data(), text.size());
+}
+
+void LogFile::write(const char* text, std::size_t length) {
+    create();
+    if (m_file.isOpen()) {
+        m_file.write(text, length);
+    }
+}
+
+} // namespace dxdriver
