@@ -1,0 +1,66 @@
+// A presenter without a display: it keeps the frames it is given and is lost, restored or refused on a
+// test's word, as the real one is by the renderer.
+#pragma once
+
+#include "plat/Presenter.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+class FakeWindow;
+
+class FakePresenter final : public Presenter {
+public:
+    FakePresenter(int width, int height);
+    ~FakePresenter() override;
+    FakePresenter(const FakePresenter&) = delete;
+    FakePresenter& operator=(const FakePresenter&) = delete;
+
+    bool present(const std::uint32_t* pixels, int width, int height) override;
+    bool isLost() const override { return m_lost; }
+    bool restore() override;
+    bool setFullScreen(bool on) override;
+    bool isFullScreen() const override { return m_fullScreen; }
+    int refreshRate() const override { return m_refreshRate; }
+    bool usesWindowSurface() const override { return m_usesWindowSurface; }
+    const std::string& lastError() const override { return m_error; }
+
+    // What a test sets.
+    void setLost(bool lost) { m_lost = lost; }
+    void setRestoreFails(bool fails) { m_restoreFails = fails; }
+    void setFullScreenRefused(bool refused) { m_fullScreenRefused = refused; }
+    void setRefreshRate(int hertz) { m_refreshRate = hertz; }
+    void setUsesWindowSurface(bool on) { m_usesWindowSurface = on; }
+
+    // What a test reads.
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    // Frames shown, and the pixels of the last one.
+    int frameCount() const { return m_frames; }
+    const std::vector<std::uint32_t>& lastFrame() const { return m_lastFrame; }
+    int restoreCount() const { return m_restores; }
+    int fullScreenChanges() const { return m_fullScreenChanges; }
+
+private:
+    friend class FakeWindow;
+
+    int m_width;
+    int m_height;
+    bool m_lost = false;
+    bool m_restoreFails = false;
+    bool m_fullScreen = false;
+    bool m_fullScreenRefused = false;
+    bool m_usesWindowSurface = false;
+    int m_refreshRate = 60;
+    int m_frames = 0;
+    int m_restores = 0;
+    int m_fullScreenChanges = 0;
+    std::vector<std::uint32_t> m_lastFrame;
+    std::string m_error;
+    FakeWindow* m_owner = nullptr;
+};
+
+} // namespace plat

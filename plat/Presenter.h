@@ -1,0 +1,40 @@
+// Puts the engine's finished frames on the screen: the back surface's pixels letterboxed into the window,
+// in a window or on the whole desktop, with the display's loss and recovery made visible to the engine.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace plat {
+
+class Presenter {
+public:
+    virtual ~Presenter() = default;
+
+    // Shows one frame of width x height pixels, each 32 bits 0xAARRGGBB (bytes blue, green, red, alpha),
+    // rows of width pixels top to bottom; the alpha byte is not looked at. The size must be the logical size
+    // the presenter was made with. False when nothing was shown: the size is wrong (lastError says so), or
+    // the display is lost, before or during the call.
+    virtual bool present(const std::uint32_t* pixels, int width, int height) = 0;
+
+    // True after the renderer lost its device or its textures, or a frame could not be put out; frames are
+    // refused until restore().
+    virtual bool isLost() const = 0;
+    // Builds the display anew (falling back to the window surface when no renderer can be made). False,
+    // with the reason in lastError, when nothing could be made; the presenter then stays lost.
+    virtual bool restore() = 0;
+
+    // Desktop full screen (the desktop keeps its mode; the picture is letterboxed into it) or a window of
+    // the logical size. False when the window system refused; the mode is then unchanged.
+    virtual bool setFullScreen(bool on) = 0;
+    virtual bool isFullScreen() const = 0;
+
+    // The refresh rate of the display the window is on, in hertz; 0 when it is not known.
+    virtual int refreshRate() const = 0;
+    // True while frames go to the window surface because no renderer could be made.
+    virtual bool usesWindowSurface() const = 0;
+
+    virtual const std::string& lastError() const = 0;
+};
+
+} // namespace plat

@@ -1,0 +1,68 @@
+// The SDL audio device. SDL converts nothing: the device is opened in exactly the mixer's format, and the
+// callback hands SDL's buffer straight to the mixer.
+#include "plat/SdlAudioDevice.h"
+
+#include "plat/MixerVoice.h"
+
+#include <SDL.h>
+#include <span>
+
+namespace plat {
+
+namespace {
+
+// Mixer output frames per callback: about 23 ms, short enough for effects to start promptly.
+constexpr Uint16 kCallbackFrames = 1024;
+
+void SDLCALL renderCallback(void* userdata, Uint8* stream, int length) {
+    auto* samples = reinterpret_cast<int16_t*>(stream);
+    static_cast<Mixer*>(userdata)->renderOutput(std::span<int16_t>(samples, static_cast<size_t>(length) / 2));
+}
+
+} // namespace
+
+std::unique_ptr<SdlAudioDevice> SdlAudioDevice::open(std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = std::string("no audio driver: ") + SDL_GetError();
+        return nullptr;
+    }
+    auto mixer = std::make_shared<Mixer>();
+    SDL_AudioSpec wanted{};
+    wanted.freq = static_cast<int>(kOutputRate);
+    wanted.format = AUDIO_S16LSB;
+    wanted.channels = kOutputChannels;
+    wanted.samples = kCallbackFrames;
+    wanted.callback = renderCallback;
+    wanted.userdata = mixer.get();
+    SDL_AudioSpec obtained{};
+    const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    if (id == 0) {
+        error = std::string("no audio device: ") + SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    SDL_PauseAudioDevice(id, 0);
+    return std::make_unique<SdlAudioDevice>(std::move(mixer), id);
+}
+
+SdlAudioDevice::SdlAudioDevice(std::shared_ptr<Mixer> mixer, uint32_t deviceId)
+    : m_mixer(std::move(mixer)), m_deviceId(deviceId) {}
+
+SdlAudioDevice::~SdlAudioDevice() {
+    // Closing waits for a running callback, so the mixer is no longer used once this returns.
+    SDL_CloseAudioDevice(m_deviceId);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+std::unique_ptr<Voice> SdlAudioDevice::createVoice(const VoiceFormat& format, uint32_t bytes, bool frequencyControl) {
+    if (!isPlayableVoice(format, bytes)) {
+        return nullptr;
+    }
+    return std::make_unique<MixerVoice>(m_mixer, format, bytes, frequencyControl);
+}
+
+uint64_t SdlAudioDevice::getRenderedFrames() const {
+    return m_mixer->getRenderedFrames();
+}
+
+} // namespace plat

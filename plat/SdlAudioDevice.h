@@ -1,0 +1,33 @@
+// plat::SdlAudioDevice: the audio device on SDL's default output, 44.1 kHz stereo 16-bit, whose callback
+// runs the software mixer. Without a usable output it does not open, and the game runs silent.
+#pragma once
+
+#include "plat/AudioDevice.h"
+#include "plat/Mixer.h"
+
+#include <memory>
+#include <string>
+
+namespace plat {
+
+class SdlAudioDevice final : public AudioDevice {
+public:
+    // Opens and starts the default output. Null, with the reason in error, when SDL has no audio driver
+    // or the device refuses the format; nothing is left open then.
+    static std::unique_ptr<SdlAudioDevice> open(std::string& error);
+
+    // Made by open from a device it has opened and started; the destructor closes it.
+    SdlAudioDevice(std::shared_ptr<Mixer> mixer, uint32_t deviceId);
+    ~SdlAudioDevice() override;
+    SdlAudioDevice(const SdlAudioDevice&) = delete;
+    SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
+
+    std::unique_ptr<Voice> createVoice(const VoiceFormat& format, uint32_t bytes, bool frequencyControl) override;
+    uint64_t getRenderedFrames() const override;
+
+private:
+    std::shared_ptr<Mixer> m_mixer;
+    uint32_t m_deviceId;
+};
+
+} // namespace plat

@@ -1,0 +1,224 @@
+// Presenting through SDL's 2D renderer, with the window surface as the fallback and SDL's reset events as
+// the signs of a lost display.
+#include "plat/SdlPresenter.h"
+
+#include "plat/MouseMapping.h"
+#include "plat/SdlWindow.h"
+
+#include <SDL.h>
+#include <algorithm>
+
+namespace plat {
+
+std::unique_ptr<SdlPresenter> SdlPresenter::create(SdlWindow& window, int width, int height, Backend backend,
+                                                   std::string& error) {
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
+        error = "frames of " + std::to_string(width) + " x " + std::to_string(height) + " cannot be presented";
+        return nullptr;
+    }
+    auto presenter = std::make_unique<SdlPresenter>(window, width, height, backend, Private{});
+    if (!window.attachPresenter(presenter.get(), error)) {
+        presenter->m_window = nullptr;
+        return nullptr;
+    }
+    SDL_AddEventWatch(&SdlPresenter::watchResets, presenter.get());
+    presenter->m_watching = true;
+    if (!presenter->setUp()) {
+        error = presenter->m_error;
+        return nullptr;
+    }
+    return presenter;
+}
+
+SdlPresenter::SdlPresenter(SdlWindow& window, int width, int height, Backend backend, Private)
+    : m_window(&window), m_width(width), m_height(height), m_backend(backend) {}
+
+SdlPresenter::~SdlPresenter() {
+    tearDown();
+    if (m_watching) {
+        SDL_DelEventWatch(&SdlPresenter::watchResets, this);
+    }
+    if (m_window != nullptr) {
+        m_window->detachPresenter(this);
+    }
+}
+
+int SdlPresenter::watchResets(void* self, SDL_Event* event) {
+    if (event->type == SDL_RENDER_TARGETS_RESET || event->type == SDL_RENDER_DEVICE_RESET) {
+        static_cast<SdlPresenter*>(self)->m_lost = true;
+    }
+    return 0;
+}
+
+bool SdlPresenter::setUp() {
+    SDL_Window* window = m_window->sdlWindow();
+    std::string rendererError;
+    if (m_backend == Backend::Renderer) {
+        // No vertical sync: the engine paces its frames itself.
+        m_renderer = SDL_CreateRenderer(window, -1, 0);
+        if (m_renderer == nullptr) {
+            rendererError = std::string("no renderer: ") + SDL_GetError();
+        } else if (SDL_RenderSetLogicalSize(m_renderer, m_width, m_height) != 0 ||
+                   (m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                                  m_width, m_height)) == nullptr ||
+                   // The back surface's fourth byte is not an alpha the frame should be blended with.
+                   SDL_SetTextureBlendMode(m_texture, SDL_BLENDMODE_NONE) != 0) {
+            rendererError = std::string("renderer unusable: ") + SDL_GetError();
+            tearDown();
+        } else {
+            m_onSurface = false;
+            return true;
+        }
+    }
+    if (SDL_GetWindowSurface(window) == nullptr) {
+        std::string text = std::string("no window surface: ") + SDL_GetError();
+        if (!rendererError.empty()) {
+            text = rendererError + "; " + text;
+        }
+        return fail(std::move(text));
+    }
+    m_onSurface = true;
+    return true;
+}
+
+void SdlPresenter::tearDown() {
+    if (m_texture != nullptr) {
+        SDL_DestroyTexture(m_texture);
+        m_texture = nullptr;
+    }
+    if (m_renderer != nullptr) {
+        SDL_DestroyRenderer(m_renderer);
+        m_renderer = nullptr;
+    }
+    m_onSurface = false;
+}
+
+void SdlPresenter::releaseDisplay() {
+    tearDown();
+    if (m_watching) {
+        SDL_DelEventWatch(&SdlPresenter::watchResets, this);
+        m_watching = false;
+    }
+    m_window = nullptr;
+    m_lost = true;
+    m_error = "the window is gone";
+}
+
+bool SdlPresenter::fail(std::string text) {
+    m_error = std::move(text);
+    m_lost = true;
+    return false;
+}
+
+bool SdlPresenter::present(const std::uint32_t* pixels, int width, int height) {
+    if (pixels == nullptr || width != m_width || height != m_height) {
+        m_error = "a frame of " + std::to_string(width) + " x " + std::to_string(height) + " given to a presenter of " +
+                  std::to_string(m_width) + " x " + std::to_string(m_height);
+        return false;
+    }
+    if (m_lost) {
+        return false;
+    }
+    const bool shown = m_onSurface ? presentOnSurface(pixels) : presentOnRenderer(pixels);
+    // A reset that came while the frame went out may have cost it.
+    return shown && !m_lost;
+}
+
+bool SdlPresenter::presentOnRenderer(const std::uint32_t* pixels) {
+    if (SDL_UpdateTexture(m_texture, nullptr, pixels, m_width * 4) != 0 ||
+        SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, SDL_ALPHA_OPAQUE) != 0 || SDL_RenderClear(m_renderer) != 0 ||
+        SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr) != 0) {
+        return fail(std::string("cannot draw the frame: ") + SDL_GetError());
+    }
+    SDL_RenderPresent(m_renderer);
+    return true;
+}
+
+bool SdlPresenter::presentOnSurface(const std::uint32_t* pixels) {
+    SDL_Window* window = m_window->sdlWindow();
+    // Fetched every frame: a resized window (full screen and back) gets a new surface.
+    SDL_Surface* target = SDL_GetWindowSurface(window);
+    if (target == nullptr) {
+        return fail(std::string("no window surface: ") + SDL_GetError());
+    }
+    // SDL only reads the pixels; its surface type has no const form.
+    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels), m_width, m_height, 32,
+                                                            m_width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (frame == nullptr) {
+        return fail(std::string("cannot wrap the frame: ") + SDL_GetError());
+    }
+    SDL_SetSurfaceBlendMode(frame, SDL_BLENDMODE_NONE);
+    int copied;
+    if (target->w == m_width && target->h == m_height) {
+        copied = SDL_BlitSurface(frame, nullptr, target, nullptr);
+    } else {
+        const MouseMapping box = MouseMapping::letterboxed(m_width, m_height, target->w, target->h);
+        SDL_Rect area{box.viewX(), box.viewY(), box.viewWidth(), box.viewHeight()};
+        copied = SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+        if (copied == 0) {
+            copied = SDL_BlitScaled(frame, nullptr, target, &area);
+        }
+    }
+    SDL_FreeSurface(frame);
+    if (copied != 0 || SDL_UpdateWindowSurface(window) != 0) {
+        return fail(std::string("cannot copy the frame to the window: ") + SDL_GetError());
+    }
+    return true;
+}
+
+bool SdlPresenter::isLost() const {
+    return m_lost;
+}
+
+bool SdlPresenter::restore() {
+    if (m_window == nullptr) {
+        return false;
+    }
+    tearDown();
+    // Cleared first: a reset during the set-up belongs to the new objects and must stay seen.
+    m_lost = false;
+    return setUp();
+}
+
+bool SdlPresenter::setFullScreen(bool on) {
+    if (m_window == nullptr) {
+        return false;
+    }
+    SDL_Window* window = m_window->sdlWindow();
+    if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        m_error = std::string("cannot change the full-screen mode: ") + SDL_GetError();
+        return false;
+    }
+    // Back in a window the client area is the logical size again, as the window was made; not every video
+    // driver puts the old size back by itself.
+    if (!on) {
+        SDL_SetWindowSize(window, m_width, m_height);
+    }
+    return true;
+}
+
+bool SdlPresenter::isFullScreen() const {
+    return m_window != nullptr && (SDL_GetWindowFlags(m_window->sdlWindow()) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+int SdlPresenter::refreshRate() const {
+    if (m_window == nullptr) {
+        return 0;
+    }
+    const int display = SDL_GetWindowDisplayIndex(m_window->sdlWindow());
+    SDL_DisplayMode mode{};
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) {
+        return 0;
+    }
+    return std::max(mode.refresh_rate, 0);
+}
+
+bool SdlPresenter::usesWindowSurface() const {
+    return m_onSurface;
+}
+
+const std::string& SdlPresenter::lastError() const {
+    return m_error;
+}
+
+} // namespace plat

@@ -1,0 +1,80 @@
+// Frames on an SDL2 window: one streaming ARGB8888 texture letterboxed by the renderer's logical size or,
+// where no renderer can be made, a scaled copy onto the window surface.
+#pragma once
+
+#include "plat/Presenter.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace plat {
+
+class SdlWindow;
+
+class SdlPresenter final : public Presenter {
+public:
+    enum class Backend {
+        Renderer,      // a renderer where one can be made, else the window surface
+        WindowSurface, // the window surface only, for systems whose renderers misbehave
+    };
+
+    // A presenter for frames of width x height in window, which has no other one. Null, with the reason in
+    // error, when neither backend can be set up.
+    static std::unique_ptr<SdlPresenter> create(SdlWindow& window, int width, int height, Backend backend,
+                                                std::string& error);
+
+private:
+    struct Private {};
+
+public:
+    // Only create() can name Private, so presenters come from it alone.
+    SdlPresenter(SdlWindow& window, int width, int height, Backend backend, Private);
+    ~SdlPresenter() override;
+    SdlPresenter(const SdlPresenter&) = delete;
+    SdlPresenter& operator=(const SdlPresenter&) = delete;
+
+    bool present(const std::uint32_t* pixels, int width, int height) override;
+    bool isLost() const override;
+    bool restore() override;
+    bool setFullScreen(bool on) override;
+    bool isFullScreen() const override;
+    int refreshRate() const override;
+    bool usesWindowSurface() const override;
+    const std::string& lastError() const override;
+
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    // The renderer in use, null on the window surface; the window converts pointer positions with it.
+    SDL_Renderer* renderer() const { return m_renderer; }
+
+private:
+    friend class SdlWindow;
+
+    bool setUp();
+    void tearDown();
+    bool presentOnRenderer(const std::uint32_t* pixels);
+    bool presentOnSurface(const std::uint32_t* pixels);
+    bool fail(std::string text);
+    // The window is going away: every SDL object goes with it, and the presenter stays lost.
+    void releaseDisplay();
+    static int watchResets(void* self, SDL_Event* event);
+
+    SdlWindow* m_window;
+    int m_width;
+    int m_height;
+    Backend m_backend;
+    SDL_Renderer* m_renderer = nullptr;
+    SDL_Texture* m_texture = nullptr;
+    bool m_onSurface = false;
+    bool m_watching = false;
+    // Set by SDL's event watch, which runs wherever an event is pushed.
+    std::atomic<bool> m_lost{false};
+    std::string m_error;
+};
+
+} // namespace plat

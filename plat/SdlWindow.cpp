@@ -1,0 +1,425 @@
+// The SDL2 window: SDL's event queue read through the translation table, the notify socket watched by a
+// thread that posts an SDL event, and SDL's cursors.
+#include "plat/SdlWindow.h"
+
+#include "plat/Cp1252.h"
+#include "plat/Desktop.h"
+#include "plat/EventTranslator.h"
+#include "plat/InstanceLock.h"
+#include "plat/SdlPresenter.h"
+
+#include <SDL.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <fcntl.h>
+#include <poll.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace plat {
+
+namespace {
+
+// Cursors die with SDL's video; one that outlives its window must not free what SDL already has.
+class SdlCursor final : public Cursor {
+public:
+    SdlCursor(SDL_Cursor* cursor, bool owned, std::shared_ptr<const bool> videoAlive)
+        : m_cursor(cursor), m_owned(owned), m_videoAlive(std::move(videoAlive)) {}
+    ~SdlCursor() override {
+        if (m_owned && m_cursor != nullptr && *m_videoAlive) {
+            SDL_FreeCursor(m_cursor);
+        }
+    }
+
+    SDL_Cursor* get() const { return m_cursor; }
+
+private:
+    SDL_Cursor* m_cursor;
+    bool m_owned;
+    std::shared_ptr<const bool> m_videoAlive;
+};
+
+// Polls the notify socket beside SDL's queue: the socket only ever becomes readable, and SDL_PushEvent from
+// another thread also wakes a waitEvent.
+class NotifyWatcher {
+public:
+    NotifyWatcher(InstanceLock& lock, Uint32 eventType) : m_lock(lock), m_eventType(eventType) {}
+    ~NotifyWatcher() { stop(); }
+    NotifyWatcher(const NotifyWatcher&) = delete;
+    NotifyWatcher& operator=(const NotifyWatcher&) = delete;
+
+    bool start() {
+        if (m_lock.notifyDescriptor() < 0 || pipe2(m_stop, O_CLOEXEC) != 0) {
+            return false;
+        }
+        m_thread = std::thread([this] { run(); });
+        return true;
+    }
+
+private:
+    void run() {
+        for (;;) {
+            pollfd fds[2] = {{m_lock.notifyDescriptor(), POLLIN, 0}, {m_stop[0], POLLIN, 0}};
+            if (poll(fds, 2, -1) < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return;
+            }
+            if (fds[1].revents != 0) {
+                return;
+            }
+            if ((fds[0].revents & POLLIN) != 0) {
+                // takeNotify drains every waiting message, so a stranger's datagram cannot keep us spinning.
+                if (m_lock.takeNotify()) {
+                    SDL_Event event{};
+                    event.type = m_eventType;
+                    SDL_PushEvent(&event);
+                }
+            } else if (fds[0].revents != 0) {
+                return;
+            }
+        }
+    }
+
+    void stop() {
+        if (m_thread.joinable()) {
+            const char byte = 0;
+            while (write(m_stop[1], &byte, 1) < 0 && errno == EINTR) {
+            }
+            m_thread.join();
+        }
+        for (int& fd : m_stop) {
+            if (fd >= 0) {
+                close(fd);
+                fd = -1;
+            }
+        }
+    }
+
+    InstanceLock& m_lock;
+    Uint32 m_eventType;
+    int m_stop[2] = {-1, -1};
+    std::thread m_thread;
+};
+
+} // namespace
+
+struct SdlWindow::Impl {
+    Impl(SDL_Window* sdl, int w, int h, Uint32 notify, Uint32 quit)
+        : window(sdl), width(w), height(h), notifyType(notify), quitType(quit), translator(notify, quit) {}
+
+    ~Impl() {
+        watcher.reset();
+        if (presenter != nullptr) {
+            presenter->releaseDisplay();
+        }
+        arrow.reset();
+        *videoAlive = false;
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    // How the pointer positions of event are to be read.
+    MouseMapping mappingFor(const SDL_Event& event) const {
+        // The presenter's renderer has SDL move positions into logical coordinates as it queues them, but
+        // only for events it sees addressed to its window (a warp while the pointer is elsewhere is not). On
+        // the window surface the presenter letterboxes the picture itself. (SDL may make a renderer of its
+        // own for the window surface; that one converts nothing.)
+        Uint32 windowId = 0;
+        if (event.type == SDL_MOUSEMOTION) {
+            windowId = event.motion.windowID;
+        } else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
+            windowId = event.button.windowID;
+        }
+        if (rendererInUse() != nullptr && windowId == SDL_GetWindowID(window)) {
+            return MouseMapping::logical(width, height);
+        }
+        return windowMapping();
+    }
+
+    // The picture letterboxed into the window as it is now.
+    MouseMapping windowMapping() const {
+        int windowWidth = 0;
+        int windowHeight = 0;
+        SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+        return MouseMapping::letterboxed(width, height, windowWidth, windowHeight);
+    }
+
+    SDL_Renderer* rendererInUse() const { return presenter != nullptr ? presenter->renderer() : nullptr; }
+
+    void take(const SDL_Event& event) {
+        translated.clear();
+        translator.setMapping(mappingFor(event));
+        translator.translate(event, translated);
+        pending.insert(pending.end(), translated.begin(), translated.end());
+    }
+
+    bool popPending(WindowEvent& event) {
+        if (pending.empty()) {
+            return false;
+        }
+        event = pending.front();
+        pending.pop_front();
+        return true;
+    }
+
+    SDL_Window* window;
+    int width;
+    int height;
+    Uint32 notifyType;
+    Uint32 quitType;
+    EventTranslator translator;
+    std::deque<WindowEvent> pending;
+    std::vector<WindowEvent> translated;
+    std::shared_ptr<bool> videoAlive = std::make_shared<bool>(true);
+    std::unique_ptr<SdlCursor> arrow;
+    std::unique_ptr<NotifyWatcher> watcher;
+    SdlPresenter* presenter = nullptr;
+};
+
+std::unique_ptr<SdlWindow> SdlWindow::create(std::string_view title, int width, int height, std::string& error) {
+    constexpr int kLargest = 16384;
+    if (width <= 0 || height <= 0 || width > kLargest || height > kLargest) {
+        error = "a window of " + std::to_string(width) + " x " + std::to_string(height) + " cannot be made";
+        return nullptr;
+    }
+    // Closing the window is the game's decision (it asks before it quits), and the close box alone says so.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("cannot start SDL video: ") + SDL_GetError();
+        return nullptr;
+    }
+    const Uint32 firstType = SDL_RegisterEvents(2);
+    if (firstType == static_cast<Uint32>(-1)) {
+        error = "SDL has no event numbers left";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    // Hidden until the presenter's first mode is set, as the display shows the window on Windows.
+    SDL_Window* window = SDL_CreateWindow(utf8FromCp1252(title).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          width, height, SDL_WINDOW_HIDDEN);
+    if (window == nullptr) {
+        error = std::string("cannot create the window: ") + SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    return std::make_unique<SdlWindow>(std::make_unique<Impl>(window, width, height, firstType, firstType + 1),
+                                       Private{});
+}
+
+SdlWindow::SdlWindow(std::unique_ptr<Impl> impl, Private) : m_impl(std::move(impl)) {}
+
+SdlWindow::~SdlWindow() = default;
+
+bool SdlWindow::pollEvent(WindowEvent& event) {
+    SDL_Event sdlEvent;
+    while (!m_impl->popPending(event)) {
+        if (SDL_PollEvent(&sdlEvent) == 0) {
+            return false;
+        }
+        m_impl->take(sdlEvent);
+    }
+    return true;
+}
+
+bool SdlWindow::waitEvent(WindowEvent& event, int timeoutMs) {
+    const Uint64 deadline = SDL_GetTicks64() + static_cast<Uint64>(std::max(timeoutMs, 0));
+    SDL_Event sdlEvent;
+    // Events SDL delivers that mean nothing here do not end the wait; the time left is counted anew.
+    while (!m_impl->popPending(event)) {
+        int got;
+        if (timeoutMs < 0) {
+            got = SDL_WaitEvent(&sdlEvent);
+        } else {
+            const Uint64 now = SDL_GetTicks64();
+            got = SDL_WaitEventTimeout(&sdlEvent, now >= deadline ? 0 : static_cast<int>(deadline - now));
+        }
+        if (got == 0) {
+            return m_impl->popPending(event);
+        }
+        m_impl->take(sdlEvent);
+    }
+    return true;
+}
+
+void SdlWindow::postQuit(int exitCode) {
+    SDL_Event event{};
+    event.type = m_impl->quitType;
+    event.user.code = exitCode;
+    // A full queue still gets the quit: it waits in front of what SDL holds, which ends the loop the same.
+    if (SDL_PushEvent(&event) != 1) {
+        WindowEvent quit;
+        quit.type = WindowEventType::Quit;
+        quit.exitCode = exitCode;
+        m_impl->pending.push_back(quit);
+    }
+}
+
+void SdlWindow::watchNotify(InstanceLock* lock) {
+    m_impl->watcher.reset();
+    if (lock != nullptr) {
+        auto watcher = std::make_unique<NotifyWatcher>(*lock, m_impl->notifyType);
+        if (watcher->start()) {
+            m_impl->watcher = std::move(watcher);
+        }
+    }
+}
+
+void SdlWindow::setTitle(std::string_view title) {
+    SDL_SetWindowTitle(m_impl->window, utf8FromCp1252(title).c_str());
+}
+
+bool SdlWindow::setIcon(const std::uint32_t* pixels, int width, int height) {
+    constexpr int kLargest = 1024;
+    if (pixels == nullptr || width <= 0 || height <= 0 || width > kLargest || height > kLargest) {
+        return false;
+    }
+    // SDL only reads the pixels; its surface type has no const form.
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels), width, height, 32,
+                                                           width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (icon == nullptr) {
+        return false;
+    }
+    SDL_SetWindowIcon(m_impl->window, icon);
+    SDL_FreeSurface(icon);
+    return true;
+}
+
+void SdlWindow::show() {
+    SDL_ShowWindow(m_impl->window);
+}
+
+void SdlWindow::hide() {
+    SDL_HideWindow(m_impl->window);
+}
+
+void SdlWindow::minimize() {
+    SDL_MinimizeWindow(m_impl->window);
+}
+
+void SdlWindow::restore() {
+    SDL_RestoreWindow(m_impl->window);
+}
+
+void SdlWindow::raise() {
+    SDL_RaiseWindow(m_impl->window);
+}
+
+bool SdlWindow::isMinimized() const {
+    return (SDL_GetWindowFlags(m_impl->window) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+void SdlWindow::captureMouse(bool on) {
+    // Fails while the window has no focus, where Windows would not capture for it either.
+    SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
+}
+
+void SdlWindow::confineMouse(bool on) {
+    SDL_SetWindowMouseGrab(m_impl->window, on ? SDL_TRUE : SDL_FALSE);
+}
+
+void SdlWindow::warpMouse(int x, int y) {
+    int windowX;
+    int windowY;
+    if (SDL_Renderer* renderer = m_impl->rendererInUse()) {
+        const int clampedX = std::clamp(x, 0, m_impl->width - 1);
+        const int clampedY = std::clamp(y, 0, m_impl->height - 1);
+        // The middle of the logical pixel, so that SDL's conversion back lands on it again.
+        SDL_RenderLogicalToWindow(renderer, static_cast<float>(clampedX) + 0.5f, static_cast<float>(clampedY) + 0.5f,
+                                  &windowX, &windowY);
+    } else {
+        const MousePoint point = m_impl->windowMapping().toWindow(x, y);
+        windowX = point.x;
+        windowY = point.y;
+    }
+    SDL_WarpMouseInWindow(m_impl->window, windowX, windowY);
+}
+
+Cursor& SdlWindow::arrowCursor() {
+    if (!m_impl->arrow) {
+        SDL_Cursor* arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+        const bool owned = arrow != nullptr;
+        // Drivers without system cursors still have a default one, which SDL owns; it may be none at all,
+        // and showing that shows whatever cursor the window system gives.
+        if (!owned) {
+            arrow = SDL_GetDefaultCursor();
+        }
+        m_impl->arrow = std::make_unique<SdlCursor>(arrow, owned, m_impl->videoAlive);
+    }
+    return *m_impl->arrow;
+}
+
+std::unique_ptr<Cursor> SdlWindow::createCursor(const std::uint32_t* pixels, int hotX, int hotY) {
+    if (pixels == nullptr) {
+        return nullptr;
+    }
+    SDL_Surface* image = SDL_CreateRGBSurfaceWithFormat(0, kCursorSize, kCursorSize, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (image == nullptr) {
+        return nullptr;
+    }
+    for (int row = 0; row < kCursorSize; ++row) {
+        std::memcpy(static_cast<char*>(image->pixels) + static_cast<std::ptrdiff_t>(row) * image->pitch,
+                    pixels + static_cast<std::ptrdiff_t>(row) * kCursorSize, kCursorSize * sizeof(std::uint32_t));
+    }
+    // SDL refuses a hot spot outside the image; a surface's origin may well lie there.
+    SDL_Cursor* cursor =
+        SDL_CreateColorCursor(image, std::clamp(hotX, 0, kCursorSize - 1), std::clamp(hotY, 0, kCursorSize - 1));
+    SDL_FreeSurface(image);
+    if (cursor == nullptr) {
+        return nullptr;
+    }
+    return std::make_unique<SdlCursor>(cursor, true, m_impl->videoAlive);
+}
+
+void SdlWindow::setCursor(const Cursor& cursor) {
+    if (const auto* sdlCursor = dynamic_cast<const SdlCursor*>(&cursor)) {
+        SDL_SetCursor(sdlCursor->get() != nullptr ? sdlCursor->get() : SDL_GetDefaultCursor());
+    }
+}
+
+void SdlWindow::showCursor(bool visible) {
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void SdlWindow::messageBox(std::string_view caption, std::string_view text) {
+    plat::messageBox(caption, text, m_impl->window);
+}
+
+std::unique_ptr<Presenter> SdlWindow::createPresenter(int width, int height, std::string& error) {
+    return SdlPresenter::create(*this, width, height, SdlPresenter::Backend::Renderer, error);
+}
+
+SDL_Window* SdlWindow::sdlWindow() const {
+    return m_impl->window;
+}
+
+int SdlWindow::logicalWidth() const {
+    return m_impl->width;
+}
+
+int SdlWindow::logicalHeight() const {
+    return m_impl->height;
+}
+
+bool SdlWindow::attachPresenter(SdlPresenter* presenter, std::string& error) {
+    if (m_impl->presenter != nullptr) {
+        error = "the window already has a presenter";
+        return false;
+    }
+    m_impl->presenter = presenter;
+    m_impl->width = presenter->width();
+    m_impl->height = presenter->height();
+    return true;
+}
+
+void SdlWindow::detachPresenter(SdlPresenter* presenter) {
+    if (m_impl->presenter == presenter) {
+        m_impl->presenter = nullptr;
+    }
+}
+
+} // namespace plat

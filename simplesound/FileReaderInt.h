@@ -1,0 +1,28 @@
+// simplesounddx::FileReaderInt: a decoder that turns a sound stream into 16-bit PCM.
+#pragma once
+
+namespace simplesound {
+class ISoundInputStream;
+}
+
+namespace simplesounddx {
+
+class FileReaderInt {
+public:
+    virtual ~FileReaderInt() = default;
+
+    // Reads the stream's headers; on success the reader holds a reference to the stream.
+    virtual bool open(simplesound::ISoundInputStream* stream) = 0;
+    virtual bool close() = 0;
+    // Up to bytes bytes of PCM; fewer only at the end of the stream (or where it cannot be decoded).
+    virtual int read(void* dest, int bytes) = 0;
+    virtual int getSampleRate() = 0;
+    virtual int getBitsPerSample() = 0;
+    virtual int getRawSize() = 0;
+    // The PCM byte count the stream's headers promise.
+    virtual int getPcmBytes() = 0;
+    virtual int getChannels() = 0;
+    virtual void rewind() = 0;
+};
+
+} // namespace simplesounddx

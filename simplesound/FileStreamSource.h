@@ -1,0 +1,35 @@
+// simplesounddx::FileStreamSource: a sound that keeps its stream and decodes it while it plays; one handle
+// at a time may play it.
+#pragma once
+
+#include "simplesound/SoundDataSource.h"
+
+#include <memory>
+
+namespace simplesounddx {
+
+class FileReaderInt;
+
+class FileStreamSource final : public SoundDataSource {
+public:
+    FileStreamSource();
+    ~FileStreamSource() override;
+
+    bool load(simplesound::ISoundInputStream* stream) override;
+    // Decodes bytes bytes; the position is not used. At the end of the stream a looping read starts again
+    // from the beginning, a plain read fills the rest with silence.
+    bool read(int bytes, void* dest, bool loop, int* position) override;
+    void rewind() override;
+    void unload() override;
+    int getByteLength() override;
+    bool isStreaming() override { return true; }
+    bool isExhausted() override { return m_exhausted; }
+    // Refuses a second handle.
+    int attach(simplesound::SoundHandle* handle) override;
+
+private:
+    std::unique_ptr<FileReaderInt> m_reader;
+    bool m_exhausted = false;
+};
+
+} // namespace simplesounddx

@@ -1,0 +1,162 @@
+// Ogg Vorbis through vorbisfile. The callbacks are the border to C: nothing may be thrown through them, so
+// a stream's exception becomes a read error there.
+#include "simplesound/OggFileReader.h"
+
+#include "plat/Voice.h"
+#include "simplesound/ISoundInputStream.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+
+#define OV_EXCLUDE_STATIC_CALLBACKS
+#include <vorbis/vorbisfile.h>
+
+namespace simplesounddx {
+
+namespace {
+
+simplesound::ISoundInputStream* streamOf(void* source) {
+    return static_cast<simplesound::ISoundInputStream*>(source);
+}
+
+// vorbisfile asks for bytes (size 1); count bytes are read whatever size says.
+size_t readCallback(void* buffer, size_t /*size*/, size_t count, void* source) {
+    const int wanted = static_cast<int>(std::min<size_t>(count, INT_MAX));
+    int got = -1;
+    try {
+        got = streamOf(source)->read(buffer, wanted);
+    } catch (...) {
+    }
+    if (got < 0) {
+        errno = EIO;
+        return 0;
+    }
+    return static_cast<size_t>(std::min(got, wanted));
+}
+
+// Sound streams have 32-bit positions; an offset beyond them cannot be reached rather than wrapping.
+int seekCallback(void* source, ogg_int64_t offset, int whence) {
+    if (offset < INT_MIN || offset > INT_MAX) {
+        return -1;
+    }
+    try {
+        return streamOf(source)->seek(static_cast<int>(offset), whence) == 0 ? 0 : -1;
+    } catch (...) {
+        return -1;
+    }
+}
+
+int closeCallback(void* source) {
+    try {
+        return streamOf(source)->close();
+    } catch (...) {
+        return -1;
+    }
+}
+
+long tellCallback(void* source) {
+    try {
+        return streamOf(source)->tell();
+    } catch (...) {
+        return -1;
+    }
+}
+
+} // namespace
+
+OggFileReader::OggFileReader() = default;
+
+OggFileReader::~OggFileReader() {
+    close();
+}
+
+bool OggFileReader::open(simplesound::ISoundInputStream* stream) {
+    close();
+    if (!stream) {
+        return false;
+    }
+    const ov_callbacks callbacks{readCallback, seekCallback, closeCallback, tellCallback};
+    m_file = std::make_unique<OggVorbis_File>();
+    if (ov_test_callbacks(stream, m_file.get(), nullptr, 0, callbacks) != 0 || ov_test_open(m_file.get()) != 0) {
+        // vorbisfile has cleared itself without closing the stream.
+        m_file.reset();
+        stream->close();
+        return false;
+    }
+    if (!readHeaderSizes()) {
+        ov_clear(m_file.get()); // closes the stream
+        m_file.reset();
+        m_sampleRate = m_channels = m_pcmBytes = m_rawSize = 0;
+        return false;
+    }
+    stream->addRef();
+    m_stream = stream;
+    return true;
+}
+
+bool OggFileReader::readHeaderSizes() {
+    const vorbis_info* info = ov_info(m_file.get(), -1);
+    if (!info || info->channels < 1 || info->rate < 1 || info->rate > static_cast<long>(plat::kFrequencyMax)) {
+        return false;
+    }
+    // Every link must decode to the same format, or the byte count and the buffer format would be wrong.
+    for (long link = 0; link < ov_streams(m_file.get()); ++link) {
+        const vorbis_info* linkInfo = ov_info(m_file.get(), static_cast<int>(link));
+        if (!linkInfo || linkInfo->channels != info->channels || linkInfo->rate != info->rate) {
+            return false;
+        }
+    }
+    const int64_t frameBytes = int64_t{info->channels} * 2;
+    const int64_t samples = ov_pcm_total(m_file.get(), -1);
+    // vorbisfile reports a damaged negative length as 0, and no length at all (a stream it cannot seek) as
+    // a negative error code.
+    if (samples <= 0 || samples > kMaxPcmBytes / frameBytes) {
+        return false;
+    }
+    const int64_t raw = ov_raw_total(m_file.get(), -1);
+    m_channels = info->channels;
+    m_sampleRate = static_cast<int>(info->rate);
+    m_pcmBytes = static_cast<int>(samples * frameBytes);
+    m_rawSize = static_cast<int>(std::clamp<int64_t>(raw, 0, INT_MAX));
+    return true;
+}
+
+bool OggFileReader::close() {
+    if (!m_file) {
+        return false;
+    }
+    ov_clear(m_file.get());
+    m_file.reset();
+    if (m_stream) {
+        m_stream->release();
+        m_stream = nullptr;
+    }
+    m_sampleRate = m_channels = m_pcmBytes = m_rawSize = 0;
+    return true;
+}
+
+int OggFileReader::read(void* dest, int bytes) {
+    if (!m_file || !dest || bytes <= 0) {
+        return 0;
+    }
+    char* out = static_cast<char*>(dest);
+    int got = 0;
+    int section = 0;
+    while (got < bytes) {
+        const long n = ov_read(m_file.get(), out + got, bytes - got, 0, 2, 1, &section);
+        if (n <= 0) {
+            break;
+        }
+        got += static_cast<int>(n);
+    }
+    return got;
+}
+
+void OggFileReader::rewind() {
+    if (m_file) {
+        ov_raw_seek(m_file.get(), 0);
+    }
+}
+
+} // namespace simplesounddx

@@ -1,0 +1,141 @@
+// Tests of the sound sources: Ogg data that must be refused, the length check on the header, chained
+// streams, and how a memory source reads past its end.
+#include "SoundTest.h"
+#include "engine/InputStream.h"
+#include "simplesound/OggFileReader.h"
+#include "simplesound/SoundInputStreamAdapter.h"
+#include "simplesound/WaveBufferSource.h"
+#include "tests/support/MemoryStream.h"
+#include "tests/support/OggWriter.h"
+
+#include <cstring>
+
+namespace {
+
+using soundtest::loadBytes;
+using soundtest::oggTone;
+
+// Bytes that can be read but not sought: vorbisfile cannot learn such a stream's length.
+class SequentialStream : public engine::InputStream {
+public:
+    explicit SequentialStream(std::string bytes) : m_bytes(std::move(bytes)) {}
+    int read(void* buffer, unsigned count) override {
+        const size_t n = std::min<size_t>(count, m_bytes.size() - m_pos);
+        std::memcpy(buffer, m_bytes.data() + m_pos, n);
+        m_pos += n;
+        return static_cast<int>(n);
+    }
+    void close() override {}
+
+private:
+    std::string m_bytes;
+    size_t m_pos = 0;
+};
+
+bool loadSequential(simplesound::SimpleSound& sound, const std::string& bytes, bool streaming) {
+    auto* adapter = new simplesound::SoundInputStreamAdapter(new SequentialStream(bytes));
+    adapter->addRef();
+    const bool loaded = streaming ? sound.loadStreamingSound("x", adapter) : sound.loadSound("x", adapter);
+    adapter->release();
+    return loaded;
+}
+
+std::string withLastGranule(std::string ogg, int64_t granule) {
+    testsupport::setLastGranule(ogg, granule);
+    return ogg;
+}
+
+class OggSourceTest : public soundtest::SoundTest {};
+
+TEST_F(OggSourceTest, DamagedOrUnusableDataIsRefusedByBothKindsOfSound) {
+    // Several pages of sound: vorbisfile trusts the last page's length only when it is not also the first.
+    const std::string good = oggTone(80000);
+    const std::string otherFormat = testsupport::writeOggVorbis(
+        testsupport::makeTone(4000, soundtest::kRate, 2, 440.0, 8000.0), 2, soundtest::kRate, 2);
+    struct Case {
+        const char* label;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"not Ogg", std::string(5000, 'x')},
+        {"cut inside the headers", good.substr(0, 200)},
+        {"a length beyond any sound", withLastGranule(good, int64_t{1} << 40)},
+        {"a negative length", withLastGranule(good, -5)}, // vorbisfile makes it 0
+        {"links of different formats", good + otherFormat},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_FALSE(loadBytes(*m_sound, c.label, c.bytes, false));
+        EXPECT_FALSE(loadBytes(*m_sound, c.label, c.bytes, true));
+    }
+    EXPECT_FALSE(loadSequential(*m_sound, good, false));
+    EXPECT_FALSE(loadSequential(*m_sound, good, true));
+    EXPECT_EQ(m_sound->getSoundCount(), 0);
+}
+
+TEST_F(OggSourceTest, TheHeadersLengthIsTrustedUpToAGibibyteButTheDecodeTakesOnlyWhatIsThere) {
+    const std::string good = oggTone(80000);
+    const int64_t limitSamples = simplesounddx::kMaxPcmBytes / 2;
+    EXPECT_FALSE(loadBytes(*m_sound, "over", withLastGranule(good, limitSamples + 1), true));
+    ASSERT_TRUE(loadBytes(*m_sound, "at the limit", withLastGranule(good, limitSamples), true));
+    ASSERT_TRUE(loadBytes(*m_sound, "whole", withLastGranule(good, limitSamples), false));
+    const Opened whole = open("whole");
+    ASSERT_TRUE(whole.handle);
+    EXPECT_FALSE(whole.handle->isStatic()); // the promised length decides the kind of handle
+    EXPECT_EQ(whole.voice->getSize(), 32000u);
+}
+
+TEST_F(OggSourceTest, LinksOfOneFormatPlayAsOneSound) {
+    const std::string chained =
+        oggTone(12000) + testsupport::writeOggVorbis(testsupport::makeTone(12000, soundtest::kRate, 1, 660.0, 8000.0),
+                                                     1, soundtest::kRate, 7);
+    ASSERT_TRUE(loadBytes(*m_sound, "both", chained, true));
+    const Opened both = open("both");
+    ASSERT_TRUE(both.handle);
+    EXPECT_FALSE(both.handle->isStatic()); // 1.5 + 1.5 seconds
+}
+
+TEST(WaveBufferSourceTest, ReadsPastTheEndWrapWhenLoopingAndAreSilentOtherwise) {
+    simplesounddx::WaveBufferSource source;
+    auto* adapter = new simplesound::SoundInputStreamAdapter(new testsupport::MemoryStream(oggTone(64)));
+    adapter->addRef();
+    ASSERT_TRUE(source.load(adapter));
+    adapter->release();
+    const int size = source.getByteLength();
+    ASSERT_EQ(size, 128);
+    std::vector<uint8_t> block(static_cast<size_t>(size));
+    int position = 0;
+    ASSERT_FALSE(source.read(size, block.data(), false, &position));
+
+    struct Case {
+        const char* label;
+        int start;
+        int bytes;
+        bool loop;
+        bool end;
+        int position;
+    };
+    const Case cases[] = {
+        {"inside", 2, 4, false, false, 6},         {"up to the end", 120, 8, false, false, 128},
+        {"past the end", 120, 12, false, true, 0}, {"from the end", 128, 2, false, true, 0},
+        {"wrapping", 120, 12, true, false, 4},     {"wrapping more than once", 126, 300, true, false, 42},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<uint8_t> out(static_cast<size_t>(c.bytes), 0xee);
+        position = c.start;
+        EXPECT_EQ(source.read(c.bytes, out.data(), c.loop, &position), c.end);
+        EXPECT_EQ(position, c.position);
+        // The block from the start, then the block over and over when looping, silence otherwise.
+        for (int i = 0; i < c.bytes; ++i) {
+            const int at = c.start + i;
+            const int expected = at < size ? block[static_cast<size_t>(at)]
+                                 : c.loop  ? block[static_cast<size_t>((at - size) % size)]
+                                           : 0;
+            ASSERT_EQ(out[static_cast<size_t>(i)], expected) << "byte " << i;
+        }
+    }
+}
+
+} // namespace
