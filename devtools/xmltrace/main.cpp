@@ -1,6 +1,6 @@
 // xmltrace: prints the events of an XML file, one a line, as the engine's parser and document
 // handlers see them (includes expanded), or the error text exactly as the engine reports it.
-#include "devtools/xmltrace/FileEngine.h"
+#include "devtools/support/FileEngine.h"
 #include "engine/AbstractDocHandler.h"
 #include "engine/Exception.h"
 #include "engine/MasterDocHandler.h"
@@ -189,7 +189,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    xmltrace::FileEngine engine;
+    devtools::FileEngine engine;
     engine.logToStandardError = log;
     engine.setLooseFiles(archives.empty());
     for (const std::string& archive : archives) {

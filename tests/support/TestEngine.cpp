@@ -4,6 +4,7 @@
 #include "engine/Text.h"
 #include "tests/support/MemoryStream.h"
 #include "tests/support/MemorySurface.h"
+#include "tests/support/TestThread.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -34,6 +35,7 @@ TestEngine::~TestEngine() {
 }
 
 void TestEngine::addFile(const std::string& path, std::string bytes) {
+    const std::lock_guard guard(m_lock);
     m_files[path] = std::move(bytes);
 }
 
@@ -68,17 +70,37 @@ engine::Surface* TestEngine::createSurface(int width, int height) {
 }
 
 bool TestEngine::nativeFileExists(const std::string& path) {
+    const std::lock_guard guard(m_lock);
     return !findFile(path).empty();
 }
 
 engine::InputStream* TestEngine::nativeOpenFile(const std::string& path) {
+    std::unique_lock guard(m_lock);
     const std::string name = findFile(path);
     if (name.empty()) {
+        guard.unlock();
         logPrintf("Unable to open file %s\n", path.c_str());
         return nullptr;
     }
     ++fileOpens;
     return new MemoryStream(m_files[name]);
+}
+
+engine::PersistKey* TestEngine::openChildPersistKey(engine::PersistKey* parent, const std::string& path) {
+    auto* key = new MemoryPersistKey();
+    if (!key->openChild(parent, path)) {
+        const engine::Ref<MemoryPersistKey> discarded(key);
+        return nullptr;
+    }
+    return key;
+}
+
+engine::PersistKey* TestEngine::openAppPersistKey() {
+    return new MemoryPersistKey(keyStore, "Software\\Quillamoor");
+}
+
+engine::Thread* TestEngine::createThread(engine::Runnable* runnable) {
+    return new TestThread(runnable);
 }
 
 void TestEngine::debugPrintf(const char* format, ...) {
@@ -96,7 +118,9 @@ void TestEngine::logPrintf(const char* format, ...) {
 }
 
 void TestEngine::vlogPrintf(const char* format, va_list args) {
-    log += vformat(format, args);
+    const std::string text = vformat(format, args);
+    const std::lock_guard guard(m_lock);
+    log += text;
 }
 
 void TestEngine::tracePrintf(const char* format, ...) {

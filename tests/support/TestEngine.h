@@ -4,8 +4,11 @@
 
 #include "engine/CmdLineParser.h"
 #include "engine/Engine.h"
+#include "tests/support/MemoryPersistKey.h"
 
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -66,10 +69,13 @@ public:
     std::string formatResourceString(unsigned, ...) override { return ""; }
     std::string formatMessage(const std::string& format, va_list*) override { return format; }
 
-    engine::PersistKey* openChildPersistKey(engine::PersistKey*, const std::string&) override { return nullptr; }
+    // Persisted keys live in keyStore; the application key is "Software\Quillamoor" there.
+    engine::PersistKey* openChildPersistKey(engine::PersistKey* parent, const std::string& path) override;
     engine::PersistKey* openAppSubPersistKey(const char*) override { return nullptr; }
-    engine::PersistKey* openAppPersistKey() override { return nullptr; }
-    engine::Thread* createThread(engine::Runnable*) override { return nullptr; }
+    engine::PersistKey* openAppPersistKey() override;
+    // A std::thread for each engine thread (tests/support/TestThread.h).
+    engine::Thread* createThread(engine::Runnable* runnable) override;
+    std::shared_ptr<MemoryKeyNode> keyStore = std::make_shared<MemoryKeyNode>();
 
     void debugPrintf(const char* format, ...) override __attribute__((format(printf, 2, 3)));
     void logPrintf(const char* format, ...) override __attribute__((format(printf, 2, 3)));
@@ -107,6 +113,9 @@ public:
 private:
     // The stored name matching path without regard to case, or the empty text.
     std::string findFile(const std::string& path) const;
+
+    // Loading threads read files and write the log while the test's thread runs.
+    std::mutex m_lock;
 
     engine::Engine* m_previous;
     std::map<std::string, std::string> m_files;

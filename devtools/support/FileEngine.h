@@ -1,6 +1,7 @@
 // A minimal engine for developer tools: files come from the file system (paths from data are
-// resolved under the current directory without regard to letter case), the log goes to standard
-// error when asked for, and every display, sound and registry service is absent.
+// resolved under the current directory without regard to letter case), threads are the platform
+// layer's, the log goes to standard error when asked for, and every display, sound and registry
+// service is absent.
 #pragma once
 
 #include "engine/CmdLineParser.h"
@@ -9,9 +10,9 @@
 #include <string>
 #include <thread>
 
-namespace xmltrace {
+namespace devtools {
 
-class FileEngine final : public engine::Engine {
+class FileEngine : public engine::Engine {
 public:
     // Publishes itself as engine::gEngine for its lifetime.
     FileEngine();
@@ -60,7 +61,7 @@ public:
     engine::PersistKey* openChildPersistKey(engine::PersistKey*, const std::string&) override { return nullptr; }
     engine::PersistKey* openAppSubPersistKey(const char*) override { return nullptr; }
     engine::PersistKey* openAppPersistKey() override { return nullptr; }
-    engine::Thread* createThread(engine::Runnable*) override { return nullptr; }
+    engine::Thread* createThread(engine::Runnable* runnable) override;
 
     void debugPrintf(const char* format, ...) override __attribute__((format(printf, 2, 3)));
     void logPrintf(const char* format, ...) override __attribute__((format(printf, 2, 3)));
@@ -104,4 +105,4 @@ private:
     uint64_t m_lastId = 0;
 };
 
-} // namespace xmltrace
+} // namespace devtools

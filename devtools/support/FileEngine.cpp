@@ -1,6 +1,7 @@
 // The tools' file-backed engine: native files through the platform layer, the log on standard error.
-#include "devtools/xmltrace/FileEngine.h"
+#include "devtools/support/FileEngine.h"
 
+#include "dxdriver/ThreadImpl.h"
 #include "engine/InputStream.h"
 #include "plat/File.h"
 #include "plat/FileSystem.h"
@@ -10,7 +11,7 @@
 #include <cstdio>
 #include <utility>
 
-namespace xmltrace {
+namespace devtools {
 
 namespace {
 
@@ -82,6 +83,10 @@ engine::InputStream* FileEngine::nativeOpenFile(const std::string& path) {
     return new FileStream(std::move(file));
 }
 
+engine::Thread* FileEngine::createThread(engine::Runnable* runnable) {
+    return new dxdriver::ThreadImpl(runnable);
+}
+
 void FileEngine::debugPrintf(const char* format, ...) {
     va_list args;
     va_start(args, format);
@@ -109,4 +114,4 @@ void FileEngine::tracePrintf(const char* format, ...) {
     va_end(args);
 }
 
-} // namespace xmltrace
+} // namespace devtools

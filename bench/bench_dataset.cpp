@@ -1,0 +1,175 @@
+// Loading a data set through the whole pipeline (loading thread, data-set files, tag dispatch, data
+// items stored in the set) beside expat parsing the same bytes. The input is a generated data set of
+// 5,000 items over 50 files, served from memory.
+#include "data/BufferReader.h"
+#include "data/DataSet.h"
+#include "data/DataSetLoader.h"
+#include "data/DataSetLoaderClass.h"
+#include "devtools/support/FileEngine.h"
+#include "engine/Ref.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdint>
+#include <expat.h>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kFiles = 50;
+constexpr int kItemsPerFile = 100;
+
+// A data-set file much like the game's: cells with layers and random items, spawning pools, strings,
+// sounds and boards, in namespaces. Deterministic, ASCII only.
+std::string makeFile(int file) {
+    static const char* const kWords[] = {"amber", "basalt", "cinder", "dune", "ember", "fjord", "grove", "heath"};
+    uint32_t seed = 977u * static_cast<uint32_t>(file + 1);
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fff;
+    };
+    std::string doc = "<?xml version=\"1.0\"?>\n<velmarisdata namespace=\"part" + std::to_string(file) + "\">\n";
+    for (int item = 0; item < kItemsPerFile; ++item) {
+        const std::string id = std::to_string(item);
+        const std::string word = kWords[next() % 8];
+        switch (item % 6) {
+        case 0:
+        case 1:
+            doc += "  <cellclass name=\"" + word + id + "\" type=\"normal\" rotatespeed=\"" +
+                   std::to_string(next() % 9) +
+                   ".5\" pathimageclass=\"std\">\n"
+                   "    <layers><layer image=\"res/cells/" +
+                   word + ".png\" offset=\"0, " + std::to_string(next() % 9) +
+                   "\"/><layer image=\"res/cells/glow.png\" blend=\"add\"/></layers>\n"
+                   "    <randomitems><item name=\"coin\" weight=\"" +
+                   std::to_string(next() % 5 + 1) +
+                   "\"/><item name=\"star\" weight=\"1\"/></randomitems>\n"
+                   "  </cellclass>\n";
+            break;
+        case 2:
+            doc += "  <namespace name=\"pools\"><cellspawningpoolclass name=\"" + word + id +
+                   "\" maxadvance=\"4\">\n    <item cell=\"" + word +
+                   "\"/>\n    <random><item cell=\"a\" weight=\"2\"/>"
+                   "<item cell=\"b\" weight=\"1\"/></random>\n  </cellspawningpoolclass></namespace>\n";
+            break;
+        case 3:
+            doc += "  <gamestring name=\"" + word + id + "\" text=\"The " + word + " path &amp; its " +
+                   kWords[next() % 8] + " turns\"/>\n";
+            break;
+        case 4:
+            doc += "  <sound name=\"" + word + id + "\" file=\"res/sounds/" + word + ".ogg\"/>\n";
+            break;
+        default:
+            doc += "  <board name=\"" + word + id +
+                   "\" potsize=\"48, 42\">\n    <layout><pot x=\"0\" y=\"0\"/>"
+                   "<vspanclass name=\"col\"><pot/><pot/></vspanclass><vspan class=\"col\" x=\"" +
+                   std::to_string(next() % 9) + "\"/></layout>\n  </board>\n";
+            break;
+        }
+    }
+    return doc + "</velmarisdata>\n";
+}
+
+// Every element the generator writes at the top level is one item.
+constexpr int kItems = kFiles * kItemsPerFile;
+
+const std::map<std::string, std::string>& files() {
+    static const std::map<std::string, std::string> made = [] {
+        std::map<std::string, std::string> all;
+        for (int file = 0; file < kFiles; ++file) {
+            all["data/part" + std::to_string(file) + ".xml"] = makeFile(file);
+        }
+        return all;
+    }();
+    return made;
+}
+
+int64_t totalBytes() {
+    int64_t bytes = 0;
+    for (const auto& [name, text] : files()) {
+        bytes += static_cast<int64_t>(text.size());
+    }
+    return bytes;
+}
+
+// The tools' engine with its files served from memory.
+class MemoryEngine final : public devtools::FileEngine {
+public:
+    bool nativeFileExists(const std::string& path) override { return files().count(path) != 0; }
+    engine::InputStream* nativeOpenFile(const std::string& path) override {
+        const auto found = files().find(path);
+        return found == files().end()
+                   ? nullptr
+                   : new BufferReader(found->second.data(), static_cast<unsigned>(found->second.size()));
+    }
+};
+
+engine::Ref<DataSetLoaderClass> makeLoaderClass() {
+    engine::Ref<DataSetLoaderClass> loaderClass(new DataSetLoaderClass());
+    loaderClass->name = "bench";
+    for (const auto& [name, text] : files()) {
+        loaderClass->loads.push_back({name, "Data", 0, false});
+    }
+    return loaderClass;
+}
+
+// One whole load: a new loader, its thread and its set, waited for without sleeping.
+engine::Ref<AbstractClassInstance> load(DataSetLoaderClass& loaderClass) {
+    engine::Ref<AbstractClassInstance> made(loaderClass.createInstance(nullptr));
+    auto* const loader = dynamic_cast<DataSetLoader*>(made.get());
+    loader->start(1);
+    while (!loader->isFinished()) {
+        std::this_thread::yield();
+    }
+    return made;
+}
+
+void DataSetLoad_Ours(benchmark::State& state) {
+    MemoryEngine engine;
+    engine.setLooseFiles(true);
+    const engine::Ref<DataSetLoaderClass> loaderClass = makeLoaderClass();
+    {
+        const engine::Ref<AbstractClassInstance> check = load(*loaderClass);
+        IVelmarisDataSet* const set = dynamic_cast<DataSetLoader*>(check.get())->takeDataSet();
+        if (!set || set->getDataSet()->getEntries().size() != static_cast<size_t>(kItems)) {
+            state.SkipWithError("the generated data set did not load completely");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(load(*loaderClass));
+    }
+    state.SetBytesProcessed(state.iterations() * totalBytes());
+    state.SetItemsProcessed(state.iterations() * kItems);
+}
+
+void XMLCALL countStart(void* data, const XML_Char*, const XML_Char**) {
+    ++*static_cast<int64_t*>(data);
+}
+
+void XMLCALL ignoreEnd(void*, const XML_Char*) {}
+
+void DataSetLoad_ExpatParseOnly(benchmark::State& state) {
+    for (auto _ : state) {
+        int64_t elements = 0;
+        for (const auto& [name, text] : files()) {
+            XML_Parser parser = XML_ParserCreate(nullptr);
+            XML_SetUserData(parser, &elements);
+            XML_SetElementHandler(parser, countStart, ignoreEnd);
+            if (XML_Parse(parser, text.data(), static_cast<int>(text.size()), 1) != XML_STATUS_OK) {
+                state.SkipWithError("expat refused a generated file");
+            }
+            XML_ParserFree(parser);
+        }
+        benchmark::DoNotOptimize(elements);
+    }
+    state.SetBytesProcessed(state.iterations() * totalBytes());
+    state.SetItemsProcessed(state.iterations() * kItems);
+}
+
+BENCHMARK(DataSetLoad_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DataSetLoad_ExpatParseOnly)->Unit(benchmark::kMillisecond);
+
+} // namespace

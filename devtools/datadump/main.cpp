@@ -1,0 +1,165 @@
+// datadump: loads a content root as the game does (the data-set list, then one named data set on a
+// loading thread) and prints every item key with the data class of its record, or the loader's error
+// exactly as the game reports it.
+#include "data/DataAccess.h"
+#include "data/DataSet.h"
+#include "data/DataSetLoader.h"
+#include "data/classes/LevelClasses.h"
+#include "data/classes/ProgressionClasses.h"
+#include "devtools/support/FileEngine.h"
+#include "engine/ErrorReport.h"
+#include "engine/Exception.h"
+#include "engine/Ref.h"
+#include "engine/TypeName.h"
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <typeinfo>
+#include <vector>
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: datadump [--root DIR] [--archive FILE.saf]... [--log] [DATASET]\n"
+    "\n"
+    "Loads the data-set list config/datasets.xml into the root set, then the data set DATASET\n"
+    "(default \"baseset\") on a loading thread, as the game starts. Prints each set as a line\n"
+    "\"[name] N items\" followed by one line per item, in key order: the item's key, a tab, and the\n"
+    "data class of its record. The items of a chapter's or a level's private set follow their owner,\n"
+    "indented by two blanks per level.\n"
+    "\n"
+    "  --root DIR     the content root (default: the current folder)\n"
+    "  --archive FILE mount a SAF archive (relative to the root) and read resources from it only\n"
+    "  --log          write the engine's log to standard error\n"
+    "\n"
+    "Exit status: 0 with the listing on standard output; 1 with the error text, as the game's fatal\n"
+    "report words it, on standard error; 2 on a usage error or when the root or an archive cannot be\n"
+    "opened.\n";
+
+std::string classOf(IBaseDataItem* item) {
+    return item ? engine::typeNameOf(engine::demangledName(typeid(*item))) : "(none)";
+}
+
+// The set of the classes written inside an item, if it has one.
+DataSet* privateSetOf(IBaseDataItem* item) {
+    if (auto* chapter = dynamic_cast<VelmarisChapterClass*>(item)) {
+        return chapter->privateDataSet.get();
+    }
+    if (auto* level = dynamic_cast<GameLevelClass*>(item)) {
+        return level->privateDataSet.get();
+    }
+    return nullptr;
+}
+
+void printEntries(DataSet& set, std::string& out, const std::string& indent) {
+    for (const auto& [key, item] : set.getEntries()) {
+        out += indent + key + "\t" + classOf(item.get()) + "\n";
+        if (DataSet* const inner = privateSetOf(item.get())) {
+            printEntries(*inner, out, indent + "  ");
+        }
+    }
+}
+
+void printSet(DataSet& set, std::string& out) {
+    out += "[" + set.getName() + "] " + std::to_string(set.getEntries().size()) + " items\n";
+    printEntries(set, out, "");
+}
+
+// Loads the named set the way the game's start does: its loader polled every 100 ms, its error fatal.
+engine::Ref<DataSet> loadNamedSet(const std::string& name) {
+    DataAccess* const access = DataAccess::instance();
+    const engine::Ref<AbstractClassInstance> made(
+        access->createInstance(nullptr, "datasetloaderclass / " + name, nullptr));
+    auto* const loader = dynamic_cast<DataSetLoader*>(made.get());
+    if (!loader) {
+        DataAccess::reportNotDerivedInstance("datasetloaderclass / " + name);
+        return nullptr;
+    }
+    loader->start(1);
+    for (;;) {
+        const bool finished = loader->isFinished();
+        const std::string error = loader->getError();
+        if (!error.empty()) {
+            fatalErrorf("%s", error.c_str());
+        }
+        if (finished) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    IVelmarisDataSet* const taken = loader->takeDataSet();
+    engine::Ref<DataSet> set(taken ? taken->getDataSet() : nullptr);
+    if (set) {
+        set->push();
+    }
+    return set;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string root;
+    std::vector<std::string> archives;
+    std::string name;
+    bool log = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if ((arg == "--root" || arg == "--archive") && i + 1 < argc) {
+            (arg == "--root" ? root : archives.emplace_back()) = argv[++i];
+        } else if (arg == "--log") {
+            log = true;
+        } else if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (name.empty() && !arg.empty() && arg[0] != '-') {
+            name = arg;
+        } else {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+    }
+    if (!root.empty()) {
+        std::error_code error;
+        std::filesystem::current_path(root, error);
+        if (error) {
+            std::fprintf(stderr, "datadump: cannot change into %s: %s\n", root.c_str(), error.message().c_str());
+            return 2;
+        }
+    }
+
+    devtools::FileEngine engine;
+    engine.logToStandardError = log;
+    engine.setLooseFiles(archives.empty());
+    for (const std::string& archive : archives) {
+        if (!engine.addArchive(archive)) {
+            std::fprintf(stderr, "datadump: cannot open the archive %s\n", archive.c_str());
+            return 2;
+        }
+    }
+
+    std::string listing;
+    int status = 0;
+    try {
+        DataAccess* const access = DataAccess::instance();
+        const engine::Ref<DataSet> set = loadNamedSet(name.empty() ? "baseset" : name);
+        printSet(*access->getRootDataSet(), listing);
+        if (set) {
+            printSet(*set, listing);
+        }
+    } catch (const engine::Exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        status = 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "datadump: %s\n", e.what());
+        status = 1;
+    }
+    // The sets go while the engine that logs their reports is still there.
+    DataAccess::resetInstance();
+    std::fwrite(listing.data(), 1, listing.size(), stdout);
+    return status;
+}

@@ -1,0 +1,20 @@
+// DataClassRecord: the common part of the data-class records, which the content definitions fill.
+#pragma once
+
+#include "data/IBaseDataItem.h"
+#include "engine/Object.h"
+
+#include <string>
+
+// A record is copyable (a "baseclass" attribute starts an item as a copy of another record of its
+// class); a copy is a new object with a reference count of 0.
+class DataClassRecord : public engine::Object, public IBaseDataClass {
+public:
+    // The item's name as its loader read it (lower case, without the namespace).
+    std::string name;
+
+    // Asks the instance-factory registry for the factory of this record's class.
+    AbstractClassInstance* createInstance(engine::PersistKey* key) override;
+    // The record's data-class name, the class part of its item key.
+    std::string getDataClassName() const;
+};

@@ -1,0 +1,158 @@
+// Data sets: keyed storage, look-up along the parent chain and the report of unused entries.
+#include "data/DataSet.h"
+
+#include "data/DataAccess.h"
+#include "engine/Engine.h"
+#include "engine/Text.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<DataSet::ThemeFactory> gThemeFactory{nullptr};
+
+bool matches(const std::string& key, const std::string& part1, const std::string& part2) {
+    return key.find(part1) != std::string::npos && (part2.empty() || key.find(part2) != std::string::npos);
+}
+
+} // namespace
+
+DataSet::DataSet(std::string name, int reportOnDestroy) : m_name(std::move(name)), m_reportOnDestroy(reportOnDestroy) {
+    if (const ThemeFactory factory = gThemeFactory.load()) {
+        m_theme = factory();
+    }
+}
+
+DataSet::~DataSet() {
+    if (m_reportOnDestroy != 0) {
+        reportUnused();
+    }
+}
+
+void DataSet::reportUnused() {
+    engine::Engine* const engine = engine::gEngine;
+    if (engine) {
+        engine->debugPrintf("\nFreeing DataSet: \"%s\" -----------------\n", m_name.c_str());
+        engine->debugPrintf("Unused Entries:\n");
+        for (const auto& [key, item] : m_items) {
+            if (!m_used.count(key)) {
+                engine->debugPrintf("%s\n", key.c_str());
+            }
+        }
+    }
+    if (m_theme) {
+        m_theme->reportUsage();
+    }
+    if (engine) {
+        engine->debugPrintf("--- \n");
+    }
+    m_parent = nullptr;
+    m_theme = nullptr;
+    m_items.clear();
+    m_used.clear();
+    if (engine) {
+        // Memory is not measured; the figures keep the report's layout.
+        engine->debugPrintf("Freed %2.2fKbytes of memory (%2.2fMB => %2.2fMB)\n", 0.0, 0.0, 0.0);
+        engine->debugPrintf("Finished Freeing DataSet-----------------\n\n");
+    }
+}
+
+void DataSet::setThemeFactory(ThemeFactory factory) {
+    gThemeFactory = factory;
+}
+
+std::string DataSet::normaliseKey(const std::string& name) {
+    std::string key = engine::trim(name);
+    engine::toLower(key);
+    return key;
+}
+
+bool DataSet::addItem(const std::string& name, IBaseDataItem* item) {
+    std::string key = normaliseKey(name);
+    const std::lock_guard guard(m_lock);
+    m_items[std::move(key)] = item;
+    return true;
+}
+
+IBaseDataItem* DataSet::findItem(const std::string& name) {
+    const std::string key = normaliseKey(name);
+    {
+        const std::lock_guard guard(m_lock);
+        const auto found = m_items.find(key);
+        if (found != m_items.end()) {
+            m_used.insert(key);
+            return found->second.get();
+        }
+    }
+    const engine::Ref<DataSet> parent = lookupParent();
+    return parent ? parent->findItem(key) : nullptr;
+}
+
+int DataSet::findItemsMatching(std::vector<engine::Ref<IBaseDataItem>>& out, const std::string& part1,
+                               const std::string& part2) {
+    const std::string first = normaliseKey(part1);
+    const std::string second = normaliseKey(part2);
+    int count = 0;
+    {
+        const std::lock_guard guard(m_lock);
+        for (const auto& [key, item] : m_items) {
+            if (matches(key, first, second)) {
+                m_used.insert(key);
+                out.emplace_back(item);
+                ++count;
+            }
+        }
+    }
+    const engine::Ref<DataSet> parent = lookupParent();
+    return parent ? count + parent->findItemsMatching(out, first, second) : count;
+}
+
+void DataSet::setParent(DataSet* parent) {
+    IDataSetTheme* parentTheme = parent ? parent->getTheme() : nullptr;
+    {
+        const std::lock_guard guard(m_lock);
+        m_parent = parent;
+    }
+    if (m_theme) {
+        m_theme->setParentTheme(parentTheme);
+    }
+}
+
+DataSet* DataSet::getExplicitParent() {
+    const std::lock_guard guard(m_lock);
+    return m_parent.get();
+}
+
+DataSet* DataSet::getParent() {
+    return lookupParent().get();
+}
+
+engine::Ref<DataSet> DataSet::lookupParent() {
+    {
+        const std::lock_guard guard(m_lock);
+        if (m_parent) {
+            return m_parent;
+        }
+    }
+    // While the data access is being built (its base sets load), no chain exists to fall back on.
+    DataAccess* const access = DataAccess::peekInstance();
+    if (!access || access->getRootDataSet() == this) {
+        return nullptr;
+    }
+    // Held: the main thread may take the set off the chain while a loading thread reads it.
+    engine::Ref<DataSet> current = access->getCurrentDataSet();
+    return current.get() == this ? nullptr : current;
+}
+
+std::vector<DataSet::Entry> DataSet::getEntries() {
+    const std::lock_guard guard(m_lock);
+    return {m_items.begin(), m_items.end()};
+}
+
+void DataSet::push() {
+    DataAccess::instance()->pushDataSet(this, "");
+}
+
+void DataSet::pop() {
+    DataAccess::instance()->removeDataSet(this);
+}

@@ -1,0 +1,91 @@
+// DataSet: a case-insensitive table of data items with a parent set and a theme of its own, and
+// IVelmarisDataSet, the interface through which the rest of the program holds sets.
+#pragma once
+
+#include "data/IBaseDataItem.h"
+#include "data/IDataSetTheme.h"
+#include "engine/Object.h"
+#include "engine/Ref.h"
+
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+class DataSet;
+
+class IVelmarisDataSet : public virtual engine::Interface {
+public:
+    virtual IDataSetTheme* getTheme() = 0;
+    // Makes this set the current one of the data-access chain, without a name.
+    virtual void push() = 0;
+    // Takes this set out of the data-access chain.
+    virtual void pop() = 0;
+    virtual DataSet* getDataSet() = 0;
+
+protected:
+    IVelmarisDataSet() = default;
+    IVelmarisDataSet(const IVelmarisDataSet&) = default;
+    IVelmarisDataSet& operator=(const IVelmarisDataSet&) = default;
+    ~IVelmarisDataSet() = default;
+};
+
+// Keys are names with the blanks around them removed, in lower case. A set may be read by the main
+// thread and a loading thread at once (a loading set falls back on the current set), so its table
+// is locked; no lock is held while a look-up continues in the parent.
+class DataSet : public engine::Object, public IVelmarisDataSet {
+public:
+    using ThemeFactory = IDataSetTheme* (*)();
+    using Entry = std::pair<std::string, engine::Ref<IBaseDataItem>>;
+
+    // reportOnDestroy non-zero: the destructor lists the entries nobody looked up.
+    DataSet(std::string name, int reportOnDestroy);
+    ~DataSet() override;
+    DataSet(const DataSet&) = delete;
+    DataSet& operator=(const DataSet&) = delete;
+
+    // The presentation layer's theme maker; sets made while none is registered have no theme.
+    static void setThemeFactory(ThemeFactory factory);
+    // The key a name is stored under.
+    static std::string normaliseKey(const std::string& name);
+
+    // Stores item under the name's key, replacing (and releasing) an item stored there. Always true.
+    bool addItem(const std::string& name, IBaseDataItem* item);
+    // The item under the name's key here or in the nearest parent that has it; null when none does.
+    // Found keys count as used in the set that holds them. No reference is taken for the caller.
+    IBaseDataItem* findItem(const std::string& name);
+    // Appends every item whose key contains part1 (and part2, when given), this set's in key order,
+    // then its parents'; returns how many were appended.
+    int findItemsMatching(std::vector<engine::Ref<IBaseDataItem>>& out, const std::string& part1,
+                          const std::string& part2);
+
+    virtual void setParent(DataSet* parent);
+    // The explicit parent; else none for the root set of the data access; else its current set.
+    virtual DataSet* getParent();
+    // The parent link alone, without the fall-back.
+    DataSet* getExplicitParent();
+
+    const std::string& getName() const { return m_name; }
+    int getReportOnDestroy() const { return m_reportOnDestroy; }
+    // Every entry of this set alone, in key order.
+    std::vector<Entry> getEntries();
+
+    IDataSetTheme* getTheme() override { return m_theme.get(); }
+    void push() override;
+    void pop() override;
+    DataSet* getDataSet() override { return this; }
+
+private:
+    engine::Ref<DataSet> lookupParent();
+    void reportUnused();
+
+    std::mutex m_lock;
+    engine::Ref<DataSet> m_parent;
+    engine::Ref<IDataSetTheme> m_theme;
+    std::map<std::string, engine::Ref<IBaseDataItem>> m_items;
+    std::set<std::string> m_used;
+    std::string m_name;
+    int m_reportOnDestroy;
+};

@@ -1,0 +1,15 @@
+// The data-set loader class makes its loader itself: loaders run inside the data system.
+#include "data/DataSetLoaderClass.h"
+
+#include "data/DataSetLoader.h"
+#include "engine/Ref.h"
+
+AbstractClassInstance* DataSetLoaderClass::createInstance(engine::PersistKey*) {
+    auto* const loader = new DataSetLoader(this);
+    if (!loader->isOk()) {
+        // Taking and dropping the first reference destroys it.
+        const engine::Ref<DataSetLoader> discarded(loader);
+        return nullptr;
+    }
+    return loader;
+}

@@ -1,0 +1,92 @@
+// The parameter-sequence grammar: "item", "random" and "selector" under the class element, "item"
+// under "random" (with a weight) and under "selector".
+#include "data/ParamSequenceClassLoader.h"
+
+#include "engine/Params.h"
+
+namespace {
+
+engine::Params* lowerCasedCopy(const engine::Params& attributes) {
+    auto* copy = new engine::Params(attributes);
+    copy->lowerCaseValues();
+    return copy;
+}
+
+} // namespace
+
+template <typename T>
+TagTable ParamSequenceClassLoader<T>::s_tagTable(&ParamSequenceClassLoader<T>::registerTagHandlers);
+
+template <typename T>
+void ParamSequenceClassLoader<T>::registerTagHandlers(TagTable& table) {
+    table.addOpenHandler("__root", "item", &ParamSequenceClassLoader::openItem);
+    table.addOpenHandler("__root", "random", &ParamSequenceClassLoader::openRandom);
+    table.addOpenHandler("__root", "selector", &ParamSequenceClassLoader::openSelector);
+    table.addOpenHandler("random", "item", &ParamSequenceClassLoader::openRandomItem);
+    table.addOpenHandler("selector", "item", &ParamSequenceClassLoader::openSelectorItem);
+    table.addCloseHandler("random", &ParamSequenceClassLoader::closeRandom);
+    table.addCloseHandler("selector", &ParamSequenceClassLoader::closeSelector);
+}
+
+template <typename T>
+void ParamSequenceClassLoader<T>::readItemAttributes(const engine::Params& attributes) {
+    DataItemLoader<T>::readItemAttributes(attributes);
+    this->m_typedItem->name = this->getItemName();
+}
+
+template <typename T>
+bool ParamSequenceClassLoader<T>::openItem(const engine::Params& attributes) {
+    this->m_typedItem->addEntry(new ParamSequenceEntrySingle(lowerCasedCopy(attributes)));
+    return true;
+}
+
+template <typename T>
+bool ParamSequenceClassLoader<T>::openRandom(const engine::Params&) {
+    m_currentRandom = new ParamSequenceRandom();
+    return true;
+}
+
+template <typename T>
+bool ParamSequenceClassLoader<T>::openSelector(const engine::Params&) {
+    m_currentSelector = new ParamSequenceSelector();
+    return true;
+}
+
+template <typename T>
+bool ParamSequenceClassLoader<T>::openRandomItem(const engine::Params& attributes) {
+    // A weight that is not above 0 (or not a number) leaves the item out without an error.
+    const float weight = attributes.getFloat("weight", 0.0f);
+    if (weight > 0.0f) {
+        m_currentRandom->addWeighted(lowerCasedCopy(attributes), weight);
+    }
+    return true;
+}
+
+template <typename T>
+bool ParamSequenceClassLoader<T>::openSelectorItem(const engine::Params& attributes) {
+    m_currentSelector->addItem(lowerCasedCopy(attributes));
+    return true;
+}
+
+template <typename T>
+bool ParamSequenceClassLoader<T>::closeRandom() {
+    this->m_typedItem->addEntry(m_currentRandom.get());
+    m_currentRandom = nullptr;
+    return true;
+}
+
+template <typename T>
+bool ParamSequenceClassLoader<T>::closeSelector() {
+    this->m_typedItem->addEntry(m_currentSelector.get());
+    m_currentSelector = nullptr;
+    return true;
+}
+
+template class ParamSequenceClassLoader<CellSpawningPoolClass>;
+template class ParamSequenceClassLoader<PathIDPoolClass>;
+
+void CellSpawningPoolClassLoader::readItemAttributes(const engine::Params& attributes) {
+    ParamSequenceClassLoader::readItemAttributes(attributes);
+    m_typedItem->autoAdvanceOnLimited = attributes.getBool("autoadvanceonlimited", true);
+    m_typedItem->maxAdvance = attributes.getInt("maxadvance", 10);
+}

@@ -1,0 +1,50 @@
+// ParamSequenceClassLoader<T>: the loader of the parameter-sequence classes, and
+// CellSpawningPoolClassLoader, which also reads the spawning pool's own attributes.
+#pragma once
+
+#include "data/DataItemLoader.h"
+#include "data/ParamSequenceClass.h"
+#include "engine/Ref.h"
+
+// Built for CellSpawningPoolClass and PathIDPoolClass only. Entries join the sequence in document
+// order: a single set at its start tag, a random choice or a selector at its end tag.
+template <typename T>
+class ParamSequenceClassLoader : public DataItemLoader<T> {
+public:
+    explicit ParamSequenceClassLoader(DataSet* target) : ParamSequenceClassLoader(target, s_tagTable) {}
+    static AbstractDataItemLoader* create(DataSet* target) { return new ParamSequenceClassLoader(target); }
+
+    // The default reader, and the loader's name copied into the sequence.
+    void readItemAttributes(const engine::Params& attributes) override;
+
+protected:
+    ParamSequenceClassLoader(DataSet* target, TagTable& table) : DataItemLoader<T>(target, table) {}
+
+    static TagTable s_tagTable;
+
+private:
+    static void registerTagHandlers(TagTable& table);
+
+    bool openItem(const engine::Params& attributes);
+    bool openRandom(const engine::Params& attributes);
+    bool openSelector(const engine::Params& attributes);
+    bool openRandomItem(const engine::Params& attributes);
+    bool openSelectorItem(const engine::Params& attributes);
+    bool closeRandom();
+    bool closeSelector();
+
+    engine::Ref<ParamSequenceRandom> m_currentRandom;
+    engine::Ref<ParamSequenceSelector> m_currentSelector;
+};
+
+extern template class ParamSequenceClassLoader<CellSpawningPoolClass>;
+extern template class ParamSequenceClassLoader<PathIDPoolClass>;
+
+class CellSpawningPoolClassLoader : public ParamSequenceClassLoader<CellSpawningPoolClass> {
+public:
+    explicit CellSpawningPoolClassLoader(DataSet* target) : ParamSequenceClassLoader(target, s_tagTable) {}
+    static AbstractDataItemLoader* create(DataSet* target) { return new CellSpawningPoolClassLoader(target); }
+
+    // Also "autoadvanceonlimited" (default true) and "maxadvance" (default 10).
+    void readItemAttributes(const engine::Params& attributes) override;
+};

@@ -1,0 +1,95 @@
+// The tag tables and the tag stack of the class loaders.
+#include "data/TagStack.h"
+
+#include "data/TagDispatchLoader.h"
+#include "engine/ErrorReport.h"
+
+namespace {
+
+const std::string kRootTag = "__root";
+const std::string kNoTag;
+
+} // namespace
+
+void TagTable::fillOnce() {
+    std::call_once(m_filled, [this] {
+        addCloseHandler(kRootTag, &TagDispatchLoader::callEndItem);
+        if (m_registration) {
+            m_registration(*this);
+        }
+    });
+}
+
+void TagTable::addOpenHandler(const std::string& parent, const std::string& tag, OpenHandler handler) {
+    m_open.insert_or_assign(Key{parent, tag}, handler);
+}
+
+void TagTable::addContainers(const std::string& parent, std::initializer_list<const char*> tags) {
+    for (const char* tag : tags) {
+        addOpenHandler(parent, tag, OpenHandler{nullptr});
+    }
+}
+
+void TagTable::addCloseHandler(const std::string& tag, CloseHandler handler) {
+    m_close.insert_or_assign(tag, handler);
+}
+
+const OpenHandler* TagTable::findOpen(std::string_view parent, std::string_view tag) const {
+    const auto found = m_open.find(KeyView{parent, tag});
+    return found == m_open.end() ? nullptr : &found->second;
+}
+
+CloseHandler TagTable::findClose(std::string_view tag) const {
+    const auto found = m_close.find(tag);
+    return found == m_close.end() ? nullptr : found->second;
+}
+
+TextHandler TagTable::findText(std::string_view tag) const {
+    const auto found = m_text.find(tag);
+    return found == m_text.end() ? nullptr : found->second;
+}
+
+void TagStack::begin(TagDispatchLoader* owner, const std::string& elementTag) {
+    m_table.fillOnce();
+    m_tags.push_back(kRootTag);
+    m_owner = owner;
+    m_elementTag = elementTag;
+}
+
+const std::string& TagStack::getTop() const {
+    return m_tags.empty() ? kNoTag : m_tags.back();
+}
+
+void TagStack::openTag(const std::string& tag, const engine::Params& attributes) {
+    const std::string& top = getTop();
+    const OpenHandler* const entry = m_table.findOpen(top, tag);
+    if (!entry) {
+        raiseDataError("COULD NOT FIND OPENTAG HANDLER FOR NEWTAG %s AND CURRENTTAG %s while loading %s", tag.c_str(),
+                       top.c_str(), m_owner ? m_owner->getDescription().c_str() : "");
+    }
+    // The reader runs with the parent still on top.
+    if (*entry && !(m_owner->**entry)(attributes)) {
+        return;
+    }
+    m_tags.push_back(tag);
+}
+
+void TagStack::closeTag(const std::string& tag) {
+    const std::string& top = getTop();
+    const bool inOrder = !m_tags.empty() && (tag == top || (top == kRootTag && tag == m_elementTag));
+    if (!inOrder) {
+        raiseDataError("TRYING TO CLOSE WRONG TAG (current tag %s, trying to close %s)", top.c_str(), tag.c_str());
+    }
+    const CloseHandler handler = m_table.findClose(top);
+    if (handler && !(m_owner->*handler)()) {
+        return;
+    }
+    m_tags.pop_back();
+}
+
+void TagStack::characters(const std::string& text) {
+    const TextHandler handler = m_table.findText(getTop());
+    if (handler) {
+        (m_owner->*handler)(text);
+    }
+}

@@ -1,0 +1,123 @@
+// TagTable and TagStack: the tag dispatch of the class loaders. A table maps (parent tag, tag) to
+// the loader's element readers, one table per loader class; a stack holds the open elements of the
+// item a loader is reading and calls the readers of its owner.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <initializer_list>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace engine {
+class Params;
+}
+
+class TagDispatchLoader;
+
+// Readers are member functions of the loader class. An open reader returns true to have its element
+// pushed (false: it handed the element to another loader); a close reader returns true to pop.
+using OpenHandler = bool (TagDispatchLoader::*)(const engine::Params& attributes);
+using CloseHandler = bool (TagDispatchLoader::*)();
+using TextHandler = void (TagDispatchLoader::*)(const std::string& text);
+
+// Filled once per process, at the first item of its class on any thread, and only read afterwards.
+// Tags are compared exactly, byte by byte.
+class TagTable {
+public:
+    using Registration = void (*)(TagTable& table);
+
+    explicit TagTable(Registration registration) : m_registration(registration) {}
+    TagTable(const TagTable&) = delete;
+    TagTable& operator=(const TagTable&) = delete;
+
+    // Runs the registration, after the close reader of "__root" that stores the item, exactly once.
+    void fillOnce();
+
+    // A later registration of the same key replaces the earlier one.
+    void addOpenHandler(const std::string& parent, const std::string& tag, OpenHandler handler);
+    template <typename Loader>
+    void addOpenHandler(const std::string& parent, const std::string& tag,
+                        bool (Loader::*handler)(const engine::Params&)) {
+        addOpenHandler(parent, tag, static_cast<OpenHandler>(handler));
+    }
+    template <typename Loader>
+    void addOpenHandlers(const std::string& parent, std::initializer_list<const char*> tags,
+                         bool (Loader::*handler)(const engine::Params&)) {
+        for (const char* tag : tags) {
+            addOpenHandler(parent, tag, static_cast<OpenHandler>(handler));
+        }
+    }
+    // Elements that only group their children, which are then looked up under them.
+    void addContainers(const std::string& parent, std::initializer_list<const char*> tags);
+    void addCloseHandler(const std::string& tag, CloseHandler handler);
+    template <typename Loader>
+    void addCloseHandler(const std::string& tag, bool (Loader::*handler)()) {
+        addCloseHandler(tag, static_cast<CloseHandler>(handler));
+    }
+    template <typename Loader>
+    void addCloseHandlers(std::initializer_list<const char*> tags, bool (Loader::*handler)()) {
+        for (const char* tag : tags) {
+            addCloseHandler(tag, static_cast<CloseHandler>(handler));
+        }
+    }
+
+    // Null when (parent, tag) has no entry; an entry may hold a null reader (a container).
+    const OpenHandler* findOpen(std::string_view parent, std::string_view tag) const;
+    CloseHandler findClose(std::string_view tag) const;
+    TextHandler findText(std::string_view tag) const;
+    size_t getOpenCount() const { return m_open.size(); }
+
+private:
+    struct Key {
+        std::string parent;
+        std::string tag;
+    };
+    struct KeyView {
+        std::string_view parent;
+        std::string_view tag;
+    };
+    struct KeyLess {
+        using is_transparent = void;
+        template <typename A, typename B>
+        bool operator()(const A& a, const B& b) const {
+            const int byParent = std::string_view(a.parent).compare(b.parent);
+            return byParent != 0 ? byParent < 0 : std::string_view(a.tag) < std::string_view(b.tag);
+        }
+    };
+
+    Registration m_registration;
+    std::once_flag m_filled;
+    std::map<Key, OpenHandler, KeyLess> m_open;
+    std::map<std::string, CloseHandler, std::less<>> m_close;
+    std::map<std::string, TextHandler, std::less<>> m_text;
+};
+
+class TagStack {
+public:
+    explicit TagStack(TagTable& table) : m_table(table) {}
+
+    // Fills the class's table on its first use, pushes "__root" (the item's own element) and keeps
+    // the owner and the item element's tag.
+    void begin(TagDispatchLoader* owner, const std::string& elementTag);
+    // Calls the reader of (top, tag) with the attributes and pushes tag unless it declines; a pair
+    // without an entry is a data error naming tag, top and the owner's description.
+    void openTag(const std::string& tag, const engine::Params& attributes);
+    // Accepts the top's own end tag, or the item element's with "__root" on top; runs the top's close
+    // reader and pops unless it declines. Anything else is a data error.
+    void closeTag(const std::string& tag);
+    // Character data goes to the top's text reader, if it has one.
+    void characters(const std::string& text);
+
+    bool isEmpty() const { return m_tags.empty(); }
+    size_t getDepth() const { return m_tags.size(); }
+    const std::string& getTop() const;
+
+private:
+    TagTable& m_table;
+    std::deque<std::string> m_tags;
+    TagDispatchLoader* m_owner = nullptr;
+    std::string m_elementTag;
+};

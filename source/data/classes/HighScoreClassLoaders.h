@@ -1,0 +1,39 @@
+// The class loaders of the high-score and statistics data classes. Each registers its class's element grammar; the
+// elements whose content the class reads get their readers with the records' fields.
+#pragma once
+
+#include "data/DataItemLoader.h"
+#include "data/classes/HighScoreClasses.h"
+
+// "highscorescreen"
+class HighScoreScreenClassLoader : public DataItemLoader<HighScoreScreenClass> {
+public:
+    explicit HighScoreScreenClassLoader(DataSet* target);
+    static AbstractDataItemLoader* create(DataSet* target);
+
+private:
+    static void registerTagHandlers(TagTable& table);
+    static TagTable s_tagTable;
+};
+
+// "gamestats"
+class GameStatsClassLoader : public DataItemLoader<GameStatsClass> {
+public:
+    explicit GameStatsClassLoader(DataSet* target);
+    static AbstractDataItemLoader* create(DataSet* target);
+
+private:
+    static void registerTagHandlers(TagTable& table);
+    static TagTable s_tagTable;
+};
+
+// "gamestatsscreen"
+class GameStatsScreenClassLoader : public DataItemLoader<GameStatsScreenClass> {
+public:
+    explicit GameStatsScreenClassLoader(DataSet* target);
+    static AbstractDataItemLoader* create(DataSet* target);
+
+private:
+    static void registerTagHandlers(TagTable& table);
+    static TagTable s_tagTable;
+};

@@ -1,0 +1,94 @@
+// The element grammars of the level, HUD, meter and bonus-level data classes.
+#include "data/classes/LevelClassLoaders.h"
+
+#include "data/ClassLoaderRegistry.h"
+#include "data/classes/BoardClasses.h"
+#include "engine/Params.h"
+
+TagTable GameLevelClassLoader::s_tagTable(&GameLevelClassLoader::registerTagHandlers);
+
+GameLevelClassLoader::GameLevelClassLoader(DataSet* target) : DataItemLoader(target, s_tagTable) {}
+
+AbstractDataItemLoader* GameLevelClassLoader::create(DataSet* target) {
+    return new GameLevelClassLoader(target);
+}
+
+void GameLevelClassLoader::registerTagHandlers(TagTable& table) {
+    table.addOpenHandler("__root", "board", &GameLevelClassLoader::openBoard);
+    table.addOpenHandlers(
+        "__root", {"autospawner", "celllimiter", "cellcooldown", "pathidpool", "pathidlimiter", "cellspawningpool"},
+        &GameLevelClassLoader::acceptElement);
+    table.addOpenHandlers("timedbuildingcosts", {"rank"}, &GameLevelClassLoader::acceptElement);
+    table.addOpenHandlers("untimedbuildingcosts", {"rank"}, &GameLevelClassLoader::acceptElement);
+    table.addOpenHandlers("timedmeterzones", {"zonestart"}, &GameLevelClassLoader::acceptElement);
+    table.addOpenHandlers("untimedmeterzones", {"zonestart"}, &GameLevelClassLoader::acceptElement);
+    table.addContainers("__root",
+                        {"timedbuildingcosts", "untimedbuildingcosts", "timedmeterzones", "untimedmeterzones"});
+}
+
+// A board without a name is the level's default board; boards of one level share its private set,
+// whose parent is the set being loaded while the level is read.
+bool GameLevelClassLoader::openBoard(const engine::Params& attributes) {
+    engine::Params board(attributes);
+    if (!board.has("name")) {
+        board.set("name", "leveldefault");
+    }
+    DataSet* const target = getTargetDataSet();
+    if (!m_typedItem->privateDataSet) {
+        m_typedItem->privateDataSet =
+            new DataSet("__gamelevelprivate/" + getItemName(), target ? target->getReportOnDestroy() : 0);
+        m_typedItem->privateDataSet->setParent(target);
+    }
+    return handOff("board",
+                   ClassLoaderRegistry::instance().createLoaderFor<GameboardClass>(m_typedItem->privateDataSet.get()),
+                   board);
+}
+
+bool GameLevelClassLoader::endItem() {
+    if (m_typedItem && m_typedItem->privateDataSet) {
+        m_typedItem->privateDataSet->setParent(nullptr);
+    }
+    return DataItemLoader::endItem();
+}
+
+TagTable VelmarisHUDClassLoader::s_tagTable(nullptr);
+
+VelmarisHUDClassLoader::VelmarisHUDClassLoader(DataSet* target) : DataItemLoader(target, s_tagTable) {}
+
+AbstractDataItemLoader* VelmarisHUDClassLoader::create(DataSet* target) {
+    return new VelmarisHUDClassLoader(target);
+}
+
+TagTable PathLengthMeterClassLoader::s_tagTable(&PathLengthMeterClassLoader::registerTagHandlers);
+
+PathLengthMeterClassLoader::PathLengthMeterClassLoader(DataSet* target) : DataItemLoader(target, s_tagTable) {}
+
+AbstractDataItemLoader* PathLengthMeterClassLoader::create(DataSet* target) {
+    return new PathLengthMeterClassLoader(target);
+}
+
+void PathLengthMeterClassLoader::registerTagHandlers(TagTable& table) {
+    table.addOpenHandlers("__root", {"tier"}, &PathLengthMeterClassLoader::acceptElement);
+    table.addOpenHandlers("tier", {"level"}, &PathLengthMeterClassLoader::acceptElement);
+}
+
+TagTable BonusLevelClassLoader::s_tagTable(nullptr);
+
+BonusLevelClassLoader::BonusLevelClassLoader(DataSet* target) : DataItemLoader(target, s_tagTable) {}
+
+AbstractDataItemLoader* BonusLevelClassLoader::create(DataSet* target) {
+    return new BonusLevelClassLoader(target);
+}
+
+TagTable BonusLevelThingySequenceClassLoader::s_tagTable(&BonusLevelThingySequenceClassLoader::registerTagHandlers);
+
+BonusLevelThingySequenceClassLoader::BonusLevelThingySequenceClassLoader(DataSet* target)
+    : DataItemLoader(target, s_tagTable) {}
+
+AbstractDataItemLoader* BonusLevelThingySequenceClassLoader::create(DataSet* target) {
+    return new BonusLevelThingySequenceClassLoader(target);
+}
+
+void BonusLevelThingySequenceClassLoader::registerTagHandlers(TagTable& table) {
+    table.addOpenHandlers("__root", {"thingydef", "thingyevent"}, &BonusLevelThingySequenceClassLoader::acceptElement);
+}

@@ -1,0 +1,18 @@
+// The records of the level, HUD, meter and bonus-level data classes. The content definitions complete
+// their fields.
+#pragma once
+
+#include "data/DataClassRecord.h"
+#include "data/DataSet.h"
+#include "engine/Ref.h"
+
+class GameLevelClass : public DataClassRecord {
+public:
+    // The set of the classes written inside the level (its boards), made by the first of them.
+    engine::Ref<DataSet> privateDataSet;
+};
+
+class VelmarisHUDClass : public DataClassRecord {};
+class PathLengthMeterClass : public DataClassRecord {};
+class BonusLevelClass : public DataClassRecord {};
+class BonusLevelThingySequenceClass : public DataClassRecord {};
