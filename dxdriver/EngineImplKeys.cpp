@@ -1,21 +1,36 @@
-// Stand-ins for the persisted keys, which the registry work replaces with keys of the key store.
+// The persisted keys: registry keys of the current user's key store, below the application's path.
 #include "dxdriver/EngineImpl.h"
+
+#include "dxdriver/RegistryKey.h"
 
 namespace dxdriver {
 
-// Stand-in until the persisted keys: no key opens.
-engine::PersistKey* EngineImpl::openChildPersistKey(engine::PersistKey* /*parent*/, const std::string& /*path*/) {
-    return nullptr;
+namespace {
+
+// A key that could not be opened is destroyed and none is returned.
+engine::PersistKey* opened(RegistryKey* key, bool ok) {
+    if (!ok) {
+        key->release();
+        return nullptr;
+    }
+    return key;
 }
 
-// Stand-in until the persisted keys.
-engine::PersistKey* EngineImpl::openAppSubPersistKey(const char* /*subPath*/) {
-    return nullptr;
+} // namespace
+
+engine::PersistKey* EngineImpl::openChildPersistKey(engine::PersistKey* parent, const std::string& path) {
+    auto* key = new RegistryKey();
+    return opened(key, key->openChild(parent, path));
 }
 
-// Stand-in until the persisted keys.
+engine::PersistKey* EngineImpl::openAppSubPersistKey(const char* subPath) {
+    auto* key = new RegistryKey();
+    return opened(key, key->open(1, m_descriptor.registryPath + "\\" + subPath));
+}
+
 engine::PersistKey* EngineImpl::openAppPersistKey() {
-    return nullptr;
+    auto* key = new RegistryKey();
+    return opened(key, key->open(1, m_descriptor.registryPath));
 }
 
 } // namespace dxdriver

@@ -1,21 +1,22 @@
-// Stand-ins for the sound operations, which the sound work replaces: no sound is ever loaded.
+// The sound operations, over the sound system the application hands to the engine.
 #include "dxdriver/EngineImpl.h"
+
+#include "simplesound/SimpleSound.h"
+#include "simplesound/SoundInputStreamAdapter.h"
 
 namespace dxdriver {
 
-// Stand-in until the sound system.
-bool EngineImpl::loadSound(const std::string& /*soundName*/, const std::string& /*resourceName*/) {
-    return false;
+bool EngineImpl::loadSound(const std::string& soundName, const std::string& resourceName) {
+    return simplesound::SoundInputStreamAdapter::loadResource(*this, soundName, resourceName, false);
 }
 
-// Stand-in until the sound system.
-bool EngineImpl::loadStreamingSound(const std::string& /*soundName*/, const std::string& /*resourceName*/) {
-    return false;
+bool EngineImpl::loadStreamingSound(const std::string& soundName, const std::string& resourceName) {
+    return simplesound::SoundInputStreamAdapter::loadResource(*this, soundName, resourceName, true);
 }
 
-// Stand-in until the sound system.
-simplesound::SoundHandle* EngineImpl::createSoundHandle(const std::string& /*soundName*/, int /*a*/, int /*b*/) {
-    return nullptr;
+simplesound::SoundHandle* EngineImpl::createSoundHandle(const std::string& soundName, int a, int b) {
+    simplesound::SimpleSound* sound = getSound();
+    return sound ? sound->createHandle(soundName.c_str(), a, b) : nullptr;
 }
 
 } // namespace dxdriver

@@ -543,4 +543,22 @@ void RegistryKey::updateVerifyDigest() {
     save.commit();
 }
 
+void RegistryKey::beginSave() {
+    if (!m_store) {
+        plat::KeyStore::OpenResult opened = userStore();
+        m_store = std::move(opened.store);
+    }
+    m_saves.push_back(m_store ? std::make_unique<plat::KeyStore::Transaction>(*m_store) : nullptr);
+}
+
+bool RegistryKey::endSave(bool commit) {
+    if (m_saves.empty()) {
+        return false;
+    }
+    std::unique_ptr<plat::KeyStore::Transaction> save = std::move(m_saves.back());
+    m_saves.pop_back();
+    // A save left without commit dooms the outermost one when the transaction ends.
+    return save && commit && save->commit();
+}
+
 } // namespace dxdriver

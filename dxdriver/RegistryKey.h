@@ -65,6 +65,8 @@ public:
     bool setStringVector(const std::string& name, const std::vector<std::string>& items) override;
     bool checkVerifyDigest() override;
     void updateVerifyDigest() override;
+    void beginSave() override;
+    bool endSave(bool commit) override;
 
     // Opens path below parent. False, changing nothing but the remembered parent and path, when an open was
     // already tried; true without a handle when the key does not exist yet.
@@ -97,6 +99,8 @@ private:
     std::string m_path;
     KeyId m_handle = plat::KeyStore::kNoKey;
     std::shared_ptr<plat::KeyStore> m_store;
+    // The open saves, innermost last; null where the key had no store to save in.
+    std::vector<std::unique_ptr<plat::KeyStore::Transaction>> m_saves;
 };
 
 } // namespace dxdriver

@@ -59,6 +59,12 @@ public:
     virtual bool checkVerifyDigest() = 0;
     virtual void updateVerifyDigest() = 0;
 
+    // A save: the writes between beginSave and endSave reach the store together or not at all, so a group
+    // of values and its digest is never torn. Saves nest, an inner one joining the outermost; endSave (false)
+    // abandons the whole save. endSave returns whether the save was stored. Use engine::PersistSave.
+    virtual void beginSave() = 0;
+    virtual bool endSave(bool commit) = 0;
+
 protected:
     PersistKey() = default;
     PersistKey(const PersistKey&) = default;

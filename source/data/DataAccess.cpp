@@ -11,6 +11,7 @@
 #include "data/classes/ApplicationClasses.h"
 #include "engine/Engine.h"
 #include "engine/ErrorReport.h"
+#include "engine/PersistSave.h"
 
 #include <atomic>
 #include <chrono>
@@ -326,9 +327,12 @@ bool DataAccess::restorePersistedInstance(const std::string& instanceId, int roo
         if (!opened->checkVerifyDigest()) {
             const int failures = opened->getInt("__hax0rz", 0);
             printLog("--------------\nHASH CHECK FAILED WHILE RESTORING \"%s\"\n--------------\n", instanceId.c_str());
+            // The reset is one save: a key is never left half cleared.
+            engine::PersistSave save(opened.get());
             opened->clear();
             opened->deleteValue("__verify");
             opened->setInt("__hax0rz", failures + 1);
+            save.commit();
         }
         className = opened->getString("classname", "");
     }

@@ -2,6 +2,7 @@
 // lists, maps, transient strings, the "__verify" digest, delete rules, saves and threads.
 #include "dxdriver/RegistryKey.h"
 
+#include "engine/PersistSave.h"
 #include "engine/Ref.h"
 #include "tests/support/TestEngine.h"
 
@@ -478,32 +479,49 @@ TEST_F(RegistryKeyTest, SubKeysAreDeletedOnlyWhenEmptyUnlessRecursive) {
 }
 
 TEST_F(RegistryKeyTest, ASaveStoresItsValuesAndDigestTogetherOrNothing) {
-    for (const bool commit : {false, true}) {
-        SCOPED_TRACE(commit ? "committed" : "abandoned");
+    struct Case {
+        const char* name;
+        bool innerCommits;
+        bool outerCommits;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"both commit", true, true, true},
+        {"outer abandoned", true, false, false},
+        {"inner abandoned dooms the outer", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = std::string("options ") + c.name;
         {
-            KeyStore::Transaction save(*m_store);
             KeyRef app = appKey();
-            KeyRef options = child(*app, "options");
+            KeyRef options = child(*app, name);
+            engine::PersistSave save(options.get());
             EXPECT_TRUE(options->setInt("volume", 80));
-            EXPECT_TRUE(options->setString("language", "en"));
-            EXPECT_TRUE(options->writeIntMap("keys", {{"left", 37}}));
+            {
+                engine::PersistSave inner(options.get());
+                EXPECT_TRUE(options->setString("language", "en"));
+                EXPECT_TRUE(options->writeIntMap("keys", {{"left", 37}}));
+                if (c.innerCommits) {
+                    EXPECT_TRUE(inner.commit()); // hands its writes on to the outermost save
+                }
+            }
             options->updateVerifyDigest();
-            if (commit) {
-                EXPECT_TRUE(save.commit());
+            if (c.outerCommits) {
+                EXPECT_EQ(save.commit(), c.stored);
             }
         }
         m_store = openStore();
-        const KeyStore::KeyId options = stored("options");
-        if (!commit) {
-            EXPECT_EQ(stored(), KeyStore::kNoKey);
+        const KeyStore::KeyId options = stored(name);
+        if (!c.stored) {
+            EXPECT_EQ(options, KeyStore::kNoKey);
             continue;
         }
         ASSERT_NE(options, KeyStore::kNoKey);
         const auto expected = RegistryKey::computeVerifyDigest(*m_store, options);
         ASSERT_TRUE(expected);
-        EXPECT_EQ(storedDigest("options"), hex(*expected));
-        EXPECT_EQ(storedDigest("options"),
-                  hex(referenceMd5(kProgramWords, le32(2) + le32(80) + std::string("en\0", 3))));
+        EXPECT_EQ(storedDigest(name), hex(*expected));
+        EXPECT_EQ(storedDigest(name), hex(referenceMd5(kProgramWords, le32(2) + le32(80) + std::string("en\0", 3))));
     }
 }
 

@@ -63,6 +63,13 @@ public:
     // only while it has no listed values.
     bool checkVerifyDigest() override;
     void updateVerifyDigest() override;
+    // Writes land at once in memory; a save only counts its nesting.
+    void beginSave() override { ++saveDepth; }
+    bool endSave(bool commit) override {
+        --saveDepth;
+        return commit;
+    }
+    int saveDepth = 0;
 
     // Names of three or more characters whose first or second character is "_".
     static bool isHiddenName(const std::string& name);
