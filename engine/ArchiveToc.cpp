@@ -4,6 +4,7 @@
 #include "engine/ArchiveToc.h"
 
 #include "engine/Engine.h"
+#include "engine/Text.h"
 
 #include <algorithm>
 #include <array>
@@ -100,13 +101,7 @@ private:
 } // namespace
 
 std::string ArchiveToc::lowerName(const std::string& name) {
-    std::string lower = name;
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return lower;
+    return asciiToLower(name);
 }
 
 const ArchiveToc::Entry* ArchiveToc::find(const std::string& name) const {

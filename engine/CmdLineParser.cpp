@@ -1,23 +1,11 @@
 // The command-line grammar of the engine's start-up switches.
 #include "engine/CmdLineParser.h"
 
+#include "engine/Text.h"
+
 #include <string_view>
 
 namespace engine {
-
-namespace {
-
-// Option names match whatever the letter case, in ASCII only: the switches are plain English words.
-std::string asciiLower(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
-
-} // namespace
 
 void CmdLineParser::parse(const char* commandLine) {
     if (commandLine == nullptr) {
@@ -70,14 +58,14 @@ void CmdLineParser::store(std::string_view name, std::string_view value) {
         return;
     }
     // try_emplace keeps the first value when a name is given twice.
-    m_options.try_emplace(asciiLower(std::string(name)), value);
+    m_options.try_emplace(asciiToLower(std::string(name)), value);
 }
 
 const std::string* CmdLineParser::findOption(const char* name) const {
     if (name == nullptr) {
         return nullptr;
     }
-    const auto found = m_options.find(asciiLower(name));
+    const auto found = m_options.find(asciiToLower(name));
     return found == m_options.end() ? nullptr : &found->second;
 }
 

@@ -288,4 +288,13 @@ int parseFloatList(std::set<float>& values, const std::string& text) {
     return static_cast<int>(values.size() - before);
 }
 
+std::string asciiToLower(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return text;
+}
+
 } // namespace engine

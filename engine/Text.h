@@ -23,6 +23,10 @@ std::string toLowerCopy(const std::string& text);
 char toUpperChar(char c);
 char toLowerChar(char c);
 
+// Lower-cases ASCII letters only, as the C locale's tolower does: archive names and command-line
+// options are matched this way whatever the text's code page.
+std::string asciiToLower(std::string text);
+
 std::string trim(const std::string& text);
 bool startsWith(const std::string& text, const std::string& prefix);
 bool endsWith(const std::string& text, const std::string& suffix);

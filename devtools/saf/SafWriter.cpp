@@ -1,21 +1,14 @@
 // Laying out SAF archives byte by byte, little-endian, exactly as the reader expects them.
 #include "devtools/saf/SafWriter.h"
 
+#include "engine/Text.h"
+
 #include <climits>
 #include <stdexcept>
 
 namespace saf {
 
 namespace {
-
-std::string asciiLower(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
 
 void putUInt16(std::string& out, uint16_t value) {
     out += static_cast<char>(value & 0xff);
@@ -42,9 +35,9 @@ void SafWriter::add(const std::string& name, std::string bytes) {
         throw std::runtime_error("archive entry name longer than " + std::to_string(kMaxNameField - 1) +
                                  " bytes: " + name);
     }
-    const std::string lower = asciiLower(name);
+    const std::string lower = engine::asciiToLower(name);
     for (const File& file : m_files) {
-        if (asciiLower(file.name) == lower) {
+        if (engine::asciiToLower(file.name) == lower) {
             throw std::runtime_error("archive entry names differ only in letter case: " + file.name + " and " + name);
         }
     }
