@@ -1,4 +1,5 @@
-// Surfaces in memory, and the draw context's stand-in until the software blitter is in place.
+// Surfaces in memory and the software draw contexts over them.
+#include "dxdriver/DXDrawContext.h"
 #include "dxdriver/EngineImpl.h"
 #include "dxdriver/EngineSurface.h"
 
@@ -34,9 +35,9 @@ engine::Surface* EngineImpl::createSurface(int width, int height) {
     return surface.release();
 }
 
-// Stand-in until the software draw context comes with the blitter.
-engine::DrawContext* EngineImpl::createDrawContext(engine::Surface* /*target*/) {
-    return nullptr;
+// A target that is not one of the engine's own surfaces gets a context that draws nothing.
+engine::DrawContext* EngineImpl::createDrawContext(engine::Surface* target) {
+    return new DXDrawContext(dynamic_cast<AbstractSurface*>(target));
 }
 
 } // namespace dxdriver

@@ -1,6 +1,9 @@
 // The memory surface: pixel operations, copies, trimming and the loading of image files by name.
 #include "dxdriver/EngineSurface.h"
 
+#include "dxdriver/BlitOps.h"
+#include "dxdriver/FloatToInt.h"
+#include "dxdriver/ImageBlit.h"
 #include "dxdriver/ImageLimits.h"
 #include "dxdriver/JpegDecoder.h"
 #include "dxdriver/PixelOps.h"
@@ -14,6 +17,7 @@
 #include "engine/Text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace dxdriver {
@@ -160,8 +164,40 @@ engine::Surface* EngineSurface::scaledCopy(float s) {
     return scaledCopy(s, s);
 }
 
-void EngineSurface::scale(float, float) {
-    // Resampling comes with the software blitter's transformed copy (source-over, smoothed).
+void EngineSurface::scale(float sx, float sy) {
+    sx = std::fabs(sx);
+    sy = std::fabs(sy);
+    const int oldWidth = m_width;
+    const int oldHeight = m_height;
+    const int newWidth = truncToInt(static_cast<float>(m_width) * sx);
+    const int newHeight = truncToInt(static_cast<float>(m_height) * sy);
+    // The new pixels exist before anything changes here, so a size beyond the limits throws with
+    // this surface as it was.
+    engine::Ref<EngineSurface> blank(new EngineSurface());
+    blank->resize(newWidth, newHeight);
+    blank->fill(engine::Color(0.0f, 0.0f, 0.0f, 0.0f));
+    const float originX = m_origin[0];
+    const float originY = m_origin[1];
+    m_origin[0] = 0.0f;
+    m_origin[1] = 0.0f;
+    // Premultiplied source-over, smoothed, whatever this surface's kind; never the debug image box.
+    ImageBlit blit;
+    blit.target = blank.get();
+    blit.clip = engine::Rect<int>(0, 0, newWidth, newHeight);
+    blit.image = this;
+    blit.source = engine::Rect<int>(0, 0, oldWidth, oldHeight);
+    blit.sx = sx;
+    blit.sy = sy;
+    blit.smoothing = kSmoothingOn;
+    transformBlit<blitop::Over>(blit, {});
+    std::swap(m_pixels, blank->m_pixels);
+    std::swap(m_width, blank->m_width);
+    std::swap(m_height, blank->m_height);
+    m_lockedArea.bits = nullptr;
+    if (static_cast<int64_t>(oldWidth) * oldHeight > 0) {
+        setOrigin(originX / static_cast<float>(oldWidth) * static_cast<float>(newWidth),
+                  originY / static_cast<float>(oldHeight) * static_cast<float>(newHeight));
+    }
 }
 
 void EngineSurface::scale(float s) {

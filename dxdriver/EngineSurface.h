@@ -32,9 +32,8 @@ public:
     engine::Surface* scaledCopy(float s) override;
     // Same size, pixels, kind, origin and name; the copy is not trimmed.
     engine::Surface* copy() override;
-    // Resampling is done by the software blitter's transformed copy, which the draw context brings;
-    // until it is in place both leave the surface as it is, and the scaled copies are plain copies
-    // under their scaled names.
+    // Resamples in place to width x |sx| by height x |sy| (truncated), drawing the old pixels over
+    // transparent black with the blitter's smoothed source-over; the origin scales along.
     void scale(float sx, float sy) override;
     void scale(float s) override;
     // The rectangle is clipped to the surface.

@@ -1,0 +1,333 @@
+// Placement of image draws: everything that can be decided once per draw is decided here, so that
+// the span loops run without per-pixel tests of geometry.
+#include "dxdriver/ImageBlit.h"
+
+#include "dxdriver/BlitOps.h"
+#include "dxdriver/FloatToInt.h"
+
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+
+namespace dxdriver {
+
+namespace {
+
+constexpr float kUnitTolerance = 0x1p-22f;
+
+bool nearOne(float v) {
+    return std::fabs(std::fabs(v) - 1.0f) < kUnitTolerance;
+}
+
+// Colour of the image-box debug view per operation (red, green, blue; alpha 255).
+template <typename Op>
+constexpr uint32_t imageBoxColour() {
+    constexpr auto rgb = [](uint32_t r, uint32_t g, uint32_t b) { return 0xff000000u | r << 16 | g << 8 | b; };
+    if constexpr (std::is_same_v<Op, blitop::MaskTint>) {
+        return rgb(0, 0, 128);
+    } else if constexpr (std::is_same_v<Op, blitop::Overdraw>) {
+        return rgb(0, 0, 0);
+    } else if constexpr (std::is_same_v<Op, blitop::Copy>) {
+        return rgb(0, 0, 255);
+    } else if constexpr (std::is_same_v<Op, blitop::AlphaTest>) {
+        return rgb(0, 255, 0);
+    } else if constexpr (std::is_same_v<Op, blitop::Over>) {
+        return rgb(255, 0, 0);
+    } else if constexpr (std::is_same_v<Op, blitop::OverOpacity>) {
+        return rgb(0, 255, 255);
+    } else if constexpr (std::is_same_v<Op, blitop::AddColor>) {
+        return rgb(255, 0, 255);
+    } else if constexpr (std::is_same_v<Op, blitop::MultiplyOpaque>) {
+        return rgb(255, 255, 0);
+    } else if constexpr (std::is_same_v<Op, blitop::Multiply>) {
+        return rgb(255, 255, 255);
+    } else if constexpr (std::is_same_v<Op, blitop::BlendColor>) {
+        return rgb(0, 128, 0);
+    } else if constexpr (std::is_same_v<Op, blitop::Additive>) {
+        return rgb(0, 128, 128);
+    } else {
+        static_assert(std::is_same_v<Op, blitop::AlphaIntersect>);
+        return rgb(128, 0, 0);
+    }
+}
+
+// Field by field: the surface has just written the record field by field, and one wide read of
+// it would wait for those writes to land.
+void copyArea(const LockedArea* from, LockedArea* to) {
+    if (from) {
+        to->width = from->width;
+        to->height = from->height;
+        to->left = from->left;
+        to->top = from->top;
+        to->pitch = from->pitch;
+        to->bits = from->bits;
+    }
+}
+
+// Both surfaces locked for one span call. The records are copied at once: the target and the
+// image may be one surface, whose second lock overwrites its record.
+class Locks {
+public:
+    Locks(AbstractSurface* target, const engine::Rect<int>* destination, AbstractSurface* image,
+          const engine::Rect<int>& source)
+        : m_target(target), m_image(image) {
+        copyArea(destination ? target->lock(destination) : target->lockAll(), &dest);
+        if (image) {
+            copyArea(image->lock(&source), &src);
+        }
+    }
+    ~Locks() {
+        m_target->unlock();
+        if (m_image) {
+            m_image->unlock();
+        }
+    }
+    Locks(const Locks&) = delete;
+    Locks& operator=(const Locks&) = delete;
+
+    bool ok() const { return dest.bits && (!m_image || src.bits); }
+
+    LockedArea dest;
+    LockedArea src;
+
+private:
+    AbstractSurface* m_target;
+    AbstractSurface* m_image;
+};
+
+// The placed draw in floating point: destination box d and source box s.
+struct Boxes {
+    float dL, dT, dR, dB;
+    float sL, sT, sR, sB;
+};
+
+// The destination box of the source rectangle and, where it reaches outside the clip, its
+// intersection with the clip and the source box mapped back from it. False when nothing is left.
+bool placeBoxes(const ImageBlit& b, float ox, float oy, Boxes* out) {
+    const engine::Rect<int>& src = b.source;
+    const float w = static_cast<float>(src.right - src.left);
+    const float h = static_cast<float>(src.bottom - src.top);
+    const float x0 = -ox * b.sx;
+    const float x1 = (w - ox) * b.sx;
+    const float y0 = -oy * b.sy;
+    const float y1 = (h - oy) * b.sy;
+    Boxes r{};
+    r.dL = b.x + std::min(x0, x1);
+    r.dR = b.x + std::max(x0, x1);
+    r.dT = b.y + std::min(y0, y1);
+    r.dB = b.y + std::max(y0, y1);
+    const engine::Rect<float> clip(static_cast<float>(b.clip.left), static_cast<float>(b.clip.top),
+                                   static_cast<float>(b.clip.right), static_cast<float>(b.clip.bottom));
+    if (r.dR <= clip.right && r.dB <= clip.bottom && clip.left <= r.dL && clip.top <= r.dT) {
+        r.sL = static_cast<float>(src.left);
+        r.sT = static_cast<float>(src.top);
+        r.sR = static_cast<float>(src.right);
+        r.sB = static_cast<float>(src.bottom);
+        *out = r;
+        return true;
+    }
+    r.dL = std::max(r.dL, clip.left);
+    r.dT = std::max(r.dT, clip.top);
+    r.dR = std::min(r.dR, clip.right);
+    r.dB = std::min(r.dB, clip.bottom);
+    if (!(r.dL < r.dR) || !(r.dT < r.dB)) {
+        return false;
+    }
+    const float invSx = 1.0f / b.sx;
+    const float invSy = 1.0f / b.sy;
+    const float u1 = (r.dL - b.x) * invSx;
+    const float u2 = (r.dR - b.x) * invSx;
+    const float v1 = (r.dT - b.y) * invSy;
+    const float v2 = (r.dB - b.y) * invSy;
+    r.sL = static_cast<float>(src.left) + ox + std::min(u1, u2);
+    r.sR = static_cast<float>(src.left) + ox + std::max(u1, u2);
+    r.sT = static_cast<float>(src.top) + oy + std::min(v1, v2);
+    r.sB = static_cast<float>(src.top) + oy + std::max(v1, v2);
+    if (nearOne(b.sx) && nearOne(b.sy)) {
+        // The first drawn source column becomes a whole pixel and the destination keeps the
+        // position's fraction; the right and bottom edges stay.
+        if (r.sL != std::trunc(r.sL)) {
+            r.dL += std::trunc(r.sL) + 1.0f - r.sL;
+            r.sL += 1.0f;
+        }
+        if (r.sT != std::trunc(r.sT)) {
+            r.dT += std::trunc(r.sT) + 1.0f - r.sT;
+            r.sT += 1.0f;
+        }
+    }
+    *out = r;
+    return true;
+}
+
+void fillBox(AbstractSurface* target, const engine::Rect<int>& rect, uint32_t colour) {
+    const LockedArea* locked = target->lock(&rect);
+    if (locked && locked->bits) {
+        const LockedArea area = *locked;
+        for (int y = 0; y < area.height; ++y) {
+            std::fill_n(area.row(y), area.width, colour);
+        }
+    }
+    target->unlock();
+}
+
+template <typename Op>
+void axisBlit(const ImageBlit& b, float ox, float oy, const typename Op::Record& record) {
+    Boxes box;
+    if (!placeBoxes(b, ox, oy, &box)) {
+        return;
+    }
+    const int flip = (b.sx < 0.0f ? kFlipHorizontal : 0) | (b.sy < 0.0f ? kFlipVertical : 0);
+    engine::Rect<int> dest(truncToInt(box.dL), truncToInt(box.dT), ceilToInt(box.dR), ceilToInt(box.dB));
+    // Rounding of the mapped-back edges never lets a read leave the source rectangle.
+    const engine::Rect<int> src(std::max(truncToInt(box.sL), b.source.left), std::max(truncToInt(box.sT), b.source.top),
+                                std::min(ceilToInt(box.sR), b.source.right),
+                                std::min(ceilToInt(box.sB), b.source.bottom));
+    if (dest.isEmpty() || src.isEmpty()) {
+        return;
+    }
+    if (b.imageBox) {
+        fillBox(b.target, dest, imageBoxColour<Op>());
+        return;
+    }
+    const int fx = truncToInt((box.dL - std::floor(box.dL)) * 255.0f);
+    const int fy = truncToInt((box.dT - std::floor(box.dT)) * 255.0f);
+    const bool unit = nearOne(b.sx) && nearOne(b.sy);
+    if (unit && (fx != 0 || fy != 0)) {
+        // Room for the pixels the shift pushes right and down.
+        if (dest.right < b.clip.right) {
+            ++dest.right;
+        }
+        if (dest.bottom < b.clip.bottom) {
+            ++dest.bottom;
+        }
+    }
+    if (!unit && !(b.smoothing & 4)) {
+        dest.right = floorToInt(box.dR + 0.5f);
+        dest.bottom = floorToInt(box.dB + 0.5f);
+        if (dest.isEmpty()) {
+            return;
+        }
+    }
+    const Locks locks(b.target, &dest, b.image, src);
+    if (!locks.ok()) {
+        return;
+    }
+    const SpanSet<Op>& spans = spanSet<Op>(b.path);
+    if (unit) {
+        if (fx != 0 || fy != 0) {
+            spans.shifted(locks.dest, locks.src, fx, fy, flip, record);
+        } else if (b.wave) {
+            spans.wave(locks.dest, locks.src, *b.wave, record);
+        } else {
+            spans.straight(locks.dest, locks.src, flip, record);
+        }
+    } else if (b.smoothing & 4) {
+        spans.smooth(locks.dest, locks.src, flip, record);
+    } else {
+        spans.nearest(locks.dest, locks.src, flip, record);
+    }
+}
+
+template <typename Op>
+void rotatedBlit(const ImageBlit& b, float ox, float oy, const typename Op::Record& record) {
+    const float c = std::cos(-b.rotation);
+    const float s = std::sin(-b.rotation);
+    const int flip = (b.sx < 0.0f ? kFlipHorizontal : 0) | (b.sy < 0.0f ? kFlipVertical : 0);
+    const float ax = std::fabs(b.sx);
+    const float ay = std::fabs(b.sy);
+    const float w = static_cast<float>(b.source.right - b.source.left) * ax;
+    const float h = static_cast<float>(b.source.bottom - b.source.top) * ay;
+    const float left = -ox * ax;
+    const float top = -oy * ay;
+    const float right = w - ox * ax;
+    const float bottom = h - oy * ay;
+    const float corners[4][2] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+    // The image turns about its origin, clockwise on the screen for a positive angle.
+    float minX = 1e7f;
+    float minY = 1e7f;
+    float maxX = -1e7f;
+    float maxY = -1e7f;
+    for (const auto& corner : corners) {
+        const float px = b.x + corner[0] * c + corner[1] * s;
+        const float py = b.y + corner[1] * c - corner[0] * s;
+        minX = std::min(minX, px);
+        minY = std::min(minY, py);
+        maxX = std::max(maxX, px);
+        maxY = std::max(maxY, py);
+    }
+    RotatedGeometry g;
+    g.box = {std::floor(minX), std::floor(minY), std::ceil(maxX), std::ceil(maxY)};
+    g.clipped = {std::max(g.box.left, static_cast<float>(b.clip.left)),
+                 std::max(g.box.top, static_cast<float>(b.clip.top)),
+                 std::min(g.box.right, static_cast<float>(b.clip.right)),
+                 std::min(g.box.bottom, static_cast<float>(b.clip.bottom))};
+    if (!(g.clipped.left < g.clipped.right) || !(g.clipped.top < g.clipped.bottom)) {
+        return;
+    }
+    g.anchor = {ox * ax, oy * ay};
+    g.position = {b.x, b.y};
+    g.flip = flip;
+    g.angle = -b.rotation;
+    g.sx = ax;
+    g.sy = ay;
+    const Locks locks(b.target, nullptr, b.image, b.source);
+    if (!locks.ok()) {
+        return;
+    }
+    spanSet<Op>(b.path).rotated(locks.dest, locks.src, g, record);
+}
+
+bool finite(const ImageBlit& b) {
+    return std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.sx) && std::isfinite(b.sy) &&
+           std::isfinite(b.rotation);
+}
+
+} // namespace
+
+template <typename Op>
+void transformBlit(const ImageBlit& blit, const typename Op::Record& record) {
+    if (!blit.target || !blit.image || blit.sx == 0.0f || blit.sy == 0.0f || !finite(blit)) {
+        return;
+    }
+    const float* origin = blit.image->getOrigin();
+    if (!std::isfinite(origin[0]) || !std::isfinite(origin[1])) {
+        return;
+    }
+    ImageBlit b = blit;
+    b.clip.intersect(engine::Rect<int>(0, 0, b.target->getWidth(), b.target->getHeight()), &b.clip);
+    b.source.intersect(engine::Rect<int>(0, 0, b.image->getWidth(), b.image->getHeight()), &b.source);
+    if (b.clip.isEmpty() || b.source.isEmpty()) {
+        return;
+    }
+    // The origin is relative to the source rectangle's corner: moving the corner in moves the
+    // origin by as much, so the visible pixels stay where they were.
+    const float shiftX = static_cast<float>(b.source.left - blit.source.left);
+    const float shiftY = static_cast<float>(b.source.top - blit.source.top);
+    if (std::fabs(b.rotation) < 0x1p-22f) {
+        // Without smoothing the origin is a whole pixel.
+        const bool fractional = (b.smoothing & 3) != 0;
+        const float ox = (fractional ? origin[0] : std::trunc(origin[0])) - shiftX;
+        const float oy = (fractional ? origin[1] : std::trunc(origin[1])) - shiftY;
+        axisBlit<Op>(b, ox, oy, record);
+    } else {
+        rotatedBlit<Op>(b, origin[0] - shiftX, origin[1] - shiftY, record);
+    }
+}
+
+#define QUILLAMOOR_TRANSFORM_BLIT(Op)                                                                                  \
+    template void transformBlit<blitop::Op>(const ImageBlit&, const blitop::Op::Record&);
+QUILLAMOOR_TRANSFORM_BLIT(MaskTint)
+QUILLAMOOR_TRANSFORM_BLIT(Overdraw)
+QUILLAMOOR_TRANSFORM_BLIT(Copy)
+QUILLAMOOR_TRANSFORM_BLIT(AlphaTest)
+QUILLAMOOR_TRANSFORM_BLIT(Over)
+QUILLAMOOR_TRANSFORM_BLIT(OverOpacity)
+QUILLAMOOR_TRANSFORM_BLIT(AddColor)
+QUILLAMOOR_TRANSFORM_BLIT(MultiplyOpaque)
+QUILLAMOOR_TRANSFORM_BLIT(Multiply)
+QUILLAMOOR_TRANSFORM_BLIT(BlendColor)
+QUILLAMOOR_TRANSFORM_BLIT(Additive)
+QUILLAMOOR_TRANSFORM_BLIT(AlphaIntersect)
+#undef QUILLAMOOR_TRANSFORM_BLIT
+
+} // namespace dxdriver

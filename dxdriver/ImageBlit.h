@@ -1,0 +1,43 @@
+// dxdriver::ImageBlit and the placement of one image draw: which destination pixels the image
+// covers inside a clip rectangle, which source pixels feed them, and which span loop draws them
+// (straight, wave, sub-pixel shifted, scaled smooth or nearest, or rotated).
+#pragma once
+
+#include "dxdriver/AbstractSurface.h"
+#include "dxdriver/SpanSet.h"
+#include "engine/Rect.h"
+
+#include <cstdint>
+
+namespace dxdriver {
+
+// Smoothing flags of a draw: bits 1 and 2 keep the image origin fractional, bit 4 selects the
+// bilinear scaled span. A draw with the smoothing bit on passes all of them.
+inline constexpr int kSmoothingOff = 0;
+inline constexpr int kSmoothingOn = 15;
+
+// One image draw into one clip rectangle, in target pixels.
+struct ImageBlit {
+    AbstractSurface* target = nullptr;
+    engine::Rect<int> clip;
+    AbstractSurface* image = nullptr;
+    engine::Rect<int> source; // in the image's pixels; the image's origin is relative to its corner
+    float x = 0.0f;           // where the origin lands
+    float y = 0.0f;
+    float sx = 1.0f; // a negative scale mirrors
+    float sy = 1.0f;
+    float rotation = 0.0f;
+    int smoothing = kSmoothingOff;
+    const WaveRows* wave = nullptr; // the draw's wave effect, if it has one
+    bool imageBox = false;          // debug view: axis-aligned draws fill their box instead
+    BlitPath path = BlitPath::Fast;
+};
+
+// Intersects the source with the image and the clip with the target (keeping the picture where
+// it was), then takes the axis-aligned placement when the rotation is below 2^-22, else the
+// rotated one. Nothing is drawn for a missing surface, an empty rectangle, a scale of 0 or any
+// value that is not a finite number.
+template <typename Op>
+void transformBlit(const ImageBlit& blit, const typename Op::Record& record);
+
+} // namespace dxdriver

@@ -1,0 +1,260 @@
+// Every fast span loop against the scalar reference, for all twelve operations, on seeded random
+// pictures, records and geometry: the destinations must come out bit for bit the same, and
+// nothing outside the destination area may change.
+#include "PixelBuffer.h"
+#include "dxdriver/BlitOps.h"
+#include "dxdriver/EngineSurface.h"
+#include "dxdriver/ImageBlit.h"
+#include "dxdriver/SpanSet.h"
+#include "engine/Ref.h"
+
+#include <cmath>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <type_traits>
+#include <typeinfo>
+#include <vector>
+
+namespace {
+
+using blittest::PixelBuffer;
+using dxdriver::BlitPath;
+using dxdriver::LockedArea;
+
+int uniform(std::mt19937& rng, int lo, int hi) {
+    return lo + static_cast<int>(rng() % static_cast<uint32_t>(hi - lo + 1));
+}
+
+int32_t randomFactor(std::mt19937& rng) {
+    return rng() % 3 == 0 ? dxdriver::kFullFactor : uniform(rng, 0, 254);
+}
+
+// A record of every kind, with the mask of the mask tint in a buffer of its own.
+struct Records {
+    explicit Records(std::mt19937& rng) : mask(uniform(rng, 1, 40), uniform(rng, 1, 40)) {
+        blittest::fillRandom(mask, rng);
+        for (int c = 0; c < 4; ++c) {
+            maskTint.tint[c] = static_cast<uint8_t>(rng());
+            addColor.addend[c] = static_cast<int16_t>(c == 3 ? 0 : uniform(rng, -600, 600));
+            colour.colour[c] = static_cast<uint8_t>(rng());
+        }
+        if (rng() % 4 != 0) {
+            maskTint.mask = mask.area();
+        }
+        maskTint.offsetX = uniform(rng, -10, 40);
+        maskTint.offsetY = uniform(rng, -40, 10);
+        addColor.factor = randomFactor(rng);
+        colour.factor = randomFactor(rng);
+        factor = rng() % 5 == 0 ? 0 : randomFactor(rng);
+        threshold = static_cast<uint8_t>(rng());
+    }
+
+    template <typename Op>
+    const typename Op::Record& get() const {
+        using R = typename Op::Record;
+        if constexpr (std::is_same_v<R, dxdriver::MaskTintParams>) {
+            return maskTint;
+        } else if constexpr (std::is_same_v<R, dxdriver::AddColorParams>) {
+            return addColor;
+        } else if constexpr (std::is_same_v<R, dxdriver::ColorParams>) {
+            return colour;
+        } else if constexpr (std::is_same_v<R, uint8_t>) {
+            return threshold;
+        } else if constexpr (std::is_same_v<R, int32_t>) {
+            return factor;
+        } else {
+            return none;
+        }
+    }
+
+    PixelBuffer mask;
+    dxdriver::MaskTintParams maskTint;
+    dxdriver::AddColorParams addColor;
+    dxdriver::ColorParams colour;
+    int32_t factor = 0;
+    uint8_t threshold = 0;
+    dxdriver::NoParams none;
+};
+
+template <typename Op>
+std::string opName() {
+    return typeid(Op).name();
+}
+
+// Runs one loop through both implementations on copies of the same destination and compares the
+// whole buffers, margins included.
+template <typename Op, typename Run>
+void expectSame(const PixelBuffer& dest, Run run, const std::string& what) {
+    PixelBuffer reference = dest;
+    PixelBuffer fast = dest;
+    run(dxdriver::spanSet<Op>(BlitPath::Reference), reference);
+    run(dxdriver::spanSet<Op>(BlitPath::Fast), fast);
+    ASSERT_EQ(reference.all(), fast.all()) << opName<Op>() << " " << what;
+    for (int y = -PixelBuffer::kMargin; y < dest.height() + PixelBuffer::kMargin; ++y) {
+        for (int x = -PixelBuffer::kMargin; x < dest.width() + PixelBuffer::kMargin; ++x) {
+            if (x < 0 || y < 0 || x >= dest.width() || y >= dest.height()) {
+                ASSERT_EQ(reference.at(x, y), dest.at(x, y)) << opName<Op>() << " wrote outside at " << x << "," << y;
+            }
+        }
+    }
+}
+
+constexpr int kTrials = 40;
+
+// Calls check.template operator()<Op>(rng) for every operation, kTrials times, from one seed.
+template <typename Check>
+void forEveryOperation(uint32_t seed, Check check) {
+    std::mt19937 rng(seed);
+    dxdriver::forEachBlitOp([&]<typename Op>() {
+        for (int trial = 0; trial < kTrials && !testing::Test::HasFatalFailure(); ++trial) {
+            check.template operator()<Op>(rng);
+        }
+    });
+}
+
+struct Areas {
+    Areas(std::mt19937& rng, int maxWidth, int maxHeight, int extra)
+        : dest(uniform(rng, 1, maxWidth), uniform(rng, 1, maxHeight)),
+          source(std::max(1, dest.width() + uniform(rng, -extra, extra)),
+                 std::max(1, dest.height() + uniform(rng, -extra, extra))) {
+        blittest::fillRandom(dest, rng);
+        blittest::fillRandom(source, rng);
+    }
+    PixelBuffer dest;
+    PixelBuffer source;
+};
+
+std::string describe(const PixelBuffer& d, const PixelBuffer& s, int flip) {
+    return "dest " + std::to_string(d.width()) + "x" + std::to_string(d.height()) + " source " +
+           std::to_string(s.width()) + "x" + std::to_string(s.height()) + " flip " + std::to_string(flip);
+}
+
+TEST(BlitDifferentialTest, StraightLoopsMatchReference) {
+    forEveryOperation(101, [&]<typename Op>(std::mt19937& rng) {
+        Areas a(rng, 37, 9, 4);
+        const Records records(rng);
+        const int flip = uniform(rng, 0, 3);
+        expectSame<Op>(
+            a.dest,
+            [&](const dxdriver::SpanSet<Op>& spans, PixelBuffer& d) {
+                spans.straight(d.area(), a.source.area(), flip, records.get<Op>());
+            },
+            describe(a.dest, a.source, flip));
+    });
+}
+
+TEST(BlitDifferentialTest, WaveLoopsMatchReference) {
+    forEveryOperation(202, [&]<typename Op>(std::mt19937& rng) {
+        Areas a(rng, 37, 9, 4);
+        const Records records(rng);
+        std::vector<int32_t> table(static_cast<size_t>(uniform(rng, 1, 25)));
+        for (int32_t& entry : table) {
+            entry = uniform(rng, 0, 12 * 256);
+        }
+        dxdriver::WaveRows wave{static_cast<int32_t>(table.size()), uniform(rng, 0, 30), table.data()};
+        LockedArea source = a.source.area();
+        source.top = uniform(rng, 0, 50);
+        expectSame<Op>(
+            a.dest,
+            [&](const dxdriver::SpanSet<Op>& spans, PixelBuffer& d) {
+                spans.wave(d.area(), source, wave, records.get<Op>());
+            },
+            describe(a.dest, a.source, 0));
+    });
+}
+
+TEST(BlitDifferentialTest, ShiftedLoopsMatchReference) {
+    forEveryOperation(303, [&]<typename Op>(std::mt19937& rng) {
+        Areas a(rng, 37, 9, 3);
+        const Records records(rng);
+        const int special[] = {0, 1, 128, 254};
+        const int fx = rng() % 3 == 0 ? special[rng() % 4] : uniform(rng, 0, 254);
+        const int fy = rng() % 3 == 0 ? special[rng() % 4] : uniform(rng, 0, 254);
+        const int flip = uniform(rng, 0, 3);
+        expectSame<Op>(
+            a.dest,
+            [&](const dxdriver::SpanSet<Op>& spans, PixelBuffer& d) {
+                spans.shifted(d.area(), a.source.area(), fx, fy, flip, records.get<Op>());
+            },
+            describe(a.dest, a.source, flip) + " fx " + std::to_string(fx) + " fy " + std::to_string(fy));
+    });
+}
+
+TEST(BlitDifferentialTest, ScaledLoopsMatchReference) {
+    forEveryOperation(404, [&]<typename Op>(std::mt19937& rng) {
+        Areas a(rng, 41, 9, 30);
+        const Records records(rng);
+        const int flip = uniform(rng, 0, 3);
+        const bool smooth = rng() % 2 == 0;
+        expectSame<Op>(
+            a.dest,
+            [&](const dxdriver::SpanSet<Op>& spans, PixelBuffer& d) {
+                (smooth ? spans.smooth : spans.nearest)(d.area(), a.source.area(), flip, records.get<Op>());
+            },
+            describe(a.dest, a.source, flip) + (smooth ? " smooth" : " nearest"));
+    });
+}
+
+// The rotated loop needs a bounding box and clip box that fit its picture, so it is driven through
+// the placement, which also runs the axis-aligned loops for rotations below its threshold.
+TEST(BlitDifferentialTest, TransformedDrawsMatchReference) {
+    forEveryOperation(505, [&]<typename Op>(std::mt19937& rng) {
+        PixelBuffer dest(uniform(rng, 8, 48), uniform(rng, 8, 40));
+        blittest::fillRandom(dest, rng);
+        engine::Ref<dxdriver::EngineSurface> image(new dxdriver::EngineSurface());
+        image->resize(uniform(rng, 1, 20), uniform(rng, 1, 20));
+        PixelBuffer pixels(image->getWidth(), image->getHeight());
+        blittest::fillRandom(pixels, rng);
+        const LockedArea area = *image->lockAll();
+        for (int y = 0; y < area.height; ++y) {
+            std::memcpy(area.row(y), &pixels.at(0, y), static_cast<size_t>(area.width) * 4);
+        }
+        image->unlock();
+        image->setOrigin(static_cast<float>(uniform(rng, -40, 400)) / 20.0f,
+                         static_cast<float>(uniform(rng, -40, 400)) / 20.0f);
+        const Records records(rng);
+        const auto randomScale = [&] {
+            const float s = rng() % 4 == 0 ? 1.0f : static_cast<float>(uniform(rng, 25, 300)) / 100.0f;
+            return rng() % 3 == 0 ? -s : s;
+        };
+        dxdriver::ImageBlit blit;
+        blit.source =
+            engine::Rect<int>(uniform(rng, -2, 4), uniform(rng, -2, 4), uniform(rng, 3, 24), uniform(rng, 3, 24));
+        blit.x = static_cast<float>(uniform(rng, -200, 1000)) / 17.0f;
+        blit.y = static_cast<float>(uniform(rng, -200, 800)) / 17.0f;
+        blit.sx = randomScale();
+        blit.sy = randomScale();
+        blit.rotation = rng() % 5 == 0 ? 0.0f : static_cast<float>(uniform(rng, -700, 700)) / 100.0f;
+        blit.smoothing = rng() % 2 == 0 ? dxdriver::kSmoothingOn : dxdriver::kSmoothingOff;
+        blit.clip =
+            engine::Rect<int>(uniform(rng, -5, 20), uniform(rng, -5, 20), uniform(rng, 10, 60), uniform(rng, 10, 50));
+        const std::string what = "x " + std::to_string(blit.x) + " y " + std::to_string(blit.y) + " sx " +
+                                 std::to_string(blit.sx) + " sy " + std::to_string(blit.sy) + " rotation " +
+                                 std::to_string(blit.rotation);
+        engine::Ref<dxdriver::EngineSurface> target(new dxdriver::EngineSurface());
+        target->resize(dest.width(), dest.height());
+        expectSame<Op>(
+            dest,
+            [&](const dxdriver::SpanSet<Op>& spans, PixelBuffer& d) {
+                const LockedArea t = *target->lockAll();
+                for (int y = 0; y < t.height; ++y) {
+                    std::memcpy(t.row(y), &d.at(0, y), static_cast<size_t>(t.width) * 4);
+                }
+                dxdriver::ImageBlit b = blit;
+                b.target = target.get();
+                b.image = image.get();
+                b.path = &spans == &dxdriver::spanSet<Op>(BlitPath::Fast) ? BlitPath::Fast : BlitPath::Reference;
+                dxdriver::transformBlit<Op>(b, records.get<Op>());
+                const LockedArea after = *target->lockAll();
+                for (int y = 0; y < after.height; ++y) {
+                    std::memcpy(&d.at(0, y), after.row(y), static_cast<size_t>(after.width) * 4);
+                }
+                target->unlock();
+            },
+            what);
+    });
+}
+
+} // namespace
