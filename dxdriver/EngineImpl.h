@@ -1,24 +1,37 @@
 // dxdriver::EngineImpl: the engine on the platform layer, one per process. Its operations live in one source
 // file per concern: EngineImpl.cpp (construction, command line, simple answers), EngineImplLog.cpp,
 // EngineImplTiming.cpp, EngineImplData.cpp (data folder, migrations, version, ids), EngineImplPartner.cpp,
-// EngineImplFiles.cpp (files, URLs, threads), EngineImplSurfaces.cpp, and the stand-ins that the window, sound
-// and persisted-key work replace: EngineImplDisplay.cpp, EngineImplSound.cpp, EngineImplKeys.cpp.
+// EngineImplFiles.cpp (files, URLs, threads), EngineImplSurfaces.cpp, EngineImplRun.cpp (start-up and
+// shutdown), EngineImplLoop.cpp (main loop, pacing and frame tick), EngineImplInput.cpp (window events, mouse
+// and cursors), EngineImplDisplay.cpp (display, message box, screen capture), and the stand-ins that the sound
+// and persisted-key work replace: EngineImplSound.cpp, EngineImplKeys.cpp.
 #pragma once
 
+#include "dxdriver/DDrawDisplay.h"
 #include "dxdriver/LogFile.h"
+#include "dxdriver/MessageMouse.h"
 #include "dxdriver/Timer.h"
 #include "dxdriver/UniqueIds.h"
 #include "dxdriver/UtcTime.h"
 #include "engine/AppDescriptor.h"
+#include "engine/Application.h"
 #include "engine/CmdLineParser.h"
 #include "engine/Engine.h"
 #include "engine/Params.h"
+#include "engine/TimingRing.h"
 #include "engine/sigslot.h"
+#include "plat/Cursor.h"
 #include "plat/FileSystem.h"
+#include "plat/InstanceLock.h"
 #include "plat/TickClock.h"
+#include "plat/Window.h"
 
+#include <array>
 #include <atomic>
 #include <cstdarg>
+#include <deque>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -27,6 +40,10 @@
 #include <vector>
 
 namespace dxdriver {
+
+// Reports an exception that left the run to the log, with logging forced on: kind is "" for an
+// engine::Exception, "std" for another standard exception and "unknown" for anything else.
+void logUnhandledException(const char* text, const char* kind);
 
 class EngineImpl : public engine::Engine, public sigslot::HasSlots {
 public:
@@ -70,6 +87,41 @@ public:
     // Formats one printf-style line, cut at 2047 characters, puts "\r" before each "\n" and writes it to the
     // log file, whatever the logging switch.
     void writeLog(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
+
+    // ----- The run: start-up, main loop and shutdown.
+
+    // The game's one factory: it makes the application and sets the descriptor's registry path.
+    using ApplicationFactory = std::function<engine::Application*(engine::AppDescriptor* descriptor)>;
+    // What the run builds on; tests give fakes. Empty members mean the real ones: an SdlWindow (whose
+    // presenter shows the frames) and the system's monotonic clock (which also sleeps).
+    struct Platform {
+        std::function<std::unique_ptr<plat::Window>(const std::string& title, int width, int height,
+                                                    std::string& error)>
+            createWindow;
+        std::function<std::unique_ptr<plat::TickClock>()> createClock;
+    };
+    void setPlatform(Platform platform) { m_platform = std::move(platform); }
+
+    // The whole life of the program on commandLine (plat::joinCommandLine's form): the single-instance lock,
+    // the clock, the application, the window, the main loop and the shutdown. Returns the exit code: 0 at once
+    // for a second start (after asking the first to come forward) and for "p" and "l", 0 after "c" has run
+    // the application's configuration, 1 when the game window cannot be opened (a message box says why), else
+    // the code the main loop ended with. Exceptions from the start-up and the loop leave it; "Invalid
+    // configuration." when the application gives no title.
+    int run(const std::string& commandLine, ApplicationFactory factory);
+
+    // What the main loop does at time now with the next frame due at next: a frame when it is due, a sleep
+    // of 1 ms while more than a millisecond is left, a fresh poll through the last millisecond.
+    enum class PaceStep { Tick, Sleep, Poll };
+    static PaceStep paceStep(int64_t now, int64_t next);
+
+    static constexpr int kTimingRingCount = 11;
+    static constexpr int kTimingRingSamples = 60;
+
+    // The run's parts, for tests: null outside it.
+    plat::Window* getWindow() const { return m_window.get(); }
+    DDrawDisplay* getDisplay() const { return m_display.get(); }
+    engine::Application* getApplication() const { return m_application.get(); }
 
     // ----- engine::Engine.
 
@@ -158,6 +210,52 @@ public:
     const engine::Vector2<int>& getMousePosition() override;
 
 private:
+    // One entry of the cursor stack: an image cursor, or a cursor resource the program does not have, for
+    // which the arrow stands in.
+    struct CursorEntry {
+        const plat::Cursor* cursor = nullptr;
+        bool fromResource = false;
+        unsigned resourceId = 0;
+    };
+    struct ImageCursor {
+        engine::Ref<engine::Surface> image;
+        std::unique_ptr<plat::Cursor> cursor;
+    };
+
+    void createApplication(ApplicationFactory factory);
+    bool openWindow();
+    void shutdown();
+    // The window and everything made for it, in the order that leaves nothing pointing at it.
+    void releaseWindow();
+
+    // Every ring with its samples, all 0, at full scale 1.
+    static std::array<engine::TimingRing, kTimingRingCount> makeTimingRings();
+    void prepareMainLoop();
+    void setupPacing();
+    int runMainLoop();
+    int64_t frameTick();
+    void pushFrameTimes(int64_t start, int64_t t1, int64_t t2, int64_t t3, int64_t flipTime);
+    // Events put aside by flushInput come first.
+    bool nextEvent(plat::WindowEvent& event);
+    bool waitNextEvent(plat::WindowEvent& event, int timeoutMs);
+
+    // The window's events become the engine's signals.
+    void windowProc(const plat::WindowEvent& event);
+    void onKey(const plat::WindowEvent& event);
+    void onButton(const plat::WindowEvent& event);
+    void onPointer(const plat::WindowEvent& event);
+    void onWindowState(const plat::WindowEvent& event);
+    // What the window needs after it was exposed, activated or lost its display.
+    void repaint();
+    // Clamps point to the logical screen in place and remembers it.
+    void setMousePosition(engine::Vector2<int>& point);
+    bool applyCursor();
+    void reloadCursors();
+    const plat::Cursor* resourceCursor(unsigned resourceId);
+    // Drops the key and mouse events waiting, keeping the others for the loop.
+    void flushInput();
+    void onQuitRequested();
+
     void readVersionInfo();
     // A path of nativeFileExists and nativeOpenFile as the file system knows it, or the reason it is refused.
     plat::PathResult resolveFilePath(const std::string& path) const;
@@ -191,6 +289,40 @@ private:
 
     int m_detailLevel = 0;
     engine::Vector2<int> m_mousePosition;
+
+    // The run. Declared so that they go in this order's reverse: the application, the cursors, the mouse
+    // and the display before the window they use, and the window before the lock it watches.
+    Platform m_platform;
+    // From construction until the run begins: quit does nothing and no full screen is asked for.
+    bool m_notStarted = true;
+    bool m_minimized = false;
+    plat::InstanceLock m_instanceLock;
+    std::unique_ptr<plat::Window> m_window;
+    engine::Ref<DDrawDisplay> m_display;
+    engine::Ref<MessageMouse> m_mouse;
+    std::deque<plat::WindowEvent> m_putAside;
+    // A quit asked for before the window exists, posted once it does.
+    bool m_quitPending = false;
+    int m_pendingExitCode = 0;
+
+    // Main loop and frame tick, in engine ticks.
+    uint64_t m_frameNumber = 0;
+    int64_t m_lastFrameStart = 0;
+    int64_t m_pacingStart = 0;
+    int64_t m_frameInterval = 0;
+    std::array<engine::TimingRing, kTimingRingCount> m_timingRings = makeTimingRings();
+
+    // Input: held buttons (1 left, 2 right) and whether the pointer is over the window.
+    unsigned m_heldButtons = 0;
+    bool m_pointerInside = false;
+
+    // Cursors: the engine shows the top of its stack while the own-cursor flag is set.
+    bool m_ownCursor = true;
+    std::map<unsigned, const plat::Cursor*> m_resourceCursors;
+    std::deque<CursorEntry> m_cursorStack;
+    std::map<engine::Surface*, ImageCursor> m_imageCursors;
+
+    engine::Ref<engine::Application> m_application;
 };
 
 } // namespace dxdriver

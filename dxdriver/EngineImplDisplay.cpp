@@ -1,89 +1,107 @@
-// Stand-ins for the display, window, cursors, main loop and screen capture, which the window work replaces
-// with the real operations. Each answers as an engine without a window would.
+// The display on the game window, the window's handles, the message box and the screen capture.
 #include "dxdriver/EngineImpl.h"
+#include "dxdriver/PngEncoder.h"
+#include "engine/ScratchBuffer.h"
+#include "engine/Writer.h"
+#include "plat/Desktop.h"
 
 #include <cstdio>
 
 namespace dxdriver {
 
-// Stand-in: no display until the window work brings one.
-bool EngineImpl::createDisplay(bool /*fullScreen*/) {
-    return false;
+bool EngineImpl::createDisplay(bool fullScreen) {
+    quitRequestSignal.connect(this, &EngineImpl::onQuitRequested);
+    if (!m_window) {
+        logPrintf("No display without the game window.\n");
+        return false;
+    }
+    // The window was made at the screen size, and the presenter letterboxes whatever it becomes.
+    m_display = new DDrawDisplay(*m_window, *this);
+    m_display->recordFullScreen(fullScreen && !m_notStarted);
+    m_display->setScreenSize(m_descriptor.screenWidth, m_descriptor.screenHeight);
+    m_display->setMode(m_display->isFullScreen());
+    m_descriptor.fullScreen = isFullScreen();
+    return m_descriptor.fullScreen;
 }
 
-// Stand-in: there is no display to destroy.
-void EngineImpl::destroyDisplay() {}
+void EngineImpl::destroyDisplay() {
+    if (!m_display) {
+        return;
+    }
+    m_display->takeDown();
+    if (m_window) {
+        m_window->hide();
+    }
+    m_display = nullptr;
+}
 
-// Stand-in: remembers the wish in the descriptor only.
 void EngineImpl::setFullScreen(bool fullScreen) {
-    m_descriptor.fullScreen = fullScreen;
+    if (!m_display) {
+        return;
+    }
+    const bool wanted = fullScreen && !m_notStarted;
+    if (m_display->isUp()) {
+        m_display->setMode(wanted);
+    } else {
+        m_display->recordFullScreen(wanted);
+    }
+    if (isFullScreen() != m_descriptor.fullScreen) {
+        m_descriptor.fullScreen = isFullScreen();
+        flushInput();
+    }
 }
 
-// Stand-in: never full screen without a display.
 bool EngineImpl::isFullScreen() {
-    return false;
+    return m_display && m_display->isFullScreen();
 }
 
-// Stand-in: windowed mode is always available.
 bool EngineImpl::isWindowedModeUnavailable() {
-    return false;
+    return m_display && m_display->isWindowedModeUnavailable();
 }
 
-// Stand-in: no window yet.
 engine::WindowHandle EngineImpl::getWindowHandle() {
-    return nullptr;
+    return m_window.get();
 }
 
-// Stand-in: the process has no instance handle of its own on this platform.
+// The process has no instance handle of its own on this platform.
 engine::InstanceHandle EngineImpl::getInstanceHandle() {
     return nullptr;
 }
 
-// Stand-in until the window's message boxes: the text goes to standard error.
 void EngineImpl::messageBox(const char* caption, const char* format, ...) {
+    engine::ScratchBuffer text;
     va_list args;
     va_start(args, format);
-    std::fprintf(stderr, "[%s] ", caption);
-    std::vfprintf(stderr, format, args);
-    std::fputc('\n', stderr);
+    std::vsnprintf(text.get(), text.size(), format, args);
     va_end(args);
+    const char* title = caption != nullptr ? caption : "";
+    if (m_window) {
+        m_window->messageBox(title, text.get());
+    } else {
+        plat::messageBox(title, text.get());
+    }
 }
 
-// Stand-in: the capture needs the display.
-void EngineImpl::saveScreenshot(const std::string& /*prefix*/) {}
-
-// Stand-ins: cursors come with the window.
-void EngineImpl::setOwnCursor(bool /*own*/) {}
-void EngineImpl::pushCursor(unsigned /*resourceId*/) {}
-void EngineImpl::pushImageCursor(engine::Surface* /*image*/, const float* /*colour*/) {}
-void EngineImpl::popCursor() {}
-
-// Stand-in until the main loop: stores the rate it will pace to.
-void EngineImpl::setTargetFps(int fps) {
-    m_descriptor.targetFrameRate = fps;
-    debugPrintf("targetFPS: %d\n", fps);
-}
-
-// Stand-in: no frames are measured before the main loop.
-float EngineImpl::getAverageFps() {
-    return 0.0f;
-}
-
-// Stand-in: the timing rings come with the main loop.
-engine::TimingRing* EngineImpl::getTimingRing(int /*index*/) {
-    return nullptr;
-}
-
-// Stand-in: there is no main loop to end yet.
-void EngineImpl::quit(int /*exitCode*/) {}
-
-// Stand-in: the mouse comes with the window.
-engine::Mouse* EngineImpl::getMouse() {
-    return nullptr;
-}
-
-const engine::Vector2<int>& EngineImpl::getMousePosition() {
-    return m_mousePosition;
+void EngineImpl::saveScreenshot(const std::string& prefix) {
+    const std::string folder = getDataFolder();
+    std::string name;
+    char number[16];
+    for (int n = 0;; ++n) {
+        std::snprintf(number, sizeof number, "%03d.png", n);
+        name = folder + prefix + number;
+        if (!nativeFileExists(name)) {
+            break;
+        }
+    }
+    debugPrintf("writing frame buffer to %s\n", name.c_str());
+    EngineSurface* frame = m_display ? m_display->getBackSurface() : nullptr;
+    if (frame == nullptr) {
+        debugPrintf("No frame to capture: the display is down.\n");
+        return;
+    }
+    engine::Ref<engine::FileWriter> writer(new engine::FileWriter(name));
+    PngEncoder::save(*frame, writer.get(), PngEncoder::Alpha::Opaque);
+    writer->close();
 }
 
 } // namespace dxdriver

@@ -1,0 +1,179 @@
+// The display's set-up, recovery and presentation on the window's presenter.
+#include "dxdriver/DDrawDisplay.h"
+
+#include "engine/Color.h"
+#include "engine/Engine.h"
+#include "engine/Exception.h"
+#include "plat/Presenter.h"
+#include "plat/Window.h"
+
+namespace dxdriver {
+
+DDrawDisplay::DDrawDisplay(plat::Window& window, engine::Engine& engine) : m_window(window), m_engine(engine) {
+    engine.maximizeSignal.connect(this, &DDrawDisplay::onMaximize);
+    engine.minimizeSignal.connect(this, &DDrawDisplay::onMinimize);
+    engine.restoreSignal.connect(this, &DDrawDisplay::onRestore);
+    engine.activateSignal.connect(this, &DDrawDisplay::setActive);
+}
+
+DDrawDisplay::~DDrawDisplay() {
+    takeDown();
+}
+
+void DDrawDisplay::setScreenSize(int width, int height) {
+    m_width = width;
+    m_height = height;
+}
+
+void DDrawDisplay::setMode(bool fullScreen) {
+    if (isUp() && fullScreen != m_fullScreen) {
+        takeDown();
+    }
+    m_window.show();
+    if (!isUp()) {
+        bool ok = fullScreen && setupFullScreen();
+        if (!ok) {
+            ok = setupWindow();
+        }
+        if (!ok) {
+            throw engine::Exception(m_lastError);
+        }
+    }
+    m_monitorFrequency = -1;
+    getMonitorFrequency();
+}
+
+void DDrawDisplay::takeDown() {
+    m_backSurface = nullptr;
+}
+
+bool DDrawDisplay::isUsable() const {
+    return isUp() && m_presenter && !m_presenter->isLost();
+}
+
+bool DDrawDisplay::connectPresenter() {
+    if (!m_presenter) {
+        std::string error;
+        m_presenter = m_window.createPresenter(m_width, m_height, error);
+        if (!m_presenter) {
+            m_lastError = "cannot present frames: " + error;
+            return false;
+        }
+    } else if (m_presenter->isLost() && !m_presenter->restore()) {
+        m_lastError = "cannot restore the display: " + m_presenter->lastError();
+        return false;
+    }
+    return true;
+}
+
+bool DDrawDisplay::setupWindow() {
+    m_lastError.clear();
+    if (!connectPresenter()) {
+        m_lastError = "setupWindow : " + m_lastError;
+        return false;
+    }
+    if (m_presenter->isFullScreen() && !m_presenter->setFullScreen(false)) {
+        m_lastError = "setupWindow : " + m_presenter->lastError();
+        return false;
+    }
+    if (!createSurfaces()) {
+        m_lastError = "setupWindow : " + m_lastError;
+        return false;
+    }
+    m_fullScreen = false;
+    return true;
+}
+
+bool DDrawDisplay::setupFullScreen() {
+    m_lastError.clear();
+    if (!connectPresenter()) {
+        m_lastError = "setupFullScreen : " + m_lastError;
+        return false;
+    }
+    if (!m_presenter->setFullScreen(true)) {
+        m_lastError = "setupFullScreen : " + m_presenter->lastError();
+        return false;
+    }
+    if (!createSurfaces()) {
+        m_presenter->setFullScreen(false);
+        m_lastError = "setupFullScreen : " + m_lastError;
+        return false;
+    }
+    m_fullScreen = true;
+    return true;
+}
+
+bool DDrawDisplay::createSurfaces() {
+    m_backSurface = nullptr;
+    engine::Ref<EngineSurface> back(new EngineSurface());
+    try {
+        back->resize(m_width, m_height);
+    } catch (const engine::Exception& e) {
+        m_lastError = std::string("(back surface) ") + e.what();
+        return false;
+    }
+    // Fresh pixel memory holds anything; what an exposed window shows before the first frame is black.
+    back->fill(engine::Color(0.0f, 0.0f, 0.0f, 1.0f));
+    m_backSurface = back;
+    m_onWindowSurface = m_presenter->usesWindowSurface();
+    m_engine.logPrintf(m_onWindowSurface ? "No renderer: presenting on the window surface.\n"
+                                         : "Presenting through the renderer.\n");
+    return true;
+}
+
+void DDrawDisplay::checkPrimary() {
+    if (isUp() && m_presenter && m_presenter->isLost() && (m_active || !m_fullScreen)) {
+        m_engine.logPrintf("Primary surface lost; must take down display.\n");
+        takeDown();
+    }
+    if (isUp()) {
+        // Up and well, or lost in full screen while another program has the desktop: that waits for activation.
+        return;
+    }
+    m_engine.logPrintf("No primary surface; must setup display.\n");
+    setMode(m_fullScreen);
+}
+
+void DDrawDisplay::present() {
+    if (!isUsable()) {
+        return;
+    }
+    const LockedArea* area = m_backSurface->lockAll();
+    const bool shown = area != nullptr && m_presenter->present(area->bits, m_width, m_height);
+    m_backSurface->unlock();
+    if (!shown) {
+        m_engine.logPrintf("Present failed: %s.\n", m_presenter->lastError().c_str());
+    }
+}
+
+int DDrawDisplay::getMonitorFrequency() {
+    if (m_monitorFrequency == -1) {
+        m_monitorFrequency = m_presenter ? m_presenter->refreshRate() : 0;
+    }
+    return m_monitorFrequency;
+}
+
+void DDrawDisplay::onMinimize() {
+    takeDown();
+    m_window.minimize();
+}
+
+void DDrawDisplay::onMaximize() {
+    if (m_window.isMinimized()) {
+        m_window.restore();
+    }
+    setMode(true);
+}
+
+void DDrawDisplay::onRestore() {
+    if (m_window.isMinimized()) {
+        m_window.restore();
+    }
+    setMode(m_fullScreen);
+}
+
+void DDrawDisplay::setActive(bool active) {
+    m_active = active;
+}
+
+} // namespace dxdriver

@@ -1,0 +1,138 @@
+// The run: the command line's switches, the single-instance lock, the application, the window, and the
+// shutdown after the main loop.
+#include "dxdriver/EngineImpl.h"
+#include "engine/Exception.h"
+#include "plat/SdlWindow.h"
+#include "simplesound/SimpleSound.h"
+
+namespace dxdriver {
+
+void logUnhandledException(const char* text, const char* kind) {
+    engine::Engine* engine = engine::gEngine;
+    if (engine == nullptr) {
+        return;
+    }
+    engine->setLogging(true);
+    engine->logPrintf("------------------------\n");
+    engine->logPrintf("UNHANDLED %s EXCEPTION\n", kind);
+    engine->logPrintf("------------------------\n");
+    engine->logPrintf("%s", text);
+    engine->logPrintf("\n------------------------\n");
+}
+
+int EngineImpl::run(const std::string& commandLine, ApplicationFactory factory) {
+    m_notStarted = false;
+    parseCommandLine(commandLine);
+    const auto has = [this](const char* option) { return m_commandLine.findOption(option) != nullptr; };
+    const bool screenSaver = has("s");
+    const bool preview = has("p") || has("l");
+    const bool configuration = has("c");
+
+    const std::string name = getProductName();
+    if (!screenSaver && !configuration) {
+        plat::InstanceResult instance = plat::acquireInstance(name);
+        if (instance.state == plat::InstanceState::HeldElsewhere) {
+            std::string error;
+            if (!plat::sendNotify(name, &error)) {
+                logPrintf("The running instance cannot be reached: %s\n", error.c_str());
+            }
+            return 0;
+        }
+        // Without the lock the game still runs; it only cannot tell a second start from the first.
+        if (instance.state == plat::InstanceState::Failed) {
+            logPrintf("No single-instance lock: %s\n", instance.error.c_str());
+        } else {
+            m_instanceLock = std::move(instance.lock);
+        }
+    }
+
+    startTimer(m_platform.createClock ? m_platform.createClock() : nullptr);
+    createApplication(factory);
+    readPartnerProperties();
+    m_application->createOptions(m_descriptor);
+    setLogPath(getDataFolder());
+    m_application->registerMigrations(this);
+    migrateDataFiles();
+
+    if (!screenSaver && (preview || configuration)) {
+        // A preview asked for by a screen-saver dialog has no window to draw into here.
+        if (configuration && !preview) {
+            m_application->configure(getInstanceHandle(), nullptr);
+        }
+        m_application = nullptr;
+        return 0;
+    }
+    if (!openWindow()) {
+        m_application = nullptr;
+        return 1;
+    }
+    if (screenSaver) {
+        m_application->runScreenSaver(this);
+    } else {
+        m_application->init(this);
+    }
+    prepareMainLoop();
+    const int exitCode = runMainLoop();
+    shutdown();
+    releaseWindow();
+    return exitCode;
+}
+
+void EngineImpl::createApplication(ApplicationFactory factory) {
+    m_application = factory ? factory(&m_descriptor) : nullptr;
+    if (!m_application) {
+        throw engine::Exception("No application.");
+    }
+    m_application->describe(m_descriptor);
+    if (m_descriptor.title.empty()) {
+        throw engine::Exception("Invalid configuration.");
+    }
+}
+
+bool EngineImpl::openWindow() {
+    std::string error;
+    if (m_platform.createWindow) {
+        m_window =
+            m_platform.createWindow(m_descriptor.title, m_descriptor.screenWidth, m_descriptor.screenHeight, error);
+    } else {
+        m_window =
+            plat::SdlWindow::create(m_descriptor.title, m_descriptor.screenWidth, m_descriptor.screenHeight, error);
+    }
+    if (!m_window) {
+        logPrintf("The game window cannot be opened: %s\n", error.c_str());
+        messageBox(m_descriptor.title.c_str(), "The game window cannot be opened: %s", error.c_str());
+        return false;
+    }
+    m_window->watchNotify(m_instanceLock.isHeld() ? &m_instanceLock : nullptr);
+    if (m_quitPending) {
+        m_quitPending = false;
+        m_window->postQuit(m_pendingExitCode);
+    }
+    return true;
+}
+
+void EngineImpl::shutdown() {
+    m_application->shutdown();
+    stopTimer();
+    destroyDisplay();
+    m_application = nullptr;
+    surfaceCache.purgeUnused();
+    if (simplesound::SimpleSound* sound = getSound()) {
+        sound->purgeIdleSounds();
+    }
+}
+
+void EngineImpl::releaseWindow() {
+    m_cursorStack.clear();
+    m_imageCursors.clear();
+    m_resourceCursors.clear();
+    m_mouse = nullptr;
+    if (m_display) {
+        m_display->takeDown();
+        m_display = nullptr;
+    }
+    m_putAside.clear();
+    m_window.reset();
+}
+
+} // namespace dxdriver

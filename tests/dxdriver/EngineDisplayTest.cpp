@@ -1,0 +1,320 @@
+// The display on the fake presenter: recovery of a lost display in a window and in full screen, switching
+// modes, the window-surface fallback, a presenter that cannot be made, the screen capture, cursors and the
+// message box.
+#include "dxdriver/EngineImpl.h"
+#include "dxdriver/EngineSurface.h"
+#include "engine/DrawContext.h"
+#include "engine/Exception.h"
+#include "plat/FakePresenter.h"
+#include "tests/dxdriver/EngineRunFixture.h"
+#include "tests/support/MemoryStream.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace dxdrivertest {
+namespace {
+
+using plat::WindowEvent;
+using Type = plat::WindowEventType;
+
+WindowEvent simple(Type type) {
+    WindowEvent event;
+    event.type = type;
+    return event;
+}
+
+std::vector<std::uint64_t> range(std::uint64_t first, std::uint64_t last) {
+    std::vector<std::uint64_t> numbers;
+    for (std::uint64_t n = first; n <= last; ++n) {
+        numbers.push_back(n);
+    }
+    return numbers;
+}
+
+std::vector<uint32_t> pixelsOf(dxdriver::EngineSurface& surface) {
+    const dxdriver::LockedArea area = *surface.lockAll();
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < area.height; ++y) {
+        pixels.insert(pixels.end(), area.row(y), area.row(y) + area.width);
+    }
+    surface.unlock();
+    return pixels;
+}
+
+class DisplayTest : public RunFixture {
+protected:
+    plat::FakePresenter& presenter() { return *window->presenter(); }
+};
+
+TEST_F(DisplayTest, ADisplayLostInAWindowIsSetUpAgainWithoutLosingAFrame) {
+    int restoresAfter = -1;
+    onFrame = [&](const engine::UpdateContext& context) {
+        if (context.frameNumber == 2) {
+            window->loseDisplay();
+        } else if (context.frameNumber == 4) {
+            restoresAfter = presenter().restoreCount();
+            engine.quit(0);
+        }
+    };
+    EXPECT_EQ(run("-log"), 0);
+    EXPECT_EQ(restoresAfter, 1);
+    EXPECT_EQ(drawnFrames, range(0, 4));
+    EXPECT_NE(runLog().find("Primary surface lost; must take down display.\r\n"
+                            "No primary surface; must setup display.\r\n"),
+              std::string::npos)
+        << runLog();
+}
+
+TEST_F(DisplayTest, ADisplayLostInFullScreenWhileInactiveWaitsForActivation) {
+    app->onInit = [](engine::Engine* e) { e->createDisplay(true); };
+    int restoresWhileInactive = -1;
+    bool fullScreenAfter = false;
+    onFrame = [&](const engine::UpdateContext& context) {
+        switch (context.frameNumber) {
+        case 0:
+            window->queueEvent(simple(Type::FocusGained));
+            break;
+        case 1:
+            window->queueEvent(simple(Type::FocusLost));
+            break;
+        case 2:
+            window->loseDisplay();
+            break;
+        case 6:
+            restoresWhileInactive = presenter().restoreCount();
+            window->queueEvent(simple(Type::FocusGained));
+            break;
+        case 8:
+            fullScreenAfter = engine.isFullScreen() && presenter().isFullScreen();
+            engine.quit(0);
+            break;
+        default:
+            break;
+        }
+    };
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(restoresWhileInactive, 0);
+    EXPECT_TRUE(fullScreenAfter);
+    // Updates go on; frames are drawn again once the game is active.
+    EXPECT_EQ(frames.size(), 9u);
+    EXPECT_EQ(drawnFrames, (std::vector<std::uint64_t>{0, 1, 7, 8}));
+}
+
+TEST_F(DisplayTest, SwitchingToFullScreenDropsTheInputWaitingButNothingElse) {
+    int keysAfterSwitch = 0;
+    int deactivations = 0;
+    struct Counter : sigslot::HasSlots {
+        void onKey(int) { ++*keys; }
+        void onActivate(bool active) { *deactivations += active ? 0 : 1; }
+        int* keys = nullptr;
+        int* deactivations = nullptr;
+    } counter;
+    counter.keys = &keysAfterSwitch;
+    counter.deactivations = &deactivations;
+    engine.keyDownSignal.connect(&counter, &Counter::onKey);
+    engine.activateSignal.connect(&counter, &Counter::onActivate);
+    onFrame = [&](const engine::UpdateContext& context) {
+        if (context.frameNumber == 1) {
+            WindowEvent key = simple(Type::KeyDown);
+            key.virtualKey = 'K';
+            window->queueEvent(key);
+            window->queueEvent(simple(Type::FocusLost));
+            engine.setFullScreen(true);
+            EXPECT_TRUE(engine.isFullScreen());
+            EXPECT_TRUE(engine.getFullScreenSetting());
+            EXPECT_TRUE(presenter().isFullScreen());
+        } else if (context.frameNumber == 3) {
+            engine.setFullScreen(false);
+            EXPECT_FALSE(presenter().isFullScreen());
+            engine.quit(0);
+        }
+    };
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(keysAfterSwitch, 0);
+    EXPECT_EQ(deactivations, 1);
+    EXPECT_FALSE(engine.isWindowedModeUnavailable());
+}
+
+TEST_F(DisplayTest, AFullScreenTheWindowSystemRefusesFallsBackToAWindow) {
+    app->onInit = [this](engine::Engine* e) {
+        e->createDisplay(false);
+        presenter().setFullScreenRefused(true);
+        e->setFullScreen(true);
+    };
+    bool fullScreen = true;
+    onFrame = [&](const engine::UpdateContext& context) {
+        if (context.frameNumber == 0) {
+            // Maximising asks for full screen too.
+            window->queueEvent(simple(Type::Maximized));
+        } else if (context.frameNumber == 2) {
+            fullScreen = engine.isFullScreen() || engine.getFullScreenSetting();
+            engine.quit(0);
+        }
+    };
+    EXPECT_EQ(run(), 0);
+    EXPECT_FALSE(fullScreen);
+    EXPECT_EQ(drawnFrames, range(0, 2));
+}
+
+TEST_F(DisplayTest, WithoutARendererFramesGoToTheWindowSurface) {
+    int framesShown = 0;
+    onFrame = [&](const engine::UpdateContext& context) {
+        if (context.frameNumber == 1) {
+            presenter().setUsesWindowSurface(true);
+            window->loseDisplay();
+        } else if (context.frameNumber == 3) {
+            EXPECT_TRUE(engine.getDisplay()->usesWindowSurface());
+            framesShown = presenter().frameCount();
+            engine.quit(0);
+        }
+    };
+    EXPECT_EQ(run("-log"), 0);
+    EXPECT_GE(framesShown, 3);
+    EXPECT_NE(runLog().find("Presenting through the renderer.\r\n"), std::string::npos);
+    EXPECT_NE(runLog().find("No renderer: presenting on the window surface.\r\n"), std::string::npos);
+}
+
+TEST_F(DisplayTest, ADisplayThatCannotBeMadeAtAllEndsTheRunWithItsReason) {
+    app->onInit = [this](engine::Engine* e) {
+        window->setPresentersFail(true);
+        e->createDisplay(true);
+    };
+    try {
+        run();
+        FAIL() << "the run went on without a display";
+    } catch (const engine::Exception& e) {
+        EXPECT_STREQ(e.what(), "setupWindow : cannot present frames: no presenter can be made");
+    }
+}
+
+TEST_F(DisplayTest, ScreenCapturesAreNumberedAndOpaque) {
+    onDrawFrame = [](engine::DrawContext* context) {
+        context->getState().color = engine::Color(1.0f, 0.5f, 0.25f, 0.5f);
+        context->fillAll();
+    };
+    std::vector<uint32_t> frame;
+    onFrame = [&](const engine::UpdateContext& context) {
+        if (context.frameNumber == 2) {
+            frame = pixelsOf(*engine.getDisplay()->getBackSurface());
+            engine.saveScreenshot("shot");
+            engine.saveScreenshot("shot");
+            engine.quit(0);
+        }
+    };
+    EXPECT_EQ(run(), 0);
+    const std::string folder = engine.getDataFolder();
+    ASSERT_FALSE(folder.empty());
+    ASSERT_TRUE(engine.nativeFileExists(folder + "shot001.png"));
+    EXPECT_FALSE(engine.nativeFileExists(folder + "shot002.png"));
+
+    engine::Ref<testsupport::MemoryStream> stream(new testsupport::MemoryStream(readFile(folder + "shot000.png")));
+    engine::Ref<dxdriver::EngineSurface> shot(new dxdriver::EngineSurface());
+    shot->loadPng(stream.get());
+    ASSERT_EQ(shot->getWidth(), 800);
+    ASSERT_EQ(shot->getHeight(), 600);
+    ASSERT_EQ(frame.size(), 800u * 600u);
+    EXPECT_NE(frame[0] >> 24, 0xffu) << "the drawn frame was not see-through to begin with";
+    std::vector<uint32_t> opaque = frame;
+    for (uint32_t& pixel : opaque) {
+        pixel |= 0xff000000u;
+    }
+    EXPECT_TRUE(pixelsOf(*shot) == opaque);
+
+    // Without a display there is nothing to capture and no file is made.
+    engine.saveScreenshot("late");
+    EXPECT_FALSE(engine.nativeFileExists(folder + "late000.png"));
+}
+
+TEST_F(DisplayTest, TheTopOfTheCursorStackShowsWhileThePointerIsInside) {
+    engine::Ref<engine::Surface> image(engine.createSurface(8, 8));
+    image->fill(engine::Color(1.0f, 0.0f, 0.0f, 1.0f));
+    image->setOrigin(3.0f, 4.0f);
+    const float black[3] = {0.0f, 0.0f, 0.0f};
+    const plat::Cursor* imageCursor = nullptr;
+    onFrame = [&](const engine::UpdateContext& context) {
+        const WindowEvent move = simple(Type::MouseMove);
+        switch (context.frameNumber) {
+        case 0:
+            window->queueEvent(simple(Type::MouseEntered));
+            break;
+        case 1:
+            EXPECT_EQ(window->currentCursor(), &window->arrowCursor()) << "an empty stack shows the arrow";
+            engine.pushImageCursor(image.get(), black);
+            engine.pushImageCursor(image.get(), black);
+            window->queueEvent(move);
+            break;
+        case 2: {
+            const auto* shown = dynamic_cast<const plat::FakeCursor*>(window->currentCursor());
+            ASSERT_NE(shown, nullptr);
+            ASSERT_FALSE(shown->pixels().empty());
+            EXPECT_EQ(shown->pixels()[0], 0xffff0000u);
+            EXPECT_EQ(shown->pixels()[8], 0u) << "outside the image the cursor is clear";
+            EXPECT_EQ(shown->hotX(), 3);
+            EXPECT_EQ(shown->hotY(), 4);
+            imageCursor = shown;
+            // A cursor resource the program does not have: the arrow stands in.
+            engine.pushCursor(42);
+            engine.pushCursor(42);
+            window->queueEvent(move);
+            break;
+        }
+        case 3:
+            EXPECT_EQ(window->currentCursor(), &window->arrowCursor());
+            engine.popCursor();
+            engine.popCursor();
+            engine.popCursor();
+            window->queueEvent(move);
+            break;
+        case 4:
+            // The same image made one cursor only.
+            EXPECT_EQ(window->currentCursor(), imageCursor);
+            engine.popCursor();
+            engine.popCursor();
+            engine.setOwnCursor(false);
+            window->queueEvent(move);
+            break;
+        case 5:
+            EXPECT_EQ(window->currentCursor(), imageCursor) << "without its own cursor the engine sets none";
+            engine.setOwnCursor(true);
+            window->queueEvent(simple(Type::MouseLeft));
+            window->queueEvent(move);
+            break;
+        case 6:
+            EXPECT_EQ(window->currentCursor(), imageCursor) << "outside the window the engine sets none";
+            engine.quit(0);
+            break;
+        default:
+            break;
+        }
+    };
+    EXPECT_EQ(run("-log"), 0);
+    const std::string log = runLog();
+    const std::string line = "No cursor resource 42: the arrow stands in.\r\n";
+    ASSERT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << "the resource was looked for twice";
+}
+
+TEST_F(DisplayTest, MessageBoxesAndDrawContextsServeTheGame) {
+    std::vector<plat::FakeWindow::Message> shown;
+    onFrame = [&](const engine::UpdateContext&) {
+        engine.messageBox("Caption", "%d apples", 5);
+        shown = window->messages();
+        EXPECT_EQ(engine.getWindowHandle(), static_cast<void*>(window));
+        engine.quit(0);
+    };
+    EXPECT_EQ(run(), 0);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, "Caption");
+    EXPECT_EQ(shown[0].text, "5 apples");
+
+    engine::Ref<engine::Surface> target(engine.createSurface(4, 4));
+    engine::Ref<engine::DrawContext> context(engine.createDrawContext(target.get()));
+    context->getState().color = engine::Color(0.0f, 1.0f, 0.0f, 1.0f);
+    context->fillAll();
+    EXPECT_EQ(pixelsOf(*dynamic_cast<dxdriver::EngineSurface*>(target.get()))[5], 0xff00ff00u);
+}
+
+} // namespace
+} // namespace dxdrivertest

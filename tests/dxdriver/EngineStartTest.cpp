@@ -1,0 +1,133 @@
+// The run's start-up road: the switches on the command line, the single instance, an application without a
+// title, and how the run ends.
+#include "dxdriver/EngineImpl.h"
+#include "engine/Exception.h"
+#include "plat/InstanceLock.h"
+#include "plat/VersionInfo.h"
+#include "tests/dxdriver/EngineRunFixture.h"
+
+#include <gtest/gtest.h>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace dxdrivertest {
+namespace {
+
+using Steps = std::vector<std::string>;
+
+struct SwitchCase {
+    const char* name;
+    const char* commandLine;
+    Steps steps;
+    bool windowMade;
+    // Whether the run holds the single-instance lock once it has returned.
+    bool lockHeld;
+};
+
+void PrintTo(const SwitchCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StartSwitchTest : public RunFixture, public testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(StartSwitchTest, EachSwitchTakesItsRoad) {
+    const SwitchCase& c = GetParam();
+    quitAtFrame(2);
+    EXPECT_EQ(run(c.commandLine), 0);
+    EXPECT_EQ(app->steps, c.steps);
+    EXPECT_EQ(windowsMade, c.windowMade ? 1 : 0);
+    // The engine still lives and keeps whatever lock it took.
+    const plat::InstanceResult second = plat::acquireInstance(plat::VersionInfo::productName());
+    EXPECT_EQ(second.state, c.lockHeld ? plat::InstanceState::HeldElsewhere : plat::InstanceState::Acquired);
+}
+
+const Steps kBeforeWindow = {"describe", "createOptions", "registerMigrations"};
+
+Steps with(Steps steps, std::initializer_list<const char*> more) {
+    steps.insert(steps.end(), more.begin(), more.end());
+    return steps;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Switches, StartSwitchTest,
+    testing::Values(SwitchCase{"Normal", "", with(kBeforeWindow, {"init", "shutdown"}), true, true},
+                    SwitchCase{"Preview", "-p:1234", kBeforeWindow, false, true},
+                    SwitchCase{"PreviewL", "/l", kBeforeWindow, false, true},
+                    SwitchCase{"Configure", "-c", with(kBeforeWindow, {"configure"}), false, false},
+                    SwitchCase{"ConfigureWithParent", "-c:5678", with(kBeforeWindow, {"configure"}), false, false},
+                    SwitchCase{"PreviewWinsOverConfigure", "-c -p", kBeforeWindow, false, false},
+                    SwitchCase{"ScreenSaver", "-s", with(kBeforeWindow, {"runScreenSaver", "shutdown"}), true, false}),
+    [](const testing::TestParamInfo<SwitchCase>& info) { return std::string(info.param.name); });
+
+TEST_F(RunFixture, ASecondStartAsksTheFirstToComeForwardAndEndsWithZero) {
+    plat::InstanceResult first = plat::acquireInstance(plat::VersionInfo::productName());
+    ASSERT_EQ(first.state, plat::InstanceState::Acquired) << first.error;
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(app->steps.empty());
+    EXPECT_EQ(windowsMade, 0);
+    EXPECT_TRUE(first.lock.takeNotify());
+}
+
+TEST_F(RunFixture, AnApplicationWithoutATitleIsAnInvalidConfiguration) {
+    app->onDescribe = [](engine::AppDescriptor& descriptor) { descriptor.title.clear(); };
+    try {
+        run();
+        FAIL() << "the run went on";
+    } catch (const engine::Exception& e) {
+        EXPECT_STREQ(e.what(), "Invalid configuration.");
+        dxdriver::logUnhandledException(e.what(), "");
+    }
+    EXPECT_EQ(windowsMade, 0);
+    // The report forces logging on, and an engine exception has the empty kind.
+    EXPECT_NE(logText().find("------------------------\r\nUNHANDLED  EXCEPTION\r\n------------------------\r\n"
+                             "Invalid configuration.\r\n------------------------\r\n"),
+              std::string::npos)
+        << logText();
+}
+
+TEST_F(RunFixture, TheRunEndsWithTheQuitCodeAndShutsDownInOrder) {
+    // Before the run a quit means nothing.
+    engine.quit(7);
+    bool visibleAtShutdown = false;
+    onFrame = [this](const engine::UpdateContext& context) {
+        if (context.frameNumber == 1) {
+            window->queueEvent(plat::WindowEvent{plat::WindowEventType::Close});
+        }
+    };
+    app->onShutdown = [this, &visibleAtShutdown] {
+        // The application goes first; the display is still there for it.
+        visibleAtShutdown = window->isVisible();
+        EXPECT_NE(engine.getDisplay(), nullptr);
+    };
+    EXPECT_EQ(run("-log"), 0);
+    EXPECT_TRUE(visibleAtShutdown);
+    EXPECT_EQ(app->steps.back(), "shutdown");
+    EXPECT_EQ(engine.getDisplay(), nullptr);
+    EXPECT_EQ(engine.getApplication(), nullptr);
+    EXPECT_EQ(engine.getWindow(), nullptr);
+    EXPECT_EQ(sound.purges, 1);
+    EXPECT_EQ(engine.getTicks(), 0) << "the clock stops with the shutdown";
+}
+
+TEST_F(RunFixture, AQuitCodeTravelsToTheRunsResult) {
+    onFrame = [this](const engine::UpdateContext& context) {
+        if (context.frameNumber == 3) {
+            engine.quit(3);
+        }
+    };
+    EXPECT_EQ(run(), 3);
+    // The pass that takes the quit may still tick one frame.
+    EXPECT_LE(frames.size(), 5u);
+}
+
+TEST_F(RunFixture, AWindowThatCannotBeOpenedEndsTheRunWithAMessage) {
+    windowFails = true;
+    EXPECT_EQ(run("-log"), 1);
+    EXPECT_EQ(windowTitle, "Engine test");
+    EXPECT_NE(runLog().find("The game window cannot be opened: no display here"), std::string::npos) << runLog();
+    EXPECT_EQ(engine.getApplication(), nullptr);
+}
+
+} // namespace
+} // namespace dxdrivertest

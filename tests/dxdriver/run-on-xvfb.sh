@@ -1,0 +1,34 @@
+#!/bin/sh
+# Runs a test program on a private Xvfb display of its own. Exits 77, which the test counts as skipped, when
+# no X server can be started here.
+set -u
+if ! command -v Xvfb >/dev/null 2>&1; then
+    echo "display test skipped: Xvfb is not installed (scripts/setup-deps installs it)"
+    exit 77
+fi
+work=$(mktemp -d) || exit 1
+server=""
+cleanup() {
+    if [ -n "$server" ]; then
+        kill "$server" 2>/dev/null
+        wait "$server" 2>/dev/null
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+# The server picks a free display and writes its number once it takes connections.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/log" &
+server=$!
+tries=0
+while [ ! -s "$work/display" ]; do
+    if ! kill -0 "$server" 2>/dev/null || [ "$tries" -ge 100 ]; then
+        echo "display test skipped: Xvfb did not start:"
+        cat "$work/log"
+        exit 77
+    fi
+    tries=$((tries + 1))
+    sleep 0.1
+done
+DISPLAY=":$(head -n 1 "$work/display")" "$@"
+status=$?
+exit "$status"
