@@ -236,8 +236,8 @@ struct AlphaIntersect {
 
 } // namespace blitop
 
-// Calls f.template operator()<Op>() for each of the twelve operations, for explicit instantiation
-// and for tests that cover all of them.
+// Calls f.template operator()<Op>() for each of the twelve operations: for code that must cover
+// all of them, such as tests.
 template <typename F>
 void forEachBlitOp(F&& f) {
     f.template operator()<blitop::MaskTint>();

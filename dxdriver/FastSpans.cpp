@@ -27,10 +27,14 @@ constexpr bool kHasVector = !std::is_same_v<Op, blitop::MaskTint> && !std::is_sa
 template <typename Op>
 using Ctx = typename Vec<Op>::Ctx;
 
-uint32_t lane(__m128i v, int i) {
-    alignas(16) uint32_t lanes[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), v);
-    return lanes[i];
+[[gnu::always_inline]] inline uint32_t lastLane(__m128i v) {
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(v, 0xff)));
+}
+
+// min(255, a + b) per channel of one pixel.
+[[gnu::always_inline]] inline uint32_t addSaturated(uint32_t a, uint32_t b) {
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(
+        _mm_adds_epu8(_mm_cvtsi32_si128(static_cast<int>(a)), _mm_cvtsi32_si128(static_cast<int>(b)))));
 }
 
 // Scratch rows that grow with the widest destination seen and are reused, so that a draw
@@ -385,18 +389,14 @@ void shiftedRow(const uint32_t* row, uint32_t* carry, uint32_t* dst, int width, 
     for (; x + 4 <= inner; x += 4) {
         shiftedQuad<Op>(walk4<kMirrored>(src, x), carry + x, dst + x, w, state, ctx);
     }
-    ScalarShiftCarry tail = {lane(state.right, 3), lane(state.downRight, 3), lane(state.skipped, 3) != 0};
+    ScalarShiftCarry tail = {lastLane(state.right), lastLane(state.downRight), lastLane(state.skipped) != 0};
     for (; x < inner; ++x) {
         shiftedPixel<Op>(kMirrored ? src[-x] : src[x], carry + x, dst[x], w, tail, x, y, r);
     }
     const uint32_t cur = carry[inner];
     const uint32_t left = tail.skipped ? 0 : tail.right;
     carry[inner] = tail.skipped ? 0 : tail.downRight;
-    uint32_t value = 0;
-    for (int c = 0; c < 4; ++c) {
-        value |= std::min(channel(cur, c) + channel(left, c), 255u) << (8 * c);
-    }
-    Op::apply(value, dst[inner], r, inner, y);
+    Op::apply(addSaturated(cur, left), dst[inner], r, inner, y);
 }
 
 template <typename Op>

@@ -2,27 +2,20 @@
 // positions, scales and origins come from data and may be huge or not numbers.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 namespace dxdriver {
 
-// Well beyond any pixel coordinate or 16.16 position the blitter uses, with headroom for one
-// step added to a clamped value.
-inline constexpr float kIntLimit = 1073741823.0f; // 2^30 - 1 (rounds to 2^30 as a float)
+// Beyond any pixel coordinate or 16.16 position the blitter uses (2^30 - 64, a float exactly),
+// and small enough that a clamped 16.16 position plus a clamped step stays within 32 bits.
+inline constexpr float kIntLimit = 1073741760.0f;
 
-// Toward zero, clamped to about +-2^30; not a number gives 0.
+// Toward zero, clamped to +-kIntLimit; not a number gives 0.
 inline int32_t truncToInt(float v) {
-    if (!(v == v)) {
-        return 0;
-    }
-    if (v >= kIntLimit) {
-        return (1 << 30) - 1;
-    }
-    if (v <= -kIntLimit) {
-        return -((1 << 30) - 1);
-    }
-    return static_cast<int32_t>(v);
+    v = v == v ? v : 0.0f;
+    return static_cast<int32_t>(std::min(std::max(v, -kIntLimit), kIntLimit));
 }
 
 inline int32_t floorToInt(float v) {

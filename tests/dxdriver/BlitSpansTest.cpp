@@ -65,7 +65,7 @@ protected:
     }
 };
 
-TEST_P(BlitSpansTest, StraightDrawsTheCommonPartMirroredAsAsked) {
+TEST_P(BlitSpansTest, StraightDrawsTheOverlapMirroredAsAsked) {
     PixelBuffer source = distinctPicture(5, 4);
     struct Case {
         int flip;
