@@ -6,6 +6,7 @@
 #include "dxdriver/FloatToInt.h"
 #include "dxdriver/ImageBlit.h"
 #include "dxdriver/PixelOps.h"
+#include "engine/WaveFx.h"
 
 #include <algorithm>
 #include <atomic>
@@ -98,8 +99,14 @@ void DXDrawContext::drawImage(engine::Surface* surface, const engine::Rect<int>*
     }
     blit.imageBox = gImageBoxSwitch.load(std::memory_order_relaxed);
     blit.path = m_path;
-    // The wave span needs the effect's row table; effects that expose none draw straight.
+    // The wave span needs the effect's row table; other effects draw straight.
+    WaveRows waveRows;
     blit.wave = nullptr;
+    if (state.bltFx && state.bltFx->getType() == engine::BltFx::kTypeWave) {
+        const auto* wave = static_cast<const engine::WaveFx*>(state.bltFx.get());
+        waveRows = {wave->getTableLength(), wave->getPhaseIndex(), wave->getTable()};
+        blit.wave = &waveRows;
+    }
     if (!(opacity > 0.0f) || blit.sx == 0.0f || blit.sy == 0.0f) {
         return;
     }

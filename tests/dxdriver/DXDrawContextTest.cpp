@@ -6,6 +6,7 @@
 #include "dxdriver/EngineSurface.h"
 #include "dxdriver/SpanSet.h"
 #include "engine/Ref.h"
+#include "engine/WaveFx.h"
 
 #include <gtest/gtest.h>
 #include <numbers>
@@ -209,6 +210,23 @@ TEST_F(DXDrawContextTest, WholePixelDrawsLandAtTheFlooredPosition) {
             const bool inside = x >= 5 && x < 15 && y >= 5 && y < 15;
             ASSERT_EQ(at(x, y), inside ? distinct(x - 5, y - 5) : kBackground) << x << "," << y;
         }
+    }
+}
+
+TEST_F(DXDrawContextTest, AWaveEffectShiftsRowsRight) {
+    engine::Ref<EngineSurface> image = surface(10, 10, 0);
+    context->drawImage(image.get(), 5.0f, 5.0f);
+    const std::vector<uint32_t> straight = pixels(*target);
+
+    engine::Ref<EngineSurface> waved = surface(40, 30, kBackground);
+    engine::Ref<DXDrawContext> waveContext(new DXDrawContext(waved.get()));
+    waveContext->getState().bltFx = new engine::WaveFx();
+    waveContext->drawImage(image.get(), 5.0f, 5.0f);
+    const std::vector<uint32_t> rippled = pixels(*waved);
+    // Rows move right by up to ten pixels; nothing lands left of the straight picture.
+    EXPECT_NE(rippled, straight);
+    for (int y = 5; y < 15; ++y) {
+        EXPECT_EQ(rippled[y * 40 + 4], kBackground) << y;
     }
 }
 
