@@ -1,5 +1,6 @@
 // PNG loading: a 1024 x 1024 RGBA image through the engine's stream and decoder into a surface,
 // beside libpng's simplified API reading the same bytes into a buffer of the same layout.
+#include "bench/MemoryInput.h"
 #include "dxdriver/EngineSurface.h"
 #include "dxdriver/LockedArea.h"
 #include "engine/InputStream.h"
@@ -17,22 +18,6 @@
 namespace {
 
 constexpr int kSide = 1024;
-
-class MemoryStream : public engine::InputStream {
-public:
-    explicit MemoryStream(const std::string& bytes) : m_bytes(bytes) {}
-    int read(void* buffer, unsigned count) override {
-        const size_t n = std::min<size_t>(count, m_bytes.size() - m_pos);
-        std::memcpy(buffer, m_bytes.data() + m_pos, n);
-        m_pos += n;
-        return static_cast<int>(n);
-    }
-    void close() override {}
-
-private:
-    const std::string& m_bytes;
-    size_t m_pos = 0;
-};
 
 class MemoryWriter : public engine::Object, public engine::Writer {
 public:
@@ -74,7 +59,7 @@ void PngLoad_Ours(benchmark::State& state) {
     const std::string& bytes = testImage();
     engine::Ref<dxdriver::EngineSurface> surface(new dxdriver::EngineSurface());
     for (auto _ : state) {
-        surface->loadPng(new MemoryStream(bytes));
+        surface->loadPng(new bench::MemoryInput(bytes));
         benchmark::DoNotOptimize(surface->lockAll()->bits);
         surface->unlock();
     }

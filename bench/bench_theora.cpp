@@ -1,6 +1,7 @@
 // Theora frame files: decoding 256 x 256 frames and converting them into surfaces through the
 // engine's reader, beside libtheora's own decode of the same packets without any conversion.
 // Items per second are frames per second.
+#include "bench/MemoryInput.h"
 #include "devtools/support/FileEngine.h"
 #include "dxdriver/EngineSurface.h"
 #include "engine/InputStream.h"
@@ -50,29 +51,13 @@ const std::vector<testsupport::TheoraRecord>& records() {
     return encoded;
 }
 
-class MemoryInput : public engine::InputStream {
-public:
-    explicit MemoryInput(const std::string& bytes) : m_bytes(bytes) {}
-    int read(void* buffer, unsigned count) override {
-        const size_t n = std::min<size_t>(count, m_bytes.size() - m_pos);
-        std::memcpy(buffer, m_bytes.data() + m_pos, n);
-        m_pos += n;
-        return static_cast<int>(n);
-    }
-    void close() override {}
-
-private:
-    const std::string& m_bytes;
-    size_t m_pos = 0;
-};
-
 // The tools' engine with the one frame file in memory and the engine's real surfaces.
 class BenchEngine final : public devtools::FileEngine {
 public:
     BenchEngine() : m_file(testsupport::writeTheoraRecords(records())) { setLooseFiles(true); }
     bool nativeFileExists(const std::string& path) override { return path == "anim/ball.tfr"; }
     engine::InputStream* nativeOpenFile(const std::string& path) override {
-        return path == "anim/ball.tfr" ? new MemoryInput(m_file) : nullptr;
+        return path == "anim/ball.tfr" ? new bench::MemoryInput(m_file) : nullptr;
     }
     engine::Surface* createSurface(int width, int height) override {
         auto* surface = new dxdriver::EngineSurface();

@@ -1,5 +1,6 @@
 // XML parsing: the engine's parser through its character reader into a counting handler, beside
 // expat over the same bytes. The input is a generated data file of about 5 MB.
+#include "bench/MemoryInput.h"
 #include "engine/AbstractDocHandler.h"
 #include "engine/InputStream.h"
 #include "engine/Params.h"
@@ -72,24 +73,6 @@ const std::string& document() {
     return doc;
 }
 
-// An input stream over bytes in memory (the engine's own memory-block reader lives in the data
-// system).
-class MemoryInput final : public engine::InputStream {
-public:
-    explicit MemoryInput(const std::string& bytes) : m_bytes(bytes) {}
-    int read(void* buffer, unsigned count) override {
-        const size_t n = std::min<size_t>(count, m_bytes.size() - m_pos);
-        std::memcpy(buffer, m_bytes.data() + m_pos, n);
-        m_pos += n;
-        return static_cast<int>(n);
-    }
-    void close() override {}
-
-private:
-    const std::string& m_bytes;
-    size_t m_pos = 0;
-};
-
 class CountingHandler final : public engine::AbstractDocHandler {
 public:
     void startElement(const std::string& name, const engine::Params& attributes) override {
@@ -107,7 +90,7 @@ public:
 
 Counts parseOurs(const std::string& bytes) {
     CountingHandler handler;
-    engine::Ref<engine::Reader> reader(new engine::InputStreamReader(new MemoryInput(bytes)));
+    engine::Ref<engine::Reader> reader(new engine::InputStreamReader(new bench::MemoryInput(bytes)));
     engine::parseXml(&handler, reader.get());
     return handler.counts;
 }
