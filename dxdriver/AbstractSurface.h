@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dxdriver/LockedArea.h"
+#include "dxdriver/PixelSummary.h"
 #include "engine/Object.h"
 #include "engine/Surface.h"
 
@@ -31,6 +32,13 @@ public:
     virtual LockedArea* lock(const engine::Rect<int>* rect) = 0;
     virtual LockedArea* lockAll() = 0;
     virtual void unlock() = 0;
+    // Access for drawing from this surface: unlike lock, it promises that the pixels stay as they
+    // are.
+    virtual LockedArea* lockToRead(const engine::Rect<int>* rect) { return lock(rect); }
+    // What is known of the pixels as they are, or null. A surface that has one makes it when a
+    // draw finds its pixels unchanged since the draw before, so pictures redrawn between draws
+    // are never scanned.
+    virtual const PixelSummary* getPixelSummary() { return nullptr; }
     virtual uint8_t getPixelParam() const { return m_pixelParam; }
 
     void setName(const std::string& name) override { m_name = name; }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 
 namespace dxdriver {
 
@@ -233,6 +234,13 @@ struct AlphaIntersect {
         d = (d & 0x00ffffffu) | static_cast<uint32_t>(std::max(0, a)) << 24;
     }
 };
+
+// The operations that leave the destination as it is under a source pixel of alpha 0.
+template <typename Op>
+inline constexpr bool kKeepsUnderTransparent =
+    std::is_same_v<Op, AlphaTest> || std::is_same_v<Op, Over> || std::is_same_v<Op, OverOpacity> ||
+    std::is_same_v<Op, AddColor> || std::is_same_v<Op, Multiply> || std::is_same_v<Op, BlendColor> ||
+    std::is_same_v<Op, Additive>;
 
 } // namespace blitop
 

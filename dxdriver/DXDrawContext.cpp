@@ -3,6 +3,7 @@
 #include "dxdriver/DXDrawContext.h"
 
 #include "dxdriver/BlitOps.h"
+#include "dxdriver/EngineSurface.h"
 #include "dxdriver/FloatToInt.h"
 #include "dxdriver/ImageBlit.h"
 #include "dxdriver/PixelOps.h"
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <typeinfo>
 #include <vector>
 
 namespace dxdriver {
@@ -50,6 +52,15 @@ void fillColourBytes(const engine::Color& colour, uint8_t out[4], uint8_t alpha)
     out[3] = alpha;
 }
 
+// Nearly every image is a memory surface: knowing that exactly costs a comparison, where the
+// general cast walks the class tree on every draw.
+AbstractSurface* engineSurface(engine::Surface* surface) {
+    if (surface && typeid(*surface) == typeid(EngineSurface)) {
+        return static_cast<EngineSurface*>(surface);
+    }
+    return dynamic_cast<AbstractSurface*>(surface);
+}
+
 } // namespace
 
 DXDrawContext::DXDrawContext(AbstractSurface* target) : m_target(target) {}
@@ -75,8 +86,16 @@ void DXDrawContext::draw(ImageBlit& blit, const typename Op::Record& record) {
 }
 
 void DXDrawContext::drawImage(engine::Surface* surface, const engine::Rect<int>* source, float x, float y) {
-    auto* image = dynamic_cast<AbstractSurface*>(surface);
-    if (!image || !source || !m_target) {
+    if (source) {
+        drawPart(surface, *source, x, y);
+    }
+}
+
+// The rectangle comes by value: read back through a pointer just after its fields were written,
+// it would stall the draw.
+void DXDrawContext::drawPart(engine::Surface* surface, engine::Rect<int> source, float x, float y) {
+    AbstractSurface* image = engineSurface(surface);
+    if (!image || !m_target) {
         return;
     }
     const engine::DrawState& state = getState();
@@ -84,7 +103,7 @@ void DXDrawContext::drawImage(engine::Surface* surface, const engine::Rect<int>*
     ImageBlit blit;
     blit.target = m_target.get();
     blit.image = image;
-    blit.source = *source;
+    blit.source = source;
     blit.x = x + state.translation.x;
     blit.y = y + state.translation.y;
     blit.sx = state.scale.x;
@@ -187,8 +206,7 @@ void DXDrawContext::drawImage(engine::Surface* image, float x, float y) {
     if (!image) {
         return;
     }
-    const engine::Rect<int> whole(0, 0, image->getWidth(), image->getHeight());
-    drawImage(image, &whole, x, y);
+    drawPart(image, engine::Rect<int>(0, 0, image->getWidth(), image->getHeight()), x, y);
 }
 
 void DXDrawContext::drawImage(engine::Surface* image) {

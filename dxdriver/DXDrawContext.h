@@ -48,6 +48,7 @@ public:
     BlitPath getBlitPath() const { return m_path; }
 
 private:
+    void drawPart(engine::Surface* surface, engine::Rect<int> source, float x, float y);
     // One image draw with operation Op: one placement per clip rectangle.
     template <typename Op>
     void draw(ImageBlit& blit, const typename Op::Record& record);

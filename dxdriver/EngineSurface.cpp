@@ -62,9 +62,19 @@ void EngineSurface::resize(int width, int height) {
     m_width = width;
     m_height = height;
     m_lockedArea.bits = nullptr;
+    pixelsChanged();
 }
 
 LockedArea* EngineSurface::lock(const engine::Rect<int>* rect) {
+    pixelsChanged();
+    return area(rect);
+}
+
+LockedArea* EngineSurface::lockToRead(const engine::Rect<int>* rect) {
+    return area(rect);
+}
+
+LockedArea* EngineSurface::area(const engine::Rect<int>* rect) {
     m_lockedArea.width = rect->right - rect->left;
     m_lockedArea.height = rect->bottom - rect->top;
     m_lockedArea.left = rect->left;
@@ -75,8 +85,25 @@ LockedArea* EngineSurface::lock(const engine::Rect<int>* rect) {
 }
 
 LockedArea* EngineSurface::lockAll() {
+    pixelsChanged();
     m_lockedArea = {m_width, m_height, 0, 0, m_width, m_pixels.get()};
     return &m_lockedArea;
+}
+
+const PixelSummary* EngineSurface::getPixelSummary() {
+    if (m_summary && m_changesAtSummary == m_changes) {
+        return m_summary.get();
+    }
+    if (m_changesAtLastQuery != m_changes) {
+        m_changesAtLastQuery = m_changes;
+        return nullptr;
+    }
+    if (!m_summary) {
+        m_summary = std::make_unique<PixelSummary>();
+    }
+    *m_summary = PixelSummary::of({m_width, m_height, 0, 0, m_width, m_pixels.get()});
+    m_changesAtSummary = m_changes;
+    return m_summary.get();
 }
 
 void EngineSurface::unlock() {
@@ -101,6 +128,7 @@ engine::Rect<int>* EngineSurface::getOpaqueBounds(engine::Rect<int>* out) {
 }
 
 void EngineSurface::fill(const engine::Color& color) {
+    pixelsChanged();
     if (m_pixels) {
         std::fill_n(m_pixels.get(), static_cast<size_t>(m_width) * static_cast<size_t>(m_height), colorToPixel(color));
     }
@@ -110,6 +138,7 @@ void EngineSurface::fillRect(const engine::Color& color, const engine::Rect<int>
     // Clipped here: a rectangle reaching outside would otherwise write outside the pixel block.
     const engine::Rect<int> r = clipTo(rect, m_width, m_height);
     const uint32_t pixel = colorToPixel(color);
+    pixelsChanged();
     for (int y = r.top; y < r.bottom; ++y) {
         uint32_t* row = m_pixels.get() + static_cast<ptrdiff_t>(y) * m_width;
         std::fill(row + r.left, row + std::max(r.left, r.right), pixel);
@@ -194,6 +223,7 @@ void EngineSurface::scale(float sx, float sy) {
     std::swap(m_width, blank->m_width);
     std::swap(m_height, blank->m_height);
     m_lockedArea.bits = nullptr;
+    pixelsChanged();
     if (static_cast<int64_t>(oldWidth) * oldHeight > 0) {
         setOrigin(originX / static_cast<float>(oldWidth) * static_cast<float>(newWidth),
                   originY / static_cast<float>(oldHeight) * static_cast<float>(newHeight));
@@ -206,6 +236,7 @@ void EngineSurface::scale(float s) {
 
 void EngineSurface::applyFx(engine::PixelFx* fx, const engine::Rect<int>& rect) {
     const engine::Rect<int> r = clipTo(rect, m_width, m_height);
+    pixelsChanged();
     for (int y = r.top; y < r.bottom; ++y) {
         for (int x = r.left; x < r.right; ++x) {
             auto* p = reinterpret_cast<uint8_t*>(&m_pixels[static_cast<size_t>(y) * m_width + x]);
@@ -269,6 +300,7 @@ void EngineSurface::trimToOpaque() {
     m_width = width;
     m_height = height;
     m_lockedArea.bits = nullptr;
+    pixelsChanged();
 }
 
 void EngineSurface::loadAlpha(const std::string& name, bool fromFile, bool premultiply) {

@@ -51,6 +51,8 @@ public:
     LockedArea* lock(const engine::Rect<int>* rect) override;
     LockedArea* lockAll() override;
     void unlock() override;
+    LockedArea* lockToRead(const engine::Rect<int>* rect) override;
+    const PixelSummary* getPixelSummary() override;
 
     // New, uninitialised pixel memory of width x height; 0 on either side frees it. Throws
     // engine::Exception for a negative size or one beyond the engine's image limits.
@@ -70,10 +72,17 @@ private:
     // throws once the pixels exist.
     EngineSurface* adopt(std::unique_ptr<uint32_t[]> pixels, std::string name) const;
     void readImage(engine::InputStream* stream, bool jpeg, bool withAlphaImage);
+    LockedArea* area(const engine::Rect<int>* rect);
+    // Every way of writing pixels counts here, which retires the summary.
+    void pixelsChanged() { ++m_changes; }
 
     int32_t m_width = 0;
     int32_t m_height = 0;
     std::unique_ptr<uint32_t[]> m_pixels;
+    uint64_t m_changes = 0;
+    uint64_t m_changesAtLastQuery = ~uint64_t{0};
+    uint64_t m_changesAtSummary = ~uint64_t{0};
+    std::unique_ptr<PixelSummary> m_summary;
 };
 
 } // namespace dxdriver

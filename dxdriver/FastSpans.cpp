@@ -55,10 +55,21 @@ template <bool kMirrored>
     return kMirrored ? reverse(load4(src - x - 3)) : load4(src + x);
 }
 
+// Non-zero when a pixel of a quad has alpha 0 but some colour, from the quad's mask of zero bytes
+// (bits 4i to 4i + 3 for pixel i, alpha highest): adding 1 to a nibble's colour bits carries into
+// its alpha bit only when all three are set.
+[[gnu::always_inline]] inline int colourWithoutAlpha(int zeroBytes) {
+    return zeroBytes & ~((zeroBytes & 0x7777) + 0x1111) & 0x8888;
+}
+
 // Source-over settles destination pixels in pairs: a pair with both alphas 0 is left as it is,
-// any other pair is blended pixel by pixel (which stores opaque pixels unchanged).
+// any other pair is blended pixel by pixel (which stores opaque pixels unchanged). Blending a
+// pixel of alpha 0 adds its colour, which is nothing for the blank transparent pixels of loaded
+// pictures: only a quad with coloured transparent pixels needs the pair rule applied.
+template <bool kBlankTransparent = false>
 [[gnu::always_inline]] inline void overQuad(uint32_t* dst, __m128i p) {
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(p, zero())) == 0xffff) {
+    const int zeroBytes = _mm_movemask_epi8(_mm_cmpeq_epi8(p, zero()));
+    if (zeroBytes == 0xffff) {
         return;
     }
     if (allOpaque(p)) {
@@ -67,9 +78,8 @@ template <bool kMirrored>
     }
     const __m128i d = load4(dst);
     __m128i r = over8(p, d);
-    // Only a group with a transparent pixel can hold a pair to leave alone.
-    const __m128i zeroAlpha = alphaZero(p);
-    if (_mm_movemask_epi8(zeroAlpha) != 0) {
+    if (!kBlankTransparent && colourWithoutAlpha(zeroBytes) != 0) {
+        const __m128i zeroAlpha = alphaZero(p);
         r = select(_mm_and_si128(zeroAlpha, _mm_shuffle_epi32(zeroAlpha, 0xb1)), d, r);
     }
     store4(dst, r);
@@ -90,45 +100,29 @@ void overPairTail(const uint32_t* src, int step, uint32_t* dst, int x, int width
     }
 }
 
-// The additive operation without a test: a source of alpha 0 is masked to nothing first.
-template <bool kFull>
+// The additive operation without a test: a source of alpha 0 is masked to nothing first, unless
+// the picture is known to hold nothing but 0 in such pixels.
+template <bool kFull, bool kMasked = true>
 [[gnu::always_inline]] inline void additiveQuad(uint32_t* dst, __m128i p, __m128i k16) {
-    p = _mm_andnot_si128(alphaZero(p), p);
+    if (kMasked) {
+        p = _mm_andnot_si128(alphaZero(p), p);
+    }
     if (!kFull) {
         p = pack(scale16(lo16(p), k16), scale16(hi16(p), k16));
     }
     store4(dst, _mm_adds_epu8(load4(dst), p));
 }
 
-template <typename Op, bool kMirrored>
-void straightRow(const uint32_t* src, uint32_t* dst, int width, int y, const typename Op::Record& r,
-                 const Ctx<Op>& ctx) {
-    // src points at the walk's first pixel; mirrored rows walk to the left.
-    int x = 0;
-    if constexpr (std::is_same_v<Op, blitop::Over>) {
-        for (; x + 4 <= width; x += 4) {
-            overQuad(dst + x, walk4<kMirrored>(src, x));
-        }
-        overPairTail(src, kMirrored ? -1 : 1, dst, x, width);
-        return;
-    } else if constexpr (std::is_same_v<Op, blitop::Additive>) {
-        if (ctx.full) {
-            for (; x + 4 <= width; x += 4) {
-                additiveQuad<true>(dst + x, walk4<kMirrored>(src, x), ctx.k16);
-            }
-        } else {
-            for (; x + 4 <= width; x += 4) {
-                additiveQuad<false>(dst + x, walk4<kMirrored>(src, x), ctx.k16);
-            }
-        }
-    } else {
-        for (; x + 4 <= width; x += 4) {
-            combine4<Op>(dst + x, walk4<kMirrored>(src, x), zero(), ctx);
-        }
+// Runs f(out, four source pixels) over the whole quads of a row and returns how many pixels that
+// covered. The pointers step instead of sharing an index, which keeps these short loops quickest.
+template <bool kMirrored, typename F>
+[[gnu::always_inline]] inline int forQuads(const uint32_t* src, uint32_t* dst, int width, F f) {
+    const int quads = width & ~3;
+    const uint32_t* in = kMirrored ? src - 3 : src;
+    for (uint32_t *out = dst, *end = dst + quads; out != end; out += 4, in += kMirrored ? -4 : 4) {
+        f(out, kMirrored ? reverse(load4(in)) : load4(in));
     }
-    for (; x < width; ++x) {
-        Op::apply(kMirrored ? src[-x] : src[x], dst[x], r, x, y);
-    }
+    return quads;
 }
 
 // The straight copy moves whole rows, or the whole block when the rows follow each other.
@@ -149,26 +143,138 @@ void copyRows(const LockedArea& d, const LockedArea& s, int width, int height) {
         }
         return;
     }
-    for (int y = 0; y < height; ++y) {
-        const uint32_t* src = s.row(y);
-        uint32_t* dst = d.row(y);
-        int x = 0;
-        for (; x + 16 <= width; x += 16) {
-            const __m128i a = load4(src + x);
-            const __m128i b = load4(src + x + 4);
-            const __m128i c = load4(src + x + 8);
-            const __m128i e = load4(src + x + 12);
-            store4(dst + x, a);
-            store4(dst + x + 4, b);
-            store4(dst + x + 8, c);
-            store4(dst + x + 12, e);
+    const ptrdiff_t dPitch = d.pitch;
+    const ptrdiff_t sPitch = s.pitch;
+    uint32_t* dstRow = d.bits;
+    const uint32_t* srcRow = s.bits;
+    for (int y = 0; y < height; ++y, dstRow += dPitch, srcRow += sPitch) {
+        const uint32_t* src = srcRow;
+        uint32_t* dst = dstRow;
+        for (uint32_t* const end = dstRow + (width & ~15); dst != end; dst += 16, src += 16) {
+            const __m128i a = load4(src);
+            const __m128i b = load4(src + 4);
+            const __m128i c = load4(src + 8);
+            const __m128i e = load4(src + 12);
+            store4(dst, a);
+            store4(dst + 4, b);
+            store4(dst + 8, c);
+            store4(dst + 12, e);
         }
-        for (; x + 4 <= width; x += 4) {
-            store4(dst + x, load4(src + x));
+        for (uint32_t* const end = dstRow + (width & ~3); dst != end; dst += 4, src += 4) {
+            store4(dst, load4(src));
         }
-        for (; x < width; ++x) {
-            dst[x] = src[x];
+        for (uint32_t* const end = dstRow + width; dst != end; ++dst, ++src) {
+            *dst = *src;
         }
+    }
+}
+
+// Short rows lose more to a loop of varying length than trimming gains them.
+constexpr int kTrimmedWidth = 64;
+
+// The rows of a straight draw: row(first source pixel of the walk, first destination pixel,
+// pixels, y) for each, trimmed to the source's columns that are not 0 when trim is given.
+// Everything the rows share is decided before, so that short rows cost little beyond their pixels.
+template <bool kMirrored, typename Row>
+void straightRows(const LockedArea& d, const LockedArea& s, int width, int height, bool upward,
+                  const PixelSummary* trim, Row row) {
+    // Row pointers in locals: the compiler cannot tell that pixel stores leave the records be.
+    const ptrdiff_t dPitch = d.pitch;
+    const ptrdiff_t sStep = upward ? -static_cast<ptrdiff_t>(s.pitch) : s.pitch;
+    uint32_t* dst = d.bits;
+    const uint32_t* src = s.row(upward ? height - 1 : 0) + (kMirrored ? width - 1 : 0);
+    for (int y = 0; y < height; ++y, dst += dPitch, src += sStep) {
+        if (!trim) {
+            row(src, dst, width, y);
+            continue;
+        }
+        const PixelSummary::Row used =
+            trim->rows[static_cast<size_t>(s.top) + static_cast<size_t>(upward ? height - 1 - y : y)];
+        const int first = std::max(used.first - s.left, 0);
+        const int end = std::min(used.end - s.left, width);
+        if (first >= end) {
+            continue;
+        }
+        // Whole quads from the row's start: the loops' scalar tails are slow, and source-over
+        // settles pairs of destination pixels counted from there.
+        const int from = (kMirrored ? width - end : first) & ~3;
+        const int to = std::min(((kMirrored ? width - first : end) + 3) & ~3, width);
+        row(kMirrored ? src - from : src + from, dst + from, to - from, y);
+    }
+}
+
+template <typename Op, bool kMirrored>
+void straightBlit(const LockedArea& d, const LockedArea& s, int width, int height, bool upward,
+                  const typename Op::Record& r) {
+    const Ctx<Op> ctx(r);
+    // Where the operation leaves the destination under transparent pixels, rows need only be
+    // drawn between their first and last pixel that is not 0.
+    const PixelSummary* summary = blitop::kKeepsUnderTransparent<Op> ? s.summary : nullptr;
+    const PixelSummary* trim = summary && width >= kTrimmedWidth ? summary : nullptr;
+    // Whole quads through quads(out, p), the rest pixel by pixel.
+    const auto run = [&](auto quads) {
+        straightRows<kMirrored>(d, s, width, height, upward, trim,
+                                [&](const uint32_t* src, uint32_t* dst, int count, int y) {
+                                    int x = forQuads<kMirrored>(src, dst, count, quads);
+                                    for (; x < count; ++x) {
+                                        Op::apply(kMirrored ? src[-x] : src[x], dst[x], r, x, y);
+                                    }
+                                });
+    };
+    if constexpr (std::is_same_v<Op, blitop::Over>) {
+        const auto overRows = [&](auto quad) {
+            straightRows<kMirrored>(d, s, width, height, upward, trim,
+                                    [quad](const uint32_t* src, uint32_t* dst, int count, int) {
+                                        const int x = forQuads<kMirrored>(src, dst, count, quad);
+                                        if (x < count) {
+                                            overPairTail(src, kMirrored ? -1 : 1, dst, x, count);
+                                        }
+                                    });
+        };
+        if (summary && summary->blankWhereTransparent) {
+            overRows([](uint32_t* out, __m128i p) { overQuad<true>(out, p); });
+        } else {
+            overRows([](uint32_t* out, __m128i p) { overQuad(out, p); });
+        }
+    } else if constexpr (std::is_same_v<Op, blitop::OverOpacity>) {
+        // Pixels of alpha 0 keep the destination. Blank ones blend to it anyway, so a picture known
+        // to have no others needs no selection, and an all-blank quad needs nothing.
+        if (summary && summary->blankWhereTransparent && !ctx.none) {
+            run([&ctx](uint32_t* out, __m128i p) {
+                if (_mm_movemask_epi8(_mm_cmpeq_epi8(p, zero())) != 0xffff) {
+                    store4(out, Vec<Op>::apply(p, load4(out), ctx));
+                }
+            });
+        } else {
+            run([&ctx](uint32_t* out, __m128i p) { combine4<Op>(out, p, zero(), ctx); });
+        }
+    } else if constexpr (std::is_same_v<Op, blitop::Additive>) {
+        const __m128i k16 = ctx.k16;
+        if (ctx.full && summary && summary->blankWhereTransparent) {
+            // Nothing but a saturating add: with the destination aligned, its load folds into the
+            // add, and the loop is as short as it gets.
+            straightRows<kMirrored>(
+                d, s, width, height, upward, trim, [](const uint32_t* src, uint32_t* dst, int count, int) {
+                    ptrdiff_t x = 0;
+                    for (; x < count && (reinterpret_cast<uintptr_t>(dst + x) & 15) != 0; ++x) {
+                        dst[x] = addSaturated(dst[x], kMirrored ? src[-x] : src[x]);
+                    }
+                    for (const ptrdiff_t quadsEnd = x + ((count - x) & ~ptrdiff_t{3}); x != quadsEnd; x += 4) {
+                        auto* out = reinterpret_cast<__m128i*>(dst + x);
+                        const __m128i p = kMirrored ? reverse(load4(src - x - 3)) : load4(src + x);
+                        _mm_store_si128(out, _mm_adds_epu8(p, _mm_load_si128(out)));
+                    }
+                    for (; x < count; ++x) {
+                        dst[x] = addSaturated(dst[x], kMirrored ? src[-x] : src[x]);
+                    }
+                });
+        } else if (ctx.full) {
+            run([](uint32_t* out, __m128i p) { additiveQuad<true>(out, p, zero()); });
+        } else {
+            run([k16](uint32_t* out, __m128i p) { additiveQuad<false>(out, p, k16); });
+        }
+    } else {
+        run([&ctx](uint32_t* out, __m128i p) { combine4<Op>(out, p, zero(), ctx); });
     }
 }
 
@@ -190,14 +296,10 @@ void blitStraight(const LockedArea& d, const LockedArea& s, int flip, const type
                 return;
             }
         }
-        const Ctx<Op> ctx(r);
-        for (int y = 0; y < height; ++y) {
-            const uint32_t* src = s.row(upward ? height - 1 - y : y);
-            if (mirrored) {
-                straightRow<Op, true>(src + width - 1, d.row(y), width, y, r, ctx);
-            } else {
-                straightRow<Op, false>(src, d.row(y), width, y, r, ctx);
-            }
+        if (mirrored) {
+            straightBlit<Op, true>(d, s, width, height, upward, r);
+        } else {
+            straightBlit<Op, false>(d, s, width, height, upward, r);
         }
     }
 }

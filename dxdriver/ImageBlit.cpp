@@ -64,16 +64,19 @@ void copyArea(const LockedArea* from, LockedArea* to) {
     }
 }
 
-// Both surfaces locked for one span call. The records are copied at once: the target and the
-// image may be one surface, whose second lock overwrites its record.
+// Both surfaces locked for one span call, the image with its pixel summary when one is asked for
+// and known. The records are copied at once: the target and the image may be one surface, whose
+// second lock overwrites its record.
 class Locks {
 public:
     Locks(AbstractSurface* target, const engine::Rect<int>* destination, AbstractSurface* image,
-          const engine::Rect<int>& source)
+          const engine::Rect<int>& source, bool summarized = false)
         : m_target(target), m_image(image) {
+        const PixelSummary* summary = summarized && image ? image->getPixelSummary() : nullptr;
         copyArea(destination ? target->lock(destination) : target->lockAll(), &dest);
         if (image) {
-            copyArea(image->lock(&source), &src);
+            copyArea(image->lockToRead(&source), &src);
+            src.summary = summary;
         }
     }
     ~Locks() {
@@ -208,7 +211,8 @@ void axisBlit(const ImageBlit& b, float ox, float oy, const typename Op::Record&
             return;
         }
     }
-    const Locks locks(b.target, &dest, b.image, src);
+    const bool straight = unit && fx == 0 && fy == 0 && !b.wave;
+    const Locks locks(b.target, &dest, b.image, src, straight && blitop::kKeepsUnderTransparent<Op>);
     if (!locks.ok()) {
         return;
     }
@@ -226,6 +230,48 @@ void axisBlit(const ImageBlit& b, float ox, float oy, const typename Op::Record&
     } else {
         spans.nearest(locks.dest, locks.src, flip, record);
     }
+}
+
+// A whole number small enough that the general placement's float sums of it are exact.
+bool smallWhole(float v) {
+    return std::fabs(v) <= 0x1p22f && v == std::trunc(v);
+}
+
+// Draws at whole pixels with unit scale and no turn (text, the interface, backgrounds) need none
+// of the float placement: their rectangles are integer sums, the same the general placement
+// reaches for them. Only the fast path takes this way, so the differential test checks it against
+// the general placement of the reference path. False when the draw is not of this kind.
+template <typename Op>
+bool wholePixelBlit(const ImageBlit& b, float ox, float oy, const typename Op::Record& record) {
+    if (b.path != BlitPath::Fast || b.sx != 1.0f || b.sy != 1.0f || !smallWhole(b.x) || !smallWhole(b.y) ||
+        !smallWhole(ox) || !smallWhole(oy)) {
+        return false;
+    }
+    const int left = static_cast<int>(b.x) - static_cast<int>(ox);
+    const int top = static_cast<int>(b.y) - static_cast<int>(oy);
+    const engine::Rect<int> placed(left, top, left + b.source.getWidth(), top + b.source.getHeight());
+    engine::Rect<int> dest;
+    placed.intersect(b.clip, &dest);
+    if (dest.isEmpty()) {
+        return true;
+    }
+    if (b.imageBox) {
+        fillBox(b.target, dest, imageBoxColour<Op>());
+        return true;
+    }
+    const engine::Rect<int> src(b.source.left + dest.left - left, b.source.top + dest.top - top,
+                                b.source.left + dest.right - left, b.source.top + dest.bottom - top);
+    const Locks locks(b.target, &dest, b.image, src, !b.wave && blitop::kKeepsUnderTransparent<Op>);
+    if (!locks.ok()) {
+        return true;
+    }
+    const SpanSet<Op>& spans = spanSet<Op>(b.path);
+    if (b.wave) {
+        spans.wave(locks.dest, locks.src, *b.wave, record);
+    } else {
+        spans.straight(locks.dest, locks.src, 0, record);
+    }
+    return true;
 }
 
 template <typename Op>
@@ -282,6 +328,32 @@ bool finite(const ImageBlit& b) {
            std::isfinite(b.rotation);
 }
 
+bool axisAligned(const ImageBlit& b) {
+    return std::fabs(b.rotation) < 0x1p-22f;
+}
+
+// The image's origin as the placement takes it: without smoothing an axis-aligned draw puts it on
+// a whole pixel.
+float placedOrigin(const ImageBlit& b, float origin) {
+    return axisAligned(b) && (b.smoothing & 3) == 0 ? std::trunc(origin) : origin;
+}
+
+// b's rectangles lie inside its surfaces; ox and oy are the placed origin from the source corner.
+template <typename Op>
+void placeBlit(const ImageBlit& b, float ox, float oy, const typename Op::Record& record) {
+    if (axisAligned(b)) {
+        if (!wholePixelBlit<Op>(b, ox, oy, record)) {
+            axisBlit<Op>(b, ox, oy, record);
+        }
+    } else {
+        rotatedBlit<Op>(b, ox, oy, record);
+    }
+}
+
+bool inside(const engine::Rect<int>& r, int width, int height) {
+    return r.left >= 0 && r.top >= 0 && r.right <= width && r.bottom <= height && !r.isEmpty();
+}
+
 } // namespace
 
 template <typename Op>
@@ -293,9 +365,18 @@ void transformBlit(const ImageBlit& blit, const typename Op::Record& record) {
     if (!std::isfinite(origin[0]) || !std::isfinite(origin[1])) {
         return;
     }
+    const int targetWidth = blit.target->getWidth();
+    const int targetHeight = blit.target->getHeight();
+    const int imageWidth = blit.image->getWidth();
+    const int imageHeight = blit.image->getHeight();
+    // The usual draw needs no intersection, and then no copy of the blit either.
+    if (inside(blit.clip, targetWidth, targetHeight) && inside(blit.source, imageWidth, imageHeight)) {
+        placeBlit<Op>(blit, placedOrigin(blit, origin[0]), placedOrigin(blit, origin[1]), record);
+        return;
+    }
     ImageBlit b = blit;
-    b.clip.intersect(engine::Rect<int>(0, 0, b.target->getWidth(), b.target->getHeight()), &b.clip);
-    b.source.intersect(engine::Rect<int>(0, 0, b.image->getWidth(), b.image->getHeight()), &b.source);
+    b.clip.intersect(engine::Rect<int>(0, 0, targetWidth, targetHeight), &b.clip);
+    b.source.intersect(engine::Rect<int>(0, 0, imageWidth, imageHeight), &b.source);
     if (b.clip.isEmpty() || b.source.isEmpty()) {
         return;
     }
@@ -303,15 +384,7 @@ void transformBlit(const ImageBlit& blit, const typename Op::Record& record) {
     // origin by as much, so the visible pixels stay where they were.
     const float shiftX = static_cast<float>(b.source.left - blit.source.left);
     const float shiftY = static_cast<float>(b.source.top - blit.source.top);
-    if (std::fabs(b.rotation) < 0x1p-22f) {
-        // Without smoothing the origin is a whole pixel.
-        const bool fractional = (b.smoothing & 3) != 0;
-        const float ox = (fractional ? origin[0] : std::trunc(origin[0])) - shiftX;
-        const float oy = (fractional ? origin[1] : std::trunc(origin[1])) - shiftY;
-        axisBlit<Op>(b, ox, oy, record);
-    } else {
-        rotatedBlit<Op>(b, origin[0] - shiftX, origin[1] - shiftY, record);
-    }
+    placeBlit<Op>(b, placedOrigin(b, origin[0]) - shiftX, placedOrigin(b, origin[1]) - shiftY, record);
 }
 
 #define QUILLAMOOR_TRANSFORM_BLIT(Op)                                                                                  \

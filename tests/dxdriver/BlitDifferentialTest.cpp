@@ -3,11 +3,14 @@
 // nothing outside the destination area may change.
 #include "PixelBuffer.h"
 #include "dxdriver/BlitOps.h"
+#include "dxdriver/DXDrawContext.h"
 #include "dxdriver/EngineSurface.h"
 #include "dxdriver/ImageBlit.h"
+#include "dxdriver/PixelSummary.h"
 #include "dxdriver/SpanSet.h"
 #include "engine/Ref.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -145,6 +148,67 @@ TEST(BlitDifferentialTest, StraightLoopsMatchReference) {
     });
 }
 
+// A picture as sprites are: rows of zeros, and zeros left and right of each row's content.
+// Transparent pixels keep colour bytes unless blank is asked for, as premultiplied pictures have.
+void carveSprite(PixelBuffer& picture, std::mt19937& rng, bool blank) {
+    for (int y = 0; y < picture.height(); ++y) {
+        const bool empty = rng() % 5 == 0;
+        const int first = uniform(rng, 0, picture.width());
+        const int end = uniform(rng, first, picture.width());
+        for (int x = 0; x < picture.width(); ++x) {
+            uint32_t& p = picture.at(x, y);
+            if (empty || x < first || x >= end || (blank && (p >> 24) == 0)) {
+                p = 0;
+            }
+        }
+    }
+}
+
+// The straight loops use what a summary of their source says: long rows trimmed to their content,
+// and no masking where transparent pixels are blank. Sources are parts of larger pictures, so the
+// summary's rows and columns are offset.
+TEST(BlitDifferentialTest, StraightLoopsWithASummaryMatchReference) {
+    forEveryOperation(606, [&]<typename Op>(std::mt19937& rng) {
+        PixelBuffer picture(uniform(rng, 1, 200), uniform(rng, 1, 12));
+        blittest::fillRandom(picture, rng);
+        carveSprite(picture, rng, rng() % 2 == 0);
+        const dxdriver::PixelSummary summary = dxdriver::PixelSummary::of(picture.area());
+        LockedArea source = picture.area();
+        source.left = uniform(rng, 0, std::min(9, picture.width() - 1));
+        source.top = uniform(rng, 0, picture.height() - 1);
+        source.width = uniform(rng, (picture.width() - source.left + 1) / 2, picture.width() - source.left);
+        source.height = uniform(rng, 1, picture.height() - source.top);
+        source.bits = source.row(source.top) + source.left;
+        source.summary = &summary;
+        PixelBuffer dest(source.width + uniform(rng, 0, 5), source.height + uniform(rng, 0, 3));
+        blittest::fillRandom(dest, rng);
+        const Records records(rng);
+        const int flip = uniform(rng, 0, 3);
+        expectSame<Op>(
+            dest,
+            [&](const dxdriver::SpanSet<Op>& spans, PixelBuffer& d) {
+                spans.straight(d.area(), source, flip, records.get<Op>());
+            },
+            "picture " + std::to_string(picture.width()) + "x" + std::to_string(picture.height()) + " part at " +
+                std::to_string(source.left) + "," + std::to_string(source.top) + " " + describe(dest, dest, flip) +
+                (summary.blankWhereTransparent ? " blank" : ""));
+    });
+}
+
+// What lets the loops pass transparent margins over.
+TEST(BlitDifferentialTest, OperationsKeepingUnderTransparentPixelsDo) {
+    forEveryOperation(707, [&]<typename Op>(std::mt19937& rng) {
+        if constexpr (dxdriver::blitop::kKeepsUnderTransparent<Op>) {
+            const Records records(rng);
+            const uint32_t p = static_cast<uint32_t>(rng()) & 0x00ffffffu;
+            const uint32_t d = static_cast<uint32_t>(rng());
+            uint32_t out = d;
+            Op::apply(p, out, records.get<Op>(), 0, 0);
+            ASSERT_EQ(out, d) << opName<Op>() << " under " << p;
+        }
+    });
+}
+
 TEST(BlitDifferentialTest, WaveLoopsMatchReference) {
     forEveryOperation(202, [&]<typename Op>(std::mt19937& rng) {
         Areas a(rng, 37, 9, 4);
@@ -212,8 +276,15 @@ TEST(BlitDifferentialTest, TransformedDrawsMatchReference) {
             std::memcpy(area.row(y), &pixels.at(0, y), static_cast<size_t>(area.width) * 4);
         }
         image->unlock();
-        image->setOrigin(static_cast<float>(uniform(rng, -40, 400)) / 20.0f,
-                         static_cast<float>(uniform(rng, -40, 400)) / 20.0f);
+        // A third of the draws at whole pixels, unscaled and unturned: the fast path places those
+        // by integer sums, the reference by the general placement.
+        const bool whole = rng() % 3 == 0;
+        const auto origin = [&] {
+            return whole ? static_cast<float>(uniform(rng, -2, 20))
+                         : static_cast<float>(uniform(rng, -40, 400)) / 20.0f;
+        };
+        const float originX = origin();
+        image->setOrigin(originX, origin());
         const Records records(rng);
         const auto randomScale = [&] {
             const float s = rng() % 4 == 0 ? 1.0f : static_cast<float>(uniform(rng, 25, 300)) / 100.0f;
@@ -227,6 +298,13 @@ TEST(BlitDifferentialTest, TransformedDrawsMatchReference) {
         blit.sx = randomScale();
         blit.sy = randomScale();
         blit.rotation = rng() % 5 == 0 ? 0.0f : static_cast<float>(uniform(rng, -700, 700)) / 100.0f;
+        if (whole) {
+            blit.x = std::trunc(blit.x);
+            blit.y = std::trunc(blit.y);
+            blit.sx = 1.0f;
+            blit.sy = 1.0f;
+            blit.rotation = 0.0f;
+        }
         blit.smoothing = rng() % 2 == 0 ? dxdriver::kSmoothingOn : dxdriver::kSmoothingOff;
         blit.clip =
             engine::Rect<int>(uniform(rng, -5, 20), uniform(rng, -5, 20), uniform(rng, 10, 60), uniform(rng, 10, 50));
@@ -255,6 +333,60 @@ TEST(BlitDifferentialTest, TransformedDrawsMatchReference) {
             },
             what);
     });
+}
+
+} // namespace
+
+namespace {
+
+// Sprites drawn again and again through the draw context, changed between draws in the ways a game
+// changes them: the fast path, which learns about its pictures, must keep drawing what the
+// reference draws.
+TEST(BlitDifferentialTest, RepeatedDrawsFollowChangesToThePicture) {
+    std::mt19937 rng(808);
+    const auto surface = [](int width, int height) {
+        engine::Ref<dxdriver::EngineSurface> s(new dxdriver::EngineSurface());
+        s->resize(width, height);
+        return s;
+    };
+    const auto paint = [&](dxdriver::EngineSurface& s, bool blank) {
+        PixelBuffer pixels(s.getWidth(), s.getHeight());
+        blittest::fillRandom(pixels, rng);
+        carveSprite(pixels, rng, blank);
+        const LockedArea area = *s.lockAll();
+        for (int y = 0; y < area.height; ++y) {
+            std::memcpy(area.row(y), &pixels.at(0, y), static_cast<size_t>(area.width) * 4);
+        }
+        s.unlock();
+    };
+    engine::Ref<dxdriver::EngineSurface> sprite = surface(90, 12);
+    engine::Ref<dxdriver::EngineSurface> targets[2] = {surface(120, 20), surface(120, 20)};
+    engine::Ref<dxdriver::DXDrawContext> contexts[2] = {
+        engine::Ref<dxdriver::DXDrawContext>(new dxdriver::DXDrawContext(targets[0].get())),
+        engine::Ref<dxdriver::DXDrawContext>(new dxdriver::DXDrawContext(targets[1].get()))};
+    contexts[0]->setBlitPath(BlitPath::Reference);
+    const int kinds[] = {engine::kPixelAlphaBlend, engine::kPixelAlphaAdd};
+    for (int step = 0; step < 24; ++step) {
+        if (step % 4 == 0) {
+            paint(*sprite, step % 8 == 0);
+            sprite->setPixelKind(kinds[step / 4 % 2], 0);
+        } else if (step % 4 == 2) {
+            sprite->fillRect(engine::Color(0.5f, 0.25f, 1.0f, 0.75f), engine::Rect<int>(step, 2, step + 40, 5));
+        }
+        const float x = static_cast<float>(uniform(rng, -10, 40));
+        const float y = static_cast<float>(uniform(rng, -4, 10));
+        for (auto& context : contexts) {
+            context->getState().opacity = step % 3 == 0 ? 0.5f : 1.0f;
+            context->drawImage(sprite.get(), x, y);
+        }
+        const LockedArea reference = *targets[0]->lockAll();
+        const LockedArea fast = *targets[1]->lockAll();
+        ASSERT_EQ(std::memcmp(reference.bits, fast.bits, static_cast<size_t>(reference.width) * reference.height * 4),
+                  0)
+            << "step " << step;
+        targets[0]->unlock();
+        targets[1]->unlock();
+    }
 }
 
 } // namespace

@@ -3,12 +3,14 @@
 #include "dxdriver/EngineSurface.h"
 #include "dxdriver/ImageLimits.h"
 #include "dxdriver/PixelOps.h"
+#include "dxdriver/PixelSummary.h"
 #include "engine/Exception.h"
 #include "engine/PixelFx.h"
 #include "engine/Ref.h"
 #include "tests/support/TestEngine.h"
 
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <string>
@@ -245,6 +247,69 @@ TEST(SurfaceTest, LocksDescribeTheirRectangle) {
     EXPECT_EQ(surface->lock(&rect)->bits != nullptr, true);
     surface->unlock();
     EXPECT_EQ(surface->lockAll()->bits, all.bits);
+}
+
+TEST(SurfaceTest, PixelSummaryBoundsEachRowsContent) {
+    // Rows: zeros; content at 1 and 3 with a blank pixel between; a transparent pixel with colour.
+    engine::Ref<EngineSurface> surface = makeSurface(5, 3);
+    pixelAt(*surface, 1, 1) = 0x80102030u;
+    pixelAt(*surface, 3, 1) = 0xff000000u;
+    dxdriver::PixelSummary summary = dxdriver::PixelSummary::of(*surface->lockAll());
+    EXPECT_EQ(summary.rows.size(), 3u);
+    EXPECT_EQ(summary.rows[0].first, summary.rows[0].end);
+    EXPECT_EQ(summary.rows[1].first, 1);
+    EXPECT_EQ(summary.rows[1].end, 4);
+    EXPECT_TRUE(summary.blankWhereTransparent);
+    pixelAt(*surface, 4, 2) = 0x00000001u;
+    summary = dxdriver::PixelSummary::of(*surface->lockAll());
+    EXPECT_EQ(summary.rows[2].first, 4);
+    EXPECT_EQ(summary.rows[2].end, 5);
+    EXPECT_FALSE(summary.blankWhereTransparent);
+}
+
+// The summary is made when a second look finds the pixels unchanged, kept while they are only
+// read, and retired by every way of changing them.
+TEST(SurfaceTest, PixelSummaryFollowsEveryChange) {
+    const engine::Rect<int> rect(0, 0, 2, 2);
+    SwapFx fx;
+    const std::pair<const char*, std::function<void(EngineSurface&)>> changes[] = {
+        {"lock",
+         [&](EngineSurface& s) {
+             s.lock(&rect);
+             s.unlock();
+         }},
+        {"lockAll",
+         [](EngineSurface& s) {
+             s.lockAll();
+             s.unlock();
+         }},
+        {"fill", [](EngineSurface& s) { s.fill(engine::Color(1, 1, 1, 1)); }},
+        {"fillRect", [&](EngineSurface& s) { s.fillRect(engine::Color(1, 1, 1, 1), rect); }},
+        {"applyFx", [&](EngineSurface& s) { s.applyFx(&fx, rect); }},
+        {"resize", [](EngineSurface& s) { s.resize(4, 4); }},
+        {"scale", [](EngineSurface& s) { s.scale(2.0f); }},
+        {"trimToOpaque", [](EngineSurface& s) { s.trimToOpaque(); }},
+    };
+    for (const auto& [name, change] : changes) {
+        // Opaque but for a corner and a last column to trim away.
+        engine::Ref<EngineSurface> surface = makeSurface(4, 4, 0xff000000u);
+        pixelAt(*surface, 0, 0) = 0;
+        for (int y = 0; y < 4; ++y) {
+            pixelAt(*surface, 3, y) = 0;
+        }
+        surface->unlock();
+        EXPECT_EQ(surface->getPixelSummary(), nullptr) << name;
+        const dxdriver::PixelSummary* summary = surface->getPixelSummary();
+        ASSERT_NE(summary, nullptr) << name;
+        EXPECT_EQ(summary->rows[0].first, 1) << name;
+        surface->lockToRead(&rect);
+        surface->unlock();
+        EXPECT_EQ(surface->getPixelSummary(), summary) << name;
+        change(*surface);
+        EXPECT_EQ(surface->getPixelSummary(), nullptr) << name;
+        ASSERT_NE(surface->getPixelSummary(), nullptr) << name;
+        EXPECT_EQ(surface->getPixelSummary()->rows.size(), static_cast<size_t>(surface->getHeight())) << name;
+    }
 }
 
 TEST(SurfaceTest, SizesOutsideTheLimitsAreRefusedAndChangeNothing) {
