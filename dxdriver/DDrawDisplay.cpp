@@ -146,6 +146,16 @@ void DDrawDisplay::present() {
     }
 }
 
+bool DDrawDisplay::isWindowedModeUnavailable() const {
+    int width = 0;
+    int height = 0;
+    int bits = 0;
+    if (!m_fullScreen || !m_presenter || !m_presenter->desktopMode(width, height, bits)) {
+        return false;
+    }
+    return width <= m_width || height <= m_height || bits < 16;
+}
+
 int DDrawDisplay::getMonitorFrequency() {
     if (m_monitorFrequency == -1) {
         m_monitorFrequency = m_presenter ? m_presenter->refreshRate() : 0;

@@ -49,8 +49,10 @@ public:
     void recordFullScreen(bool fullScreen) { m_fullScreen = fullScreen; }
     // Up, and the presenter has not lost its display: frames may be drawn and presented.
     bool isUsable() const;
-    // There is no desktop mode to compare with here, so a window is always possible.
-    bool isWindowedModeUnavailable() const { return false; }
+    // In full screen: the desktop is not larger than the screen both ways, or has fewer than 16 bits per
+    // pixel, so the game's window would not fit on it. False in a window, or while the desktop mode is
+    // not known.
+    bool isWindowedModeUnavailable() const;
 
     // After the window was exposed or the presenter lost its display: takes the display down when it was lost
     // (unless it waits in full screen for the game to become active again) and sets it up when it is down.

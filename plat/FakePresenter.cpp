@@ -27,6 +27,16 @@ bool FakePresenter::present(const std::uint32_t* pixels, int width, int height) 
     return true;
 }
 
+bool FakePresenter::desktopMode(int& width, int& height, int& bitsPerPixel) const {
+    if (m_desktopWidth == 0) {
+        return false;
+    }
+    width = m_desktopWidth;
+    height = m_desktopHeight;
+    bitsPerPixel = m_desktopBits;
+    return true;
+}
+
 bool FakePresenter::restore() {
     ++m_restores;
     if (m_restoreFails) {

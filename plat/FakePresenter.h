@@ -25,6 +25,7 @@ public:
     bool setFullScreen(bool on) override;
     bool isFullScreen() const override { return m_fullScreen; }
     int refreshRate() const override { return m_refreshRate; }
+    bool desktopMode(int& width, int& height, int& bitsPerPixel) const override;
     bool usesWindowSurface() const override { return m_usesWindowSurface; }
     const std::string& lastError() const override { return m_error; }
 
@@ -33,6 +34,12 @@ public:
     void setRestoreFails(bool fails) { m_restoreFails = fails; }
     void setFullScreenRefused(bool refused) { m_fullScreenRefused = refused; }
     void setRefreshRate(int hertz) { m_refreshRate = hertz; }
+    // A width of 0 makes the desktop mode unknown.
+    void setDesktopMode(int width, int height, int bitsPerPixel) {
+        m_desktopWidth = width;
+        m_desktopHeight = height;
+        m_desktopBits = bitsPerPixel;
+    }
     void setUsesWindowSurface(bool on) { m_usesWindowSurface = on; }
 
     // What a test reads.
@@ -55,6 +62,9 @@ private:
     bool m_fullScreenRefused = false;
     bool m_usesWindowSurface = false;
     int m_refreshRate = 60;
+    int m_desktopWidth = 1920;
+    int m_desktopHeight = 1080;
+    int m_desktopBits = 32;
     int m_frames = 0;
     int m_restores = 0;
     int m_fullScreenChanges = 0;

@@ -31,6 +31,9 @@ public:
 
     // The refresh rate of the display the window is on, in hertz; 0 when it is not known.
     virtual int refreshRate() const = 0;
+    // The desktop mode of the display the window is on: size in pixels and bits per pixel. False when
+    // it is not known.
+    virtual bool desktopMode(int& width, int& height, int& bitsPerPixel) const = 0;
     // True while frames go to the window surface because no renderer could be made.
     virtual bool usesWindowSurface() const = 0;
 

@@ -213,6 +213,21 @@ int SdlPresenter::refreshRate() const {
     return std::max(mode.refresh_rate, 0);
 }
 
+bool SdlPresenter::desktopMode(int& width, int& height, int& bitsPerPixel) const {
+    if (m_window == nullptr) {
+        return false;
+    }
+    const int display = SDL_GetWindowDisplayIndex(m_window->sdlWindow());
+    SDL_DisplayMode mode{};
+    if (display < 0 || SDL_GetDesktopDisplayMode(display, &mode) != 0) {
+        return false;
+    }
+    width = mode.w;
+    height = mode.h;
+    bitsPerPixel = static_cast<int>(SDL_BITSPERPIXEL(mode.format));
+    return true;
+}
+
 bool SdlPresenter::usesWindowSurface() const {
     return m_onSurface;
 }

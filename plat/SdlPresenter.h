@@ -44,6 +44,7 @@ public:
     bool setFullScreen(bool on) override;
     bool isFullScreen() const override;
     int refreshRate() const override;
+    bool desktopMode(int& width, int& height, int& bitsPerPixel) const override;
     bool usesWindowSurface() const override;
     const std::string& lastError() const override;
 

@@ -125,6 +125,20 @@ TEST_F(DisplayTest, SwitchingToFullScreenDropsTheInputWaitingButNothingElse) {
             EXPECT_TRUE(engine.isFullScreen());
             EXPECT_TRUE(engine.getFullScreenSetting());
             EXPECT_TRUE(presenter().isFullScreen());
+            // In full screen a window needs a desktop larger than the screen both ways, with 16 bits.
+            struct Desktop {
+                int width, height, bits;
+                bool unavailable;
+            };
+            const int w = engine.getScreenWidth();
+            const int h = engine.getScreenHeight();
+            for (const Desktop& d :
+                 {Desktop{w + 1, h + 1, 32, false}, Desktop{w, h + 200, 32, true}, Desktop{w + 200, h, 32, true},
+                  Desktop{w + 200, h + 200, 8, true}, Desktop{w + 200, h + 200, 16, false}, Desktop{0, 0, 0, false}}) {
+                presenter().setDesktopMode(d.width, d.height, d.bits);
+                EXPECT_EQ(engine.isWindowedModeUnavailable(), d.unavailable) << d.width << "x" << d.height;
+            }
+            presenter().setDesktopMode(w, h, 32);
         } else if (context.frameNumber == 3) {
             engine.setFullScreen(false);
             EXPECT_FALSE(presenter().isFullScreen());
