@@ -15,9 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <typeinfo>
 #include <vector>
@@ -123,23 +121,10 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (!root.empty()) {
-        std::error_code error;
-        std::filesystem::current_path(root, error);
-        if (error) {
-            std::fprintf(stderr, "datadump: cannot change into %s: %s\n", root.c_str(), error.message().c_str());
-            return 2;
-        }
-    }
-
     devtools::FileEngine engine;
     engine.logToStandardError = log;
-    engine.setLooseFiles(archives.empty());
-    for (const std::string& archive : archives) {
-        if (!engine.addArchive(archive)) {
-            std::fprintf(stderr, "datadump: cannot open the archive %s\n", archive.c_str());
-            return 2;
-        }
+    if (!engine.openContent("datadump", root, archives)) {
+        return 2;
     }
 
     std::string listing;

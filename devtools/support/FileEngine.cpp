@@ -9,6 +9,8 @@
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace devtools {
@@ -58,6 +60,25 @@ FileEngine::FileEngine() : m_previous(engine::gEngine) {
 
 FileEngine::~FileEngine() {
     engine::gEngine = m_previous;
+}
+
+bool FileEngine::openContent(const char* tool, const std::string& root, const std::vector<std::string>& archives) {
+    if (!root.empty()) {
+        std::error_code error;
+        std::filesystem::current_path(root, error);
+        if (error) {
+            std::fprintf(stderr, "%s: cannot change into %s: %s\n", tool, root.c_str(), error.message().c_str());
+            return false;
+        }
+    }
+    setLooseFiles(archives.empty());
+    for (const std::string& archive : archives) {
+        if (!addArchive(archive)) {
+            std::fprintf(stderr, "%s: cannot open the archive %s\n", tool, archive.c_str());
+            return false;
+        }
+    }
+    return true;
 }
 
 std::string FileEngine::resolve(const std::string& path) {

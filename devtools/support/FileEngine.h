@@ -9,6 +9,7 @@
 
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace devtools {
 
@@ -20,6 +21,11 @@ public:
 
     // Whether log lines are written to standard error (off by default).
     bool logToStandardError = false;
+
+    // Where a tool reads its content: moves into root when one is given, then mounts the archives,
+    // or the loose files when there are none. False after a line on standard error that names the
+    // tool and what failed.
+    bool openContent(const char* tool, const std::string& root, const std::vector<std::string>& archives);
 
     std::string getDataFolder() override { return ""; }
     std::string getProductName() override { return "Quillamoor"; }

@@ -12,9 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace {
@@ -180,23 +178,10 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    if (!root.empty()) {
-        std::error_code error;
-        std::filesystem::current_path(root, error);
-        if (error) {
-            std::fprintf(stderr, "xmltrace: cannot change into %s: %s\n", root.c_str(), error.message().c_str());
-            return 2;
-        }
-    }
-
     devtools::FileEngine engine;
     engine.logToStandardError = log;
-    engine.setLooseFiles(archives.empty());
-    for (const std::string& archive : archives) {
-        if (!engine.addArchive(archive)) {
-            std::fprintf(stderr, "xmltrace: cannot open the archive %s\n", archive.c_str());
-            return 2;
-        }
+    if (!engine.openContent("xmltrace", root, archives)) {
+        return 2;
     }
 
     std::string trace;
