@@ -101,17 +101,14 @@ engine::Ref<DataSet> loadNamedSet(const std::string& name) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string root;
-    std::vector<std::string> archives;
+    devtools::ContentOptions content;
     std::string name;
-    bool log = false;
     for (int i = 1; i < argc; ++i) {
+        if (content.take(argc, argv, i)) {
+            continue;
+        }
         const std::string arg = argv[i];
-        if ((arg == "--root" || arg == "--archive") && i + 1 < argc) {
-            (arg == "--root" ? root : archives.emplace_back()) = argv[++i];
-        } else if (arg == "--log") {
-            log = true;
-        } else if (arg == "--help" || arg == "-h") {
+        if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
         } else if (name.empty() && !arg.empty() && arg[0] != '-') {
@@ -122,8 +119,7 @@ int main(int argc, char** argv) {
         }
     }
     devtools::FileEngine engine;
-    engine.logToStandardError = log;
-    if (!engine.openContent("datadump", root, archives)) {
+    if (!engine.openContent("datadump", content)) {
         return 2;
     }
 

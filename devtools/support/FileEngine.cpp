@@ -62,17 +62,32 @@ FileEngine::~FileEngine() {
     engine::gEngine = m_previous;
 }
 
-bool FileEngine::openContent(const char* tool, const std::string& root, const std::vector<std::string>& archives) {
-    if (!root.empty()) {
+bool ContentOptions::take(int argc, char** argv, int& i) {
+    const std::string arg = argv[i];
+    if ((arg == "--root" || arg == "--archive") && i + 1 < argc) {
+        (arg == "--root" ? root : archives.emplace_back()) = argv[++i];
+        return true;
+    }
+    if (arg == "--log") {
+        log = true;
+        return true;
+    }
+    return false;
+}
+
+bool FileEngine::openContent(const char* tool, const ContentOptions& options) {
+    logToStandardError = options.log;
+    if (!options.root.empty()) {
         std::error_code error;
-        std::filesystem::current_path(root, error);
+        std::filesystem::current_path(options.root, error);
         if (error) {
-            std::fprintf(stderr, "%s: cannot change into %s: %s\n", tool, root.c_str(), error.message().c_str());
+            std::fprintf(stderr, "%s: cannot change into %s: %s\n", tool, options.root.c_str(),
+                         error.message().c_str());
             return false;
         }
     }
-    setLooseFiles(archives.empty());
-    for (const std::string& archive : archives) {
+    setLooseFiles(options.archives.empty());
+    for (const std::string& archive : options.archives) {
         if (!addArchive(archive)) {
             std::fprintf(stderr, "%s: cannot open the archive %s\n", tool, archive.c_str());
             return false;

@@ -13,6 +13,16 @@
 
 namespace devtools {
 
+// The options of every tool that reads content: --root DIR, --archive FILE (any number) and --log.
+struct ContentOptions {
+    std::string root;
+    std::vector<std::string> archives;
+    bool log = false;
+
+    // Takes argv[i], with its value when it has one, when it is one of these options.
+    bool take(int argc, char** argv, int& i);
+};
+
 class FileEngine : public engine::Engine {
 public:
     // Publishes itself as engine::gEngine for its lifetime.
@@ -22,10 +32,10 @@ public:
     // Whether log lines are written to standard error (off by default).
     bool logToStandardError = false;
 
-    // Where a tool reads its content: moves into root when one is given, then mounts the archives,
-    // or the loose files when there are none. False after a line on standard error that names the
-    // tool and what failed.
-    bool openContent(const char* tool, const std::string& root, const std::vector<std::string>& archives);
+    // Where a tool reads its content: moves into the root when one is given, then mounts the
+    // archives, or the loose files when there are none; logs to standard error when asked. False
+    // after a line on standard error that names the tool and what failed.
+    bool openContent(const char* tool, const ContentOptions& options);
 
     std::string getDataFolder() override { return ""; }
     std::string getProductName() override { return "Quillamoor"; }

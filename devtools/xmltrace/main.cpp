@@ -86,10 +86,11 @@ private:
     size_t m_depth = 0;
 };
 
-// --raw: the parser's events as they come.
-class RawHandler final : public engine::AbstractDocHandler {
+// Prints every event it is handed, as a handler of kind Base.
+template <typename Base>
+class Tracing : public Base {
 public:
-    explicit RawHandler(TracePrinter& printer) : m_printer(printer) {}
+    explicit Tracing(TracePrinter& printer) : m_printer(printer) {}
     void startElement(const std::string& name, const engine::Params& attributes) override {
         m_printer.start(name, attributes);
     }
@@ -98,25 +99,18 @@ public:
     void endDocument() override { m_printer.write("endDocument"); }
     void characters(const std::string& text) override { m_printer.text(text); }
 
-private:
+protected:
     TracePrinter& m_printer;
 };
 
-// The one sub-handler: everything the master hands it.
-class TraceSubHandler final : public engine::SubDocHandler {
-public:
-    explicit TraceSubHandler(TracePrinter& printer) : m_printer(printer) {}
-    void begin(const engine::Params& attributes) override { m_printer.start(getTag(), attributes); }
-    void startElement(const std::string& name, const engine::Params& attributes) override {
-        m_printer.start(name, attributes);
-    }
-    void endElement(const std::string& name) override { m_printer.end(name); }
-    void startDocument() override { m_printer.write("startDocument"); }
-    void endDocument() override { m_printer.write("endDocument"); }
-    void characters(const std::string& text) override { m_printer.text(text); }
+// --raw: the parser's events as they come.
+using RawHandler = Tracing<engine::AbstractDocHandler>;
 
-private:
-    TracePrinter& m_printer;
+// The one sub-handler: everything the master hands it.
+class TraceSubHandler final : public Tracing<engine::SubDocHandler> {
+public:
+    using Tracing::Tracing;
+    void begin(const engine::Params& attributes) override { m_printer.start(getTag(), attributes); }
 };
 
 // A master that pushes the trace handler under the name of a top-level element, so any root
@@ -151,19 +145,16 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string root;
-    std::vector<std::string> archives;
+    devtools::ContentOptions content;
     std::string name;
     bool raw = false;
-    bool log = false;
     for (int i = 1; i < argc; ++i) {
+        if (content.take(argc, argv, i)) {
+            continue;
+        }
         const std::string arg = argv[i];
-        if ((arg == "--root" || arg == "--archive") && i + 1 < argc) {
-            (arg == "--root" ? root : archives.emplace_back()) = argv[++i];
-        } else if (arg == "--raw") {
+        if (arg == "--raw") {
             raw = true;
-        } else if (arg == "--log") {
-            log = true;
         } else if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
@@ -179,8 +170,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     devtools::FileEngine engine;
-    engine.logToStandardError = log;
-    if (!engine.openContent("xmltrace", root, archives)) {
+    if (!engine.openContent("xmltrace", content)) {
         return 2;
     }
 
