@@ -1,7 +1,6 @@
 // The data folder under the XDG data home.
 #include "plat/DataFolder.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <pwd.h>
 #include <string>

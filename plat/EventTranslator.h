@@ -21,7 +21,6 @@ public:
 
     // How pointer positions become logical ones, from the next event on.
     void setMapping(const MouseMapping& mapping) { m_mapping = mapping; }
-    const MouseMapping& mapping() const { return m_mapping; }
 
     // Appends what event means to the window, which is nothing for events the game has no use for and one
     // Char for each CP1252 character of typed text.

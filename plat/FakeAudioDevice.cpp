@@ -6,13 +6,21 @@
 namespace plat {
 
 FakeVoice::FakeVoice(FakeAudioDevice& device, const VoiceFormat& format, uint32_t size, bool frequencyControl)
-    : bytes(size, 0), frequency(format.sampleRate), m_device(device), m_format(format),
+    : bytes(size, 0), frequency(format.sampleRate), m_device(&device), m_format(format),
       m_frequencyControl(frequencyControl) {
-    m_device.voices.push_back(this);
+    m_device->voices.push_back(this);
 }
 
 FakeVoice::~FakeVoice() {
-    std::erase(m_device.voices, this);
+    if (m_device) {
+        std::erase(m_device->voices, this);
+    }
+}
+
+FakeAudioDevice::~FakeAudioDevice() {
+    for (FakeVoice* voice : voices) {
+        voice->m_device = nullptr;
+    }
 }
 
 bool FakeVoice::lock(uint32_t offset, uint32_t count, VoiceLock& result) {

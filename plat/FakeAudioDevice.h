@@ -52,13 +52,20 @@ public:
     std::vector<int32_t> volumeCalls;
 
 private:
-    FakeAudioDevice& m_device;
+    friend class FakeAudioDevice;
+
+    FakeAudioDevice* m_device; // null once the device is gone: voices may outlive it
     VoiceFormat m_format;
     bool m_frequencyControl;
 };
 
 class FakeAudioDevice final : public AudioDevice {
 public:
+    FakeAudioDevice() = default;
+    ~FakeAudioDevice() override;
+    FakeAudioDevice(const FakeAudioDevice&) = delete;
+    FakeAudioDevice& operator=(const FakeAudioDevice&) = delete;
+
     std::unique_ptr<Voice> createVoice(const VoiceFormat& format, uint32_t bytes, bool frequencyControl) override;
     uint64_t getRenderedFrames() const override { return renderedFrames; }
 

@@ -20,11 +20,6 @@ char asciiLower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return asciiLower(x) == asciiLower(y); });
-}
-
 bool isAsciiLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -43,7 +38,7 @@ std::string findIgnoringCase(const std::string& folder, std::string_view name) {
     std::string best;
     while (const dirent* entry = readdir(dir.get())) {
         const std::string_view candidate = entry->d_name;
-        if (equalsIgnoringCase(candidate, name) && (best.empty() || candidate < best)) {
+        if (equalsIgnoringAsciiCase(candidate, name) && (best.empty() || candidate < best)) {
             best = candidate;
         }
     }
@@ -51,6 +46,11 @@ std::string findIgnoringCase(const std::string& folder, std::string_view name) {
 }
 
 } // namespace
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return asciiLower(x) == asciiLower(y); });
+}
 
 std::string toSlashes(std::string_view path) {
     std::string out(path);

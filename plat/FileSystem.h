@@ -26,6 +26,9 @@ std::string toSlashes(std::string_view path);
 // and neither "." nor "..".
 bool isSingleName(std::string_view name);
 
+// Equal but for the letter case of ASCII letters.
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
+
 // The path that dataPath, written for a Windows file system, names under root (empty root: the current
 // directory). Refuses absolute paths, drive letters, ".." components and NUL bytes. Each component is taken
 // as written when it exists so, else the first (in byte order) that matches it without regard to ASCII case;

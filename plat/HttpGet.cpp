@@ -1,6 +1,8 @@
 // HTTP GET over the libcurl multi interface, pumped from read() so that the caller's thread does the work.
 #include "plat/HttpGet.h"
 
+#include "plat/FileSystem.h"
+
 #include <algorithm>
 #include <cstring>
 #include <curl/curl.h>
@@ -19,13 +21,6 @@ constexpr int kPollMs = 1000;
 void initialiseCurl() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-               return lower(x) == lower(y);
-           });
 }
 
 } // namespace
@@ -86,7 +81,7 @@ struct HttpGet::Impl {
         const std::string_view line(data, size * count);
         if (line.substr(0, 5) == "HTTP/") {
             impl.sawLocation = false;
-        } else if (equalsIgnoringAsciiCase(line.substr(0, 9), "location:")) {
+        } else if (fs::equalsIgnoringAsciiCase(line.substr(0, 9), "location:")) {
             impl.sawLocation = true;
         } else if (line == "\r\n" || line == "\n") {
             // The end of one response's headers; after an informational response or a redirect that is
@@ -208,7 +203,7 @@ bool HttpGet::isAllowedUrl(std::string_view url) {
         return false;
     }
     const std::string_view scheme = url.substr(0, schemeEnd);
-    if (!equalsIgnoringAsciiCase(scheme, "http") && !equalsIgnoringAsciiCase(scheme, "https")) {
+    if (!fs::equalsIgnoringAsciiCase(scheme, "http") && !fs::equalsIgnoringAsciiCase(scheme, "https")) {
         return false;
     }
     // Control characters have no place in a URL; CR and LF would let it write request headers.

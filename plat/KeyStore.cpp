@@ -5,7 +5,6 @@
 #include "plat/DataFolder.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <optional>
 #include <sqlite3.h>
@@ -173,7 +172,10 @@ KeyStore::~KeyStore() {
 }
 
 KeyStore::Status KeyStore::failure(const char* what) {
-    tLastFailure = std::string(what) + ": " + sqlite3_errmsg(m_db);
+    // Named with the file: the message reaches a log far from where the store was opened.
+    const char* file = sqlite3_db_filename(m_db, "main");
+    tLastFailure =
+        std::string(what) + " in " + (file != nullptr ? file : "the key store") + ": " + sqlite3_errmsg(m_db);
     return Status::Failed;
 }
 

@@ -7,6 +7,9 @@
 
 namespace plat {
 
+// The largest logical screen, a side, that a window and its presenter take.
+inline constexpr int kLargestScreenSide = 16384;
+
 class Presenter {
 public:
     virtual ~Presenter() = default;

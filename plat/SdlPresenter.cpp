@@ -12,7 +12,7 @@ namespace plat {
 
 std::unique_ptr<SdlPresenter> SdlPresenter::create(SdlWindow& window, int width, int height, Backend backend,
                                                    std::string& error) {
-    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
+    if (width <= 0 || height <= 0 || width > kLargestScreenSide || height > kLargestScreenSide) {
         error = "frames of " + std::to_string(width) + " x " + std::to_string(height) + " cannot be presented";
         return nullptr;
     }

@@ -182,8 +182,7 @@ struct SdlWindow::Impl {
 };
 
 std::unique_ptr<SdlWindow> SdlWindow::create(std::string_view title, int width, int height, std::string& error) {
-    constexpr int kLargest = 16384;
-    if (width <= 0 || height <= 0 || width > kLargest || height > kLargest) {
+    if (width <= 0 || height <= 0 || width > kLargestScreenSide || height > kLargestScreenSide) {
         error = "a window of " + std::to_string(width) + " x " + std::to_string(height) + " cannot be made";
         return nullptr;
     }
@@ -395,14 +394,6 @@ std::unique_ptr<Presenter> SdlWindow::createPresenter(int width, int height, std
 
 SDL_Window* SdlWindow::sdlWindow() const {
     return m_impl->window;
-}
-
-int SdlWindow::logicalWidth() const {
-    return m_impl->width;
-}
-
-int SdlWindow::logicalHeight() const {
-    return m_impl->height;
 }
 
 bool SdlWindow::attachPresenter(SdlPresenter* presenter, std::string& error) {

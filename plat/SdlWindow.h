@@ -60,10 +60,6 @@ public:
     std::unique_ptr<Presenter> createPresenter(int width, int height, std::string& error) override;
 
     SDL_Window* sdlWindow() const;
-    // The size pointer positions are clamped to: the presenter's while one is attached, before that the
-    // size the window was made with.
-    int logicalWidth() const;
-    int logicalHeight() const;
 
 private:
     friend class SdlPresenter;
