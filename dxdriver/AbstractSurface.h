@@ -3,7 +3,6 @@
 #pragma once
 
 #include "dxdriver/LockedArea.h"
-#include "dxdriver/PixelSummary.h"
 #include "engine/Object.h"
 #include "engine/Surface.h"
 

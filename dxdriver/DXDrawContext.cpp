@@ -20,8 +20,6 @@ namespace dxdriver {
 
 namespace {
 
-constexpr float kUnitTolerance = 0x1p-22f;
-
 // The image-box debug view is one switch for the whole process: whole-image draws set it from
 // their context's flag, and every axis-aligned draw reads it, so source-rectangle draws (glyphs)
 // follow the last whole-image draw.

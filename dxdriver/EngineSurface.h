@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dxdriver/AbstractSurface.h"
+#include "dxdriver/PixelSummary.h"
 
 #include <cstdint>
 #include <memory>

@@ -5,6 +5,7 @@
 
 #include "dxdriver/BlitOps.h"
 #include "dxdriver/BlitOpsSse2.h"
+#include "dxdriver/PixelSummary.h"
 #include "dxdriver/ReferenceSpans.h"
 #include "dxdriver/RotatedRows.h"
 
@@ -100,13 +101,10 @@ void overPairTail(const uint32_t* src, int step, uint32_t* dst, int x, int width
     }
 }
 
-// The additive operation without a test: a source of alpha 0 is masked to nothing first, unless
-// the picture is known to hold nothing but 0 in such pixels.
-template <bool kFull, bool kMasked = true>
+// The additive operation without a test: a source of alpha 0 is masked to nothing first.
+template <bool kFull>
 [[gnu::always_inline]] inline void additiveQuad(uint32_t* dst, __m128i p, __m128i k16) {
-    if (kMasked) {
-        p = _mm_andnot_si128(alphaZero(p), p);
-    }
+    p = _mm_andnot_si128(alphaZero(p), p);
     if (!kFull) {
         p = pack(scale16(lo16(p), k16), scale16(hi16(p), k16));
     }

@@ -13,8 +13,6 @@ namespace dxdriver {
 
 namespace {
 
-constexpr float kUnitTolerance = 0x1p-22f;
-
 bool nearOne(float v) {
     return std::fabs(std::fabs(v) - 1.0f) < kUnitTolerance;
 }
@@ -66,15 +64,16 @@ void copyArea(const LockedArea* from, LockedArea* to) {
 
 // Both surfaces locked for one span call, the image with its pixel summary when one is asked for
 // and known. The records are copied at once: the target and the image may be one surface, whose
-// second lock overwrites its record.
+// second lock overwrites its record. The summary is asked for after the target is locked for
+// writing, so that a picture drawn onto itself has none.
 class Locks {
 public:
     Locks(AbstractSurface* target, const engine::Rect<int>* destination, AbstractSurface* image,
           const engine::Rect<int>& source, bool summarized = false)
         : m_target(target), m_image(image) {
-        const PixelSummary* summary = summarized && image ? image->getPixelSummary() : nullptr;
         copyArea(destination ? target->lock(destination) : target->lockAll(), &dest);
         if (image) {
+            const PixelSummary* summary = summarized ? image->getPixelSummary() : nullptr;
             copyArea(image->lockToRead(&source), &src);
             src.summary = summary;
         }
@@ -97,6 +96,13 @@ private:
     AbstractSurface* m_target;
     AbstractSurface* m_image;
 };
+
+// Whether a straight draw of b asks for its picture's summary: only the fast loops use one, and
+// only for operations that leave the destination under transparent pixels.
+template <typename Op>
+bool summarizes(const ImageBlit& b) {
+    return b.path == BlitPath::Fast && blitop::kKeepsUnderTransparent<Op>;
+}
 
 // The placed draw in floating point: destination box d and source box s.
 struct Boxes {
@@ -212,7 +218,7 @@ void axisBlit(const ImageBlit& b, float ox, float oy, const typename Op::Record&
         }
     }
     const bool straight = unit && fx == 0 && fy == 0 && !b.wave;
-    const Locks locks(b.target, &dest, b.image, src, straight && blitop::kKeepsUnderTransparent<Op>);
+    const Locks locks(b.target, &dest, b.image, src, straight && summarizes<Op>(b));
     if (!locks.ok()) {
         return;
     }
@@ -261,7 +267,7 @@ bool wholePixelBlit(const ImageBlit& b, float ox, float oy, const typename Op::R
     }
     const engine::Rect<int> src(b.source.left + dest.left - left, b.source.top + dest.top - top,
                                 b.source.left + dest.right - left, b.source.top + dest.bottom - top);
-    const Locks locks(b.target, &dest, b.image, src, !b.wave && blitop::kKeepsUnderTransparent<Op>);
+    const Locks locks(b.target, &dest, b.image, src, !b.wave && summarizes<Op>(b));
     if (!locks.ok()) {
         return true;
     }
@@ -313,7 +319,8 @@ void rotatedBlit(const ImageBlit& b, float ox, float oy, const typename Op::Reco
     g.anchor = {ox * ax, oy * ay};
     g.position = {b.x, b.y};
     g.flip = flip;
-    g.angle = -b.rotation;
+    g.cos = c;
+    g.sin = s;
     g.sx = ax;
     g.sy = ay;
     const Locks locks(b.target, nullptr, b.image, b.source);
@@ -329,7 +336,7 @@ bool finite(const ImageBlit& b) {
 }
 
 bool axisAligned(const ImageBlit& b) {
-    return std::fabs(b.rotation) < 0x1p-22f;
+    return std::fabs(b.rotation) < kUnitTolerance;
 }
 
 // The image's origin as the placement takes it: without smoothing an axis-aligned draw puts it on

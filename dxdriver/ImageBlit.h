@@ -11,6 +11,10 @@
 
 namespace dxdriver {
 
+// Scales within this of 1, opacities within it of full strength and rotations within it of 0 count
+// as exactly those.
+inline constexpr float kUnitTolerance = 0x1p-22f;
+
 // Smoothing flags of a draw: bits 1 and 2 keep the image origin fractional, bit 4 selects the
 // bilinear scaled span. A draw with the smoothing bit on passes all of them.
 inline constexpr int kSmoothingOff = 0;

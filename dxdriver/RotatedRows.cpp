@@ -24,8 +24,8 @@ RotatedRows::RotatedRows(const LockedArea& d, const LockedArea& s, const Rotated
     if (!(c.left < c.right) || !(c.top < c.bottom)) {
         return;
     }
-    m_cos = std::cos(g.angle);
-    m_sin = std::sin(g.angle);
+    m_cos = g.cos;
+    m_sin = g.sin;
     m_invSx = 1.0f / g.sx;
     m_invSy = 1.0f / g.sy;
     // The reciprocals are only used beyond the flat threshold, where they exist.

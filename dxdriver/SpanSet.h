@@ -23,14 +23,15 @@ struct WaveRows {
 
 // What the rotated span needs beyond the two areas: the rotated picture's bounding box and the
 // part of it to draw (destination pixels, whole numbers), the scaled origin, the draw position,
-// mirroring, the angle (already negated by the placement) and the positive scales.
+// mirroring, the turn as the cosine and sine of its angle, and the positive scales.
 struct RotatedGeometry {
     engine::Rect<float> box;
     engine::Rect<float> clipped;
     engine::Vector2<float> anchor;
     engine::Vector2<float> position;
     int flip = 0;
-    float angle = 0.0f;
+    float cos = 1.0f; // of the angle, already negated by the placement
+    float sin = 0.0f;
     float sx = 1.0f;
     float sy = 1.0f;
 };

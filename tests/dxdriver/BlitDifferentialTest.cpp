@@ -390,3 +390,34 @@ TEST(BlitDifferentialTest, RepeatedDrawsFollowChangesToThePicture) {
 }
 
 } // namespace
+
+namespace {
+
+// A picture drawn onto itself changes the rows it still has to read: what was known of them before
+// the draw must not steer it.
+TEST(BlitDifferentialTest, APictureDrawnOntoItselfMatchesReference) {
+    const auto drawOntoItself = [](BlitPath path) {
+        engine::Ref<dxdriver::EngineSurface> picture(new dxdriver::EngineSurface());
+        picture->resize(128, 8);
+        picture->fill(engine::Color(0.0f, 0.0f, 0.0f, 0.0f));
+        picture->fillRect(engine::Color(1.0f, 0.5f, 0.25f, 1.0f), engine::Rect<int>(0, 0, 64, 1));
+        picture->setPixelKind(engine::kPixelAlphaBlend, 0);
+        engine::Ref<dxdriver::EngineSurface> elsewhere(new dxdriver::EngineSurface());
+        elsewhere->resize(128, 8);
+        engine::Ref<dxdriver::DXDrawContext> context(new dxdriver::DXDrawContext(elsewhere.get()));
+        context->setBlitPath(path);
+        // Two unchanged draws elsewhere: the fast path now knows the picture.
+        context->drawImage(picture.get(), 0.0f, 0.0f);
+        context->drawImage(picture.get(), 0.0f, 0.0f);
+        engine::Ref<dxdriver::DXDrawContext> self(new dxdriver::DXDrawContext(picture.get()));
+        self->setBlitPath(path);
+        self->drawImage(picture.get(), 0.0f, 1.0f);
+        const LockedArea area = *picture->lockAll();
+        std::vector<uint32_t> pixels(area.bits, area.bits + static_cast<size_t>(area.width) * area.height);
+        picture->unlock();
+        return pixels;
+    };
+    EXPECT_EQ(drawOntoItself(BlitPath::Fast), drawOntoItself(BlitPath::Reference));
+}
+
+} // namespace
