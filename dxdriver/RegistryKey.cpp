@@ -79,18 +79,21 @@ RegistryKey::~RegistryKey() {
 }
 
 plat::KeyStore::OpenResult RegistryKey::userStore() {
+    // One connection for the process, opened again only when the data home moves (tests move it).
     static std::mutex mutex;
     static std::shared_ptr<plat::KeyStore> store;
+    static std::string storePath;
     std::lock_guard lock(mutex);
-    if (store) {
-        return {store, {}};
-    }
     const plat::PathResult path = plat::KeyStore::defaultPath();
     if (!path.ok()) {
         return {nullptr, path.error};
     }
+    if (store && storePath == path.path) {
+        return {store, {}};
+    }
     plat::KeyStore::OpenResult opened = plat::KeyStore::open(path.path);
     store = opened.store;
+    storePath = path.path;
     return opened;
 }
 

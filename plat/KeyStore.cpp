@@ -150,16 +150,18 @@ KeyStore::OpenResult KeyStore::open(const std::string& path, OpenMode mode) {
         return {nullptr, "no key store at " + path};
     }
 
+    // A tool's store is opened read-only, so that whatever file it is pointed at stays as it was.
+    const int access = mode == OpenMode::Create ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
     sqlite3* db = nullptr;
-    const int rc =
-        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);
+    const int rc = sqlite3_open_v2(path.c_str(), &db, access | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc != SQLITE_OK) {
         std::string error = "cannot open " + path + ": " + (db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close_v2(db);
         return {nullptr, error};
     }
     auto store = std::make_shared<KeyStore>(db, Private{});
-    if (store->prepareSchema() != Status::Ok) {
+    const Status status = mode == OpenMode::Create ? store->prepareSchema() : store->checkSchema();
+    if (status != Status::Ok) {
         return {nullptr, "cannot use " + path + ": " + lastFailure()};
     }
     return {std::move(store), {}};
@@ -203,59 +205,42 @@ KeyStore::Status KeyStore::prepareSchema() {
         exec("BEGIN IMMEDIATE") != Status::Ok) {
         return Status::Failed;
     }
-    Status status = Status::Ok;
-    {
-        Statement version(m_db, "PRAGMA user_version");
-        const int rc = version.step();
-        const std::int64_t found = rc == SQLITE_ROW ? version.intColumn(0) : -1;
-        if (rc != SQLITE_ROW) {
-            status = failure("reading the layout version");
-        } else if (found > kSchemaVersion) {
-            tLastFailure = "written by a newer version (layout " + std::to_string(found) + ")";
-            status = Status::Failed;
-        } else if (found == 0) {
-            // Key ids are never reused (AUTOINCREMENT), so a handle to a deleted key finds nothing. Values
-            // are listed by seq, which an overwrite keeps. Folded names make the unique keys case-blind.
-            static constexpr const char* kCreate = "CREATE TABLE keys("
-                                                   " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-                                                   " parent INTEGER REFERENCES keys(id),"
-                                                   " name BLOB NOT NULL,"
-                                                   " fold BLOB NOT NULL,"
-                                                   " UNIQUE(parent, fold));"
-                                                   "CREATE TABLE vals("
-                                                   " seq INTEGER PRIMARY KEY,"
-                                                   " key INTEGER NOT NULL REFERENCES keys(id) ON DELETE CASCADE,"
-                                                   " name BLOB NOT NULL,"
-                                                   " fold BLOB NOT NULL,"
-                                                   " type INTEGER NOT NULL,"
-                                                   " data BLOB NOT NULL,"
-                                                   " UNIQUE(key, fold));"
-                                                   "INSERT INTO keys(parent, name, fold) VALUES(NULL, x'', x'');"
-                                                   "PRAGMA user_version=1;";
-            status = exec(kCreate);
-            for (const char* hiveName : kHiveNames) {
-                if (status == Status::Ok) {
-                    Statement insert(m_db, "INSERT INTO keys(parent, name, fold)"
-                                           " SELECT id, ?1, ?2 FROM keys WHERE parent IS NULL");
-                    insert.bindBytes(1, hiveName);
-                    insert.bindBytes(2, foldName(hiveName));
-                    if (insert.step() != SQLITE_DONE) {
-                        status = failure("creating the root keys");
-                    }
+    std::int64_t found = 0;
+    Status status = layoutVersion(found);
+    if (status == Status::Ok && found == 0) {
+        // Key ids are never reused (AUTOINCREMENT), so a handle to a deleted key finds nothing. Values
+        // are listed by seq, which an overwrite keeps. Folded names make the unique keys case-blind.
+        static constexpr const char* kCreate = "CREATE TABLE keys("
+                                               " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                                               " parent INTEGER REFERENCES keys(id),"
+                                               " name BLOB NOT NULL,"
+                                               " fold BLOB NOT NULL,"
+                                               " UNIQUE(parent, fold));"
+                                               "CREATE TABLE vals("
+                                               " seq INTEGER PRIMARY KEY,"
+                                               " key INTEGER NOT NULL REFERENCES keys(id) ON DELETE CASCADE,"
+                                               " name BLOB NOT NULL,"
+                                               " fold BLOB NOT NULL,"
+                                               " type INTEGER NOT NULL,"
+                                               " data BLOB NOT NULL,"
+                                               " UNIQUE(key, fold));"
+                                               "INSERT INTO keys(parent, name, fold) VALUES(NULL, x'', x'');"
+                                               "PRAGMA user_version=1;";
+        status = exec(kCreate);
+        for (const char* hiveName : kHiveNames) {
+            if (status == Status::Ok) {
+                Statement insert(m_db, "INSERT INTO keys(parent, name, fold)"
+                                       " SELECT id, ?1, ?2 FROM keys WHERE parent IS NULL");
+                insert.bindBytes(1, hiveName);
+                insert.bindBytes(2, foldName(hiveName));
+                if (insert.step() != SQLITE_DONE) {
+                    status = failure("creating the root keys");
                 }
             }
         }
     }
-    for (int i = 0; i < 2 && status == Status::Ok; ++i) {
-        Statement find(m_db, "SELECT id FROM keys WHERE fold = ?1 AND parent = (SELECT id FROM keys WHERE "
-                             "parent IS NULL)");
-        find.bindBytes(1, foldName(kHiveNames[i]));
-        if (find.step() != SQLITE_ROW) {
-            tLastFailure = "the root keys are missing";
-            status = Status::Failed;
-        } else {
-            (i == 0 ? m_localMachine : m_currentUser) = find.intColumn(0);
-        }
+    if (status == Status::Ok) {
+        status = findHives();
     }
     if (status == Status::Ok) {
         status = exec("COMMIT");
@@ -263,6 +248,61 @@ KeyStore::Status KeyStore::prepareSchema() {
     if (status != Status::Ok && sqlite3_get_autocommit(m_db) == 0) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
+    return status;
+}
+
+KeyStore::Status KeyStore::layoutVersion(std::int64_t& found) {
+    Statement version(m_db, "PRAGMA user_version");
+    if (version.step() != SQLITE_ROW) {
+        return failure("reading the layout version");
+    }
+    found = version.intColumn(0);
+    if (found > kSchemaVersion) {
+        tLastFailure = "written by a newer version (layout " + std::to_string(found) + ")";
+        return Status::Failed;
+    }
+    return Status::Ok;
+}
+
+KeyStore::Status KeyStore::findHives() {
+    for (int i = 0; i < 2; ++i) {
+        Statement find(m_db, "SELECT id FROM keys WHERE fold = ?1 AND parent = (SELECT id FROM keys WHERE "
+                             "parent IS NULL)");
+        find.bindBytes(1, foldName(kHiveNames[i]));
+        if (find.step() != SQLITE_ROW) {
+            tLastFailure = "the root keys are missing";
+            return Status::Failed;
+        }
+        (i == 0 ? m_localMachine : m_currentUser) = find.intColumn(0);
+    }
+    return Status::Ok;
+}
+
+KeyStore::Status KeyStore::checkSchema() {
+    std::lock_guard lock(m_mutex);
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    // One snapshot for all the checks, in case the game is writing meanwhile.
+    if (exec("BEGIN") != Status::Ok) {
+        return Status::Failed;
+    }
+    std::int64_t found = 0;
+    Status status = layoutVersion(found);
+    if (status == Status::Ok) {
+        Statement tables(m_db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('keys', 'vals')");
+        if (tables.step() != SQLITE_ROW) {
+            status = failure("listing the tables");
+        } else if (found != kSchemaVersion) {
+            tLastFailure = "not a key store (layout version " + std::to_string(found) + ")";
+            status = Status::Failed;
+        } else if (tables.intColumn(0) != 2) {
+            tLastFailure = "not a key store (its tables are missing)";
+            status = Status::Failed;
+        }
+    }
+    if (status == Status::Ok) {
+        status = findHives();
+    }
+    sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
     return status;
 }
 

@@ -40,7 +40,7 @@ public:
 
     enum class OpenMode {
         Create,   // creates the file (mode 0600) and its folder (0700) where missing
-        Existing, // only an existing store; for tools that must not leave one behind
+        Existing, // only an existing store of this layout, read-only: for tools that must change nothing
     };
 
     struct Value {
@@ -119,6 +119,12 @@ private:
     class Statement;
 
     Status prepareSchema();
+    // Refuses anything but a store of this layout, writing nothing.
+    Status checkSchema();
+    // The file's layout version in found; Failed for a layout newer than this one.
+    Status layoutVersion(std::int64_t& found);
+    // Finds the two root keys.
+    Status findHives();
     Status exec(const char* sql);
     Status failure(const char* what);
     // Runs one write atomically: refused while the surrounding save has already failed, and a failure dooms

@@ -146,15 +146,23 @@ bool dumpKey(KeyStore& store, KeyStore::KeyId key, const std::string& name, int 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 2 || (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0))) {
-        std::fprintf(stderr, "usage: keydump [store-file]\n"
-                             "Prints the key store (by default the current user's) as a tree.\n");
-        return 2;
-    }
+    constexpr const char* kUsage = "usage: keydump [store-file]\n"
+                                   "Prints the key store (by default the current user's) as a tree.\n";
     std::string path;
-    if (argc == 2) {
-        path = argv[1];
-    } else {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        // A store whose name starts with "-" is given as ./-name.
+        if (!path.empty() || arg.empty() || arg[0] == '-') {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+        path = arg;
+    }
+    if (path.empty()) {
         const plat::PathResult found = KeyStore::defaultPath();
         if (!found.ok()) {
             std::fprintf(stderr, "keydump: %s\n", found.error.c_str());

@@ -31,9 +31,9 @@ void SafWriter::add(const std::string& name, std::string bytes) {
     if (name.empty() || name.find('\0') != std::string::npos) {
         throw std::runtime_error("archive entry names must be non-empty and hold no zero byte");
     }
-    if (name.size() + 1 > kMaxNameField) {
-        throw std::runtime_error("archive entry name longer than " + std::to_string(kMaxNameField - 1) +
-                                 " bytes: " + name);
+    if (name.size() + 1 > engine::ArchiveToc::kMaxNameField) {
+        throw std::runtime_error("archive entry name longer than " +
+                                 std::to_string(engine::ArchiveToc::kMaxNameField - 1) + " bytes: " + name);
     }
     const std::string lower = engine::asciiToLower(name);
     for (const File& file : m_files) {
@@ -45,6 +45,9 @@ void SafWriter::add(const std::string& name, std::string bytes) {
 }
 
 ArchiveImage SafWriter::image() const {
+    if (m_files.empty()) {
+        throw std::runtime_error("no files to pack: the game cannot read an archive without entries");
+    }
     ArchiveImage image;
     for (const File& file : m_files) {
         // The reader's streams count positions in int, so the whole file stays below 2 GiB;

@@ -2,6 +2,8 @@
 // it, damaged ones included, by altering the stored fields before they are laid out.
 #pragma once
 
+#include "engine/ArchiveLoader.h"
+#include "engine/ArchiveToc.h"
 #include "engine/Md5.h"
 
 #include <cstdint>
@@ -11,10 +13,7 @@
 
 namespace saf {
 
-inline constexpr uint32_t kMagic = 0x53414646; // "FFAS"
 inline constexpr size_t kHeaderSize = 12;
-// An entry's name field may hold at most this many bytes, its terminating zero included.
-inline constexpr size_t kMaxNameField = 260;
 
 // One TOC entry as stored.
 struct TocEntry {
@@ -28,7 +27,7 @@ struct TocEntry {
 // An archive as its stored fields. Fields left empty take the values that make them agree with
 // the rest; set them to build an archive that disagrees with itself.
 struct ArchiveImage {
-    uint32_t magic = kMagic;
+    uint32_t magic = engine::ArchiveLoader::kMagic;
     uint16_t versionMajor = 1;
     uint16_t versionMinor = 0;
     std::optional<uint32_t> tocOffset; // default: right after data
@@ -47,8 +46,9 @@ public:
     // one without regard to letter case.
     void add(const std::string& name, std::string bytes);
 
-    // The files' bytes in the order added, then the TOC. Throws std::runtime_error when the
-    // archive would be too large for the reader to address.
+    // The files' bytes in the order added, then the TOC. Throws std::runtime_error when no file
+    // was added (the reader refuses an empty TOC) or the archive would be too large for the
+    // reader to address.
     ArchiveImage image() const;
     std::string build() const { return layOut(image()); }
 

@@ -3,8 +3,10 @@
 // name as written, including entries the game would shadow or refuse.
 #include "devtools/saf/SafWriter.h"
 #include "engine/Md5.h"
+#include "engine/Text.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -12,7 +14,10 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -78,22 +83,30 @@ std::string hex(const engine::Md5Digest& digest) {
     return text;
 }
 
-std::string lower(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
-
-bool readWholeFile(const std::string& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+// The whole of a regular file; false with the reason, naming the file, in error.
+bool readWholeFile(const std::string& path, std::string& bytes, std::string& error) {
+    std::error_code code;
+    const fs::file_status status = fs::status(path, code);
+    if (code) {
+        error = "cannot read " + path + ": " + code.message();
         return false;
     }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    if (!fs::is_regular_file(status)) {
+        error = path + " is not a regular file";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    try {
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        // The stream buffer throws on a read error rather than setting a state bit.
+        in.setstate(std::ios::badbit);
+    }
+    if (!in.is_open() || in.bad()) {
+        error = "cannot read " + path;
+        return false;
+    }
+    return true;
 }
 
 // Parses the header and TOC; false with error set when the archive's structure is unusable.
@@ -102,7 +115,7 @@ bool parseArchive(const std::string& bytes, ParsedArchive& out, std::string& err
     uint32_t magic = 0;
     uint16_t major = 0;
     uint16_t minor = 0;
-    if (!header.takeUInt32(magic) || magic != saf::kMagic) {
+    if (!header.takeUInt32(magic) || magic != engine::ArchiveLoader::kMagic) {
         error = "not a SAF archive (no FFAS magic)";
         return false;
     }
@@ -142,7 +155,7 @@ bool parseArchive(const std::string& bytes, ParsedArchive& out, std::string& err
             error = "file ends inside TOC entry " + std::to_string(i);
             return false;
         }
-        if (nameLength == 0 || nameLength > saf::kMaxNameField) {
+        if (nameLength == 0 || nameLength > engine::ArchiveToc::kMaxNameField) {
             error = "TOC entry " + std::to_string(i) + " has a name field of " + std::to_string(nameLength) + " bytes";
             return false;
         }
@@ -172,7 +185,46 @@ int usage() {
     return 2;
 }
 
+// Whether path is base or lies below it; both are canonical.
+bool isWithin(const fs::path& path, const fs::path& base) {
+    return std::mismatch(base.begin(), base.end(), path.begin(), path.end()).first == base.end();
+}
+
+// Writes bytes to a new file beside path and renames it into place, so that a failed write leaves whatever
+// was at path as it was. False with the reason in error.
+bool replaceFile(const std::string& path, const std::string& bytes, std::string& error) {
+    const std::string temporary = path + ".tmp-" + std::to_string(::getpid());
+    std::FILE* out = std::fopen(temporary.c_str(), "wbx");
+    if (out == nullptr) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fflush(out) == 0 &&
+                   ::fsync(::fileno(out)) == 0;
+    int code = written ? 0 : errno;
+    if (std::fclose(out) != 0 && written) {
+        written = false;
+        code = errno;
+    }
+    std::error_code renamed;
+    if (written) {
+        fs::rename(temporary, path, renamed);
+    }
+    if (!written || renamed) {
+        error = "cannot write " + path + ": " + (written ? renamed.message() : std::strerror(code));
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
 int pack(const std::string& folder, const std::string& archive) {
+    // An archive inside the folder would be packed into itself, or would overwrite a file being packed.
+    if (isWithin(fs::weakly_canonical(archive), fs::weakly_canonical(folder))) {
+        std::fprintf(stderr, "saf: the archive %s lies inside the folder %s being packed\n", archive.c_str(),
+                     folder.c_str());
+        return 1;
+    }
     std::vector<std::string> names;
     for (const fs::directory_entry& file : fs::recursive_directory_iterator(folder)) {
         if (file.is_regular_file()) {
@@ -181,21 +233,25 @@ int pack(const std::string& folder, const std::string& archive) {
     }
     // Sorted, so the same folder always gives the same archive.
     std::sort(names.begin(), names.end());
-    saf::SafWriter writer;
-    for (const std::string& name : names) {
-        std::string bytes;
-        if (!readWholeFile((fs::path(folder) / name).string(), bytes)) {
-            std::fprintf(stderr, "saf: cannot read %s\n", name.c_str());
-            return 1;
+    std::string bytes;
+    std::string error;
+    try {
+        saf::SafWriter writer;
+        for (const std::string& name : names) {
+            std::string file;
+            if (!readWholeFile((fs::path(folder) / name).string(), file, error)) {
+                std::fprintf(stderr, "saf: %s\n", error.c_str());
+                return 1;
+            }
+            writer.add(name, std::move(file));
         }
-        writer.add(name, std::move(bytes));
+        bytes = writer.build();
+    } catch (const std::runtime_error& e) {
+        std::fprintf(stderr, "saf: cannot pack %s: %s\n", folder.c_str(), e.what());
+        return 1;
     }
-    const std::string bytes = writer.build();
-    std::ofstream out(archive, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "saf: cannot write %s\n", archive.c_str());
+    if (!replaceFile(archive, bytes, error)) {
+        std::fprintf(stderr, "saf: %s\n", error.c_str());
         return 1;
     }
     std::printf("%s: %zu entries, %zu bytes\n", archive.c_str(), names.size(), bytes.size());
@@ -206,12 +262,12 @@ int pack(const std::string& folder, const std::string& archive) {
 // anything the game would not read back as written.
 int examine(const std::string& archive, bool verify) {
     std::string bytes;
-    if (!readWholeFile(archive, bytes)) {
-        std::fprintf(stderr, "saf: cannot read %s\n", archive.c_str());
+    std::string error;
+    if (!readWholeFile(archive, bytes, error)) {
+        std::fprintf(stderr, "saf: %s\n", error.c_str());
         return 1;
     }
     ParsedArchive parsed;
-    std::string error;
     if (!parseArchive(bytes, parsed, error)) {
         std::fprintf(stderr, "saf: %s: %s\n", archive.c_str(), error.c_str());
         return 1;
@@ -224,7 +280,7 @@ int examine(const std::string& archive, bool verify) {
         const saf::TocEntry& entry = listed.entry;
         // The game uses the first of two names equal without regard to case; the later one is
         // listed as shadowed but still checked.
-        const bool shadowed = !seen.insert(lower(listed.name)).second;
+        const bool shadowed = !seen.insert(engine::asciiToLower(listed.name)).second;
         std::string state;
         if (static_cast<uint64_t>(entry.dataOffset) + entry.dataSize > bytes.size()) {
             state = "OUTSIDE THE FILE";

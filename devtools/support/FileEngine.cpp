@@ -1,12 +1,11 @@
 // The tools' file-backed engine: native files through the platform layer, the log on standard error.
 #include "devtools/support/FileEngine.h"
 
+#include "dxdriver/FileInputStream.h"
 #include "dxdriver/ThreadImpl.h"
-#include "engine/InputStream.h"
 #include "plat/File.h"
 #include "plat/FileSystem.h"
 
-#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <filesystem>
@@ -14,45 +13,6 @@
 #include <utility>
 
 namespace devtools {
-
-namespace {
-
-// A seekable stream over one open file, as archives need.
-class FileStream final : public engine::RandomAccessInputStream {
-public:
-    explicit FileStream(plat::File file) : m_file(std::move(file)) {}
-
-    int read(void* buffer, unsigned count) override {
-        if (!m_file.isOpen()) {
-            return 0;
-        }
-        const std::int64_t got = m_file.read(buffer, count);
-        return got > 0 ? static_cast<int>(got) : 0;
-    }
-    void close() override { m_file.close(); }
-    bool seek(int offset, int whence) override {
-        if (!m_file.isOpen() || whence < engine::kSeekSet || whence > engine::kSeekEnd) {
-            return false;
-        }
-        const std::int64_t base = whence == engine::kSeekSet   ? 0
-                                  : whence == engine::kSeekCur ? m_file.tell()
-                                                               : m_file.size();
-        const std::int64_t target = base + offset;
-        if (base < 0 || target < 0 || target > m_file.size()) {
-            return false;
-        }
-        return m_file.seek(target, plat::File::Whence::Start);
-    }
-    int tell() override {
-        const std::int64_t position = m_file.isOpen() ? m_file.tell() : -1;
-        return position >= 0 && position <= INT_MAX ? static_cast<int>(position) : -1;
-    }
-
-private:
-    plat::File m_file;
-};
-
-} // namespace
 
 FileEngine::FileEngine() : m_previous(engine::gEngine) {
     engine::gEngine = this;
@@ -116,7 +76,7 @@ engine::InputStream* FileEngine::nativeOpenFile(const std::string& path) {
         logPrintf("Unable to open file %s\n", path.c_str());
         return nullptr;
     }
-    return new FileStream(std::move(file));
+    return new dxdriver::FileInputStream(std::move(file), resolved);
 }
 
 engine::Thread* FileEngine::createThread(engine::Runnable* runnable) {

@@ -9,7 +9,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -30,6 +32,11 @@ using ValueType = KeyStore::ValueType;
 
 std::vector<uint8_t> bytes(std::string_view text) {
     return {text.begin(), text.end()};
+}
+
+std::string contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class KeyStoreTest : public testing::Test {
@@ -115,6 +122,52 @@ TEST_F(KeyStoreTest, RefusesWhatItCannotUse) {
     ASSERT_EQ(symlink((m_folder / "elsewhere").c_str(), (m_folder / "linked.sqlite3").c_str()), 0);
     EXPECT_FALSE(KeyStore::open(m_folder / "linked.sqlite3").store);
     EXPECT_EQ(modeOf(m_folder / "elsewhere"), -1);
+}
+
+// A tool's open reads only what is a store of this layout; any other file is refused and left exactly as it was.
+TEST_F(KeyStoreTest, AToolsOpenChangesNothing) {
+    {
+        auto store = openStore();
+        ASSERT_TRUE(store);
+        setInt(*store, create(*store, "Software"), "x", 7);
+    }
+    // Closed, the store is one file again, its header as SQLite wrote it.
+    const std::string stored = contents(m_path);
+    ASSERT_EQ(stored.substr(0, 16), std::string("SQLite format 3\0", 16));
+    ASSERT_EQ(modeOf(m_path + "-wal"), -1);
+
+    // The header's layout version (user_version) at 60, and the journal kind at 18 and 19 (1: rollback, 2: WAL).
+    const auto patched = [&stored](uint8_t layout, uint8_t journal) {
+        std::string bytes = stored;
+        bytes[63] = static_cast<char>(layout);
+        bytes[18] = bytes[19] = static_cast<char>(journal);
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    };
+    for (const Case& c : {Case{"empty", "", "not a key store"}, Case{"foreign", patched(0, 1), "not a key store"},
+                          Case{"newer", patched(2, 1), "newer version"}}) {
+        const std::string path = m_folder / (std::string(c.name) + ".sqlite3");
+        m_folder.write(std::string(c.name) + ".sqlite3", c.bytes);
+        const KeyStore::OpenResult opened = KeyStore::open(path, KeyStore::OpenMode::Existing);
+        EXPECT_FALSE(opened.store) << c.name;
+        EXPECT_NE(opened.error.find(path), std::string::npos) << opened.error;
+        EXPECT_NE(opened.error.find(c.reason), std::string::npos) << opened.error;
+        EXPECT_TRUE(contents(path) == c.bytes) << c.name << " was changed";
+        EXPECT_EQ(modeOf(path + "-wal"), -1) << c.name;
+    }
+
+    // The store itself reads, and refuses to be written.
+    const KeyStore::OpenResult opened = KeyStore::open(m_path, KeyStore::OpenMode::Existing);
+    ASSERT_TRUE(opened.store) << opened.error;
+    const KeyStore::KeyId software = find(*opened.store, "Software");
+    EXPECT_EQ(read(*opened.store, software, "x"), std::string("\7\0\0\0", 4));
+    const int32_t value = 8;
+    EXPECT_EQ(opened.store->setValue(software, "x", ValueType::Int32, &value, sizeof value), Status::Failed);
+    EXPECT_TRUE(contents(m_path) == stored) << "the store was changed";
 }
 
 TEST_F(KeyStoreTest, NamesIgnoreLetterCaseAndKeepTheirStoredForm) {
