@@ -5,6 +5,7 @@
 #include "app/GameApplication.h"
 #include "app/PixelFont.h"
 #include "app/TextLine.h"
+#include "dxdriver/AbstractSurface.h"
 #include "engine/Engine.h"
 #include "engine/Image.h"
 #include "engine/Modifier.h"
@@ -26,8 +27,6 @@ namespace {
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 constexpr float kPi = 3.14159265f;
-// The anchor that puts a surface's origin at its centre.
-constexpr int kAnchorCenter = 1;
 
 engine::Color mix(const engine::Color& a, const engine::Color& b, float t) {
     return engine::Color(a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1.0f);
@@ -84,7 +83,7 @@ engine::Ref<engine::Surface> cell(engine::Engine& engine, const engine::Color& b
         const float angle = (30.0f + 60.0f * static_cast<float>(side)) * kPi / 180.0f;
         stroke(*surface, c, c, c + reach * std::cos(angle), c + reach * std::sin(angle), 9, path);
     }
-    surface->setAnchor(kAnchorCenter);
+    surface->setAnchor(dxdriver::kAnchorCenter);
     return surface;
 }
 

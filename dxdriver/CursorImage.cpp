@@ -10,13 +10,13 @@ namespace dxdriver {
 
 namespace {
 
-// Truncated toward zero, inside 0..kSize-1: the platform refuses a hot spot outside the image,
+// Truncated toward zero, inside 0..plat::kCursorSize-1: the platform refuses a hot spot outside the image,
 // and an origin from data may be anything, not a number included.
 int hotSpotCoordinate(float origin) {
     if (!(origin > 0.0f)) {
         return 0;
     }
-    return static_cast<int>(std::min(origin, static_cast<float>(CursorImage::kSize - 1)));
+    return static_cast<int>(std::min(origin, static_cast<float>(plat::kCursorSize - 1)));
 }
 
 } // namespace
@@ -30,8 +30,8 @@ std::optional<CursorImage> CursorImage::fromSurface(engine::Surface* surface, co
                          static_cast<uint32_t>(channelToByte(keyColour[1])) << 8 | channelToByte(keyColour[2]);
     CursorImage image;
     const LockedArea area = *memory->lockAll();
-    for (int y = 0; y < kSize; ++y) {
-        for (int x = 0; x < kSize; ++x) {
+    for (int y = 0; y < plat::kCursorSize; ++y) {
+        for (int x = 0; x < plat::kCursorSize; ++x) {
             uint32_t colour = key;
             if (x < area.width && y < area.height) {
                 const uint32_t pixel = area.row(y)[x];
@@ -39,7 +39,7 @@ std::optional<CursorImage> CursorImage::fromSurface(engine::Surface* surface, co
                     colour = pixel & 0xffffffu;
                 }
             }
-            const int i = y * kSize + x;
+            const int i = y * plat::kCursorSize + x;
             image.transparent[i] = colour == key;
             image.pixels[i] = colour == key ? 0u : 0xff000000u | colour;
         }

@@ -2,6 +2,8 @@
 // its transparency mask and hot spot. Transparency is given by a key colour.
 #pragma once
 
+#include "plat/Cursor.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -13,8 +15,7 @@ class Surface;
 namespace dxdriver {
 
 struct CursorImage {
-    static constexpr int kSize = 32;
-    static constexpr int kPixelCount = kSize * kSize;
+    static constexpr int kPixelCount = plat::kCursorSize * plat::kCursorSize;
 
     // 0xAARRGGBB row by row: alpha 255 where the cursor is opaque; 0, with black colour, where the
     // screen shows through.

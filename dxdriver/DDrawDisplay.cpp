@@ -115,10 +115,13 @@ bool DDrawDisplay::createSurfaces() {
     // Fresh pixel memory holds anything; what an exposed window shows before the first frame is black.
     back->fill(engine::Color(0.0f, 0.0f, 0.0f, 1.0f));
     m_backSurface = back;
-    m_onWindowSurface = m_presenter->usesWindowSurface();
-    m_engine.logPrintf(m_onWindowSurface ? "No renderer: presenting on the window surface.\n"
-                                         : "Presenting through the renderer.\n");
+    m_engine.logPrintf(usesWindowSurface() ? "No renderer: presenting on the window surface.\n"
+                                           : "Presenting through the renderer.\n");
     return true;
+}
+
+bool DDrawDisplay::usesWindowSurface() const {
+    return m_presenter && m_presenter->usesWindowSurface();
 }
 
 void DDrawDisplay::checkPrimary() {

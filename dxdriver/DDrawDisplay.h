@@ -34,11 +34,9 @@ public:
 
     // The logical screen size, given before the first setMode.
     void setScreenSize(int width, int height);
-    int getWidth() const { return m_width; }
-    int getHeight() const { return m_height; }
 
     // Sets the display up in the mode asked for, in a window when full screen cannot be had. Throws
-    // engine::Exception with getLastError() when neither mode can be set up.
+    // engine::Exception saying why when neither mode can be set up.
     void setMode(bool fullScreen);
     // Releases the back surface; the mode is kept for the next set-up.
     void takeDown();
@@ -61,15 +59,11 @@ public:
     void present();
     // In hertz, 0 when not known; asked again at every setMode.
     int getMonitorFrequency();
-    // No window system here tells where the beam is: always -1, so nothing waits for it.
-    int getScanline() const { return -1; }
 
     // Null while down.
     EngineSurface* getBackSurface() const { return m_backSurface.get(); }
-    // Null until the first set-up.
-    plat::Presenter* getPresenter() const { return m_presenter.get(); }
-    bool usesWindowSurface() const { return m_onWindowSurface; }
-    const std::string& getLastError() const { return m_lastError; }
+    // Frames go to the window surface because no renderer could be made.
+    bool usesWindowSurface() const;
 
     // The engine's window signals.
     void onMinimize();
@@ -91,8 +85,6 @@ private:
     bool m_fullScreen = false;
     int m_width = 0;
     int m_height = 0;
-    // Frames go to the window surface because no renderer could be made.
-    bool m_onWindowSurface = false;
     bool m_active = false;
     // -1: not asked yet.
     int m_monitorFrequency = -1;

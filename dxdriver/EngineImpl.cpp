@@ -5,7 +5,9 @@
 
 namespace dxdriver {
 
-EngineImpl::EngineImpl() : m_mainThread(std::this_thread::get_id()), m_utc(currentUtcTime) {}
+EngineImpl::EngineImpl() : m_mainThread(std::this_thread::get_id()), m_utc(currentUtcTime) {
+    quitRequestSignal.connect(this, &EngineImpl::onQuitRequested);
+}
 
 EngineImpl::~EngineImpl() {
     debugPrintf("\nHIGH WATER MARK FOR STRING TEMP BUFFERS: %d\n", engine::scratchBufferHighWater());

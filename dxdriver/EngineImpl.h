@@ -41,7 +41,7 @@
 
 namespace dxdriver {
 
-// Reports an exception that left the run to the log, with logging forced on: kind is "" for an
+// Reports an exception that left the run to standard error and to the log, with logging forced on: kind is "" for an
 // engine::Exception, "std" for another standard exception and "unknown" for anything else.
 void logUnhandledException(const char* text, const char* kind);
 
@@ -59,7 +59,6 @@ public:
     // The folder holding config/, res/ and properties/: relative file paths, partner.xml and migration
     // sources are found under it. Empty (the default) means the current directory.
     void setContentRoot(const std::string& root);
-    const std::string& getContentRoot() const { return m_contentRoot; }
     // Starts the engine clock (the system's monotonic clock unless one is given); getTicks is 0 before and
     // after stopTimer.
     void startTimer(std::unique_ptr<plat::TickClock> clock = nullptr);
@@ -68,8 +67,6 @@ public:
     Timer* getTimer() const { return m_timer.get(); }
     // The descriptor the application fills, which the partner properties and the options then change.
     engine::AppDescriptor& getDescriptor() { return m_descriptor; }
-    // The partner properties as read.
-    const engine::Params& getProperties() const { return m_properties; }
     // Reads properties/partner.xml under the content root and applies "PartnerName", "ProdName" and
     // "DefaultWindowed" to the descriptor. A folder name that is not one plain path component is refused with
     // a log line; a missing or malformed file changes nothing beyond what was read before the error.
@@ -256,7 +253,6 @@ private:
     void flushInput();
     void onQuitRequested();
 
-    void readVersionInfo();
     // A path of nativeFileExists and nativeOpenFile as the file system knows it, or the reason it is refused.
     plat::PathResult resolveFilePath(const std::string& path) const;
     void applyPartnerFolder(const char* key, std::string& folder);
@@ -281,11 +277,6 @@ private:
     std::string m_dataFolder;
     // (source, target) pairs in registration order.
     std::vector<std::pair<std::string, std::string>> m_migrations;
-
-    std::string m_productName;
-    std::string m_productVersion;
-    std::string m_specialBuild;
-    std::string m_versionString;
 
     int m_detailLevel = 0;
     engine::Vector2<int> m_mousePosition;

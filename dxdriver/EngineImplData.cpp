@@ -47,39 +47,20 @@ void EngineImpl::migrateDataFiles() {
     m_migrations.clear();
 }
 
-void EngineImpl::readVersionInfo() {
-    m_productName = plat::VersionInfo::productName();
-    m_productVersion = plat::VersionInfo::productVersion();
-    m_specialBuild = plat::VersionInfo::specialBuild();
-    m_versionString = m_productVersion + " " + m_specialBuild;
-}
-
 std::string EngineImpl::getProductName() {
-    if (m_productName.empty()) {
-        readVersionInfo();
-    }
-    return m_productName;
+    return plat::VersionInfo::productName();
 }
 
 std::string EngineImpl::getProductVersion() {
-    if (m_productVersion.empty()) {
-        readVersionInfo();
-    }
-    return m_productVersion;
+    return plat::VersionInfo::productVersion();
 }
 
 std::string EngineImpl::getSpecialBuild() {
-    if (m_specialBuild.empty()) {
-        readVersionInfo();
-    }
-    return m_specialBuild;
+    return plat::VersionInfo::specialBuild();
 }
 
 std::string EngineImpl::getVersionString() {
-    if (m_versionString.empty()) {
-        readVersionInfo();
-    }
-    return m_versionString;
+    return getProductVersion() + " " + getSpecialBuild();
 }
 
 uint64_t EngineImpl::newUniqueId() {

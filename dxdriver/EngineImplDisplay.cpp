@@ -1,16 +1,17 @@
 // The display on the game window, the window's handles, the message box and the screen capture.
 #include "dxdriver/EngineImpl.h"
 #include "dxdriver/PngEncoder.h"
+#include "engine/Exception.h"
 #include "engine/ScratchBuffer.h"
 #include "engine/Writer.h"
 #include "plat/Desktop.h"
+#include "plat/FileSystem.h"
 
 #include <cstdio>
 
 namespace dxdriver {
 
 bool EngineImpl::createDisplay(bool fullScreen) {
-    quitRequestSignal.connect(this, &EngineImpl::onQuitRequested);
     if (!m_window) {
         logPrintf("No display without the game window.\n");
         return false;
@@ -99,9 +100,19 @@ void EngineImpl::saveScreenshot(const std::string& prefix) {
         debugPrintf("No frame to capture: the display is down.\n");
         return;
     }
-    engine::Ref<engine::FileWriter> writer(new engine::FileWriter(name));
-    PngEncoder::save(*frame, writer.get(), PngEncoder::Alpha::Opaque);
-    writer->close();
+    // A capture is a convenience: failing one must not end the game, nor leave half a picture behind.
+    bool opened = false;
+    try {
+        engine::Ref<engine::FileWriter> writer(new engine::FileWriter(name));
+        opened = true;
+        PngEncoder::save(*frame, writer.get(), PngEncoder::Alpha::Opaque);
+        writer->close();
+    } catch (const engine::Exception& e) {
+        logPrintf("The screen capture %s cannot be written: %s\n", name.c_str(), e.what());
+        if (opened) {
+            plat::fs::removeFile(name);
+        }
+    }
 }
 
 } // namespace dxdriver

@@ -175,8 +175,7 @@ void EngineImpl::setTargetFps(int fps) {
 }
 
 float EngineImpl::getAverageFps() {
-    const engine::TimingRing& frames = m_timingRings[5];
-    const int64_t mean = frames.size() > 0 ? frames.getSum() / frames.size() : 0;
+    const int64_t mean = m_timingRings[5].getMean();
     if (mean <= 0) {
         return 0.0f;
     }

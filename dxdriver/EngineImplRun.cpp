@@ -5,9 +5,14 @@
 #include "plat/SdlWindow.h"
 #include "simplesound/SimpleSound.h"
 
+#include <cstdio>
+
 namespace dxdriver {
 
 void logUnhandledException(const char* text, const char* kind) {
+    // Standard error as well: a start-up that fails before the log has its folder leaves no file.
+    std::fprintf(stderr, "UNHANDLED %s EXCEPTION\n%s\n", kind, text);
+    std::fflush(stderr);
     engine::Engine* engine = engine::gEngine;
     if (engine == nullptr) {
         return;
@@ -33,8 +38,10 @@ int EngineImpl::run(const std::string& commandLine, ApplicationFactory factory) 
         plat::InstanceResult instance = plat::acquireInstance(name);
         if (instance.state == plat::InstanceState::HeldElsewhere) {
             std::string error;
+            // This run never gets a log of its own (the file is the running instance's), so standard error
+            // is the only place that can say why nothing came forward.
             if (!plat::sendNotify(name, &error)) {
-                logPrintf("The running instance cannot be reached: %s\n", error.c_str());
+                std::fprintf(stderr, "The running instance cannot be reached: %s\n", error.c_str());
             }
             return 0;
         }

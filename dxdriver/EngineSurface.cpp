@@ -359,13 +359,14 @@ void EngineSurface::readImage(engine::InputStream* stream, bool jpeg, bool withA
 void EngineSurface::load(const std::string& name, bool fromFile) {
     setName(name);
     engine::Engine* host = engine::gEngine;
-    engine::Ref<engine::InputStream> stream(fromFile ? host->openFile(name) : host->openResource(name));
-    if (!stream) {
-        return;
-    }
     // The extension is matched exactly, as the data names it: "door.JPG" is not read.
     const bool jpeg = engine::endsWith(name, ".jpg");
     if (!jpeg && !engine::endsWith(name, ".png")) {
+        host->logPrintf("Image File: %s: only .png and .jpg images are read\n", name.c_str());
+        return;
+    }
+    engine::Ref<engine::InputStream> stream(fromFile ? host->openFile(name) : host->openResource(name));
+    if (!stream) {
         return;
     }
     const std::string alphaName = alphaImageName(name);

@@ -9,7 +9,8 @@
 
 namespace dxdriver {
 
-InetInputStream::InetInputStream(std::unique_ptr<plat::HttpGet> request) : m_request(std::move(request)) {}
+InetInputStream::InetInputStream(std::string url, std::unique_ptr<plat::HttpGet> request)
+    : m_url(std::move(url)), m_request(std::move(request)) {}
 
 int InetInputStream::read(void* buffer, unsigned count) {
     if (!m_request || count == 0) {
@@ -17,7 +18,7 @@ int InetInputStream::read(void* buffer, unsigned count) {
     }
     const std::int64_t got = m_request->read(buffer, std::min<unsigned>(count, INT_MAX));
     if (got < 0) {
-        throw engine::IOException(m_request->errorCode(), m_request->error());
+        throw engine::IOException(m_request->errorCode(), "URL [" + m_url + "] : " + m_request->error());
     }
     return static_cast<int>(got);
 }

@@ -22,7 +22,7 @@ bool InetUrlConnection::connect() {
         m_host->logPrintf("Failed to open URL [%s] : %s\n", m_url.c_str(), request->error().c_str());
         return false;
     }
-    m_stream = new InetInputStream(std::move(request));
+    m_stream = new InetInputStream(m_url, std::move(request));
     return true;
 }
 

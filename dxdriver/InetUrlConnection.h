@@ -28,8 +28,6 @@ public:
     // Connects when not connected; the same stream on every call, null without a connection.
     engine::InputStream* getInputStream() override;
 
-    const std::string& getUrl() const { return m_url; }
-
 private:
     engine::Engine* m_host;
     std::string m_url;

@@ -3,6 +3,7 @@
 
 #include "dxdriver/CrashReport.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace dxdriver {
@@ -22,7 +23,12 @@ void LogFile::setPath(const std::string& folder, const std::string& executable) 
     if (dot != std::string::npos && dot > 0) {
         name.resize(dot);
     }
-    m_path = name.empty() ? std::string() : folder + name + ".log";
+    std::string path = name.empty() ? std::string() : folder + name + ".log";
+    if (path != m_path) {
+        m_file.close();
+        m_attempted = false;
+        m_path = std::move(path);
+    }
     setCrashLog(this);
 }
 
@@ -45,6 +51,9 @@ void LogFile::create() {
     put("\r\n");
     put(formatTimeOfDay(now));
     put("\r\n\r\n");
+    put(m_pending);
+    m_pending.clear();
+    m_pending.shrink_to_fit();
     if (crashLog() == this) {
         setCrashLog(this);
     }
@@ -55,6 +64,11 @@ void LogFile::put(const std::string& text) {
 }
 
 void LogFile::write(const char* text, std::size_t length) {
+    if (m_path.empty()) {
+        // Start-up reports its first problems before it knows the data folder; they must reach the file.
+        m_pending.append(text, std::min(length, kPendingLimit - m_pending.size()));
+        return;
+    }
     create();
     if (m_file.isOpen()) {
         m_file.write(text, length);

@@ -23,8 +23,6 @@ public:
     bool isButtonDown(int index) override;
 
     bool isRelative() const { return m_relative; }
-    const engine::Vector2<int>& getPosition() const { return m_position; }
-    const engine::Vector2<int>& getCentre() const { return m_centre; }
 
     // A pointer move in relative mode.
     void setPosition(const engine::Vector2<int>& point) { m_position = point; }

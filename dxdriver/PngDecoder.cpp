@@ -110,9 +110,6 @@ void readData(png_structp png, png_bytep data, size_t length) {
 } // namespace
 
 void PngDecoder::State::decodeRows(size_t rowBytes, const std::function<void(int, const png_byte*)>& sink) {
-    if (rowBytes == 0) {
-        throw engine::Exception("PNG: unsupported pixel layout");
-    }
     if (interlace != PNG_INTERLACE_NONE) {
         // The passes of an interlaced image complete a row only together, so it is decoded whole.
         std::vector<png_byte> image(rowBytes * height);

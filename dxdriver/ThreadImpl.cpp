@@ -41,9 +41,7 @@ bool ThreadImpl::start() {
     return true;
 }
 
-void ThreadImpl::setPriority(int priority) {
-    m_priority = priority;
-}
+void ThreadImpl::setPriority(int /*priority*/) {}
 
 void ThreadImpl::threadMain(ThreadImpl* self) {
     // A stack overflow on this thread is then reported like any other fault.

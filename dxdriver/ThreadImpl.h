@@ -20,9 +20,8 @@ public:
     // False when the thread was started before, or when the system cannot make one (the object can then be
     // started again).
     bool start() override;
-    // Recorded only: threads here run at the process's priority, which is what the game asks for.
+    // Ignored: threads here run at the process's priority, which is what the game asks for.
     void setPriority(int priority) override;
-    int getPriority() const { return m_priority; }
     // The target's result (0 without a target). Called on the thread, it also releases the reference that
     // start took, which may destroy this object.
     int run() override;
@@ -40,7 +39,6 @@ private:
     bool m_started = false;
     std::atomic<bool> m_holdsSelf{false};
     std::atomic<int> m_result{0};
-    int m_priority = 0;
 };
 
 } // namespace dxdriver

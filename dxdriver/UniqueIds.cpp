@@ -12,24 +12,21 @@ constexpr std::uint32_t kMaxCounter = 9999;
 } // namespace
 
 std::uint64_t UniqueIds::next(const UtcTime& now) {
-    std::uint32_t counter = 0;
-    {
-        // The loading thread makes ids too (new persisted instances).
-        std::lock_guard lock(m_mutex);
-        if (now == m_last) {
-            if (m_counter >= kMaxCounter) {
-                throw engine::Exception("TOO MANY UIDS!");
-            }
-            ++m_counter;
-        } else {
-            m_last = now;
-            m_counter = 0;
+    const std::uint64_t stamp = (now.year % 100u) * 100000000000000000ull + now.month * 1000000000000000ull +
+                                now.day * 10000000000000ull + now.hour * 100000000000ull + now.minute * 1000000000ull +
+                                now.second * 10000000ull + now.milliseconds * 10000ull;
+    // The loading thread makes ids too (new persisted instances).
+    std::lock_guard lock(m_mutex);
+    // Ids are persisted, so they must keep growing within the same millisecond and also when the clock is set
+    // back: the last id's counter goes on until the clock passes it again.
+    if (stamp <= m_last) {
+        if (m_last % (kMaxCounter + 1) == kMaxCounter) {
+            throw engine::Exception("TOO MANY UIDS!");
         }
-        counter = m_counter;
+        return ++m_last;
     }
-    return (now.year % 100u) * 100000000000000000ull + now.month * 1000000000000000ull + now.day * 10000000000000ull +
-           now.hour * 100000000000ull + now.minute * 1000000000ull + now.second * 10000000ull +
-           now.milliseconds * 10000ull + counter;
+    m_last = stamp;
+    return stamp;
 }
 
 } // namespace dxdriver

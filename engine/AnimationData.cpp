@@ -52,6 +52,10 @@ public:
             raiseDataError("ANIMATION \"%s\" HAS THE FRAMES %d TO %d: FRAME NUMBERS MUST BE 0 TO %d", animation.c_str(),
                            startFrame, endFrame, INT_MAX - 1);
         }
+        if (startFrame > endFrame) {
+            raiseDataError("ANIMATION \"%s\" HAS THE FRAMES %d TO %d: THE START MUST NOT COME AFTER THE END",
+                           animation.c_str(), startFrame, endFrame);
+        }
         m_data.addAnimation(animation, startFrame, endFrame + 1, frameRate);
     }
 
@@ -94,9 +98,12 @@ void AnimationData::addFrameToAnimation(Surface* surface, const std::string& nam
     const size_t at = static_cast<size_t>(std::clamp(found->endFrame, 0, getFrameCount()));
     m_frames.insert(m_frames.begin() + static_cast<std::ptrdiff_t>(at), Ref<Surface>(surface));
     ++found->endFrame;
-    for (auto later = found + 1; later != m_animations.end(); ++later) {
-        ++later->startFrame;
-        ++later->endFrame;
+    // The list is in no particular frame order: what moves is every animation from the new frame on.
+    for (auto other = m_animations.begin(); other != m_animations.end(); ++other) {
+        if (other != found && other->startFrame >= static_cast<int>(at)) {
+            ++other->startFrame;
+            ++other->endFrame;
+        }
     }
 }
 
@@ -155,6 +162,14 @@ void AnimationData::loadTheora(const std::string& fileName) {
         } else {
             skipped.push_back(index);
             reader.skipFrame();
+        }
+    }
+    // An animation past the file's frames would draw nothing at all.
+    const int framesRead = reader.getFrameIndex();
+    for (const Animation& a : m_animations) {
+        if (a.endFrame > framesRead) {
+            raiseDataError("ANIMATION \"%s\" ENDS AT FRAME %d, BUT THEORA FILE \"%s\" HOLDS ONLY %d FRAMES",
+                           a.name.c_str(), a.endFrame - 1, fileName.c_str(), framesRead);
         }
     }
     for (Animation& a : m_animations) {

@@ -32,11 +32,13 @@ public:
 
     // Reads an animation file: root "animations" with an optional "fileName" (the Theora frame
     // file), and "animation" elements with "name", "startFrame", "endFrame" (inclusive) and
-    // "frameRate". A frame rate below 0 is refused as a data error naming the file and place.
+    // "frameRate". A frame rate below 0, a start after the end, or an end past the frames of the
+    // frame file is refused as a data error naming the file and place.
     // False when the file cannot be opened.
     virtual bool load(const std::string& path);
-    // Adds the surface as the last frame of the first animation of that name (moving every later
-    // animation up by one), or as a new one-frame animation; a rate of 0 becomes 30.
+    // Adds the surface as the last frame of the first animation of that name (moving every other
+    // animation that starts at or after the new frame up by one), or as a new one-frame animation;
+    // a rate of 0 becomes 30.
     virtual void addFrameToAnimation(Surface* surface, const std::string& name, float frameRate);
     // Appends the frame with its origin at its centre.
     virtual void addFrame(Surface* surface);
@@ -47,7 +49,7 @@ public:
     virtual void removeAnimation(const std::string& name);
     // Decodes the frame file and keeps exactly the frames the animations use, renumbering the
     // animations over the kept frames. A file that cannot be opened is a fatal error; a damaged
-    // one a data error.
+    // one, or one with fewer frames than an animation needs, a data error.
     virtual void loadTheora(const std::string& fileName);
 
     // -1 when the name is not mapped.

@@ -4,8 +4,6 @@
 #include "engine/DrawContext.h"
 #include "engine/Scene.h"
 
-#include <utility>
-
 namespace engine {
 
 namespace {
@@ -25,20 +23,20 @@ void ClipPane::setLocalBounds(const Rect<float>& bounds) {
 }
 
 void ClipPane::setLocalBounds(float left, float top, float right, float bottom) {
-    m_localBounds = Rect<float>(left, top, right, bottom);
-    const Vector2<float>& scale = getScale();
-    Rect<float> s(left * scale.x, top * scale.y, right * scale.x, bottom * scale.y);
-    if (s.left > s.right) {
-        std::swap(s.left, s.right);
+    const Rect<float> area(left, top, right, bottom);
+    if (!(m_localBounds == area)) {
+        m_localBounds = area;
+        // The containers above take the pane's bounds into theirs.
+        markBoundsDirty();
     }
-    if (s.top > s.bottom) {
-        std::swap(s.top, s.bottom);
-    }
-    m_bounds = s;
-    m_bounds.offset(getPosition().x, getPosition().y);
-    const Vector2<float> offset = getOffsetTo(Scene::getCurrentScene());
-    m_clipRect = s;
-    m_clipRect.offset(offset.x, offset.y);
+    m_bounds = placeScaled(m_localBounds, getPosition());
+    m_clipRect = placeScaled(m_localBounds, getOffsetTo(Scene::getCurrentScene()));
+}
+
+void ClipPane::updateBounds() {
+    Container::updateBounds();
+    // Only the pane's own area takes input: what lies outside it is clipped away.
+    m_bounds = placeScaled(m_localBounds, getPosition());
 }
 
 void ClipPane::update(UpdateContext* ctx) {

@@ -14,6 +14,8 @@ public:
     void draw(DrawContext* ctx) override;
     // The container update, then the clip rectangle follows the pane and its ancestors.
     void update(UpdateContext* ctx) override;
+    // The children's bounds are brought up to date, but the pane's own are its area alone.
+    void updateBounds() override;
     // Sets the pane's own area; bounds and clip rectangle are recomputed at once.
     void setLocalBounds(const Rect<float>& bounds) override;
     void setLocalBounds(float left, float top, float right, float bottom) override;

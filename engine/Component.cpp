@@ -6,7 +6,6 @@
 #include "engine/DrawContext.h"
 #include "engine/Engine.h"
 #include "engine/Scene.h"
-#include "engine/SceneStats.h"
 #include "engine/UpdateContext.h"
 
 #include <algorithm>
@@ -234,17 +233,6 @@ void Component::runModifiers(UpdateContext* ctx) {
         const Ref<Modifier> modifier = m_modifiers[i];
         modifier->apply(ctx, this);
     }
-}
-
-void Component::gatherStats(SceneStats& stats, int depth) {
-    gatherOwnStats(stats, depth, 0, false);
-}
-
-void Component::gatherOwnStats(SceneStats& stats, int depth, int childCount, bool isContainer) {
-    stats.depthSum += depth;
-    stats.maxDepth = std::max(stats.maxDepth, depth);
-    stats.entries[this] = SceneStats::Entry{childCount, depth, isContainer};
-    stats.byDepth[depth].insert(this);
 }
 
 void Component::setFlags(uint32_t bits) {

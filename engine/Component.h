@@ -22,7 +22,6 @@ class Container;
 class DrawContext;
 class PixelFx;
 struct MouseEvent;
-struct SceneStats;
 struct UpdateContext;
 
 // Flag bits, shared by the own, subtree and suppressed words.
@@ -110,7 +109,6 @@ public:
     // Removes subtree bits that neither the own flags nor (for containers) the children hold.
     virtual void refreshFlags(uint32_t bits);
     virtual void runModifiers(UpdateContext* ctx);
-    virtual void gatherStats(SceneStats& stats, int depth);
 
     void setFlags(uint32_t bits);
     static void markSubtreeFlags(Component* from, uint32_t bits);
@@ -143,7 +141,6 @@ protected:
 
     // The dump line shared with containers; closing is " />" or " >".
     void dumpLine(int indent, const char* closing);
-    void gatherOwnStats(SceneStats& stats, int depth, int childCount, bool isContainer);
     void markBoundsDirty();
 
     Rect<float> m_bounds;

@@ -4,7 +4,6 @@
 
 #include "engine/DrawContext.h"
 #include "engine/Engine.h"
-#include "engine/SceneStats.h"
 #include "engine/UpdateContext.h"
 
 #include <algorithm>
@@ -110,9 +109,6 @@ void Container::releaseHeld() {
 
 void Container::update(UpdateContext* ctx) {
     Component::update(ctx);
-    const Vector2<float> offset = getPosition();
-    ctx->offsetX += offset.x;
-    ctx->offsetY += offset.y;
     beginPass();
     size_t i = 0;
     while (i < m_children.size()) {
@@ -141,8 +137,6 @@ void Container::update(UpdateContext* ctx) {
         }
     }
     endPass();
-    ctx->offsetX -= offset.x;
-    ctx->offsetY -= offset.y;
 }
 
 void Container::updateBounds() {
@@ -154,21 +148,22 @@ void Container::updateBounds() {
         }
         b.unite(child->getBounds());
     }
-    const Vector2<float>& scale = getScale();
-    b.left *= scale.x;
-    b.right *= scale.x;
-    b.top *= scale.y;
-    b.bottom *= scale.y;
-    if (b.left > b.right) {
-        std::swap(b.left, b.right);
-    }
-    if (b.top > b.bottom) {
-        std::swap(b.top, b.bottom);
-    }
-    b.offset(getPosition().x, getPosition().y);
-    m_bounds = b;
+    m_bounds = placeScaled(b, getPosition());
     endPass();
     refreshFlags(kFlagBoundsDirty);
+}
+
+Rect<float> Container::placeScaled(const Rect<float>& local, const Vector2<float>& origin) const {
+    const Vector2<float>& scale = getScale();
+    Rect<float> r(local.left * scale.x, local.top * scale.y, local.right * scale.x, local.bottom * scale.y);
+    if (r.left > r.right) {
+        std::swap(r.left, r.right);
+    }
+    if (r.top > r.bottom) {
+        std::swap(r.top, r.bottom);
+    }
+    r.offset(origin.x, origin.y);
+    return r;
 }
 
 void Container::dump(int indent) {
@@ -226,17 +221,6 @@ void Container::flushDeferredRefresh() {
 void Container::endPass() {
     if (--m_passDepth == 0) {
         flushDeferredRefresh();
-    }
-}
-
-void Container::gatherStats(SceneStats& stats, int depth) {
-    gatherOwnStats(stats, depth, getChildCount(), true);
-    ++stats.containerCount;
-    for (Component* child : m_children) {
-        if (child->getSubtreeFlags() & ~child->suppressedFlags & kFlagVisible) {
-            ++stats.visibleChildren;
-            child->gatherStats(stats, depth + 1);
-        }
     }
 }
 

@@ -25,7 +25,6 @@ public:
     void dump(int indent) override;
     void applyPixelFx(PixelFx* fx, const Rect<float>& rect) override;
     void refreshFlags(uint32_t bits) override;
-    void gatherStats(SceneStats& stats, int depth) override;
 
     virtual void removeChild(Component* child);
     // Hooks for derived containers. The removed child is kept alive until its hook returns.
@@ -50,6 +49,9 @@ public:
     void refreshFromChild(uint32_t bits);
 
 protected:
+    // local scaled by this component's scale, its edges put back in order, then moved to origin.
+    Rect<float> placeScaled(const Rect<float>& local, const Vector2<float>& origin) const;
+
     Rect<float> m_localBounds;
 
 private:

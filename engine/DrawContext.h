@@ -34,7 +34,7 @@ struct DrawState {
     static constexpr uint32_t kHAlignMask = 0x03;
     static constexpr uint32_t kVAlignMask = 0x0C;
     static constexpr uint32_t kSmoothingMask = 0x10;
-    static constexpr uint32_t kColorModeMask = 0xE0;
+    static constexpr uint32_t kColorModeField = 0xE0;
 
     Vector2<float> translation{0.0f, 0.0f};
     Vector2<float> scale{1.0f, 1.0f};
@@ -56,8 +56,8 @@ struct DrawState {
     bool getSmoothing() const { return (mode & kSmoothingMask) != 0; }
     void setSmoothing(bool on) { setBits(kSmoothingMask, 4, on ? 1 : 0); }
     // The raw colour-mode bits; DrawContext::getColorMode gives the mode that applies.
-    int getColorModeBits() const { return static_cast<int>((mode & kColorModeMask) >> 5); }
-    void setColorModeBits(int colorMode) { setBits(kColorModeMask, 5, colorMode); }
+    int getColorModeBits() const { return static_cast<int>((mode & kColorModeField) >> 5); }
+    void setColorModeBits(int colorMode) { setBits(kColorModeField, 5, colorMode); }
 
 private:
     void setBits(uint32_t fieldMask, int shift, int value) {

@@ -69,8 +69,10 @@ T KeyInterpolator<T>::getValue(float time) {
 template <typename T>
 void KeyInterpolator<T>::setUpCurve(typename Keys::iterator start, typename Keys::iterator end) {
     const float length = end->first - start->first;
-    const float t1 = start->second.outDuration / length;
-    const float t2 = std::max(t1, 1.0f - end->second.inDuration / length);
+    // Eases longer than the segment are cut to it: the curve covers the segment exactly only for
+    // 0 <= t1 <= t2 <= 1.
+    const float t1 = std::clamp(start->second.outDuration / length, 0.0f, 1.0f);
+    const float t2 = std::clamp(1.0f - end->second.inDuration / length, t1, 1.0f);
     m_curve.init(start->second.outSpeed, end->second.inSpeed, t1, t2);
     m_curveStart = start;
 }

@@ -13,6 +13,21 @@ float LinearPath::computeLength() {
     return length;
 }
 
+LinearPath::Chord LinearPath::findChord(float t) {
+    const int n = getNodeCount();
+    t = std::clamp(t, 0.0f, 1.0f);
+    float c = 0.0f;
+    for (int i = 0; i + 1 < n; ++i) {
+        const float h = distanceBetween(node(i).position, node(i + 1).position) / m_length;
+        if (t <= c + h) {
+            // Two nodes at one point: the chord is that point, not 0 / 0.
+            return {i, h > 0.0f ? (t - c) / h : 0.0f};
+        }
+        c += h;
+    }
+    return {n - 1, 0.0f};
+}
+
 Vector2<float> LinearPath::getPosition(float t) {
     const int n = getNodeCount();
     if (n == 0) {
@@ -21,37 +36,22 @@ Vector2<float> LinearPath::getPosition(float t) {
     if (m_length == 0.0f) {
         return node(0).position;
     }
-    t = std::clamp(t, 0.0f, 1.0f);
-    float c = 0.0f;
-    for (int i = 0; i + 1 < n; ++i) {
-        const Vector2<float>& a = node(i).position;
-        const Vector2<float>& b = node(i + 1).position;
-        const float h = distanceBetween(a, b) / m_length;
-        if (t <= c + h) {
-            // Two nodes at one point: the chord is that point, not 0 / 0.
-            const float u = h > 0.0f ? (t - c) / h : 0.0f;
-            return {a.x + u * (b.x - a.x), a.y + u * (b.y - a.y)};
-        }
-        c += h;
+    const Chord chord = findChord(t);
+    if (chord.first == n - 1) {
+        return node(n - 1).position;
     }
-    return node(n - 1).position;
+    const Vector2<float>& a = node(chord.first).position;
+    const Vector2<float>& b = node(chord.first + 1).position;
+    const float u = chord.along;
+    return {a.x + u * (b.x - a.x), a.y + u * (b.y - a.y)};
 }
 
 int LinearPath::getSegmentAt(float t) {
-    const int n = getNodeCount();
     if (m_length == 0.0f) {
         return 0;
     }
-    t = std::clamp(t, 0.0f, 1.0f);
-    float c = 0.0f;
-    for (int i = 0; i + 1 < n; ++i) {
-        const float h = distanceBetween(node(i).position, node(i + 1).position) / m_length;
-        if (t <= c + h) {
-            return i + 1;
-        }
-        c += h;
-    }
-    return n - 1;
+    const Chord chord = findChord(t);
+    return std::min(chord.first + 1, getNodeCount() - 1);
 }
 
 float LinearPath::getSegmentLength(int index) {

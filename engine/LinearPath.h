@@ -16,6 +16,17 @@ public:
     float getSegmentLength(int index) override;
     // The sum of the chords.
     float computeLength() override;
+
+private:
+    struct Chord {
+        // The node that starts the chord; the last node when t lies past every chord, as
+        // rounding or a t that is no number can leave it.
+        int first;
+        // The fraction of the way along the chord.
+        float along;
+    };
+    // The chord holding the length fraction t, clamped to [0, 1]. Needs a length above 0.
+    Chord findChord(float t);
 };
 
 } // namespace engine

@@ -19,8 +19,6 @@ public:
     // "splinePath" and "linearPath" each make a new path and push the handler of its nodes;
     // anything inside an open path goes to that path's handler first.
     void startElement(const std::string& name, const Params& attributes) override;
-    // The end of a path element recomputes that path.
-    void endElement(const std::string& name) override;
     void startDocument() override {}
     void endDocument() override {}
     void characters(const std::string&) override {}

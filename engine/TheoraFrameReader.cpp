@@ -310,7 +310,6 @@ Ref<Surface> TheoraFrameReader::nextFrame() {
     if (!surface) {
         return nullptr;
     }
-    surface->setName("[TheoraFrame]");
     PictureFill fill(m_pixels.data(), width, height);
     surface->applyFx(&fill);
     surface->setName(formatString("%s%d.png", m_baseName.c_str(), index));

@@ -6,9 +6,6 @@
 namespace engine {
 
 struct UpdateContext {
-    // Containers add their position while updating their children and take it off again.
-    float offsetX = 0.0f;
-    float offsetY = 0.0f;
     // Seconds since the previous frame, at most 0.33.
     float dt = 0.0f;
     uint64_t frameNumber = 0;

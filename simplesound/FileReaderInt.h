@@ -17,8 +17,6 @@ public:
     // Up to bytes bytes of PCM; fewer only at the end of the stream (or where it cannot be decoded).
     virtual int read(void* dest, int bytes) = 0;
     virtual int getSampleRate() = 0;
-    virtual int getBitsPerSample() = 0;
-    virtual int getRawSize() = 0;
     // The PCM byte count the stream's headers promise.
     virtual int getPcmBytes() = 0;
     virtual int getChannels() = 0;

@@ -18,10 +18,12 @@ bool FileStreamSource::load(simplesound::ISoundInputStream* stream) {
     unload();
     auto reader = std::make_unique<OggFileReader>();
     if (!reader->open(stream)) {
+        m_loadError = reader->getError();
         return false;
     }
     m_format = WaveFormat::pcm16(reader->getChannels(), reader->getSampleRate());
     m_reader = std::move(reader);
+    m_loadError.clear();
     return true;
 }
 

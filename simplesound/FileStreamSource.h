@@ -22,7 +22,6 @@ public:
     void rewind() override;
     void unload() override;
     int getByteLength() override;
-    bool isStreaming() override { return true; }
     bool isExhausted() override { return m_exhausted; }
     // Refuses a second handle.
     int attach(simplesound::SoundHandle* handle) override;

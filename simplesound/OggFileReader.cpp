@@ -2,6 +2,7 @@
 // a stream's exception becomes a read error there.
 #include "simplesound/OggFileReader.h"
 
+#include "plat/AudioDevice.h"
 #include "plat/Voice.h"
 #include "simplesound/ISoundInputStream.h"
 
@@ -73,7 +74,9 @@ OggFileReader::~OggFileReader() {
 
 bool OggFileReader::open(simplesound::ISoundInputStream* stream) {
     close();
+    m_error.clear();
     if (!stream) {
+        m_error = "no stream";
         return false;
     }
     const ov_callbacks callbacks{readCallback, seekCallback, closeCallback, tellCallback};
@@ -82,12 +85,14 @@ bool OggFileReader::open(simplesound::ISoundInputStream* stream) {
         // vorbisfile has cleared itself without closing the stream.
         m_file.reset();
         stream->close();
+        m_error = "not Ogg Vorbis data, or its headers are damaged";
         return false;
     }
-    if (!readHeaderSizes()) {
+    m_error = readHeaderSizes();
+    if (!m_error.empty()) {
         ov_clear(m_file.get()); // closes the stream
         m_file.reset();
-        m_sampleRate = m_channels = m_pcmBytes = m_rawSize = 0;
+        m_sampleRate = m_channels = m_pcmBytes = 0;
         return false;
     }
     stream->addRef();
@@ -95,31 +100,46 @@ bool OggFileReader::open(simplesound::ISoundInputStream* stream) {
     return true;
 }
 
-bool OggFileReader::readHeaderSizes() {
+std::string OggFileReader::readHeaderSizes() {
     const vorbis_info* info = ov_info(m_file.get(), -1);
-    if (!info || info->channels < 1 || info->rate < 1 || info->rate > static_cast<long>(plat::kFrequencyMax)) {
-        return false;
+    if (!info) {
+        return "no stream information";
+    }
+    const auto unplayable = [info] {
+        return "a format no voice can play (channels " + std::to_string(info->channels) + ", rate " +
+               std::to_string(info->rate) + " Hz)";
+    };
+    // Checked before the sizes are computed: a larger rate would wrap in the voice format.
+    if (info->channels < 1 || info->rate < 1 || info->rate > static_cast<long>(plat::kFrequencyMax)) {
+        return unplayable();
     }
     // Every link must decode to the same format, or the byte count and the buffer format would be wrong.
     for (long link = 0; link < ov_streams(m_file.get()); ++link) {
         const vorbis_info* linkInfo = ov_info(m_file.get(), static_cast<int>(link));
         if (!linkInfo || linkInfo->channels != info->channels || linkInfo->rate != info->rate) {
-            return false;
+            return "links of different channels or rates";
         }
     }
     const int64_t frameBytes = int64_t{info->channels} * 2;
     const int64_t samples = ov_pcm_total(m_file.get(), -1);
-    // vorbisfile reports a damaged negative length as 0, and no length at all (a stream it cannot seek) as
-    // a negative error code.
-    if (samples <= 0 || samples > kMaxPcmBytes / frameBytes) {
-        return false;
+    // vorbisfile reports no length at all (a stream it cannot seek) as a negative error code, and a
+    // damaged negative length as 0.
+    if (samples < 0) {
+        return "the stream cannot seek, so its length is unknown";
     }
-    const int64_t raw = ov_raw_total(m_file.get(), -1);
+    if (samples == 0 || samples > int64_t{plat::kMaxVoiceBytes} / frameBytes) {
+        return "a length of " + std::to_string(samples) + " frames, none or more than a voice can hold";
+    }
+    const plat::VoiceFormat format{info->channels, static_cast<uint32_t>(info->rate)};
+    const int64_t bytes = samples * frameBytes;
+    // Refused here rather than by every handle made later.
+    if (!plat::isPlayableVoice(format, static_cast<uint32_t>(bytes))) {
+        return unplayable();
+    }
     m_channels = info->channels;
     m_sampleRate = static_cast<int>(info->rate);
-    m_pcmBytes = static_cast<int>(samples * frameBytes);
-    m_rawSize = static_cast<int>(std::clamp<int64_t>(raw, 0, INT_MAX));
-    return true;
+    m_pcmBytes = static_cast<int>(bytes);
+    return {};
 }
 
 bool OggFileReader::close() {
@@ -132,7 +152,7 @@ bool OggFileReader::close() {
         m_stream->release();
         m_stream = nullptr;
     }
-    m_sampleRate = m_channels = m_pcmBytes = m_rawSize = 0;
+    m_sampleRate = m_channels = m_pcmBytes = 0;
     return true;
 }
 

@@ -4,16 +4,12 @@
 
 #include "simplesound/FileReaderInt.h"
 
-#include <cstdint>
 #include <memory>
+#include <string>
 
 struct OggVorbis_File;
 
 namespace simplesounddx {
-
-// The most PCM a stream may promise: about 100 minutes of 44.1 kHz stereo. Anything above is a damaged
-// header, not a sound of this game.
-inline constexpr int64_t kMaxPcmBytes = int64_t{1} << 30;
 
 class OggFileReader final : public FileReaderInt {
 public:
@@ -22,29 +18,30 @@ public:
     OggFileReader(const OggFileReader&) = delete;
     OggFileReader& operator=(const OggFileReader&) = delete;
 
-    // Refuses (false, the stream closed) what vorbisfile cannot open, a stream that cannot seek, links of
-    // different channels or rates, a rate above what a voice can play, and a PCM length that is not positive
-    // or above kMaxPcmBytes.
+    // Refuses (false, the stream closed, the reason in getError) what vorbisfile cannot open, a stream that
+    // cannot seek, links of different channels or rates, and a format or PCM length that no voice can play
+    // (plat::isPlayableVoice; above plat::kMaxVoiceBytes it is a damaged header, not a sound of this game).
     bool open(simplesound::ISoundInputStream* stream) override;
+    // Why the last open refused its stream; empty after a success.
+    const std::string& getError() const { return m_error; }
     // Closes the stream and drops the reference to it.
     bool close() override;
     int read(void* dest, int bytes) override;
     int getSampleRate() override { return m_sampleRate; }
-    int getBitsPerSample() override { return 16; }
-    int getRawSize() override { return m_rawSize; }
     int getPcmBytes() override { return m_pcmBytes; }
     int getChannels() override { return m_channels; }
     void rewind() override;
 
 private:
-    bool readHeaderSizes();
+    // The reason of a refusal, or empty.
+    std::string readHeaderSizes();
 
     std::unique_ptr<OggVorbis_File> m_file; // null while closed
     simplesound::ISoundInputStream* m_stream = nullptr;
     int m_sampleRate = 0;
     int m_channels = 0;
     int m_pcmBytes = 0;
-    int m_rawSize = 0;
+    std::string m_error;
 };
 
 } // namespace simplesounddx

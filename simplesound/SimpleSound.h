@@ -2,6 +2,8 @@
 // and a master volume.
 #pragma once
 
+#include <string>
+
 namespace simplesound {
 
 class ISoundInputStream;
@@ -19,6 +21,8 @@ public:
     virtual bool loadSound(const char* name, ISoundInputStream* stream) = 0;
     // Keeps the stream and decodes it while the sound plays.
     virtual bool loadStreamingSound(const char* name, ISoundInputStream* stream) = 0;
+    // Why the calling thread's last load refused its stream; empty when it did not.
+    virtual std::string getLoadError() { return {}; }
     virtual int getSoundCount() = 0;
     // Drops every sound that no handle uses.
     virtual void purgeIdleSounds() = 0;

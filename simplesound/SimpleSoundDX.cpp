@@ -27,16 +27,19 @@ std::shared_ptr<plat::AudioDevice> openSdlDevice(std::string& error) {
     return plat::SdlAudioDevice::open(error);
 }
 
+// Per thread: sounds load on loading threads, and each asks about its own refusal.
+thread_local std::string tLoadError;
+
 } // namespace
 
 SimpleSoundDX* SimpleSoundDX::create(engine::WindowHandle window) {
     return create(window, openSdlDevice);
 }
 
-SimpleSoundDX* SimpleSoundDX::create(engine::WindowHandle window, const DeviceFactory& openDevice) {
+SimpleSoundDX* SimpleSoundDX::create(engine::WindowHandle /*window*/, const DeviceFactory& openDevice) {
     // The earlier object goes first, so that its device is closed before another opens.
     destroy();
-    auto sound = std::make_unique<SimpleSoundDX>(window);
+    auto sound = std::make_unique<SimpleSoundDX>();
     if (!sound->init(openDevice)) {
         return nullptr;
     }
@@ -53,7 +56,7 @@ void SimpleSoundDX::destroy() {
     current().reset();
 }
 
-SimpleSoundDX::SimpleSoundDX(engine::WindowHandle window) : m_window(window) {
+SimpleSoundDX::SimpleSoundDX() {
     m_groupVolumes.fill(1.0f);
 }
 
@@ -96,7 +99,9 @@ SoundDataSource* SimpleSoundDX::findSound(const char* name) {
 
 bool SimpleSoundDX::storeSound(const char* name, std::unique_ptr<SoundDataSource> source,
                                simplesound::ISoundInputStream* stream) {
+    tLoadError.clear();
     if (!name) {
+        tLoadError = "no sound name";
         return false;
     }
     if (hasSound(name)) {
@@ -104,6 +109,7 @@ bool SimpleSoundDX::storeSound(const char* name, std::unique_ptr<SoundDataSource
     }
     // Decoded outside the lock: the main thread keeps playing while the loader decodes.
     if (!source->load(stream)) {
+        tLoadError = source->getLoadError();
         return false;
     }
     {
@@ -119,6 +125,10 @@ bool SimpleSoundDX::loadSound(const char* name, simplesound::ISoundInputStream* 
 
 bool SimpleSoundDX::loadStreamingSound(const char* name, simplesound::ISoundInputStream* stream) {
     return storeSound(name, std::make_unique<FileStreamSource>(), stream);
+}
+
+std::string SimpleSoundDX::getLoadError() {
+    return tLoadError;
 }
 
 int SimpleSoundDX::getSoundCount() {

@@ -40,7 +40,7 @@ public:
     static void destroy();
 
     // Made by create.
-    explicit SimpleSoundDX(engine::WindowHandle window);
+    SimpleSoundDX();
     ~SimpleSoundDX() override;
     SimpleSoundDX(const SimpleSoundDX&) = delete;
     SimpleSoundDX& operator=(const SimpleSoundDX&) = delete;
@@ -48,6 +48,7 @@ public:
     bool hasSound(const char* name) override;
     bool loadSound(const char* name, simplesound::ISoundInputStream* stream) override;
     bool loadStreamingSound(const char* name, simplesound::ISoundInputStream* stream) override;
+    std::string getLoadError() override;
     int getSoundCount() override;
     void purgeIdleSounds() override;
     void unloadSound(const char* name) override;
@@ -79,7 +80,6 @@ private:
     std::array<float, kGroupCount> m_groupVolumes;
     // The output: what the DirectSound object and its primary buffer were.
     std::shared_ptr<plat::AudioDevice> m_device;
-    engine::WindowHandle m_window;
     std::vector<std::unique_ptr<SoundHandleDX>> m_handles; // released ones leave an empty slot while iterated
     std::vector<std::unique_ptr<SoundHandleDX>> m_released;
     int m_iterating = 0;

@@ -4,6 +4,7 @@
 
 #include "simplesound/WaveFormat.h"
 
+#include <string>
 #include <vector>
 
 namespace simplesound {
@@ -21,13 +22,14 @@ public:
     SoundDataSource& operator=(const SoundDataSource&) = delete;
 
     virtual bool load(simplesound::ISoundInputStream* stream) = 0;
+    // Why the last load failed; empty after a success.
+    const std::string& getLoadError() const { return m_loadError; }
     // Fills bytes bytes of dest from the position; true when the end of the data was reached. What follows
     // the end is the start again when looping, silence otherwise.
     virtual bool read(int bytes, void* dest, bool loop, int* position) = 0;
     virtual void rewind() = 0;
     virtual void unload() = 0;
     virtual int getByteLength() = 0;
-    virtual bool isStreaming() = 0;
     // True when a looping read found nothing to play even from the start: the sound cannot go on.
     virtual bool isExhausted() { return false; }
 
@@ -43,6 +45,7 @@ public:
 protected:
     std::vector<simplesound::SoundHandle*> m_users;
     WaveFormat m_format;
+    std::string m_loadError;
 };
 
 } // namespace simplesounddx

@@ -395,8 +395,12 @@ unsigned SoundHandleDX::getFadeOutStart() {
     if (!m_source) {
         return 0;
     }
-    const double start = static_cast<double>(m_source->getByteLength()) -
-                         static_cast<double>(m_fadeOut) * m_source->getFormat()->avgBytesPerSec;
+    return fadeOutStartFor(m_source->getByteLength(), m_source->getFormat()->avgBytesPerSec);
+}
+
+unsigned SoundHandleDX::fadeOutStartFor(int length, double bytesPerSecond) const {
+    // Computed as a signed 32-bit count: a fade longer than the sound wraps to a count that is never reached.
+    const double start = static_cast<double>(length) - static_cast<double>(m_fadeOut) * bytesPerSecond;
     return static_cast<unsigned>(static_cast<int32_t>(std::clamp(start, double{INT32_MIN}, double{INT32_MAX})));
 }
 

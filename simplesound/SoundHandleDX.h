@@ -70,6 +70,8 @@ protected:
     // Attaches to the source, rewinds it and makes a buffer of bytes bytes in its format; false, attached
     // to nothing, when either step fails.
     bool attachAndCreateBuffer(SoundDataSource* source, const char* name, int bytes, bool frequencyControl);
+    // getFadeOutStart for a sound of length bytes played at bytesPerSecond.
+    unsigned fadeOutStartFor(int length, double bytesPerSecond) const;
     // Resets the fade-out time once a fade-out-once request is due.
     void applyFadeOutOnce();
     // Starts the fade-in, or applies the volume at once.

@@ -74,12 +74,17 @@ bool SoundInputStreamAdapter::loadResource(engine::Engine& engine, const std::st
     }
     engine::InputStream* stream = engine.openResource(resourceName);
     if (!stream) {
+        engine.logPrintf("COULD NOT LOAD SOUND \"%s\": the resource cannot be opened\n", resourceName.c_str());
         return false;
     }
     auto* adapter = new SoundInputStreamAdapter(stream);
     const AdapterHold hold(adapter);
-    return streaming ? sound->loadStreamingSound(soundName.c_str(), adapter)
-                     : sound->loadSound(soundName.c_str(), adapter);
+    const bool loaded = streaming ? sound->loadStreamingSound(soundName.c_str(), adapter)
+                                  : sound->loadSound(soundName.c_str(), adapter);
+    if (!loaded) {
+        engine.logPrintf("COULD NOT LOAD SOUND \"%s\": %s\n", resourceName.c_str(), sound->getLoadError().c_str());
+    }
+    return loaded;
 }
 
 } // namespace simplesound

@@ -6,7 +6,6 @@
 #include "simplesound/SoundDataSource.h"
 
 #include <algorithm>
-#include <climits>
 
 namespace simplesounddx {
 
@@ -33,6 +32,7 @@ bool StaticSoundHandleDX::open(const char* name, bool /*flags*/) {
 }
 
 void StaticSoundHandleDX::play() {
+    applyFadeOutOnce();
     if (m_playing || !m_buffer) {
         return;
     }
@@ -56,7 +56,12 @@ void StaticSoundHandleDX::rewind() {
 }
 
 void StaticSoundHandleDX::refreshStatus() {
-    m_playing = m_buffer->isPlaying();
+    // A one-shot buffer stops by itself at its end (a paused handle is not playing): the listener hears of
+    // it as of any other stop, and may release the handle there, so nothing is touched afterwards.
+    if (m_playing && !m_buffer->isPlaying()) {
+        m_playing = false;
+        notifyStopped();
+    }
 }
 
 void StaticSoundHandleDX::service() {
@@ -70,8 +75,7 @@ void StaticSoundHandleDX::service() {
 }
 
 unsigned StaticSoundHandleDX::getFadeOutStart() {
-    const double start = static_cast<double>(m_bufferSize) - static_cast<double>(m_fadeOut) * m_bytesPerSecond;
-    return static_cast<unsigned>(static_cast<int32_t>(std::clamp(start, double{INT32_MIN}, double{INT32_MAX})));
+    return fadeOutStartFor(m_bufferSize, m_bytesPerSecond);
 }
 
 } // namespace simplesounddx

@@ -23,6 +23,7 @@ bool WaveBufferSource::load(simplesound::ISoundInputStream* stream) {
     unload();
     OggFileReader reader;
     if (!reader.open(stream)) {
+        m_loadError = reader.getError();
         return false;
     }
     const WaveFormat format = WaveFormat::pcm16(reader.getChannels(), reader.getSampleRate());
@@ -42,11 +43,13 @@ bool WaveBufferSource::load(simplesound::ISoundInputStream* stream) {
     // Whole frames only: the buffer plays frames.
     data.resize(data.size() - data.size() % format.blockAlign);
     if (data.empty()) {
+        m_loadError = "not one whole frame of sound could be decoded";
         return false;
     }
     data.shrink_to_fit();
     m_data = std::move(data);
     m_format = format;
+    m_loadError.clear();
     return true;
 }
 
@@ -77,7 +80,7 @@ bool WaveBufferSource::read(int bytes, void* dest, bool loop, int* position) {
         done += chunk;
     }
     *position = static_cast<int>((wanted - copied) % size);
-    return false;
+    return true;
 }
 
 void WaveBufferSource::unload() {

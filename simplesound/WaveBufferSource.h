@@ -15,14 +15,13 @@ public:
     // Decodes the whole stream; fails when it cannot be opened or gives no sound at all. The stream is
     // closed either way.
     bool load(simplesound::ISoundInputStream* stream) override;
-    // Copies from the position. A looping source wraps and never reports its end; otherwise the rest is
+    // Copies from the position. A looping source wraps, reporting the end it passed; otherwise the rest is
     // silent and the position returns to 0.
     bool read(int bytes, void* dest, bool loop, int* position) override;
     // The handle keeps the position, so there is nothing to rewind here.
     void rewind() override {}
     void unload() override;
     int getByteLength() override { return static_cast<int>(m_data.size()); }
-    bool isStreaming() override { return false; }
 
 private:
     std::vector<uint8_t> m_data;

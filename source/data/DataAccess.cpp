@@ -191,11 +191,12 @@ void DataAccess::removeDataSet(DataSet* set) {
         if (s != set) {
             continue;
         }
+        // A root left in place would make the set above it fall back on the chain, which leads to itself.
+        if (set == m_root.get()) {
+            m_root = child;
+        }
         if (child) {
             child->setParent(set->getExplicitParent());
-        } else if (set == m_root.get()) {
-            m_root = nullptr;
-            m_current = nullptr;
         } else {
             const engine::Ref<DataSet> next(set->getExplicitParent());
             set->setParent(nullptr);
@@ -257,9 +258,9 @@ IDataSetTheme* DataAccess::getTheme() {
 }
 
 AbstractClassInstance* DataAccess::createInstance(DataSet* set, const std::string& name, engine::PersistKey* key) {
+    // getItem has reported a miss.
     IBaseDataItem* const item = getItem(set, name);
     if (!item) {
-        reportItemNotFound(name);
         return nullptr;
     }
     auto* const dataClass = dynamic_cast<IBaseDataClass*>(item);
@@ -278,12 +279,7 @@ AbstractClassInstance* DataAccess::createInstance(DataSet* set, const std::strin
 }
 
 GameStringClass* DataAccess::getGameString(const std::string& id) {
-    const std::string key = classNameOf<GameStringClass>() + " / " + id;
-    auto* const text = dynamic_cast<GameStringClass*>(getItem(nullptr, key));
-    if (!text) {
-        reportNotADataClass(key);
-    }
-    return text;
+    return getDataClass<GameStringClass>(id);
 }
 
 void DataAccess::setPersistRoot(int id, engine::PersistKey* key) {
@@ -299,7 +295,7 @@ engine::Ref<engine::PersistKey>& DataAccess::getPersistRootSlot(int id) {
 // The key name is the caller's id when it already starts with keyPrefix (compared with case), else
 // keyPrefix + ":" + id; an empty id becomes a fresh unique id. A key whose values fail their digest
 // is cleared, its failure count raised, and the object is then made as if the key were new.
-bool DataAccess::restorePersistedInstance(const std::string& instanceId, int rootId,
+void DataAccess::restorePersistedInstance(const std::string& instanceId, int rootId,
                                           const std::string& defaultClassName, const std::string& keyPrefix,
                                           const std::string& classPathPrefix, std::string& classPath,
                                           engine::Ref<engine::PersistKey>& key) {
@@ -340,13 +336,13 @@ bool DataAccess::restorePersistedInstance(const std::string& instanceId, int roo
         className = defaultClassName;
     }
     if (className.empty()) {
-        fatalErrorf("CANNOT CREATE CLASS WITH instid \"%s\"! DON'T KNOW WHAT CLASS TO MAKE!", id.c_str());
+        fatalErrorf("CANNOT CREATE CLASS WITH instid \"%s\" (PERSISTED KEY \"%s\")! DON'T KNOW WHAT CLASS TO MAKE!",
+                    id.c_str(), keyName.c_str());
     }
     // Recorded on the key object only; it is stored with the key's next string write.
     opened->setTransientString("classname", className);
     key = opened;
     classPath = classPathPrefix + " / " + className;
-    return !classPath.empty();
 }
 
 void DataAccess::reportItemNotFound(const std::string& name) {

@@ -55,11 +55,12 @@ public:
     // The runtime object of the data class stored under name (reference count 0). An object whose ok
     // flag is clear is reported, and returned only when the report was silenced.
     AbstractClassInstance* createInstance(DataSet* set, const std::string& name, engine::PersistKey* key);
+    // getDataClass<GameStringClass>(id).
     GameStringClass* getGameString(const std::string& id);
 
     // Finds or makes the persisted key of an instance under root rootId, and the class path of the
     // data class that makes it. See DataAccess.cpp for the key name rules.
-    bool restorePersistedInstance(const std::string& instanceId, int rootId, const std::string& defaultClassName,
+    void restorePersistedInstance(const std::string& instanceId, int rootId, const std::string& defaultClassName,
                                   const std::string& keyPrefix, const std::string& classPathPrefix,
                                   std::string& classPath, engine::Ref<engine::PersistKey>& key);
     // A reference is held; null clears the root.
@@ -126,9 +127,7 @@ T* restoreInstance(const std::string& instanceId, const std::string& defaultClas
     std::string classPath;
     engine::Ref<engine::PersistKey> key;
     DataAccess* const access = DataAccess::instance();
-    if (!access->restorePersistedInstance(instanceId, rootId, defaultClassName, classNameOf<T>(), classNameOf<TClass>(),
-                                          classPath, key)) {
-        return nullptr;
-    }
+    access->restorePersistedInstance(instanceId, rootId, defaultClassName, classNameOf<T>(), classNameOf<TClass>(),
+                                     classPath, key);
     return checkInstanceType<T>(access->createInstance(nullptr, classPath, key.get()), classPath);
 }

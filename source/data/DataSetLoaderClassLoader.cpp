@@ -32,7 +32,6 @@ void DataSetLoaderClassLoader::readItemAttributes(const engine::Params& attribut
         m_typedItem->loads = base->loads;
         m_typedItem->reportUnusedOnShutdown = base->reportUnusedOnShutdown;
     }
-    m_typedItem->name = getItemName();
     m_typedItem->reportUnusedOnShutdown =
         attributes.getBool("reportunusedonshutdown", m_typedItem->reportUnusedOnShutdown);
 }

@@ -29,12 +29,6 @@ void ParamSequenceClassLoader<T>::registerTagHandlers(TagTable& table) {
 }
 
 template <typename T>
-void ParamSequenceClassLoader<T>::readItemAttributes(const engine::Params& attributes) {
-    DataItemLoader<T>::readItemAttributes(attributes);
-    this->m_typedItem->name = this->getItemName();
-}
-
-template <typename T>
 bool ParamSequenceClassLoader<T>::openItem(const engine::Params& attributes) {
     this->m_typedItem->addEntry(new ParamSequenceEntrySingle(lowerCasedCopy(attributes)));
     return true;

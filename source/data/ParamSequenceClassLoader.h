@@ -14,9 +14,6 @@ public:
     explicit ParamSequenceClassLoader(DataSet* target) : ParamSequenceClassLoader(target, s_tagTable) {}
     static AbstractDataItemLoader* create(DataSet* target) { return new ParamSequenceClassLoader(target); }
 
-    // The default reader, and the loader's name copied into the sequence.
-    void readItemAttributes(const engine::Params& attributes) override;
-
 protected:
     ParamSequenceClassLoader(DataSet* target, TagTable& table) : DataItemLoader<T>(target, table) {}
 

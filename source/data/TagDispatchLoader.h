@@ -22,8 +22,6 @@ public:
     // The close reader of "__root": stores the item.
     bool callEndItem() { return endItem(); }
 
-    const TagStack& getTagStack() const { return m_tagStack; }
-
 protected:
     // table is the loader class's own, shared by all its loaders.
     TagDispatchLoader(DataSet* target, TagTable& table) : AbstractDataItemLoader(target), m_tagStack(table) {}

@@ -68,7 +68,6 @@ public:
     const OpenHandler* findOpen(std::string_view parent, std::string_view tag) const;
     CloseHandler findClose(std::string_view tag) const;
     TextHandler findText(std::string_view tag) const;
-    size_t getOpenCount() const { return m_open.size(); }
 
 private:
     struct Key {
@@ -112,7 +111,6 @@ public:
     void characters(const std::string& text);
 
     bool isEmpty() const { return m_tags.empty(); }
-    size_t getDepth() const { return m_tags.size(); }
     const std::string& getTop() const;
 
 private:

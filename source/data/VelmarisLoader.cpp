@@ -79,11 +79,6 @@ void VelmarisLoader::waitForExit() {
     m_changed.wait(lock, [this] { return !m_started || m_exited; });
 }
 
-bool VelmarisLoader::hasStarted() const {
-    const std::lock_guard guard(m_lock);
-    return m_started;
-}
-
 bool VelmarisLoader::isFinished() const {
     const std::lock_guard guard(m_lock);
     return m_exited;

@@ -44,7 +44,6 @@ public:
     // Blocks until the worker has left (at once when it never started).
     void waitForExit();
 
-    bool hasStarted() const;
     // The worker has left: its queue ran out, a stop or an error ended it.
     bool isFinished() const;
     bool isWaiting() const;

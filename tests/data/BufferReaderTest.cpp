@@ -19,7 +19,7 @@ std::vector<int> readsOf(BufferReader& reader, unsigned chunk, int count) {
     return got;
 }
 
-TEST(BufferReaderTest, ReadsTheBlockInPiecesUntilItsEnd) {
+TEST(BufferReaderTest, ReadsTheBlockInChunksUntilItsEnd) {
     const std::string bytes = "abcdefghijklmnopqrstuvwxy";
     BufferReader reader(bytes.data(), static_cast<unsigned>(bytes.size()));
     std::string first(10, '\0');

@@ -117,6 +117,26 @@ TEST_F(DataAccessTest, TheChainShadowsFallsBackAndUnlinks) {
     EXPECT_EQ(access->getRootDataSet(), nullptr);
 }
 
+TEST_F(DataAccessTest, RemovingTheRootUnderOtherSetsMakesTheSetAboveItTheRoot) {
+    const engine::Ref<DataSet> oldRoot(root);
+    const engine::Ref<DataSet> base = makeSet("base", {"cellclass / level1"});
+    const engine::Ref<DataSet> top = makeSet("top", {"cellclass / level2"});
+    ASSERT_TRUE(access->pushDataSet(base.get(), "base"));
+    ASSERT_TRUE(access->pushDataSet(top.get(), "top"));
+    access->removeDataSet(oldRoot.get());
+    EXPECT_EQ(access->getRootDataSet(), base.get());
+    EXPECT_EQ(base->getParent(), nullptr);
+    EXPECT_EQ(access->getCurrentDataSet().get(), top.get());
+    // A miss climbs to the new root and ends there instead of falling back on the chain again.
+    const ErrorSuppressionScope silence;
+    EXPECT_EQ(access->getItem(nullptr, "cellclass / missing"), nullptr);
+    EXPECT_NE(access->getItem(nullptr, "cellclass / level1"), nullptr);
+    // The new root goes the same way; the top set is then the whole chain.
+    access->removeDataSetByName("base");
+    EXPECT_EQ(access->getRootDataSet(), top.get());
+    EXPECT_EQ(access->getItem(nullptr, "cellclass / level1"), nullptr);
+}
+
 TEST_F(DataAccessTest, MissesAreFatalUnlessTheThreadSilencesThem) {
     EXPECT_EQ(reportOf([this] {
                   access->getItem(nullptr, " Missing Thing ");
@@ -153,7 +173,7 @@ TEST_F(DataAccessTest, GameStringsAndItemsOfTheWrongKind) {
               0u);
     EXPECT_EQ(reportOf([] { getDataClass<CellClass>("x"); }).find("COULD NOT LOAD REQUESTED ITEM"), 0u);
     {
-        // A missing game string is reported as missing, then as not a data class: both silenced.
+        // A missing game string is reported as missing, silenced here.
         const ErrorSuppressionScope silence;
         EXPECT_EQ(access->getGameString("nothing"), nullptr);
     }

@@ -36,11 +36,11 @@ void setPixel(EngineSurface& surface, int x, int y, uint32_t pixel) {
 }
 
 bool opaqueAt(const CursorImage& image, int x, int y) {
-    return !image.transparent[static_cast<size_t>(y) * CursorImage::kSize + static_cast<size_t>(x)];
+    return !image.transparent[static_cast<size_t>(y) * plat::kCursorSize + static_cast<size_t>(x)];
 }
 
 uint32_t pixelAt(const CursorImage& image, int x, int y) {
-    return image.pixels[static_cast<size_t>(y) * CursorImage::kSize + static_cast<size_t>(x)];
+    return image.pixels[static_cast<size_t>(y) * plat::kCursorSize + static_cast<size_t>(x)];
 }
 
 TEST(CursorImageTest, VisiblePixelsOfTheTopLeftCornerBecomeOpaque) {
@@ -57,8 +57,8 @@ TEST(CursorImageTest, VisiblePixelsOfTheTopLeftCornerBecomeOpaque) {
     EXPECT_FALSE(opaqueAt(*image, 0, 1));
     EXPECT_TRUE(opaqueAt(*image, 1, 1));
     int opaque = 0;
-    for (int y = 0; y < CursorImage::kSize; ++y) {
-        for (int x = 0; x < CursorImage::kSize; ++x) {
+    for (int y = 0; y < plat::kCursorSize; ++y) {
+        for (int x = 0; x < plat::kCursorSize; ++x) {
             opaque += opaqueAt(*image, x, y);
             EXPECT_EQ(pixelAt(*image, x, y) == 0, !opaqueAt(*image, x, y));
         }

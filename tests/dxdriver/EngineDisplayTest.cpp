@@ -241,6 +241,46 @@ TEST_F(DisplayTest, ScreenCapturesAreNumberedAndOpaque) {
     EXPECT_FALSE(engine.nativeFileExists(folder + "late000.png"));
 }
 
+TEST_F(DisplayTest, ACaptureThatCannotBeWrittenIsLoggedAndTheGameGoesOn) {
+    std::string folder;
+    onFrame = [&](const engine::UpdateContext& context) {
+        if (context.frameNumber == 2) {
+            folder = engine.getDataFolder();
+            // No such folder, and a name no file system takes.
+            engine.saveScreenshot("missing/shot");
+            engine.saveScreenshot(std::string(300, 'x'));
+        } else if (context.frameNumber == 3) {
+            engine.quit(0);
+        }
+    };
+    EXPECT_EQ(run("-log"), 0);
+    EXPECT_GE(frames.size(), 3u);
+    const std::string log = runLog();
+    for (const std::string& name : {folder + "missing/shot000.png", folder + std::string(300, 'x') + "000.png"}) {
+        EXPECT_NE(log.find("The screen capture " + name + " cannot be written: Unable to open file\r\n"),
+                  std::string::npos)
+            << log;
+        EXPECT_FALSE(engine.nativeFileExists(name));
+    }
+}
+
+TEST_F(DisplayTest, AQuitRequestQuitsOnceWhateverTheDisplaysMade) {
+    app->onInit = [](engine::Engine* e) {
+        e->createDisplay(false);
+        e->createDisplay(false);
+    };
+    std::size_t posted = 0;
+    onFrame = [&](const engine::UpdateContext& context) {
+        if (context.frameNumber == 2) {
+            const std::size_t before = window->queuedEvents();
+            engine.quitRequestSignal.emit();
+            posted = window->queuedEvents() - before;
+        }
+    };
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(posted, 1u);
+}
+
 TEST_F(DisplayTest, TheTopOfTheCursorStackShowsWhileThePointerIsInside) {
     engine::Ref<engine::Surface> image(engine.createSurface(8, 8));
     image->fill(engine::Color(1.0f, 0.0f, 0.0f, 1.0f));

@@ -152,6 +152,40 @@ TEST(UniqueIds, ReadAsTheDateTimeAndACounter) {
         engine::Exception);
 }
 
+TEST(UniqueIds, KeepGrowingWhenTheClockGoesBack) {
+    dxdriver::UniqueIds ids;
+    const dxdriver::UtcTime time = dxdrivertest::sampleTime();
+    EXPECT_EQ(ids.next(time), 2412171005302500000u);
+    EXPECT_EQ(ids.next(time), 2412171005302500001u);
+
+    struct Step {
+        int second;
+        int milliseconds;
+        std::uint64_t id;
+    };
+    const Step steps[] = {
+        {30, 249, 2412171005302500002u}, // a millisecond back
+        {29, 999, 2412171005302500003u}, // a second back
+        {30, 250, 2412171005302500004u}, // the last id's own millisecond again
+        {30, 251, 2412171005302510000u}, // past it: the clock leads again
+        {10, 0, 2412171005302510001u},
+    };
+    for (const Step& step : steps) {
+        dxdriver::UtcTime now = time;
+        now.second = step.second;
+        now.milliseconds = step.milliseconds;
+        EXPECT_EQ(ids.next(now), step.id) << step.second << "." << step.milliseconds;
+    }
+
+    // The counter keeps its limit while the clock is behind.
+    dxdriver::UtcTime behind = time;
+    behind.minute = 4;
+    for (int i = 2; i < 10000; ++i) {
+        ids.next(behind);
+    }
+    EXPECT_THROW(ids.next(behind), engine::Exception);
+}
+
 TEST_F(EngineDataTest, UniqueIdsComeFromTheUtcClock) {
     EXPECT_EQ(engine.newUniqueId(), 2412171005302500000u);
     EXPECT_EQ(engine.newUniqueId(), 2412171005302500001u);

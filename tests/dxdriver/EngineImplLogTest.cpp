@@ -1,6 +1,7 @@
 // Tests of the engine's log: the file's name and header, line endings, the length cut, the switch, and a log
 // that must never be written through a link.
 #include "dxdriver/LogFile.h"
+#include "plat/FileSystem.h"
 #include "tests/dxdriver/EngineImplFixture.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,57 @@ TEST(LogFile, IsNamedAfterTheExecutableInTheFolder) {
         log.setPath("/data/", c.executable);
         EXPECT_EQ(log.getPath(), c.path) << c.executable;
     }
+}
+
+TEST(LogFile, TextFromBeforeThePathFollowsTheHeaderUpToItsLimit) {
+    struct Case {
+        std::size_t early;
+        std::size_t kept;
+    };
+    const std::size_t limit = dxdriver::LogFile::kPendingLimit;
+    const Case cases[] = {{0, 0}, {5, 5}, {limit, limit}, {limit + 100, limit}};
+    for (const Case& c : cases) {
+        testsupport::TempFolder folder;
+        dxdriver::LogFile log;
+        log.setUtcSource(dxdrivertest::sampleTime);
+        // In two writes, so that the limit holds across them.
+        const std::string early(c.early, 'e');
+        log.write(early.data(), early.size() / 2);
+        log.write(early.data() + early.size() / 2, early.size() - early.size() / 2);
+        EXPECT_FALSE(log.isOpen());
+        log.setPath(folder.path() + "/", "/opt/games/quillamoor");
+        log.write("late\r\n", 6);
+        EXPECT_EQ(dxdrivertest::readFile(folder / "quillamoor.log"), kHeader + std::string(c.kept, 'e') + "late\r\n")
+            << c.early;
+    }
+}
+
+TEST(LogFile, ANewPathTakesOverFromTheOpenFile) {
+    testsupport::TempFolder folder;
+    dxdriver::LogFile log;
+    log.setUtcSource(dxdrivertest::sampleTime);
+    log.setPath(folder / "first/", "quillamoor");
+    ASSERT_TRUE(plat::fs::createFolders(folder / "first"));
+    ASSERT_TRUE(plat::fs::createFolders(folder / "second"));
+    log.write("one\r\n", 5);
+    log.setPath(folder / "second/", "quillamoor");
+    log.write("two\r\n", 5);
+    // The same path again keeps the file it has.
+    log.setPath(folder / "second/", "quillamoor");
+    log.write("three\r\n", 7);
+    EXPECT_EQ(dxdrivertest::readFile(folder / "first/quillamoor.log"), kHeader + "one\r\n");
+    EXPECT_EQ(dxdrivertest::readFile(folder / "second/quillamoor.log"), kHeader + "two\r\nthree\r\n");
+}
+
+TEST(EngineLog, LinesFromBeforeTheLogHasAFolderReachIt) {
+    testsupport::TempFolder folder;
+    dxdriver::EngineImpl engine;
+    engine.setUtcSource(dxdrivertest::sampleTime);
+    engine.logPrintf("No data folder, using the current folder: %s\n", "none here");
+    engine.setLogPath(folder.path() + "/", "/opt/games/quillamoor");
+    engine.logPrintf("started\n");
+    EXPECT_EQ(dxdrivertest::readFile(folder / "quillamoor.log"),
+              kHeader + "No data folder, using the current folder: none here\r\nstarted\r\n");
 }
 
 TEST_F(EngineLogTest, LogLinesGetCarriageReturnsAfterTheHeader) {

@@ -76,7 +76,10 @@ TEST_F(RunFixture, AnApplicationWithoutATitleIsAnInvalidConfiguration) {
         FAIL() << "the run went on";
     } catch (const engine::Exception& e) {
         EXPECT_STREQ(e.what(), "Invalid configuration.");
+        testing::internal::CaptureStderr();
         dxdriver::logUnhandledException(e.what(), "");
+        // The run never set its log's folder, so standard error is where the report is sure to be seen.
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "UNHANDLED  EXCEPTION\nInvalid configuration.\n");
     }
     EXPECT_EQ(windowsMade, 0);
     // The report forces logging on, and an engine exception has the empty kind.

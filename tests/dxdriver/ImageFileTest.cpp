@@ -364,6 +364,13 @@ TEST_F(ImageFileTest, NamesThatReadNothingLeaveAnEmptyNamedSurface) {
         EXPECT_EQ(surface->getWidth(), 0) << name;
         EXPECT_EQ(surface->getPixelKind(), engine::kPixelOpaque) << name;
     }
+    // A name the loader does not read says so; a missing file is the file layer's to report.
+    for (const char* name : {"img/DOOR.JPG", "img/door.gif"}) {
+        EXPECT_NE(host.log.find("Image File: " + std::string(name) + ": only .png and .jpg images are read\n"),
+                  std::string::npos)
+            << host.log;
+    }
+    EXPECT_EQ(host.log.find("missing.png: only"), std::string::npos) << host.log;
 }
 
 TEST_F(ImageFileTest, ResourcesFindTheirAlphaImageAmongResources) {

@@ -101,6 +101,7 @@ TEST_F(UrlTest, ABodyCutShortIsAnErrorAndAClosedStreamEnds) {
             ADD_FAILURE() << "a cut-off body read as complete";
         } catch (const engine::IOException& e) {
             EXPECT_NE(e.getErrorCode(), 0);
+            EXPECT_EQ(std::string(e.what()).rfind("URL [" + server.url("/cut") + "] : ", 0), 0u) << e.what();
         }
         EXPECT_EQ(got, "0123456789");
     }

@@ -10,6 +10,7 @@
 #include "tests/support/MemorySurface.h"
 #include "tests/support/RecordingDrawContext.h"
 #include "tests/support/TestEngine.h"
+#include "tests/support/TheoraWriter.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -119,7 +120,8 @@ TEST(AnimationDataTest, FileGivesInclusiveRangesAndRefusesNegativeRates) {
     EXPECT_FALSE(data->load("anim/missing.xml"));
 
     for (const char* bad : {"<animation name='fall' endFrame='2' frameRate='-5'/>",
-                            "<animation name='fall' startFrame='-2' endFrame='2' frameRate='5'/>"}) {
+                            "<animation name='fall' startFrame='-2' endFrame='2' frameRate='5'/>",
+                            "<animation name='fall' startFrame='3' endFrame='2' frameRate='5'/>"}) {
         engine.addFile("anim/bad.xml", std::string("<animations>\n") + bad + "\n</animations>");
         Ref<AnimationData> refused(new AnimationData());
         try {
@@ -131,6 +133,70 @@ TEST(AnimationDataTest, FileGivesInclusiveRangesAndRefusesNegativeRates) {
             EXPECT_NE(text.find("near line 2"), std::string::npos) << text;
             EXPECT_NE(text.find("XML File: anim/bad.xml"), std::string::npos) << text;
         }
+    }
+}
+
+TEST(AnimationDataTest, AddedFramesMoveTheAnimationsAfterThemWhateverTheirListOrder) {
+    Ref<AnimationData> data(new AnimationData());
+    for (int i = 0; i < 6; ++i) {
+        data->addFrame(new AnchoredSurface(2, 2));
+    }
+    data->addAnimation("late", 4, 6, 4.0f);
+    data->addAnimation("early", 0, 2, 4.0f);
+    data->addAnimation("mid", 2, 4, 4.0f);
+    Ref<AnchoredSurface> first(new AnchoredSurface(2, 2));
+    Ref<AnchoredSurface> second(new AnchoredSurface(2, 2));
+    data->addFrameToAnimation(first.get(), "early", 0.0f);
+    data->addFrameToAnimation(second.get(), "mid", 0.0f);
+    EXPECT_EQ(data->getFrame(2), first.get());
+    EXPECT_EQ(data->getFrame(5), second.get());
+
+    struct Range {
+        const char* name;
+        int start;
+        int end;
+    };
+    for (const Range& r : {Range{"early", 0, 3}, Range{"mid", 3, 6}, Range{"late", 6, 8}}) {
+        const AnimationData::Animation* a = data->getAnimation(data->getAnimationIndex(r.name));
+        ASSERT_NE(a, nullptr) << r.name;
+        EXPECT_EQ(a->startFrame, r.start) << r.name;
+        EXPECT_EQ(a->endFrame, r.end) << r.name;
+    }
+}
+
+TEST(AnimationDataTest, AnimationsPastTheFramesOfTheirFileAreRefused) {
+    testsupport::TestEngine engine;
+    engine.setLooseFiles(true);
+    std::vector<testsupport::YuvFrame> frames(4, testsupport::flatFrame(16, 16, 80, 128, 128));
+    engine.addFile("anim/four.tfr", testsupport::writeTheoraFile(frames));
+    struct FileCase {
+        const char* animation;
+        const char* error; // empty: loads
+    };
+    const FileCase cases[] = {
+        {"<animation name='Run' startFrame='1' endFrame='3' frameRate='8'/>", ""},
+        {"<animation name='Run' startFrame='2' endFrame='4' frameRate='8'/>",
+         "ANIMATION \"run\" ENDS AT FRAME 4, BUT THEORA FILE \"anim/four.tfr\" HOLDS ONLY 4 FRAMES"},
+        {"<animation name='Run' startFrame='9' endFrame='9' frameRate='8'/>",
+         "ANIMATION \"run\" ENDS AT FRAME 9, BUT THEORA FILE \"anim/four.tfr\" HOLDS ONLY 4 FRAMES"},
+    };
+    for (const FileCase& c : cases) {
+        engine.addFile("anim/run.xml",
+                       std::string("<animations fileName='anim/four.tfr'>\n") + c.animation + "\n</animations>");
+        Ref<AnimationData> data(new AnimationData());
+        std::string error;
+        try {
+            EXPECT_TRUE(data->load("anim/run.xml"));
+        } catch (const engine::Exception& e) {
+            error = e.what();
+        }
+        if (*c.error == '\0') {
+            EXPECT_EQ(error, "") << c.animation;
+            EXPECT_EQ(data->getFrameCount(), 3);
+            continue;
+        }
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        EXPECT_NE(error.find("XML File: anim/run.xml"), std::string::npos) << error;
     }
 }
 

@@ -106,6 +106,32 @@ TEST(KeyInterpolatorTest, LinearAndEasedSegmentsGiveTheDesignNumbers) {
     }
 }
 
+TEST(KeyInterpolatorTest, EasesLongerThanTheirSegmentAreCutToIt) {
+    // A start from rest whose ease (1 s) outlasts its 0.5 s segment: it accelerates over the
+    // whole segment and arrives exactly at the next key.
+    Ref<KeyInterpolator<float>> outEase(new KeyInterpolator<float>());
+    outEase->addKey(0.0f, {0.0f, 0.0f, 1.0f, 1.0f, 0.0f});
+    outEase->addKey(0.5f, InterpolatorKey<float>::linear(10.0f));
+    // Both eases outlast the segment; the arrival is also from rest.
+    Ref<KeyInterpolator<float>> bothEases(new KeyInterpolator<float>());
+    bothEases->addKey(0.0f, {0.0f, 0.0f, 1.0f, 1.0f, 0.0f});
+    bothEases->addKey(0.5f, {10.0f, 1.0f, 0.0f, 0.0f, 1.0f});
+
+    struct Sample {
+        KeyInterpolator<float>* interpolator;
+        float time;
+        float value;
+    };
+    const Sample samples[] = {
+        {outEase.get(), 0.25f, 2.5f},   {outEase.get(), 0.4999f, 9.996f}, {outEase.get(), 0.5f, 10.0f},
+        {outEase.get(), 0.75f, 10.0f},  {bothEases.get(), 0.25f, 2.5f},   {bothEases.get(), 0.4999f, 9.996f},
+        {bothEases.get(), 0.5f, 10.0f},
+    };
+    for (const Sample& s : samples) {
+        EXPECT_NEAR(s.interpolator->getValue(s.time), s.value, 1e-3f) << s.time;
+    }
+}
+
 TEST(KeyInterpolatorTest, SegmentsFollowTheTimeBothWaysAndNewKeysSplitThem) {
     Ref<KeyInterpolator<Vector2<float>>> path(new KeyInterpolator<Vector2<float>>());
     EXPECT_EQ(path->getValue(3.0f), (Vector2<float>(0.0f, 0.0f)));

@@ -2,6 +2,7 @@
 // activation, including components that vanish while they are the target.
 #include "engine/Scene.h"
 
+#include "engine/ClipPane.h"
 #include "engine/UpdateContext.h"
 #include "tests/engine/ProbeComponent.h"
 #include "tests/support/RecordingDrawContext.h"
@@ -250,6 +251,47 @@ TEST_F(SceneTest, DestroyedComponentsLeaveTheInputSets) {
     EXPECT_EQ(scene->getInputDescription(), "input stack:\\na\\n");
     scene->updateInputDescription();
     EXPECT_EQ(scene->getInputDescription(), "input stack:\\na\\n");
+}
+
+TEST_F(SceneTest, ClicksReachOnlyWhatAClipPaneShows) {
+    scene->setFreeInput(true);
+    Ref<engine::Container> holder(new engine::Container);
+    Ref<engine::ClipPane> pane(new engine::ClipPane);
+    scene->addChild(holder.get());
+    holder->addChild(pane.get());
+    holder->setPosition(100.0f, 100.0f);
+    pane->setPosition(10.0f, 20.0f);
+    pane->setLocalBounds(0.0f, 0.0f, 100.0f, 50.0f);
+    Ref<ProbeComponent> content(new ProbeComponent("content", {0, 0, 500, 500}, &log));
+    content->setFlags(engine::kFlagVisible | engine::kFlagInteractive);
+    pane->addChild(content.get());
+    frame();
+    struct Click {
+        int x;
+        int y;
+        bool hits;
+    };
+    const auto check = [&](std::initializer_list<Click> clicks) {
+        for (const Click& c : clicks) {
+            click(c.x, c.y);
+            EXPECT_EQ(scene->getHover(), c.hits ? content.get() : nullptr) << c.x << "," << c.y;
+            take();
+        }
+    };
+    EXPECT_EQ(pane->getBounds(), (engine::Rect<float>(10, 20, 110, 70)));
+    // The pane shows (110, 120) to (210, 170) of the scene.
+    check({{150, 140, true}, {110, 120, true}, {300, 300, false}, {215, 140, false}, {150, 175, false}});
+
+    // A larger area is taken into the containers above at the next frame.
+    pane->setLocalBounds(0.0f, 0.0f, 200.0f, 100.0f);
+    frame();
+    check({{300, 200, true}, {315, 200, false}});
+
+    // Moving the container moves the clip rectangle with it.
+    holder->setPosition(0.0f, 40.0f);
+    frame();
+    EXPECT_EQ(pane->getClipRect(), (engine::Rect<float>(10, 60, 210, 160)));
+    check({{15, 65, true}, {150, 140, true}, {300, 200, false}});
 }
 
 TEST(SceneLifetimeTest, DestroyingTheSceneClearsTheCurrentOne) {

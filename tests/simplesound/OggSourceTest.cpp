@@ -2,6 +2,7 @@
 // streams, and how a memory source reads past its end.
 #include "SoundTest.h"
 #include "engine/InputStream.h"
+#include "plat/AudioDevice.h"
 #include "simplesound/OggFileReader.h"
 #include "simplesound/SoundInputStreamAdapter.h"
 #include "simplesound/WaveBufferSource.h"
@@ -63,6 +64,9 @@ TEST_F(OggSourceTest, DamagedOrUnusableDataIsRefusedByBothKindsOfSound) {
         {"a length beyond any sound", withLastGranule(good, int64_t{1} << 40)},
         {"a negative length", withLastGranule(good, -5)}, // vorbisfile makes it 0
         {"links of different formats", good + otherFormat},
+        // Formats no voice can play are refused when loaded, not by every handle made later.
+        {"three channels", oggTone(4000, soundtest::kRate, 3)},
+        {"a rate below what a voice plays", oggTone(400, 50)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -74,9 +78,41 @@ TEST_F(OggSourceTest, DamagedOrUnusableDataIsRefusedByBothKindsOfSound) {
     EXPECT_EQ(m_sound->getSoundCount(), 0);
 }
 
+TEST_F(OggSourceTest, AResourceThatCannotBeLoadedIsLoggedWithItsNameAndTheReason) {
+    m_engine.setSound(m_sound);
+    m_engine.setLooseFiles(true);
+    m_engine.addFile("sounds/noise.ogg", std::string(5000, 'x'));
+    m_engine.addFile("sounds/three.ogg", oggTone(4000, soundtest::kRate, 3));
+    m_engine.addFile("sounds/tone.ogg", oggTone(4000));
+    struct Case {
+        const char* resource;
+        bool streaming;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"sounds/missing.ogg", false, "COULD NOT LOAD SOUND \"sounds/missing.ogg\": the resource cannot be opened\n"},
+        {"sounds/noise.ogg", true,
+         "COULD NOT LOAD SOUND \"sounds/noise.ogg\": not Ogg Vorbis data, or its headers are damaged\n"},
+        {"sounds/three.ogg", false,
+         "COULD NOT LOAD SOUND \"sounds/three.ogg\": a format no voice can play (channels 3, rate 8000 Hz)\n"},
+        {"sounds/tone.ogg", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.resource);
+        m_engine.log.clear();
+        EXPECT_EQ(simplesound::SoundInputStreamAdapter::loadResource(m_engine, c.resource, c.resource, c.streaming),
+                  *c.logged == '\0');
+        // The resource layer may have said its part first; the sound's line comes last.
+        const std::string logged = c.logged;
+        EXPECT_TRUE(m_engine.log.ends_with(logged)) << m_engine.log;
+        EXPECT_EQ(logged.empty(), m_engine.log.empty());
+    }
+    m_engine.setSound(nullptr);
+}
+
 TEST_F(OggSourceTest, TheHeadersLengthIsTrustedUpToAGibibyteButTheDecodeTakesOnlyWhatIsThere) {
     const std::string good = oggTone(80000);
-    const int64_t limitSamples = simplesounddx::kMaxPcmBytes / 2;
+    const int64_t limitSamples = plat::kMaxVoiceBytes / 2;
     EXPECT_FALSE(loadBytes(*m_sound, "over", withLastGranule(good, limitSamples + 1), true));
     ASSERT_TRUE(loadBytes(*m_sound, "at the limit", withLastGranule(good, limitSamples), true));
     ASSERT_TRUE(loadBytes(*m_sound, "whole", withLastGranule(good, limitSamples), false));
@@ -119,7 +155,7 @@ TEST(WaveBufferSourceTest, ReadsPastTheEndWrapWhenLoopingAndAreSilentOtherwise) 
     const Case cases[] = {
         {"inside", 2, 4, false, false, 6},         {"up to the end", 120, 8, false, false, 128},
         {"past the end", 120, 12, false, true, 0}, {"from the end", 128, 2, false, true, 0},
-        {"wrapping", 120, 12, true, false, 4},     {"wrapping more than once", 126, 300, true, false, 42},
+        {"wrapping", 120, 12, true, true, 4},      {"wrapping more than once", 126, 300, true, true, 42},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -147,6 +147,9 @@ TEST_F(HandleKindTest, AStaticHandleHoldsTheWholeSoundAndPlaysItOnceOrLooping) {
     m_sound->update(0);
     EXPECT_FALSE(opened.handle->isPlaying());
     EXPECT_EQ(listener.looped, 0);
+    EXPECT_EQ(listener.stopped, 1); // once, however often it is updated afterwards
+    m_sound->update(0);
+    EXPECT_EQ(listener.stopped, 1);
 
     opened.handle->setLooping(true);
     opened.handle->play();
@@ -156,6 +159,46 @@ TEST_F(HandleKindTest, AStaticHandleHoldsTheWholeSoundAndPlaysItOnceOrLooping) {
     m_sound->update(0);
     EXPECT_TRUE(opened.handle->isPlaying());
     EXPECT_EQ(listener.looped, 1);
+    EXPECT_EQ(listener.stopped, 1);
+}
+
+TEST_F(HandleKindTest, AListenerMayReleaseAStaticHandleWhenItEndsByItself) {
+    ASSERT_TRUE(loadBytes(*m_sound, "blip", oggTone(4000), false));
+    const Opened opened = open("blip");
+    ASSERT_TRUE(opened.handle && opened.handle->isStatic());
+    soundtest::RecordingListener listener;
+    listener.releaseOnStop = true;
+    opened.handle->setListener(&listener);
+    opened.handle->play();
+    const size_t voices = m_device->voices.size();
+    opened.voice->advance(10000); // past the end
+    m_sound->update(0);
+    EXPECT_EQ(listener.stopped, 1);
+    EXPECT_EQ(m_device->voices.size(), voices - 1);
+    m_sound->unloadSound("blip"); // nothing uses it any more
+    EXPECT_EQ(m_sound->getSoundCount(), 0);
+}
+
+TEST_F(HandleKindTest, PlaySettlesAFadeOutOnceRequestWhateverTheKindOfHandle) {
+    struct Case {
+        const char* name;
+        int frames;
+        bool isStatic;
+    };
+    const Case cases[] = {{"short", 4000, true}, {"long", 24000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(loadBytes(*m_sound, c.name, oggTone(c.frames), false));
+        const Opened opened = open(c.name);
+        ASSERT_TRUE(opened.handle);
+        EXPECT_EQ(opened.handle->isStatic(), c.isStatic);
+        opened.handle->setFadeOut(0.5f);
+        opened.handle->fadeOutOnce();
+        opened.handle->play(); // the fade-out time is 0 again
+        opened.handle->stop(); // so the stop is immediate
+        EXPECT_FALSE(opened.handle->isPlaying());
+        EXPECT_FALSE(opened.voice->playing);
+    }
 }
 
 } // namespace

@@ -34,12 +34,14 @@ const std::vector<uint8_t> kSilence(kHalf, 0);
 
 class StreamingRingTest : public soundtest::SoundTest {
 protected:
-    // Loads a stream of the given seconds and opens a handle on it, with the listener attached.
-    Opened openStream(double seconds, bool looping = false) {
+    // Loads a stream of the given seconds and opens a handle on it, with the listener attached. A sound
+    // loaded whole plays through the same ring when it is long.
+    Opened openStream(double seconds, bool looping = false, bool whole = false) {
+        const char* const name = whole ? "whole" : "stream";
         m_ogg = oggTone(static_cast<int>(seconds * soundtest::kRate));
         m_pcm = soundtest::decodePcm(m_ogg);
-        EXPECT_TRUE(loadBytes(*m_sound, "stream", m_ogg, true));
-        const Opened opened = open("stream");
+        EXPECT_TRUE(loadBytes(*m_sound, name, m_ogg, !whole));
+        const Opened opened = open(name);
         EXPECT_TRUE(opened.voice);
         if (opened.handle) {
             opened.handle->setListener(&m_listener);
@@ -110,22 +112,29 @@ TEST_F(StreamingRingTest, PlayedBytesCountFromZeroAndOnlyWhileTheCursorMoves) {
 }
 
 TEST_F(StreamingRingTest, ALoopingStreamWrapsToItsStartAndTellsTheListener) {
-    const Opened stream = openStream(3.0, true);
-    stream.handle->play();
-    playTo(stream.voice, kHalf + 2);
-    EXPECT_EQ(half(stream.voice, 0), second(2));
-    EXPECT_EQ(m_listener.looped, 0);
-    playTo(stream.voice, 10);
-    EXPECT_EQ(half(stream.voice, kHalf), second(0));
-    EXPECT_EQ(m_listener.looped, 1);
-    playTo(stream.voice, kHalf + 2);
-    EXPECT_EQ(half(stream.voice, 0), second(1));
-    for (int lap = 0; lap < 4; ++lap) {
-        playTo(stream.voice, 10);
+    for (const bool whole : {false, true}) {
+        SCOPED_TRACE(whole ? "loaded whole" : "streamed");
+        m_listener = RecordingListener();
+        const Opened stream = openStream(3.0, true, whole);
+        ASSERT_TRUE(stream.handle);
+        stream.handle->play();
         playTo(stream.voice, kHalf + 2);
+        EXPECT_EQ(half(stream.voice, 0), second(2));
+        EXPECT_EQ(m_listener.looped, 0);
+        playTo(stream.voice, 10);
+        EXPECT_EQ(half(stream.voice, kHalf), second(0));
+        EXPECT_EQ(m_listener.looped, 1);
+        playTo(stream.voice, kHalf + 2);
+        EXPECT_EQ(half(stream.voice, 0), second(1));
+        for (int lap = 0; lap < 4; ++lap) {
+            playTo(stream.voice, 10);
+            playTo(stream.voice, kHalf + 2);
+        }
+        EXPECT_TRUE(stream.handle->isPlaying());
+        EXPECT_EQ(m_listener.looped, 4); // every third refill starts the sound again
+        EXPECT_EQ(m_listener.stopped, 0);
+        stream.handle->release();
     }
-    EXPECT_TRUE(stream.handle->isPlaying());
-    EXPECT_EQ(m_listener.stopped, 0);
 }
 
 TEST_F(StreamingRingTest, AFadeInRisesWithTheElapsedTime) {
