@@ -51,34 +51,27 @@ bool ArchiveLoader::open(const std::string& path) {
     }
 
     m_path = path;
-    {
-        Ref<RandomAccessInputStream> stream = acquireStream();
-        if (!stream) {
-            gEngine->logPrintf("Unable to open archive file %s.\n", m_path.c_str());
-            return false;
-        }
-        uint32_t magic = 0;
-        uint32_t version = 0;
-        if (!stream->seek(0, kSeekSet) || !readUInt32(*stream, magic) || magic != kMagic) {
-            gEngine->logPrintf("Archive file has invalid magic number.  %s\n", m_path.c_str());
-            return false;
-        }
-        // Major version in the low half, minor in the high half: 1.0 reads as 1.
-        if (!readUInt32(*stream, version) || version != 1) {
-            gEngine->logPrintf("Archive file has invalid version number. %s\n", m_path.c_str());
-            return false;
-        }
-        if (!readUInt32(*stream, m_tocOffset)) {
-            gEngine->logPrintf("Archive file %s ends inside its header.\n", m_path.c_str());
-            return false;
-        }
-    }
-
     Ref<RandomAccessInputStream> stream = acquireStream();
     if (!stream) {
-        gEngine->logPrintf("Archive file not open to read TOC.\n");
+        gEngine->logPrintf("Unable to open archive file %s.\n", m_path.c_str());
         return false;
     }
+    uint32_t magic = 0;
+    uint32_t version = 0;
+    if (!stream->seek(0, kSeekSet) || !readUInt32(*stream, magic) || magic != kMagic) {
+        gEngine->logPrintf("Archive file has invalid magic number.  %s\n", m_path.c_str());
+        return false;
+    }
+    // Major version in the low half, minor in the high half: 1.0 reads as 1.
+    if (!readUInt32(*stream, version) || version != 1) {
+        gEngine->logPrintf("Archive file has invalid version number. %s\n", m_path.c_str());
+        return false;
+    }
+    if (!readUInt32(*stream, m_tocOffset)) {
+        gEngine->logPrintf("Archive file %s ends inside its header.\n", m_path.c_str());
+        return false;
+    }
+
     // Every place the TOC names is checked against the file's size. Streams count positions in
     // int, so a larger file could not be addressed anyway.
     int fileSize = -1;
@@ -88,6 +81,12 @@ bool ArchiveLoader::open(const std::string& path) {
     if (fileSize < 0 || m_tocOffset > static_cast<uint32_t>(fileSize) ||
         !stream->seek(static_cast<int>(m_tocOffset), kSeekSet)) {
         gEngine->logPrintf("Unable to access Archive TOC.\n");
+        if (fileSize < 0) {
+            gEngine->logPrintf("Archive file %s: its size cannot be found.\n", m_path.c_str());
+        } else {
+            gEngine->logPrintf("Archive TOC of %s at offset %u cannot be reached in the file of %d bytes.\n",
+                               m_path.c_str(), m_tocOffset, fileSize);
+        }
         return false;
     }
     Ref<ArchiveToc> toc(new ArchiveToc());

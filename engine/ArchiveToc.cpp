@@ -133,6 +133,8 @@ bool ArchiveToc::readFields(InputStream& stream, uint64_t tocOffset, uint64_t fi
     const unsigned minor = versions[2] | versions[3] << 8;
     if (major != 1 || minor != 0) {
         gEngine->logPrintf("Archive TOC has wrong version number\n");
+        gEngine->logPrintf("Archive TOC of %s at offset %llu has version %u.%u; only 1.0 is read.\n", path,
+                           static_cast<unsigned long long>(tocOffset), major, minor);
         return false;
     }
 
@@ -145,6 +147,8 @@ bool ArchiveToc::readFields(InputStream& stream, uint64_t tocOffset, uint64_t fi
     }
     if (count == 0) {
         gEngine->logPrintf("Archive TOC contains no entries.\n");
+        gEngine->logPrintf("Archive TOC of %s at offset %llu lists no entries.\n", path,
+                           static_cast<unsigned long long>(tocOffset));
         return false;
     }
     // The smallest entry has a name field of one zero byte.
@@ -200,6 +204,8 @@ bool ArchiveToc::readFields(InputStream& stream, uint64_t tocOffset, uint64_t fi
 
     if (digest.finish() != m_storedDigest) {
         gEngine->logPrintf("Archive TOC validation failed.\n");
+        gEngine->logPrintf("Archive TOC of %s at offset %llu does not match its digest.\n", path,
+                           static_cast<unsigned long long>(tocOffset));
         return false;
     }
     if (outside) {

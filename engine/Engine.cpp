@@ -52,15 +52,7 @@ void Engine::setLooseFiles(bool looseFiles) {
 }
 
 InputStream* Engine::openResource(const std::string& name) {
-    if (m_resources->isLooseFiles()) {
-        const std::string path = ResourceManager::toRelativePath(name);
-        if (path.empty()) {
-            logPrintf("Refused resource name \"%s\": not a relative path inside the data folder\n", name.c_str());
-            return nullptr;
-        }
-        return nativeOpenFile(path);
-    }
-    return m_resources->openStream(name);
+    return m_resources->open(name);
 }
 
 Reader* Engine::openResourceReader(const std::string& name) {
@@ -116,19 +108,23 @@ bool Engine::parseXmlFile(const std::string& path, DocHandler* handler) {
 }
 
 Ref<Surface> Engine::getImage(const std::string& name) {
-    return surfaceCache.findOrCreate(name, [&] { return createImageSurface(name); }, true);
+    return surfaceCache.findOrCreate(
+        name, [&] { return createImageSurface(name); }, true);
 }
 
 Ref<Surface> Engine::getFileImage(const std::string& path) {
-    return surfaceCache.findOrCreate(path, [&] { return createFileImageSurface(path); }, true);
+    return surfaceCache.findOrCreate(
+        path, [&] { return createFileImageSurface(path); }, true);
 }
 
 Ref<Font> Engine::getFont(const std::string& name) {
-    return fontCache.findOrCreate(name, [&] { return createFont(name); }, false);
+    return fontCache.findOrCreate(
+        name, [&] { return createFont(name); }, false);
 }
 
 Ref<Font> Engine::getFileFont(const std::string& path) {
-    return fontCache.findOrCreate(path, [&] { return createFileFont(path); }, false);
+    return fontCache.findOrCreate(
+        path, [&] { return createFileFont(path); }, false);
 }
 
 bool Engine::registerSurface(Surface* surface, const std::string& name) {
@@ -141,7 +137,8 @@ Ref<Surface> Engine::findSurface(const std::string& name) {
 
 void Engine::dumpSurfaceCache() {
     const SurfaceCache::Map entries = surfaceCache.entries();
-    debugPrintf("-------------------------\nSurface Cache debugdump:\n %i Surfaces\n", static_cast<int>(entries.size()));
+    debugPrintf("-------------------------\nSurface Cache debugdump:\n %i Surfaces\n",
+                static_cast<int>(entries.size()));
     debugPrintf("width\theight\t#comp\tbytes\tname\n-------------------------\n");
     long long total = 0;
     for (const auto& [name, surface] : entries) {

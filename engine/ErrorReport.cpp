@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace engine {
@@ -70,9 +71,11 @@ void reportError(const char* file, unsigned int line, ERROR_ACTION action, const
     }
 
     {
-        // A copy is emitted so that a listener may disconnect itself.
-        auto listeners = errorSignal;
-        listeners.emit(file, line, action, text);
+        // Reports may come from any thread: listeners hear one at a time. Recursive, so that a
+        // listener may itself report.
+        static std::recursive_mutex listenersLock;
+        const std::lock_guard lock(listenersLock);
+        errorSignal.emit(file, line, action, text);
     }
 
     if (action & kErrorShowBox) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <exception>
 
 namespace engine {
 
@@ -30,8 +31,8 @@ public:
             readFont(attributes);
         } else if (name == "glyph") {
             // Only the low 8 bits of the code name a character.
-            m_font.addGlyph(static_cast<unsigned char>(attributes.getInt("char", 0) & 0xff),
-                            attributes.getInt("a", 0), attributes.getInt("b", 0), attributes.getInt("c", 0));
+            m_font.addGlyph(static_cast<unsigned char>(attributes.getInt("char", 0) & 0xff), attributes.getInt("a", 0),
+                            attributes.getInt("b", 0), attributes.getInt("c", 0));
         }
     }
 
@@ -61,7 +62,9 @@ bool Font::load(const std::string& name) {
     FontDocHandler handler(*this);
     try {
         return m_engine->parseXmlResource(name, &handler);
-    } catch (...) {
+    } catch (const std::exception& e) {
+        // A font that fails to load is not fatal, but the reason names the file at fault.
+        m_engine->logPrintf("Font not loaded: %s\n", e.what());
         return false;
     }
 }

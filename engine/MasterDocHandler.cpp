@@ -14,8 +14,9 @@ namespace engine {
 
 namespace {
 
-// Include paths are compared the way the resource layer finds files: "\" as "/", any letter case,
-// and "." or empty components left out (a leading separator is kept: such a name is refused).
+// Include paths are compared the way the resource layer finds files: "\" as "/", any ASCII letter
+// case (other letters are distinct files there), and "." or empty components left out (a leading separator is kept:
+// such a name is refused).
 std::string comparablePath(const std::string& path) {
     std::string comparable = !path.empty() && (path[0] == '/' || path[0] == '\\') ? "/" : "";
     size_t start = 0;
@@ -29,7 +30,7 @@ std::string comparablePath(const std::string& path) {
             if (!comparable.empty() && comparable.back() != '/') {
                 comparable += '/';
             }
-            comparable += toLowerCopy(component);
+            comparable += asciiToLower(component);
         }
         start = end + 1;
     }

@@ -16,15 +16,6 @@ namespace engine {
 
 namespace {
 
-// The C locale's white space, fixed here so that reading never depends on the process locale.
-bool isSpace(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 // Reads numbers the way the C library's conversions do (white space, sign, digits up to the first
 // other character), but without their undefined behaviour on overflow and without the locale.
 // A read that fails leaves its target unchanged.
@@ -33,7 +24,7 @@ public:
     explicit NumberScanner(std::string_view text) : m_pos(text.data()), m_end(text.data() + text.size()) {}
 
     void skipSpace() {
-        while (m_pos != m_end && isSpace(*m_pos)) {
+        while (m_pos != m_end && isCSpace(*m_pos)) {
             ++m_pos;
         }
     }
@@ -189,7 +180,7 @@ void Params::addAttribute(const std::string& key, const std::string& value) {
 }
 
 void Params::set(const std::string& key, const std::string& value) {
-    m_entries.insert_or_assign(toLowerCopy(key), value);
+    addAttribute(key, value);
 }
 
 void Params::setBool(const std::string& key, bool flag) {

@@ -57,11 +57,11 @@ bool parseXmlFile(const std::string& path, DocHandler* handler) {
             e.append("------ from ------");
             throw;
         }
-        if (gEngine->isMainThread()) {
-            // The message is passed unchanged, never as a format.
-            reportError("unspecified", 0, kFatalErrorAction, e.getMessage());
+        if (!gEngine->isMainThread()) {
+            throw; // another thread's caller receives the error as it is
         }
-        throw;
+        // The message is passed unchanged, never as a format; the report throws it again.
+        reportError("unspecified", 0, kFatalErrorAction, e.getMessage());
     } catch (...) {
         throw Exception("UNSPECIFIED ERROR\n------------");
     }

@@ -30,7 +30,10 @@ bool ResourceManager::addArchive(const std::string& path) {
         if (!loader->open(path)) {
             return false;
         }
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+        if (gEngine) {
+            gEngine->logPrintf("Unable to read archive file %s: %s\n", path.c_str(), e.what());
+        }
         return false;
     }
     m_archives.push_back(loader);
@@ -87,13 +90,12 @@ InputStream* ResourceManager::openStream(const std::string& name) {
     return nullptr;
 }
 
-InputStreamReader* ResourceManager::openReader(const std::string& name) {
+InputStream* ResourceManager::open(const std::string& name) {
     if (m_looseFiles) {
         const std::string path = loosePath(name);
-        return path.empty() ? nullptr : openFileReader(path);
+        return path.empty() ? nullptr : gEngine->nativeOpenFile(path);
     }
-    InputStream* stream = openStream(name);
-    return stream ? new InputStreamReader(stream) : nullptr;
+    return openStream(name);
 }
 
 InputStreamReader* ResourceManager::openFileReader(const std::string& path) {

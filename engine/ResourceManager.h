@@ -24,9 +24,10 @@ public:
     bool addArchive(const std::string& path);
 
     bool exists(const std::string& name);
+    // The resource's stream: the loose file when loose files are on, else as openStream.
+    InputStream* open(const std::string& name);
     // An entry stream of the first mounted archive that has the name; never a loose file.
     InputStream* openStream(const std::string& name);
-    InputStreamReader* openReader(const std::string& name);
     // A reader over a file of the file system, whatever the loose-files switch says.
     InputStreamReader* openFileReader(const std::string& path);
 

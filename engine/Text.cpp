@@ -57,16 +57,6 @@ constexpr CaseTable makeLowerTable() {
 constexpr CaseTable kUpperTable = makeUpperTable();
 constexpr CaseTable kLowerTable = makeLowerTable();
 
-// White space of the C locale, tested without isspace so that neither the process locale nor a
-// byte above 0x7F (negative as char) can change the answer.
-bool isCSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 char asciiLower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -290,9 +280,7 @@ int parseFloatList(std::set<float>& values, const std::string& text) {
 
 std::string asciiToLower(std::string text) {
     for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
+        c = asciiLower(c);
     }
     return text;
 }

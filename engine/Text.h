@@ -27,6 +27,15 @@ char toLowerChar(char c);
 // options are matched this way whatever the text's code page.
 std::string asciiToLower(std::string text);
 
+// White space and digits of the C locale, tested without <cctype> so that neither the process
+// locale nor a byte above 0x7F (negative as char) can change the answer.
+constexpr bool isCSpace(int c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+constexpr bool isDigit(int c) {
+    return c >= '0' && c <= '9';
+}
+
 std::string trim(const std::string& text);
 bool startsWith(const std::string& text, const std::string& prefix);
 bool endsWith(const std::string& text, const std::string& suffix);

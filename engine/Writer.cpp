@@ -3,22 +3,37 @@
 
 #include "engine/Exception.h"
 
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
 namespace engine {
 
-FileWriter::FileWriter(const std::string& path) : m_file(std::fopen(path.c_str(), "w+b")) {
+namespace {
+
+// The first line is what callers have always matched; the second says which file and why.
+Exception fileError(const char* what, const std::string& path, int error) {
+    return Exception(std::string(what) + "\n" + path + ": " + std::strerror(error));
+}
+
+} // namespace
+
+FileWriter::FileWriter(const std::string& path) : m_path(path), m_file(std::fopen(path.c_str(), "w+b")) {
     if (!m_file) {
-        throw Exception("Unable to open file");
+        throw fileError("Unable to open file", m_path, errno);
     }
 }
 
 FileWriter::~FileWriter() {
-    close();
+    // Nothing can be reported from here; a caller that cares closes explicitly.
+    if (m_file) {
+        std::fclose(m_file);
+    }
 }
 
 void FileWriter::close() {
-    if (m_file) {
-        std::fclose(m_file);
-        m_file = nullptr;
+    if (m_file && std::fclose(std::exchange(m_file, nullptr)) != 0) {
+        throw fileError("Unable to write file", m_path, errno);
     }
 }
 
@@ -27,8 +42,8 @@ int FileWriter::write(const void* data, unsigned count) {
 }
 
 void FileWriter::flush() {
-    if (m_file) {
-        std::fflush(m_file);
+    if (m_file && std::fflush(m_file) != 0) {
+        throw fileError("Unable to write file", m_path, errno);
     }
 }
 

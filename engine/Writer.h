@@ -20,7 +20,9 @@ public:
 // A file created or truncated for reading and writing, without text-mode translation.
 class FileWriter : public Object, public Writer {
 public:
-    // Throws engine::Exception "Unable to open file" when the file cannot be opened.
+    // Throws engine::Exception "Unable to open file", then the path and the reason, when the
+    // file cannot be opened. flush() and close() throw "Unable to write file" the same way when
+    // the data cannot be written, as on a full disk; the destructor closes silently.
     explicit FileWriter(const std::string& path);
     ~FileWriter() override;
     FileWriter(const FileWriter&) = delete;
@@ -31,6 +33,7 @@ public:
     void flush() override;
 
 private:
+    std::string m_path;
     std::FILE* m_file;
 };
 

@@ -7,6 +7,7 @@
 #include "engine/Exception.h"
 #include "engine/Params.h"
 #include "engine/Reader.h"
+#include "engine/Text.h"
 
 #include <array>
 #include <cinttypes>
@@ -40,11 +41,6 @@ enum class State : uint8_t {
     CData,
     Done,
 };
-
-// The C locale's white space; characters from 0x80 up never are.
-bool isSpace(int c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
 
 // Which characters end a run of plain characters in each kind of state (XmlParser::plainRun): those
 // the state's step does more with than append or ignore. Line breaks end every run, so that only
@@ -86,7 +82,7 @@ std::string locationText(int64_t line, int64_t column) {
 // saturating at the long range, then cut to int), of which the character keeps the low 8 bits.
 char characterReference(const std::string& digits) {
     size_t i = 0;
-    while (i < digits.size() && isSpace(static_cast<unsigned char>(digits[i]))) {
+    while (i < digits.size() && isCSpace(static_cast<unsigned char>(digits[i]))) {
         ++i;
     }
     bool negative = false;
@@ -360,7 +356,7 @@ private:
             } else if (c == 'E' && m_buffer == "!DOCTYP") {
                 m_buffer.clear();
                 m_state = State::Declaration;
-            } else if (isSpace(c)) {
+            } else if (isCSpace(c)) {
                 takeBuffer(m_tagName);
                 m_state = State::InTag;
             } else {
@@ -377,14 +373,14 @@ private:
                 m_state = State::EmptyTagEnd;
             } else if (c == '<') {
                 fail("Error in tag processing. Can't open sub tag without closing tag first!");
-            } else if (!isSpace(c)) {
+            } else if (!isCSpace(c)) {
                 m_state = State::AttrName;
                 m_buffer += ch;
             }
             return false;
 
         case State::AttrName:
-            if (isSpace(c)) {
+            if (isCSpace(c)) {
                 takeBuffer(m_attributeName);
                 m_state = State::AttrEquals;
             } else if (c == '=') {
@@ -398,7 +394,7 @@ private:
         case State::AttrEquals:
             if (c == '=') {
                 m_state = State::AttrValueStart;
-            } else if (!isSpace(c)) {
+            } else if (!isCSpace(c)) {
                 fail("Error in attribute\tprocessing.");
             }
             return false;
@@ -407,7 +403,7 @@ private:
             if (c == '"' || c == '\'') {
                 m_quote = ch;
                 m_state = State::AttrValue;
-            } else if (!isSpace(c)) {
+            } else if (!isCSpace(c)) {
                 fail("Error in attribute\tprocessing");
             }
             return false;

@@ -116,8 +116,7 @@ public:
     }
 
     void emit(Args... args) {
-        Emission emission{m_emission};
-        m_emission = &emission;
+        Emission emission{this, m_emission};
         // Only the connections present when the emission starts are called.
         const size_t count = m_slots.size();
         for (size_t i = 0; i < count; ++i) {
@@ -128,10 +127,6 @@ public:
             if (!emission.signalAlive) {
                 return; // the signal was destroyed by the slot; touch nothing of it
             }
-        }
-        m_emission = emission.outer;
-        if (!m_emission && emission.sweep) {
-            sweep();
         }
     }
 
@@ -194,8 +189,26 @@ private:
         bool live;
     };
 
-    // One running emission, chained to the emissions it is nested in.
+    // One running emission, chained to the emissions it is nested in. It unchains itself on
+    // every way out of emit, a throwing slot included, so the signal never keeps a pointer
+    // into a finished stack frame.
     struct Emission {
+        Emission(signal* owner, Emission* outerEmission) : self(owner), outer(outerEmission) {
+            self->m_emission = this;
+        }
+        Emission(const Emission&) = delete;
+        Emission& operator=(const Emission&) = delete;
+        ~Emission() {
+            if (!signalAlive) {
+                return; // the signal was destroyed by a slot; touch nothing of it
+            }
+            self->m_emission = outer;
+            if (!outer && sweep) {
+                self->sweep();
+            }
+        }
+
+        signal* self;
         Emission* outer;
         bool signalAlive = true;
         bool sweep = false;

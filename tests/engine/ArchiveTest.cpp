@@ -295,6 +295,9 @@ TEST_F(ArchiveTest, DamagedArchivesAreRefused) {
         return bytes;
     };
     const std::string unreadable = "Unable to read Archive TOC.\n";
+    const std::string noEntries = fromImage([](saf::ArchiveImage& i) { i.entries.clear(); });
+    const std::string tocMismatch =
+        "Archive TOC of game.saf at offset " + std::to_string(toc) + " does not match its digest.\n";
 
     const struct {
         const char* name;
@@ -311,28 +314,34 @@ TEST_F(ArchiveTest, DamagedArchivesAreRefused) {
         {"cut inside the header", good.substr(0, 10), {"Archive file game.saf ends inside its header.\n"}},
         {"TOC offset past the end",
          fromBytes([](std::string& b) { patch32(b, 8, static_cast<uint32_t>(b.size() + 1)); }),
-         {"Unable to access Archive TOC.\n"}},
+         {"Unable to access Archive TOC.\n", "Archive TOC of game.saf at offset " + std::to_string(good.size() + 1) +
+                                                 " cannot be reached in the file of " + std::to_string(good.size()) +
+                                                 " bytes.\n"}},
         {"TOC offset at the end",
          fromBytes([](std::string& b) { patch32(b, 8, static_cast<uint32_t>(b.size())); }),
          {"ends at offset", unreadable}},
         {"TOC version 2.0",
          fromImage([](saf::ArchiveImage& i) { i.tocVersionMajor = 2; }),
-         {"Archive TOC has wrong version number\n", unreadable}},
+         {"Archive TOC has wrong version number\n",
+          "Archive TOC of game.saf at offset " + std::to_string(toc) + " has version 2.0; only 1.0 is read.\n",
+          unreadable}},
         {"no entries",
-         fromImage([](saf::ArchiveImage& i) { i.entries.clear(); }),
-         {"Archive TOC contains no entries.\n", unreadable}},
+         noEntries,
+         {"Archive TOC contains no entries.\n",
+          "Archive TOC of game.saf at offset " + std::to_string(tocOffsetOf(noEntries)) + " lists no entries.\n",
+          unreadable}},
         {"count lowered",
          fromBytes([toc](std::string& b) { patch32(b, toc + 20, 2); }),
-         {"Archive TOC validation failed.\n", unreadable}},
+         {"Archive TOC validation failed.\n", tocMismatch, unreadable}},
         {"count raised beyond the file",
          fromBytes([toc](std::string& b) { patch32(b, toc + 20, 0xffffffffu); }),
          {"claims 4294967295 entries", unreadable}},
         {"TOC digest altered",
          fromBytes([toc](std::string& b) { b[toc + 4] ^= 0x40; }),
-         {"Archive TOC validation failed.\n", unreadable}},
+         {"Archive TOC validation failed.\n", tocMismatch, unreadable}},
         {"entry name altered",
          fromBytes([&good](std::string& b) { b[good.find("empty.txt")] = 'E'; }),
-         {"Archive TOC validation failed.\n", unreadable}},
+         {"Archive TOC validation failed.\n", tocMismatch, unreadable}},
         {"file cut inside the last entry",
          good.substr(0, good.size() - 3),
          {"ends inside entry 2 at offset", unreadable}},

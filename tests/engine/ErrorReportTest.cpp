@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -169,6 +170,40 @@ TEST_F(ErrorReportTest, ListenerMayDisconnectItselfWhileTold) {
     thrownBy([] { fatalErrorf("second"); });
     EXPECT_EQ(listener.calls, 1);
     EXPECT_EQ(listener.text, "first");
+}
+
+TEST_F(ErrorReportTest, ListenersHearReportsFromManyThreadsOneAtATime) {
+    constexpr int kThreads = 4;
+    constexpr int kReports = 200;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([this] {
+            for (int i = 0; i < kReports; ++i) {
+                // Without the log bit: the capture's log is not for many threads.
+                thrownBy([] { engine::reportError("unspecified", 0, engine::kErrorThrow, "busy"); });
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(listener.calls, kThreads * kReports);
+}
+
+TEST_F(ErrorReportTest, AListenerMayReportAnErrorOfItsOwn) {
+    struct Reporter : sigslot::HasSlots {
+        int calls = 0;
+        void onError(const char*, unsigned int, engine::ERROR_ACTION, const std::string&) {
+            if (++calls == 1) {
+                raiseDataError("from the listener");
+            }
+        }
+    } reporter;
+    engine::errorSignal.connect(&reporter, &Reporter::onError);
+    EXPECT_EQ(thrownBy([] { fatalErrorf("first"); }), "from the listener");
+    EXPECT_EQ(thrownBy([] { fatalErrorf("second"); }), "second");
+    EXPECT_EQ(reporter.calls, 3);
+    EXPECT_EQ(listener.text, "second");
 }
 
 TEST_F(ErrorReportTest, XmlDepthIsPerThreadAndUnwinds) {

@@ -1,5 +1,6 @@
 // Bitmap fonts: glyph packing and text measuring.
 #include "engine/Font.h"
+
 #include "engine/Surface.h"
 #include "tests/support/TestEngine.h"
 
@@ -15,9 +16,8 @@ protected:
     }
 
     engine::Ref<engine::Font> load(const std::string& glyphs, const std::string& fontAttributes = "") {
-        engine.addFile("fonts/f.xml",
-                       "<font image=\"fonts/f.png\" height=\"10\" gap=\"1\" spaceWidth=\"4\" " + fontAttributes + ">" +
-                           glyphs + "</font>");
+        engine.addFile("fonts/f.xml", "<font image=\"fonts/f.png\" height=\"10\" gap=\"1\" spaceWidth=\"4\" " +
+                                          fontAttributes + ">" + glyphs + "</font>");
         engine::Ref<engine::Font> font(new engine::Font(&engine));
         EXPECT_TRUE(font->load("fonts/f.xml"));
         return font;
@@ -35,8 +35,8 @@ TEST_F(FontTest, GlyphsArePackedRowByRowWithTheirMargin) {
 }
 
 TEST_F(FontTest, WidthsFollowTheMetrics) {
-    engine::Ref<engine::Font> font = load(R"(<glyph char="321" a="1" b="8" c="1"/><glyph char="66" b="0"/>)",
-                                          R"(leftOverlap="1" rightOverlap="1")");
+    engine::Ref<engine::Font> font =
+        load(R"(<glyph char="321" a="1" b="8" c="1"/><glyph char="66" b="0"/>)", R"(leftOverlap="1" rightOverlap="1")");
     EXPECT_TRUE(font->hasGlyph('A')); // 321 names character 65
     EXPECT_EQ(font->getCharWidth('A'), 8);
     EXPECT_EQ(font->getTextWidth("AA"), 16);
@@ -63,6 +63,7 @@ TEST_F(FontTest, BrokenDescriptionsFailWithoutThrowing) {
     engine.addFile("fonts/broken.xml", "<font><glyph</font>");
     engine::Ref<engine::Font> font(new engine::Font(&engine));
     EXPECT_FALSE(font->load("fonts/broken.xml"));
+    EXPECT_NE(engine.log.find("XML File: fonts/broken.xml\n"), std::string::npos) << engine.log;
     EXPECT_FALSE(font->load("fonts/absent.xml"));
 }
 

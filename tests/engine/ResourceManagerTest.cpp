@@ -1,12 +1,14 @@
 // Resources by name from mounted archives, in mount order, with and without the entry check.
+#include "engine/ResourceManager.h"
+
 #include "devtools/saf/SafWriter.h"
+#include "engine/IOException.h"
 #include "engine/InputStream.h"
 #include "engine/Reader.h"
-#include "engine/ResourceManager.h"
+#include "tests/support/MemoryStream.h"
 #include "tests/support/TestEngine.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace {
@@ -81,6 +83,22 @@ TEST_F(ResourceManagerTest, TheEntryCheckCanBeSwitchedOff) {
     engine.enableArchiveCheck();
     readAll(engine.openResource("tampered.bin"));
     EXPECT_NE(engine.log.find("Invalid Archive Detected!"), std::string::npos);
+}
+
+TEST_F(ResourceManagerTest, AnArchiveThatCannotBeReadIsRefusedWithTheReason) {
+    // A disk that fails every read.
+    struct FailingDisk : testsupport::TestEngine {
+        engine::InputStream* nativeOpenFile(const std::string&) override {
+            struct Failing : testsupport::MemoryStream {
+                Failing() : MemoryStream("") {}
+                int read(void*, unsigned) override { throw engine::IOException(5, "Input/output error"); }
+            };
+            return new Failing();
+        }
+    } disk;
+    EXPECT_FALSE(disk.addArchive("pack.saf"));
+    EXPECT_NE(disk.log.find("Unable to read archive file pack.saf: Input/output error\n"), std::string::npos)
+        << disk.log;
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 // Signals: connection order, disconnection and destruction at any moment, copies.
 #include "engine/sigslot.h"
 
+#include <cstddef>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -114,6 +116,42 @@ TEST(SigslotTest, SignalDestroyedByItsOwnSlot) {
     EXPECT_EQ(log, (Log{"a1"}));
     a.action = nullptr;
     // Both receivers forgot the signal; destroying them later touches nothing of it.
+}
+
+// Overwrites the stack below the caller, where finished calls kept their locals, so that a
+// pointer still aimed there leads nowhere valid.
+[[gnu::noinline]] void scribbleStack() {
+    volatile unsigned char junk[64 * 1024];
+    for (size_t i = 0; i < sizeof junk; ++i) {
+        junk[i] = 0xa5;
+    }
+}
+
+TEST(SigslotTest, SlotThrowingLeavesTheSignalUsable) {
+    Log log;
+    Receiver a("a", log), b("b", log);
+    auto signal = std::make_unique<sigslot::signal1<int>>();
+    signal->connect(&a, &Receiver::onValue);
+    signal->connect(&b, &Receiver::onValue);
+
+    // The throw leaves from a nested emission, through the outer one.
+    a.action = [&] {
+        if (log.size() == 1) {
+            signal->emit(2);
+        } else {
+            throw std::runtime_error("slot failed");
+        }
+    };
+    EXPECT_THROW(signal->emit(1), std::runtime_error);
+    a.action = nullptr;
+    scribbleStack();
+
+    signal->disconnect(&a);
+    signal->emit(3);
+    signal->connect(&a, &Receiver::onValue);
+    signal->emit(4);
+    signal.reset();
+    EXPECT_EQ(log, (Log{"a1", "a2", "b3", "b4", "a4"}));
 }
 
 TEST(SigslotTest, NestedEmissionAndConnectionsMadeDuringEmission) {

@@ -95,7 +95,29 @@ TEST(StreamTest, FileWriterWritesAndRefusesMissingFolders) {
         engine::FileWriter writer("/nonexistent-folder-for-test/file.bin");
         FAIL() << "opened a file in a missing folder";
     } catch (const engine::Exception& e) {
-        EXPECT_STREQ(e.what(), "Unable to open file");
+        EXPECT_STREQ(e.what(), "Unable to open file\n/nonexistent-folder-for-test/file.bin: No such file or directory");
+    }
+}
+
+TEST(StreamTest, FileWriterReportsAFullDiskOnFlushAndOnClose) {
+    if (!std::filesystem::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full here";
+    }
+    const std::string expected = "Unable to write file\n/dev/full: No space left on device";
+    for (const bool flushFirst : {true, false}) {
+        SCOPED_TRACE(flushFirst ? "flush" : "close");
+        engine::FileWriter writer("/dev/full");
+        EXPECT_EQ(writer.write("hello", 5), 5); // only buffered so far
+        try {
+            if (flushFirst) {
+                writer.flush();
+            } else {
+                writer.close();
+            }
+            FAIL() << "a full disk was reported as written";
+        } catch (const engine::Exception& e) {
+            EXPECT_EQ(e.getMessage(), expected);
+        }
     }
 }
 

@@ -157,6 +157,16 @@ TEST_F(XmlIncludeTest, ACycleThroughOtherFilesNamesTheChain) {
                                   "XML File: a.xml");
 }
 
+TEST_F(XmlIncludeTest, NamesDifferingInANonAsciiLetterCaseAreDistinctFiles) {
+    engine.addFile("a.xml", "<level><xmlinclude xmlpath='\xC4.xml'/></level>");
+    engine.addFile("\xC4.xml", "<xmlincluded><xmlinclude xmlpath='\xE4.xml'/></xmlincluded>");
+    engine.addFile("\xE4.xml", "<xmlincluded><x/></xmlincluded>");
+    EXPECT_EQ(parseFile("a.xml"), "");
+    EXPECT_TRUE(result);
+    EXPECT_EQ(events,
+              (Events{"h: startDocument", "h: begin <level>", "h: <x>", "h: </x>", "h: </level>", "h: endDocument"}));
+}
+
 // f0.xml includes f1.xml, which includes f2.xml, and so on up to the file fN.xml.
 void addIncludeChain(testsupport::TestEngine& engine, int files) {
     engine.addFile("f0.xml", "<level><xmlinclude xmlpath='f1.xml'/></level>");
