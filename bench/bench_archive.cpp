@@ -1,11 +1,13 @@
 // The archive digest beside OpenSSL's MD5, and reading an archive entry beside plain pread of
 // the same bytes.
 #include "devtools/saf/SafWriter.h"
+#include "dxdriver/FileInputStream.h"
 #include "engine/ArchiveInputStream.h"
 #include "engine/ArchiveToc.h"
 #include "engine/InputStream.h"
 #include "engine/Md5.h"
 #include "engine/Ref.h"
+#include "plat/File.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -17,6 +19,7 @@
 #include <openssl/evp.h>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -57,35 +60,6 @@ void Md5_OpenSSL(benchmark::State& state) {
 BENCHMARK(Md5_Ours)->Arg(64 << 10)->Arg(16 << 20);
 BENCHMARK(Md5_OpenSSL)->Arg(64 << 10)->Arg(16 << 20);
 
-// A file stream as the engine's native one behaves: positioned reads on a descriptor.
-class PreadStream : public engine::RandomAccessInputStream {
-public:
-    explicit PreadStream(int fd) : m_fd(fd) {}
-    int read(void* buffer, unsigned count) override {
-        const ssize_t n = ::pread(m_fd, buffer, count, m_position);
-        if (n > 0) {
-            m_position += n;
-        }
-        return static_cast<int>(n);
-    }
-    void close() override {}
-    bool seek(int offset, int whence) override {
-        const off_t base = whence == engine::kSeekSet ? 0 : whence == engine::kSeekCur ? m_position : size();
-        if (base + offset < 0) {
-            return false;
-        }
-        m_position = base + offset;
-        return true;
-    }
-    int tell() override { return static_cast<int>(m_position); }
-
-private:
-    off_t size() const { return ::lseek(m_fd, 0, SEEK_END); }
-
-    int m_fd;
-    off_t m_position = 0;
-};
-
 // An archive of 1000 small entries and one entry per measured size, in a temporary file.
 class ArchiveFixture {
 public:
@@ -101,11 +75,14 @@ public:
         const std::string archive = writer.build();
         char path[] = "/tmp/bench_archive_XXXXXX";
         m_fd = ::mkstemp(path);
-        ::unlink(path);
-        if (m_fd < 0 || ::write(m_fd, archive.data(), archive.size()) != static_cast<ssize_t>(archive.size())) {
+        plat::File file;
+        if (m_fd < 0 || ::write(m_fd, archive.data(), archive.size()) != static_cast<ssize_t>(archive.size()) ||
+            !file.openRead(path)) {
             std::abort();
         }
-        m_file = new PreadStream(m_fd);
+        ::unlink(path);
+        // The game's own file stream, as the archive loader reads through it.
+        m_file = new dxdriver::FileInputStream(std::move(file), path);
         uint32_t tocOffset = 0;
         for (int i = 0; i < 4; ++i) {
             tocOffset |= static_cast<uint32_t>(static_cast<unsigned char>(archive[8 + i])) << (8 * i);
@@ -120,11 +97,11 @@ public:
 
     int fd() const { return m_fd; }
     const engine::Ref<engine::ArchiveToc>& toc() const { return m_toc; }
-    const engine::Ref<PreadStream>& file() const { return m_file; }
+    const engine::Ref<dxdriver::FileInputStream>& file() const { return m_file; }
 
 private:
     int m_fd = -1;
-    engine::Ref<PreadStream> m_file;
+    engine::Ref<dxdriver::FileInputStream> m_file;
     engine::Ref<engine::ArchiveToc> m_toc;
 };
 

@@ -18,8 +18,12 @@ int FileInputStream::read(void* buffer, unsigned count) {
     }
     const std::int64_t got = m_file.read(buffer, std::min<unsigned>(count, INT_MAX));
     if (got < 0) {
+        m_position = -1;
         throw engine::IOException(m_file.errorCode(),
                                   "Failed to read file: \"" + m_path + "\" (" + m_file.errorText() + ")");
+    }
+    if (m_position >= 0) {
+        m_position += got;
     }
     return static_cast<int>(got);
 }
@@ -36,16 +40,25 @@ bool FileInputStream::seek(int offset, int whence) {
     if (!m_file.isOpen()) {
         return false;
     }
+    if (whence == engine::kSeekSet && offset >= 0 && offset == m_position) {
+        return true;
+    }
+    bool done = false;
     switch (whence) {
     case engine::kSeekSet:
-        return m_file.seek(offset, plat::File::Whence::Start);
+        done = m_file.seek(offset, plat::File::Whence::Start);
+        break;
     case engine::kSeekCur:
-        return m_file.seek(offset, plat::File::Whence::Current);
+        done = m_file.seek(offset, plat::File::Whence::Current);
+        break;
     case engine::kSeekEnd:
-        return m_file.seek(offset, plat::File::Whence::End);
+        done = m_file.seek(offset, plat::File::Whence::End);
+        break;
     default:
         return false;
     }
+    m_position = done && whence == engine::kSeekSet ? offset : -1;
+    return done;
 }
 
 int FileInputStream::tell() {

@@ -26,6 +26,9 @@ public:
 private:
     plat::File m_file;
     std::string m_path;
+    // Where the file stands after this stream's own reads and seeks, or -1 when not known. Archive
+    // entries seek before every read, mostly to where the last read ended: that seek needs no call.
+    std::int64_t m_position = -1;
 };
 
 } // namespace dxdriver

@@ -68,6 +68,13 @@ TEST_F(EngineFilesTest, FileStreamsSeekTellAndCloseOnce) {
     EXPECT_FALSE(stream->seek(-1, engine::kSeekSet));
     EXPECT_FALSE(stream->seek(0, 7));
     EXPECT_EQ(stream->tell(), 10);
+    // Seeks to where the stream stands, as archive entries make before every read, and away.
+    for (const auto& [offset, expected] : {std::pair{2, "23"}, {4, "45"}, {4, "45"}, {1, "12"}, {3, "34"}}) {
+        EXPECT_TRUE(stream->seek(offset, engine::kSeekSet));
+        EXPECT_EQ(stream->tell(), offset);
+        EXPECT_EQ(stream->read(buffer, 2), 2);
+        EXPECT_EQ(std::string(buffer, 2), expected) << "from " << offset;
+    }
 
     EXPECT_TRUE(stream->closeFile());
     EXPECT_FALSE(stream->closeFile());
