@@ -35,19 +35,19 @@ std::string homeFolder() {
 
 } // namespace
 
-std::string dataHome() {
+PathResult dataHome() {
     std::string base = absoluteEnv("XDG_DATA_HOME");
     if (base.empty()) {
         const std::string home = homeFolder();
         if (home.empty()) {
-            return {};
+            return {{}, "no data home: neither XDG_DATA_HOME nor a home folder is known"};
         }
         base = home + "/.local/share";
     }
     while (base.size() > 1 && base.back() == '/') {
         base.pop_back();
     }
-    return base;
+    return {base, {}};
 }
 
 PathResult dataFolder(std::string_view company, std::string_view product) {
@@ -57,11 +57,11 @@ PathResult dataFolder(std::string_view company, std::string_view product) {
     if (!fs::isSingleName(product)) {
         return {{}, "product folder name \"" + std::string(product) + "\" is not a single plain folder name"};
     }
-    const std::string base = dataHome();
-    if (base.empty()) {
-        return {{}, "no data home: neither XDG_DATA_HOME nor a home folder is known"};
+    const PathResult base = dataHome();
+    if (!base.ok()) {
+        return base;
     }
-    std::string folder = base + "/" + std::string(company) + "/" + std::string(product);
+    std::string folder = base.path + "/" + std::string(company) + "/" + std::string(product);
     std::string error;
     if (!fs::createFolders(folder, &error)) {
         return {{}, error};

@@ -8,9 +8,9 @@
 
 namespace plat {
 
-// $XDG_DATA_HOME when it is an absolute path, else ~/.local/share, without a trailing "/"; empty when no
+// $XDG_DATA_HOME when it is an absolute path, else ~/.local/share, without a trailing "/"; an error when no
 // home folder is known.
-std::string dataHome();
+PathResult dataHome();
 
 // $XDG_DATA_HOME/<company>/<product>/ (by default ~/.local/share), with a trailing "/", created with mode
 // 0700 where missing. company and product come from data files and may be renamed by a distributor, so each

@@ -122,11 +122,11 @@ private:
 };
 
 PathResult KeyStore::defaultPath() {
-    const std::string base = dataHome();
-    if (base.empty()) {
-        return {{}, "no data home: neither XDG_DATA_HOME nor a home folder is known"};
+    const PathResult base = dataHome();
+    if (!base.ok()) {
+        return base;
     }
-    return {base + "/quillamoor/registry.sqlite3", {}};
+    return {base.path + "/quillamoor/registry.sqlite3", {}};
 }
 
 KeyStore::OpenResult KeyStore::open(const std::string& path, OpenMode mode) {
