@@ -34,11 +34,4 @@ std::string EngineHarness::logText() const {
     return readFile(logs / "quillamoor.log");
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 } // namespace dxdrivertest

@@ -39,7 +39,6 @@ private:
 
 class EngineImplFixture : public testing::Test, public EngineHarness {};
 
-// A file's whole content, or the empty text.
-std::string readFile(const std::string& path);
+using testsupport::readFile;
 
 } // namespace dxdrivertest

@@ -16,15 +16,9 @@
 
 namespace {
 
+using testsupport::readFile;
 using testsupport::ScopedEnv;
 using testsupport::TempFolder;
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // True once path exists; xdg-open runs on its own, so its traces come a little later.
 bool awaitFile(const std::string& path) {

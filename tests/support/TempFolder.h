@@ -24,6 +24,9 @@ private:
     std::string m_path;
 };
 
+// A file's whole content, or the empty text.
+std::string readFile(const std::string& path);
+
 // The permission bits of path (links not followed), or -1 when it does not exist.
 int modeOf(const std::string& path);
 
