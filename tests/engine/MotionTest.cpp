@@ -82,6 +82,13 @@ TEST(EaseCurveTest, SetUpAndPositionsMatchTheProfile) {
     EXPECT_NEAR(cruise.evaluate(0.2f), cruise.p1, 1e-6f);
 }
 
+// One value a key interpolator must give at a time.
+struct Sample {
+    KeyInterpolator<float>* interpolator;
+    float time;
+    float value;
+};
+
 TEST(KeyInterpolatorTest, LinearAndEasedSegmentsGiveTheDesignNumbers) {
     Ref<KeyInterpolator<float>> linear(new KeyInterpolator<float>());
     linear->addKey(0.0f, InterpolatorKey<float>::linear(0.0f));
@@ -91,11 +98,6 @@ TEST(KeyInterpolatorTest, LinearAndEasedSegmentsGiveTheDesignNumbers) {
     eased->addKey(0.0f, {0.0f, 0.0f, 1.0f, 0.5f, 0.0f});
     eased->addKey(1.0f, {10.0f, 0.5f, 0.0f, 0.0f, 1.0f});
 
-    struct Sample {
-        KeyInterpolator<float>* interpolator;
-        float time;
-        float value;
-    };
     const Sample samples[] = {
         {linear.get(), 0.25f, 2.5f}, {linear.get(), -1.0f, 0.0f}, {linear.get(), 5.0f, 10.0f},
         {linear.get(), 1.0f, 10.0f}, {eased.get(), 0.25f, 1.25f}, {eased.get(), 0.5f, 5.0f},
@@ -117,11 +119,6 @@ TEST(KeyInterpolatorTest, EasesLongerThanTheirSegmentAreCutToIt) {
     bothEases->addKey(0.0f, {0.0f, 0.0f, 1.0f, 1.0f, 0.0f});
     bothEases->addKey(0.5f, {10.0f, 1.0f, 0.0f, 0.0f, 1.0f});
 
-    struct Sample {
-        KeyInterpolator<float>* interpolator;
-        float time;
-        float value;
-    };
     const Sample samples[] = {
         {outEase.get(), 0.25f, 2.5f},   {outEase.get(), 0.4999f, 9.996f}, {outEase.get(), 0.5f, 10.0f},
         {outEase.get(), 0.75f, 10.0f},  {bothEases.get(), 0.25f, 2.5f},   {bothEases.get(), 0.4999f, 9.996f},
