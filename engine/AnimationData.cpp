@@ -27,6 +27,24 @@ float frameDurationOf(float frameRate) {
     return frameRate == 0.0f ? std::numeric_limits<float>::infinity() : 1.0f / frameRate;
 }
 
+// The attribute reader takes "inf" and "nan" for no number (0, a rate that holds the first frame) and stops a
+// number beyond the float range at the largest float, where the C library reads all three as no finite number.
+// Such a rate is no rate, so it is refused as a negative one is.
+bool isFiniteRate(const std::string& text, float rate) {
+    if (!std::isfinite(rate) || std::fabs(rate) == std::numeric_limits<float>::max()) {
+        return false;
+    }
+    size_t at = 0;
+    while (at < text.size() && isCSpace(text[at])) {
+        ++at;
+    }
+    if (at < text.size() && (text[at] == '-' || text[at] == '+')) {
+        ++at;
+    }
+    const std::string word = asciiToLower(text.substr(at, 3));
+    return word != "inf" && word != "nan";
+}
+
 // The root element "animations" and its "animation" elements; the frame file is read when the
 // root element ends.
 class AnimationDocHandler : public SubDocHandler {
@@ -41,7 +59,7 @@ public:
         }
         const std::string animation = toLowerCopy(attributes.getString("name", ""));
         const float frameRate = attributes.getFloat("frameRate", 0.0f);
-        if (!(frameRate >= 0.0f) || !std::isfinite(frameRate)) {
+        if (!(frameRate >= 0.0f) || !isFiniteRate(attributes.getString("frameRate", ""), frameRate)) {
             raiseDataError("ANIMATION \"%s\" HAS THE FRAME RATE \"%s\": IT MUST BE 0 OR MORE", animation.c_str(),
                            attributes.getString("frameRate", "").c_str());
         }

@@ -101,7 +101,7 @@ TEST(AnimationDataTest, FramesJoinAnimationsByNameAndLeaveWithThem) {
     EXPECT_EQ(extra->getRefCount(), 1);
 }
 
-TEST(AnimationDataTest, FileGivesInclusiveRangesAndRefusesNegativeRates) {
+TEST(AnimationDataTest, FileGivesInclusiveRangesAndRefusesNegativeOrNonFiniteRates) {
     testsupport::TestEngine engine;
     engine.setLooseFiles(true);
     engine.addFile("anim/hero.xml", "<animations>\n"
@@ -119,7 +119,12 @@ TEST(AnimationDataTest, FileGivesInclusiveRangesAndRefusesNegativeRates) {
     EXPECT_TRUE(std::isinf(data->getAnimation(1)->frameDuration));
     EXPECT_FALSE(data->load("anim/missing.xml"));
 
+    // A rate that is no finite number is refused as a negative one is, not taken for a frame that never moves on.
     for (const char* bad : {"<animation name='fall' endFrame='2' frameRate='-5'/>",
+                            "<animation name='fall' endFrame='2' frameRate='inf'/>",
+                            "<animation name='fall' endFrame='2' frameRate=' NaN'/>",
+                            "<animation name='fall' endFrame='2' frameRate='+Infinity'/>",
+                            "<animation name='fall' endFrame='2' frameRate='1e39'/>",
                             "<animation name='fall' startFrame='-2' endFrame='2' frameRate='5'/>",
                             "<animation name='fall' startFrame='3' endFrame='2' frameRate='5'/>"}) {
         engine.addFile("anim/bad.xml", std::string("<animations>\n") + bad + "\n</animations>");
