@@ -161,9 +161,11 @@ public:
     engine::UrlConnection* openUrl(const std::string& url) override;
     // The program has no string resources: empty.
     std::string loadResourceString(unsigned id) override;
+    // The resource's text with its inserts filled from the further arguments as formatMessage fills them;
+    // empty when there is no such text.
     std::string formatResourceString(unsigned id, ...) override;
-    // Message inserts are a Windows facility the program does not use: text without any comes back as it
-    // is; text with some is logged as not formatted and comes back unchanged.
+    // The message inserts of plat::formatMessage filled from the arguments, in a scratch buffer's room. A
+    // format that cannot be filled is logged with the reason and comes back unchanged.
     std::string formatMessage(const std::string& format, va_list* arguments) override;
 
     engine::PersistKey* openChildPersistKey(engine::PersistKey* parent, const std::string& path) override;

@@ -3,8 +3,10 @@
 #include "engine/ScratchBuffer.h"
 #include "plat/CrashHandler.h"
 #include "plat/FileSystem.h"
+#include "plat/MessageFormat.h"
 #include "plat/Process.h"
 
+#include <cstdarg>
 #include <cstdio>
 
 namespace dxdriver {
@@ -75,14 +77,25 @@ std::string EngineImpl::loadResourceString(unsigned /*id*/) {
 }
 
 std::string EngineImpl::formatResourceString(unsigned id, ...) {
-    return loadResourceString(id);
+    const std::string text = loadResourceString(id);
+    if (text.empty()) {
+        return text;
+    }
+    va_list args;
+    va_start(args, id);
+    std::string formatted = formatMessage(text, &args);
+    va_end(args);
+    return formatted;
 }
 
-std::string EngineImpl::formatMessage(const std::string& format, va_list* /*arguments*/) {
-    if (format.find('%') != std::string::npos) {
-        debugPrintf("Failed to format message: %s\n", "message inserts are not supported");
+std::string EngineImpl::formatMessage(const std::string& format, va_list* arguments) {
+    std::string text;
+    std::string error;
+    if (!plat::formatMessage(format, arguments, engine::ScratchBuffer::size(), text, error)) {
+        debugPrintf("Failed to format message: %s\n", error.c_str());
+        return format;
     }
-    return format;
+    return text;
 }
 
 } // namespace dxdriver

@@ -4,6 +4,7 @@
 #include "plat/FileSystem.h"
 #include "tests/dxdriver/EngineImplFixture.h"
 
+#include <cstdarg>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -108,6 +109,23 @@ TEST_F(EngineLogTest, LongLinesAreCutAndNewlinesCannotOverflow) {
         expected += "\r\n";
     }
     EXPECT_EQ(logText(), expected);
+}
+
+std::string formatWith(dxdriver::EngineImpl& engine, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = engine.formatMessage(format, &args);
+    va_end(args);
+    return text;
+}
+
+TEST_F(EngineLogTest, AMessageThatCannotBeFormattedComesBackAsItIsWithALogLine) {
+    EXPECT_EQ(formatWith(engine, "%2 has %1!d! stars", 3, "Ivy"), "Ivy has 3 stars");
+    EXPECT_EQ(formatWith(engine, "%2 is there without %%1", "Ivy", "Tam"), "%2 is there without %%1");
+    EXPECT_EQ(logText(), kHeader + "Failed to format message: the format uses %2 but not %1, so the arguments "
+                                   "after it cannot be found\r\n");
+    // No string resources: nothing to fill.
+    EXPECT_EQ(engine.formatResourceString(7, "Ivy"), "");
 }
 
 TEST_F(EngineLogTest, NothingIsWrittenWhileLoggingIsOffOrBeforeThePathIsSet) {
