@@ -72,6 +72,14 @@ bool DDrawDisplay::setupWindow() {
         m_lastError = "setupWindow : " + m_lastError;
         return false;
     }
+    if (isDesktopTooSmall()) {
+        if (setupFullScreen()) {
+            return true;
+        }
+        // A window that does not fit is still better than no game at all.
+        m_engine.logPrintf("The desktop cannot hold the window, and full screen failed: %s.\n", m_lastError.c_str());
+        m_lastError.clear();
+    }
     if (m_presenter->isFullScreen() && !m_presenter->setFullScreen(false)) {
         m_lastError = "setupWindow : " + m_presenter->lastError();
         return false;
@@ -80,6 +88,12 @@ bool DDrawDisplay::setupWindow() {
         m_lastError = "setupWindow : " + m_lastError;
         return false;
     }
+    // Where the desktop's panels leave less room than the window needs, the window drops its frame and covers
+    // the desktop's top left corner above everything else, so that the whole screen can be seen.
+    int workWidth = 0;
+    int workHeight = 0;
+    const bool cramped = m_presenter->workArea(workWidth, workHeight) && (workWidth < m_width || workHeight < m_height);
+    m_presenter->setBorderless(cramped);
     m_fullScreen = false;
     return true;
 }
@@ -149,14 +163,18 @@ void DDrawDisplay::present() {
     }
 }
 
-bool DDrawDisplay::isWindowedModeUnavailable() const {
+bool DDrawDisplay::isDesktopTooSmall() const {
     int width = 0;
     int height = 0;
     int bits = 0;
-    if (!m_fullScreen || !m_presenter || !m_presenter->desktopMode(width, height, bits)) {
+    if (!m_presenter || !m_presenter->desktopMode(width, height, bits)) {
         return false;
     }
     return width <= m_width || height <= m_height || bits < 16;
+}
+
+bool DDrawDisplay::isWindowedModeUnavailable() const {
+    return m_fullScreen && isDesktopTooSmall();
 }
 
 int DDrawDisplay::getMonitorFrequency() {

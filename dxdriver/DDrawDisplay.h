@@ -35,8 +35,9 @@ public:
     // The logical screen size, given before the first setMode.
     void setScreenSize(int width, int height);
 
-    // Sets the display up in the mode asked for, in a window when full screen cannot be had. Throws
-    // engine::Exception saying why when neither mode can be set up.
+    // Sets the display up in the mode asked for, in a window when full screen cannot be had. A window is set up
+    // in full screen where the desktop is too small for it (see isWindowedModeUnavailable), and without frame
+    // where the desktop's work area is. Throws engine::Exception saying why when neither mode can be set up.
     void setMode(bool fullScreen);
     // Releases the back surface; the mode is kept for the next set-up.
     void takeDown();
@@ -74,6 +75,9 @@ public:
 private:
     // Makes the presenter on the first set-up, and restores it when it lost its display.
     bool connectPresenter();
+    // The desktop is not larger than the screen both ways, or has fewer than 16 bits per pixel; false while
+    // its mode is not known.
+    bool isDesktopTooSmall() const;
     bool setupWindow();
     bool setupFullScreen();
     bool createSurfaces();

@@ -37,6 +37,20 @@ bool FakePresenter::desktopMode(int& width, int& height, int& bitsPerPixel) cons
     return true;
 }
 
+bool FakePresenter::workArea(int& width, int& height) const {
+    if (m_workWidth == 0) {
+        return false;
+    }
+    width = m_workWidth;
+    height = m_workHeight;
+    return true;
+}
+
+bool FakePresenter::setBorderless(bool on) {
+    m_borderless = on;
+    return true;
+}
+
 bool FakePresenter::restore() {
     ++m_restores;
     if (m_restoreFails) {

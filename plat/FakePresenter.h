@@ -26,6 +26,8 @@ public:
     bool isFullScreen() const override { return m_fullScreen; }
     int refreshRate() const override { return m_refreshRate; }
     bool desktopMode(int& width, int& height, int& bitsPerPixel) const override;
+    bool workArea(int& width, int& height) const override;
+    bool setBorderless(bool on) override;
     bool usesWindowSurface() const override { return m_usesWindowSurface; }
     const std::string& lastError() const override { return m_error; }
 
@@ -40,6 +42,11 @@ public:
         m_desktopHeight = height;
         m_desktopBits = bitsPerPixel;
     }
+    // A width of 0 makes the work area unknown.
+    void setWorkArea(int width, int height) {
+        m_workWidth = width;
+        m_workHeight = height;
+    }
     void setUsesWindowSurface(bool on) { m_usesWindowSurface = on; }
 
     // What a test reads.
@@ -50,6 +57,7 @@ public:
     const std::vector<std::uint32_t>& lastFrame() const { return m_lastFrame; }
     int restoreCount() const { return m_restores; }
     int fullScreenChanges() const { return m_fullScreenChanges; }
+    bool isBorderless() const { return m_borderless; }
 
 private:
     friend class FakeWindow;
@@ -65,6 +73,9 @@ private:
     int m_desktopWidth = 1920;
     int m_desktopHeight = 1080;
     int m_desktopBits = 32;
+    int m_workWidth = 1920;
+    int m_workHeight = 1010;
+    bool m_borderless = false;
     int m_frames = 0;
     int m_restores = 0;
     int m_fullScreenChanges = 0;

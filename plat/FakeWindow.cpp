@@ -94,10 +94,18 @@ std::unique_ptr<Presenter> FakeWindow::createPresenter(int width, int height, st
     }
     auto presenter = std::make_unique<FakePresenter>(width, height);
     presenter->m_owner = this;
+    if (m_desktop.width != 0) {
+        presenter->setDesktopMode(m_desktop.width, m_desktop.height, m_desktop.bitsPerPixel);
+        presenter->setWorkArea(m_desktop.workWidth, m_desktop.workHeight);
+    }
     m_presenter = presenter.get();
     m_width = width;
     m_height = height;
     return presenter;
+}
+
+void FakeWindow::setDesktop(int width, int height, int bitsPerPixel, int workWidth, int workHeight) {
+    m_desktop = Desktop{width, height, bitsPerPixel, workWidth, workHeight};
 }
 
 void FakeWindow::loseDisplay() {

@@ -81,6 +81,8 @@ public:
     // The presenter loses its display and the window reports it, as after a renderer reset.
     void loseDisplay();
     void setPresentersFail(bool fail) { m_presentersFail = fail; }
+    // The desktop that presenters made from now on report (see FakePresenter::setDesktopMode and setWorkArea).
+    void setDesktop(int width, int height, int bitsPerPixel, int workWidth, int workHeight);
     void setCursorsFail(bool fail) { m_cursorsFail = fail; }
 
     // What a test reads.
@@ -128,6 +130,14 @@ private:
     bool m_cursorsFail = false;
     std::vector<Message> m_messages;
     bool m_presentersFail = false;
+    // Unset (width 0): presenters keep their own defaults.
+    struct Desktop {
+        int width = 0;
+        int height = 0;
+        int bitsPerPixel = 0;
+        int workWidth = 0;
+        int workHeight = 0;
+    } m_desktop;
     FakePresenter* m_presenter = nullptr;
 };
 

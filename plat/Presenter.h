@@ -37,6 +37,12 @@ public:
     // The desktop mode of the display the window is on: size in pixels and bits per pixel. False when
     // it is not known.
     virtual bool desktopMode(int& width, int& height, int& bitsPerPixel) const = 0;
+    // The largest client area a framed window has room for on that display: the desktop less its panels and
+    // the window's frame. False when it is not known.
+    virtual bool workArea(int& width, int& height) const = 0;
+    // A window without frame at the display's top left corner, above all other windows, for a desktop whose
+    // work area cannot hold the framed window; off gives the frame back. False when the window is gone.
+    virtual bool setBorderless(bool on) = 0;
     // True while frames go to the window surface because no renderer could be made.
     virtual bool usesWindowSurface() const = 0;
 

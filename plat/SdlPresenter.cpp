@@ -228,6 +228,59 @@ bool SdlPresenter::desktopMode(int& width, int& height, int& bitsPerPixel) const
     return true;
 }
 
+void SdlPresenter::noteFrame() const {
+    SDL_Window* window = m_window->sdlWindow();
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    // Full screen and frameless windows report no frame; some window systems never report one.
+    if ((SDL_GetWindowFlags(window) & (SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN)) == 0 &&
+        SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0) {
+        m_frameWidth = left + right;
+        m_frameHeight = top + bottom;
+    }
+}
+
+bool SdlPresenter::workArea(int& width, int& height) const {
+    if (m_window == nullptr) {
+        return false;
+    }
+    const int display = SDL_GetWindowDisplayIndex(m_window->sdlWindow());
+    SDL_Rect usable{};
+    if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0) {
+        return false;
+    }
+    noteFrame();
+    width = usable.w - m_frameWidth;
+    height = usable.h - m_frameHeight;
+    return true;
+}
+
+bool SdlPresenter::setBorderless(bool on) {
+    if (m_window == nullptr) {
+        return false;
+    }
+    SDL_Window* window = m_window->sdlWindow();
+    if (((SDL_GetWindowFlags(window) & SDL_WINDOW_BORDERLESS) != 0) == on) {
+        return true;
+    }
+    if (on) {
+        noteFrame();
+        SDL_SetWindowBordered(window, SDL_FALSE);
+        SDL_SetWindowAlwaysOnTop(window, SDL_TRUE);
+        const int display = SDL_GetWindowDisplayIndex(window);
+        SDL_Rect bounds{};
+        if (display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0) {
+            SDL_SetWindowPosition(window, bounds.x, bounds.y);
+        }
+    } else {
+        SDL_SetWindowBordered(window, SDL_TRUE);
+        SDL_SetWindowAlwaysOnTop(window, SDL_FALSE);
+    }
+    return true;
+}
+
 bool SdlPresenter::usesWindowSurface() const {
     return m_onSurface;
 }

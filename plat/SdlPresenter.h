@@ -45,6 +45,8 @@ public:
     bool isFullScreen() const override;
     int refreshRate() const override;
     bool desktopMode(int& width, int& height, int& bitsPerPixel) const override;
+    bool workArea(int& width, int& height) const override;
+    bool setBorderless(bool on) override;
     bool usesWindowSurface() const override;
     const std::string& lastError() const override;
 
@@ -61,6 +63,8 @@ private:
     bool presentOnRenderer(const std::uint32_t* pixels);
     bool presentOnSurface(const std::uint32_t* pixels);
     bool fail(std::string text);
+    // Remembers the window's frame while it has one.
+    void noteFrame() const;
     // The window is going away: every SDL object goes with it, and the presenter stays lost.
     void releaseDisplay();
     static int watchResets(void* self, SDL_Event* event);
@@ -75,6 +79,10 @@ private:
     bool m_watching = false;
     // Set by SDL's event watch, which runs wherever an event is pushed.
     std::atomic<bool> m_lost{false};
+    // The frame around the client area, both sides together, as last seen on the framed window: a window
+    // without frame still needs the room of one to be given it back.
+    mutable int m_frameWidth = 0;
+    mutable int m_frameHeight = 0;
     std::string m_error;
 };
 

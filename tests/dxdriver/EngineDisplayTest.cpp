@@ -138,7 +138,7 @@ TEST_F(DisplayTest, SwitchingToFullScreenDropsTheInputWaitingButNothingElse) {
                 presenter().setDesktopMode(d.width, d.height, d.bits);
                 EXPECT_EQ(engine.isWindowedModeUnavailable(), d.unavailable) << d.width << "x" << d.height;
             }
-            presenter().setDesktopMode(w, h, 32);
+            presenter().setDesktopMode(w + 200, h + 200, 32);
         } else if (context.frameNumber == 3) {
             engine.setFullScreen(false);
             EXPECT_FALSE(presenter().isFullScreen());
@@ -149,6 +149,49 @@ TEST_F(DisplayTest, SwitchingToFullScreenDropsTheInputWaitingButNothingElse) {
     EXPECT_EQ(keysAfterSwitch, 0);
     EXPECT_EQ(deactivations, 1);
     EXPECT_FALSE(engine.isWindowedModeUnavailable());
+}
+
+TEST_F(DisplayTest, AWindowTheDesktopCannotHoldComesUpInFullScreenOrWithoutFrame) {
+    // The screen is 800 x 600.
+    struct Desktop {
+        int width, height, bits, workWidth, workHeight;
+        bool fullScreen, borderless;
+    };
+    const Desktop desktops[] = {
+        {1024, 768, 32, 1024, 738, false, false}, {800, 600, 32, 800, 570, true, false},
+        {1024, 768, 15, 1024, 738, true, false},  {800, 600, 15, 800, 570, true, false},
+        {1024, 600, 32, 1024, 570, true, false},  {800, 768, 32, 800, 738, true, false},
+        {1024, 768, 16, 1024, 738, false, false}, {1024, 768, 32, 1024, 580, false, true},
+        {1024, 768, 32, 790, 738, false, true},   {1024, 768, 32, 800, 600, false, false},
+        {1024, 768, 32, 0, 0, false, false},
+    };
+    app->onInit = [&](engine::Engine* e) {
+        for (const Desktop& d : desktops) {
+            window->setDesktop(d.width, d.height, d.bits, d.workWidth, d.workHeight);
+            e->destroyDisplay();
+            const std::string desktop = std::to_string(d.width) + "x" + std::to_string(d.height) + "x" +
+                                        std::to_string(d.bits) + ", work area " + std::to_string(d.workWidth) + "x" +
+                                        std::to_string(d.workHeight);
+            EXPECT_EQ(e->createDisplay(false), d.fullScreen) << desktop;
+            EXPECT_EQ(e->getFullScreenSetting(), d.fullScreen) << desktop;
+            EXPECT_EQ(presenter().isFullScreen(), d.fullScreen) << desktop;
+            EXPECT_EQ(presenter().isBorderless(), d.borderless) << desktop;
+            EXPECT_EQ(e->isWindowedModeUnavailable(), d.fullScreen) << desktop;
+        }
+        // Full screen refused on a small desktop: a window that does not fit rather than no game.
+        presenter().setDesktopMode(800, 600, 32);
+        presenter().setFullScreenRefused(true);
+        e->setFullScreen(true);
+        EXPECT_FALSE(e->isFullScreen());
+        EXPECT_FALSE(presenter().isFullScreen());
+    };
+    quitAtFrame(1);
+    EXPECT_EQ(run("-log"), 0);
+    EXPECT_EQ(drawnFrames, range(0, 1));
+    EXPECT_NE(runLog().find("The desktop cannot hold the window, and full screen failed: setupFullScreen : the "
+                            "full-screen mode was refused.\r\n"),
+              std::string::npos)
+        << runLog();
 }
 
 TEST_F(DisplayTest, AFullScreenTheWindowSystemRefusesFallsBackToAWindow) {
