@@ -29,7 +29,8 @@ float frameDurationOf(float frameRate) {
 
 // The attribute reader takes "inf" and "nan" for no number (0, a rate that holds the first frame) and stops a
 // number beyond the float range at the largest float, where the C library reads all three as no finite number.
-// Such a rate is no rate, so it is refused as a negative one is.
+// Such a rate is no rate, so it is refused as a negative one is; the largest float itself, never a frame rate,
+// goes with them.
 bool isFiniteRate(const std::string& text, float rate) {
     if (!std::isfinite(rate) || std::fabs(rate) == std::numeric_limits<float>::max()) {
         return false;

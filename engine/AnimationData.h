@@ -32,8 +32,8 @@ public:
 
     // Reads an animation file: root "animations" with an optional "fileName" (the Theora frame
     // file), and "animation" elements with "name", "startFrame", "endFrame" (inclusive) and
-    // "frameRate". A frame rate below 0, a start after the end, or an end past the frames of the
-    // frame file is refused as a data error naming the file and place.
+    // "frameRate". A frame rate below 0 or not a finite number, a start after the end, or an end past
+    // the frames of the frame file is refused as a data error naming the file and place.
     // False when the file cannot be opened.
     virtual bool load(const std::string& path);
     // Adds the surface as the last frame of the first animation of that name (moving every other

@@ -1,5 +1,5 @@
-// Tests of the engine's log: the file's name and header, line endings, the length cut, the switch, and a log
-// that must never be written through a link.
+// Tests of the engine's log: the file's name and header, line endings, the length cut, the switch, a log
+// that must never be written through a link, and the line of a message that cannot be formatted.
 #include "dxdriver/LogFile.h"
 #include "plat/FileSystem.h"
 #include "tests/dxdriver/EngineImplFixture.h"
