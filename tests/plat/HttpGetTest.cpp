@@ -12,6 +12,7 @@
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -149,6 +150,15 @@ TEST_F(HttpGetTest, FollowsRedirectsWithinLimitsAndReportsHttpErrors) {
         EXPECT_FALSE(get.error().empty()) << path;
         char byte;
         EXPECT_EQ(get.read(&byte, 1), -1) << path;
+    }
+    // Each ends at its own status, not at the connection.
+    for (const auto& [path, reason] : {std::pair{"/nowhere", "302 without a Location"},
+                                       {"/blank-location", "301 without a Location"},
+                                       {"/not-modified", "304"}}) {
+        plat::HttpGet get(server.url(path), options());
+        EXPECT_FALSE(get.open());
+        EXPECT_NE(get.error().find(reason), std::string::npos) << path << ": " << get.error();
+        EXPECT_EQ(get.status(), std::stoi(std::string(reason).substr(0, 3))) << path;
     }
 }
 
