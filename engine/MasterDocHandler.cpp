@@ -157,7 +157,12 @@ void MasterDocHandler::includeFile(const std::string& path) {
         raiseDataError("XML INCLUDES NESTED MORE THAN %d DEEP: %s", static_cast<int>(kMaxIncludeDepth),
                        chainText(chain, path).c_str());
     }
-    parseXmlFile(path, this);
+    // A file that cannot be opened (missing, refused by the resource layer, not a regular file,
+    // unreadable) would otherwise leave a hole in the document that nothing points to.
+    if (!parseXmlFile(path, this)) {
+        raiseDataError("Cannot find xml include file \"%s\"! Make sure xmlpath attribute specifies a valid xml file!",
+                       path.c_str());
+    }
 }
 
 } // namespace engine

@@ -16,7 +16,8 @@ namespace engine {
 class Params;
 
 // One master serves one document. A sub-handler must be on the stack before the first element
-// arrives; an element, end tag or text that arrives with the stack empty is a data error.
+// arrives; an element, end tag or text that arrives with the stack empty is a data error, and so is
+// an include whose file cannot be opened. An include with an empty "xmlpath" parses nothing.
 class MasterDocHandler : public BaseDocHandler {
 public:
     // How many includes may be open inside one another before the parse stops with an error.

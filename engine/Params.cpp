@@ -1,6 +1,7 @@
 // The attribute dictionary, and the C-locale number reading behind its typed getters.
 #include "engine/Params.h"
 
+#include "engine/DataWarning.h"
 #include "engine/Text.h"
 
 #include <algorithm>
@@ -27,6 +28,12 @@ public:
         while (m_pos != m_end && isCSpace(*m_pos)) {
             ++m_pos;
         }
+    }
+
+    // Whether nothing but white space is left after what was read.
+    bool atEnd() {
+        skipSpace();
+        return m_pos == m_end;
     }
 
     bool skipChar(char c) {
@@ -138,9 +145,10 @@ private:
 
 // Reads values as sscanf reads " %d , %d , ..." (or %f): a blank matches any run of white space,
 // including none, and the commas must be there. Reading stops at the first value or comma that
-// fails; the values not read keep what the caller put in. Returns how many were read.
+// fails; the values not read keep what the caller put in. Returns how many were read; whole tells
+// whether the text held nothing else (after closing, when one is given).
 template <typename T, size_t N>
-int scanList(std::string_view text, std::array<T, N>& values) {
+int scanList(std::string_view text, std::array<T, N>& values, bool& whole, char closing = '\0') {
     NumberScanner scanner(text);
     int count = 0;
     for (T& value : values) {
@@ -155,7 +163,26 @@ int scanList(std::string_view text, std::array<T, N>& values) {
         }
         ++count;
     }
+    if (closing != '\0') {
+        scanner.skipSpace();
+        scanner.skipChar(closing);
+    }
+    whole = count > 0 && scanner.atEnd();
     return count;
+}
+
+// Data that reads as something other than what was written is worth a word; the value read stands.
+void warnNotNumbers(const std::string& key, const std::string& value) {
+    dataWarningf("NOT A NUMBER: ATTRIBUTE \"%s\" = \"%s\"", key.c_str(), value.c_str());
+}
+
+template <typename T>
+T readNumber(const std::string& key, const std::string& value, T result) {
+    NumberScanner scanner(value);
+    if (!scanner.read(result) || !scanner.atEnd()) {
+        warnNotNumbers(key, value);
+    }
+    return result;
 }
 
 struct AlignmentName {
@@ -220,9 +247,7 @@ int Params::getInt(const std::string& key, int def) const {
     if (!value) {
         return def;
     }
-    int result = 0;
-    NumberScanner(*value).read(result);
-    return result;
+    return readNumber(key, *value, 0);
 }
 
 float Params::getFloat(const std::string& key, float def) const {
@@ -230,9 +255,7 @@ float Params::getFloat(const std::string& key, float def) const {
     if (!value) {
         return def;
     }
-    float result = 0.0f;
-    NumberScanner(*value).read(result);
-    return result;
+    return readNumber(key, *value, 0.0f);
 }
 
 bool Params::getBool(const std::string& key, bool def) const {
@@ -257,11 +280,15 @@ RandomRange Params::getRange(const std::string& key, const RandomRange& def) con
     RandomRange range = def;
     if (!value->empty() && value->front() == '(') {
         std::array<float, 2> ends{range.min, range.max};
-        scanList(std::string_view(*value).substr(1), ends);
+        bool whole = false;
+        scanList(std::string_view(*value).substr(1), ends, whole, ')');
+        if (!whole) {
+            warnNotNumbers(key, *value);
+        }
         range.min = ends[0];
         range.max = ends[1];
     } else {
-        NumberScanner(*value).read(range.min);
+        range.min = readNumber(key, *value, range.min);
         range.max = range.min;
     }
     return range;
@@ -273,7 +300,11 @@ Vector2<float> Params::getVector2f(const std::string& key, const Vector2<float>&
         return def;
     }
     std::array<float, 2> components{def.x, def.y};
-    scanList(*value, components);
+    bool whole = false;
+    scanList(*value, components, whole);
+    if (!whole) {
+        warnNotNumbers(key, *value);
+    }
     return {components[0], components[1]};
 }
 
@@ -283,7 +314,11 @@ Vector2<int> Params::getVector2i(const std::string& key, const Vector2<int>& def
         return def;
     }
     std::array<int, 2> components{def.x, def.y};
-    scanList(*value, components);
+    bool whole = false;
+    scanList(*value, components, whole);
+    if (!whole) {
+        warnNotNumbers(key, *value);
+    }
     return {components[0], components[1]};
 }
 
@@ -293,7 +328,11 @@ Rect<int> Params::getRect(const std::string& key, const Rect<int>& def) const {
         return def;
     }
     std::array<int, 4> edges{def.left, def.top, def.right, def.bottom};
-    scanList(*value, edges);
+    bool whole = false;
+    scanList(*value, edges, whole);
+    if (!whole) {
+        warnNotNumbers(key, *value);
+    }
     return {edges[0], edges[1], edges[2], edges[3]};
 }
 
@@ -303,7 +342,11 @@ Color Params::getColor(const std::string& key, const Color& def) const {
         return def;
     }
     std::array<int, 4> channels{};
-    const int count = scanList(*value, channels);
+    bool whole = false;
+    const int count = scanList(*value, channels, whole);
+    if (!whole || count < 3) {
+        warnNotNumbers(key, *value);
+    }
     if (count < 3) {
         return def;
     }

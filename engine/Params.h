@@ -20,7 +20,9 @@ using Alignment = int;
 // as given. Each getter returns its default unchanged when the key is absent. Numbers are read in
 // the C locale whatever the process locale: integers saturate at the int range, floats at
 // +-FLT_MAX, and text such as "nan" or "inf" is not a number, so bad data never yields NaN or
-// infinity. A copy is a new object whose reference count starts at 0.
+// infinity. A value that the numeric getters cannot read whole (no number, other text after it, too
+// few numbers for a colour) is a data warning (engine/DataWarning.h); what could be read stands.
+// A copy is a new object whose reference count starts at 0.
 class Params : public Object {
 public:
     using Entries = std::map<std::string, std::string>;

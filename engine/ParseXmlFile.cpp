@@ -42,6 +42,10 @@ std::vector<std::string> xmlFilesInProgress(const DocHandler* handler) {
     return files;
 }
 
+std::string currentXmlFile() {
+    return tFilesInProgress.empty() ? std::string() : tFilesInProgress.back().path;
+}
+
 bool parseXmlFile(const std::string& path, DocHandler* handler) {
     if (!gEngine) {
         // Without an engine there is nothing to open the file with.

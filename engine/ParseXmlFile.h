@@ -24,4 +24,7 @@ bool parseXmlFile(const std::string& path, DocHandler* handler);
 // the chain of includes that led to the innermost one.
 std::vector<std::string> xmlFilesInProgress(const DocHandler* handler);
 
+// The innermost file that parseXmlFile is parsing on the calling thread; empty when none.
+std::string currentXmlFile();
+
 } // namespace engine

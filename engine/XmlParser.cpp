@@ -509,8 +509,31 @@ private:
 
 } // namespace
 
+namespace {
+
+// The innermost parse running on each thread, for warnings that name the place they come from.
+thread_local const XmlParser* tCurrentParser = nullptr;
+
+class CurrentParserScope {
+public:
+    explicit CurrentParserScope(const XmlParser& parser) : m_previous(tCurrentParser) { tCurrentParser = &parser; }
+    ~CurrentParserScope() { tCurrentParser = m_previous; }
+    CurrentParserScope(const CurrentParserScope&) = delete;
+    CurrentParserScope& operator=(const CurrentParserScope&) = delete;
+
+private:
+    const XmlParser* m_previous;
+};
+
+} // namespace
+
+std::string currentXmlLocation() {
+    return tCurrentParser ? locationText(tCurrentParser->line(), tCurrentParser->column()) : std::string();
+}
+
 bool parseXml(DocHandler* handler, Reader* reader) {
     XmlParser parser(*handler);
+    const CurrentParserScope current(parser);
     try {
         handler->startDocument();
         parser.run(*reader);

@@ -2,6 +2,8 @@
 // character at a time and reports it to a document handler (see engine/DocHandler.h).
 #pragma once
 
+#include <string>
+
 namespace engine {
 
 class DocHandler;
@@ -21,5 +23,9 @@ class Reader;
 // and that line). Errors the parser finds itself are also written to the engine's log with the
 // same place.
 bool parseXml(DocHandler* handler, Reader* reader);
+
+// Where the calling thread's innermost parse stands, as "XML Location: near line L, column C";
+// empty outside a parse.
+std::string currentXmlLocation();
 
 } // namespace engine

@@ -82,7 +82,8 @@ struct HttpGet::Impl {
         if (line.substr(0, 5) == "HTTP/") {
             impl.sawLocation = false;
         } else if (fs::equalsIgnoringAsciiCase(line.substr(0, 9), "location:")) {
-            impl.sawLocation = true;
+            // curl follows no blank Location, so such a redirect is the final response.
+            impl.sawLocation = line.find_first_not_of(" \t\r\n", 9) != std::string_view::npos;
         } else if (line == "\r\n" || line == "\n") {
             // The end of one response's headers; after an informational response or a redirect that is
             // followed, another response comes.
@@ -227,13 +228,24 @@ bool HttpGet::open() {
     while (!impl.done && !impl.headersDone) {
         impl.pump();
     }
+    if (!impl.headersDone) {
+        return impl.fail(impl.error.empty() ? "no response came" : impl.error);
+    }
     // Good headers open the stream even when the transfer has failed since (a short body can arrive with
     // the close that cuts it): the body read so far is handed out, then read() reports the failure.
-    if (impl.headersDone && impl.status >= 400) {
+    if (impl.status >= 400) {
         return impl.fail("HTTP status " + std::to_string(impl.status));
     }
-    impl.readable = impl.headersDone;
-    return impl.readable;
+    // A redirect that reaches here was not followed, so it had no Location to follow; and no request asks
+    // for a conditional answer, so a 304 has no copy of ours to stand for. Neither carries the resource.
+    if (impl.status == 304) {
+        return impl.fail("HTTP status 304 (not modified) to a request that was not conditional");
+    }
+    if (impl.status >= 300) {
+        return impl.fail("HTTP status " + std::to_string(impl.status) + " without a Location to follow");
+    }
+    impl.readable = true;
+    return true;
 }
 
 std::int64_t HttpGet::read(void* buffer, std::size_t count) {

@@ -31,7 +31,8 @@ public:
 
     // Refuses every scheme but http and https before anything is sent, then sends the request and waits until
     // the final response's headers have come. False, with the reason in error, when no such headers came, for
-    // an HTTP error status (400 and above) and on a second call. A failure after the headers shows in read().
+    // an HTTP error status (400 and above), a redirect without a Location, a 304 (no request is conditional)
+    // and on a second call. A failure after the headers shows in read().
     bool open();
     // Up to count bytes of the body, waiting for some when none are buffered; 0 at its end; -1 when the
     // transfer failed, also after part of the body was read, so a cut-off body never passes for a whole one.

@@ -7,6 +7,7 @@
 #include "data/classes/LevelClasses.h"
 #include "data/classes/ProgressionClasses.h"
 #include "devtools/support/FileEngine.h"
+#include "engine/DataWarning.h"
 #include "engine/ErrorReport.h"
 #include "engine/Exception.h"
 #include "engine/Ref.h"
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <typeinfo>
@@ -23,7 +25,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: datadump [--root DIR] [--archive FILE.saf]... [--log] [DATASET]\n"
+    "usage: datadump [--root DIR] [--archive FILE.saf]... [--log] [--strict] [DATASET]\n"
     "\n"
     "Loads the data-set list config/datasets.xml into the root set, then the data set DATASET\n"
     "(default \"baseset\") on a loading thread, as the game starts. Prints each set as a line\n"
@@ -31,13 +33,41 @@ constexpr const char* kUsage =
     "data class of its record. The items of a chapter's or a level's private set follow their owner,\n"
     "indented by two blanks per level.\n"
     "\n"
+    "What the game would read past or drop without a word (a \"load\" without \"file\", two items\n"
+    "whose names differ only in letter case, two data-set loaders of one name, a value that is not\n"
+    "a number where a number is read) is written to standard error as a line \"warning: ...\".\n"
+    "\n"
     "  --root DIR     the content root (default: the current folder)\n"
     "  --archive FILE mount a SAF archive (relative to the root) and read resources from it only\n"
     "  --log          write the engine's log to standard error\n"
+    "  --strict       fail when there is any warning\n"
     "\n"
     "Exit status: 0 with the listing on standard output; 1 with the error text, as the game's fatal\n"
-    "report words it, on standard error; 2 on a usage error or when the root or an archive cannot be\n"
-    "opened.\n";
+    "report words it, on standard error, or with --strict after any warning; 2 on a usage error or\n"
+    "when the root or an archive cannot be opened.\n";
+
+// Collects the warnings of every thread in the order they come.
+class WarningCollector final : public engine::IDataWarningSink {
+public:
+    WarningCollector() : m_previous(engine::setDataWarningSink(this)) {}
+    ~WarningCollector() { engine::setDataWarningSink(m_previous); }
+    WarningCollector(const WarningCollector&) = delete;
+    WarningCollector& operator=(const WarningCollector&) = delete;
+
+    void dataWarning(const std::string& text) override {
+        const std::lock_guard guard(m_lock);
+        m_warnings.push_back(text);
+    }
+    std::vector<std::string> warnings() {
+        const std::lock_guard guard(m_lock);
+        return m_warnings;
+    }
+
+private:
+    engine::IDataWarningSink* m_previous;
+    std::mutex m_lock;
+    std::vector<std::string> m_warnings;
+};
 
 std::string classOf(IBaseDataItem* item) {
     return item ? engine::typeNameOf(engine::demangledName(typeid(*item))) : "(none)";
@@ -103,12 +133,15 @@ engine::Ref<DataSet> loadNamedSet(const std::string& name) {
 int main(int argc, char** argv) {
     devtools::ContentOptions content;
     std::string name;
+    bool strict = false;
     for (int i = 1; i < argc; ++i) {
         if (content.take(argc, argv, i)) {
             continue;
         }
         const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
+        if (arg == "--strict") {
+            strict = true;
+        } else if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
         } else if (name.empty() && !arg.empty() && arg[0] != '-') {
@@ -123,6 +156,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    WarningCollector warnings;
     std::string listing;
     int status = 0;
     try {
@@ -142,5 +176,13 @@ int main(int argc, char** argv) {
     // The sets go while the engine that logs their reports is still there.
     DataAccess::resetInstance();
     std::fwrite(listing.data(), 1, listing.size(), stdout);
+    const std::vector<std::string> warned = warnings.warnings();
+    for (const std::string& warning : warned) {
+        std::fprintf(stderr, "warning: %s\n", warning.c_str());
+    }
+    if (strict && !warned.empty() && status == 0) {
+        std::fprintf(stderr, "datadump: %zu warning%s with --strict\n", warned.size(), warned.size() == 1 ? "" : "s");
+        status = 1;
+    }
     return status;
 }

@@ -31,6 +31,10 @@ void SafWriter::add(const std::string& name, std::string bytes) {
     if (name.empty() || name.find('\0') != std::string::npos) {
         throw std::runtime_error("archive entry names must be non-empty and hold no zero byte");
     }
+    // The game reads "\" as "/", so such a file would be found under another name, or not at all.
+    if (name.find('\\') != std::string::npos) {
+        throw std::runtime_error("archive entry name holds \"\\\": " + name);
+    }
     if (name.size() + 1 > engine::ArchiveToc::kMaxNameField) {
         throw std::runtime_error("archive entry name longer than " +
                                  std::to_string(engine::ArchiveToc::kMaxNameField - 1) + " bytes: " + name);

@@ -42,8 +42,8 @@ struct ArchiveImage {
 class SafWriter {
 public:
     // Adds a file under name ("/" between folders). Throws std::runtime_error for a name the
-    // reader could not find again: empty, holding a zero byte, too long, or equal to an earlier
-    // one without regard to letter case.
+    // reader could not find again: empty, holding a zero byte or "\", too long, or equal to an
+    // earlier one without regard to letter case.
     void add(const std::string& name, std::string bytes);
 
     // The files' bytes in the order added, then the TOC. Throws std::runtime_error when no file

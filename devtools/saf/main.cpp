@@ -10,12 +10,12 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 #include <vector>
@@ -34,6 +34,8 @@ struct ParsedArchive {
     uint32_t tocOffset = 0;
     engine::Md5Digest storedDigest{};
     bool tocDigestMatches = false;
+    // Where the TOC ends; the game reads nothing after it.
+    uint64_t tocEnd = 0;
     std::vector<ListedEntry> entries;
 };
 
@@ -83,29 +85,83 @@ std::string hex(const engine::Md5Digest& digest) {
     return text;
 }
 
-// The whole of a regular file; false with the reason, naming the file, in error.
-bool readWholeFile(const std::string& path, std::string& bytes, std::string& error) {
-    std::error_code code;
-    const fs::file_status status = fs::status(path, code);
-    if (code) {
-        error = "cannot read " + path + ": " + code.message();
+// A name as it may be shown on a terminal: control bytes and "\" as escapes, so a name can neither
+// move the cursor nor pass for another.
+std::string printable(const std::string& name) {
+    std::string text;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\\') {
+            text += "\\\\";
+        } else if (byte < 0x20 || byte == 0x7f) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+            text += escape;
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
+// Why the game could not take name as a resource inside its folder: empty, absolute, or with a ".."
+// component ("\" counts as "/" there); empty when it could.
+std::string nameProblem(const std::string& name) {
+    if (name.empty()) {
+        return "EMPTY NAME";
+    }
+    if (name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':')) {
+        return "ABSOLUTE NAME";
+    }
+    for (size_t start = 0; start <= name.size();) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string::npos) {
+            end = name.size();
+        }
+        if (name.compare(start, end - start, "..") == 0) {
+            return "\"..\" IN NAME";
+        }
+        start = end + 1;
+    }
+    return {};
+}
+
+enum class Links { Follow, Refuse };
+
+// The whole of a regular file; false with the reason, naming the file, in error. With Links::Refuse a
+// symbolic link at path is not followed, so a file swapped for one after the folder was listed is not
+// read through it.
+bool readWholeFile(const std::string& path, std::string& bytes, std::string& error, Links links = Links::Follow) {
+    // Non-blocking, so a pipe at the path cannot hang the open; the mode check refuses it.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (links == Links::Refuse ? O_NOFOLLOW : 0));
+    if (fd < 0) {
+        error = "cannot read " + path + ": " + std::strerror(errno);
         return false;
     }
-    if (!fs::is_regular_file(status)) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
         error = path + " is not a regular file";
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    try {
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } catch (const std::ios_base::failure&) {
-        // The stream buffer throws on a read error rather than setting a state bit.
-        in.setstate(std::ios::badbit);
+    bytes.clear();
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            error = "cannot read " + path + ": " + std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        if (got == 0) {
+            break;
+        }
+        bytes.append(buffer, static_cast<size_t>(got));
     }
-    if (!in.is_open() || in.bad()) {
-        error = "cannot read " + path;
-        return false;
-    }
+    ::close(fd);
     return true;
 }
 
@@ -175,6 +231,7 @@ bool parseArchive(const std::string& bytes, ParsedArchive& out, std::string& err
     const engine::Md5Digest digest =
         engine::Md5::digest(bytes.data() + coveredStart, static_cast<size_t>(toc.position() - coveredStart));
     out.tocDigestMatches = digest == out.storedDigest;
+    out.tocEnd = toc.position();
     return true;
 }
 
@@ -226,20 +283,29 @@ int pack(const std::string& folder, const std::string& archive) {
         return 1;
     }
     std::vector<std::string> names;
+    std::vector<std::string> links;
+    // Links are never followed: one could lead out of the folder, or round into it for ever.
     for (const fs::directory_entry& file : fs::recursive_directory_iterator(folder)) {
-        if (file.is_regular_file()) {
-            names.push_back(file.path().lexically_relative(folder).generic_string());
+        const std::string name = file.path().lexically_relative(folder).generic_string();
+        if (file.is_symlink()) {
+            links.push_back(name);
+        } else if (file.is_regular_file()) {
+            names.push_back(name);
         }
     }
-    // Sorted, so the same folder always gives the same archive.
+    // Sorted, so the same folder always gives the same archive and the same lines.
     std::sort(names.begin(), names.end());
+    std::sort(links.begin(), links.end());
+    for (const std::string& link : links) {
+        std::fprintf(stderr, "saf: skipped the symbolic link %s\n", printable(link).c_str());
+    }
     std::string bytes;
     std::string error;
     try {
         saf::SafWriter writer;
         for (const std::string& name : names) {
             std::string file;
-            if (!readWholeFile((fs::path(folder) / name).string(), file, error)) {
+            if (!readWholeFile((fs::path(folder) / name).string(), file, error, Links::Refuse)) {
                 std::fprintf(stderr, "saf: %s\n", error.c_str());
                 return 1;
             }
@@ -275,6 +341,11 @@ int examine(const std::string& archive, bool verify) {
     int failures = parsed.tocDigestMatches ? 0 : 1;
     std::printf("%s: TOC at %u, %zu entries, TOC digest %s\n", archive.c_str(), parsed.tocOffset, parsed.entries.size(),
                 parsed.tocDigestMatches ? "ok" : "MISMATCH");
+    // Bytes no entry and no digest covers: the file is not what was packed.
+    if (parsed.tocEnd < bytes.size()) {
+        std::printf("%llu BYTES AFTER THE TOC\n", static_cast<unsigned long long>(bytes.size() - parsed.tocEnd));
+        ++failures;
+    }
     std::set<std::string> seen;
     for (const ListedEntry& listed : parsed.entries) {
         const saf::TocEntry& entry = listed.entry;
@@ -283,18 +354,22 @@ int examine(const std::string& archive, bool verify) {
         const bool shadowed = !seen.insert(engine::asciiToLower(listed.name)).second;
         std::string state;
         if (static_cast<uint64_t>(entry.dataOffset) + entry.dataSize > bytes.size()) {
-            state = "OUTSIDE THE FILE";
+            state = "  OUTSIDE THE FILE";
         } else if (verify && engine::Md5::digest(bytes.data() + entry.dataOffset, entry.dataSize) != entry.dataDigest) {
-            state = "MISMATCH";
+            state = "  MISMATCH";
+        }
+        // A name the game cannot take as a resource inside its folder unpacks nowhere it should.
+        const std::string problem = nameProblem(listed.name);
+        if (!problem.empty()) {
+            state += "  " + problem;
         }
         if (!state.empty()) {
             ++failures;
         } else if (verify && !shadowed) {
             continue;
         }
-        const std::string flags = std::string(shadowed ? "  shadowed" : "") + (state.empty() ? "" : "  " + state);
-        std::printf("%10u %10u %s %s%s\n", entry.dataOffset, entry.dataSize, hex(entry.dataDigest).c_str(),
-                    listed.name.c_str(), flags.c_str());
+        std::printf("%10u %10u %s %s%s%s\n", entry.dataOffset, entry.dataSize, hex(entry.dataDigest).c_str(),
+                    printable(listed.name).c_str(), shadowed ? "  shadowed" : "", state.c_str());
     }
     if (verify) {
         std::printf("%s\n", failures == 0 ? "every digest matches" : "verification FAILED");

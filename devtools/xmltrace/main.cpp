@@ -9,6 +9,7 @@
 #include "engine/Ref.h"
 #include "engine/SubDocHandler.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -34,8 +35,11 @@ constexpr const char* kUsage =
     "  --raw          the parser's own events: no handler stack, includes not expanded\n"
     "  --log          write the engine's log to standard error\n"
     "\n"
+    "The trace is written as the parse goes, indented by two blanks per open element up to 64 levels.\n"
+    "\n"
     "Exit status: 0 with the trace on standard output; 1 with the engine's error text on standard\n"
-    "error; 2 when NAME or an archive cannot be opened, or on a usage error.\n";
+    "error, after the trace up to the error; 2 when NAME or an archive cannot be opened, or on a\n"
+    "usage error.\n";
 
 std::string quote(const std::string& text) {
     std::string quoted = "\"";
@@ -61,10 +65,13 @@ std::string quote(const std::string& text) {
     return quoted + "\"";
 }
 
-// Writes each event as one indented line into the trace.
+// Writes each event as one indented line to the output as it comes, so a deep or long document
+// never has to fit in memory; the indentation stops growing at kMaxIndentLevels.
 class TracePrinter {
 public:
-    explicit TracePrinter(std::string& out) : m_out(out) {}
+    static constexpr size_t kMaxIndentLevels = 64;
+
+    explicit TracePrinter(std::FILE* out) : m_out(out) {}
 
     void start(const std::string& name, const engine::Params& attributes) {
         std::string line = "<" + name;
@@ -79,10 +86,12 @@ public:
         write("</" + name + ">");
     }
     void text(const std::string& text) { write("text " + quote(text)); }
-    void write(const std::string& line) { m_out += std::string(2 * m_depth, ' ') + line + "\n"; }
+    void write(const std::string& line) {
+        std::fprintf(m_out, "%*s%s\n", static_cast<int>(2 * std::min(m_depth, kMaxIndentLevels)), "", line.c_str());
+    }
 
 private:
-    std::string& m_out;
+    std::FILE* m_out;
     size_t m_depth = 0;
 };
 
@@ -174,8 +183,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    std::string trace;
-    TracePrinter printer(trace);
+    TracePrinter printer(stdout);
     try {
         bool parsed = false;
         if (raw) {
@@ -196,6 +204,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "xmltrace: %s\n", e.what());
         return 1;
     }
-    std::fwrite(trace.data(), 1, trace.size(), stdout);
-    return 0;
+    return std::fflush(stdout) == 0 ? 0 : 1;
 }

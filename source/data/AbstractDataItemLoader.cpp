@@ -9,7 +9,8 @@
 AbstractDataItemLoader::~AbstractDataItemLoader() = default;
 
 void AbstractDataItemLoader::readItemAttributes(const engine::Params& attributes) {
-    m_name = engine::toLowerCopy(attributes.getString("name", ""));
+    m_writtenName = attributes.getString("name", "");
+    m_name = engine::toLowerCopy(m_writtenName);
     m_item = createItem(attributes);
 }
 
@@ -17,9 +18,12 @@ bool AbstractDataItemLoader::endItem() {
     if (!m_targetDataSet) {
         raiseDataError("NO DATA SET TO STORE \"%s\" IN", getFullName().c_str());
     }
-    m_targetDataSet->addItem(getFullName(), m_item.get());
+    // The set keys the name as getFullName spells it, and keeps it as written to tell names that
+    // differ only in letter case.
+    m_targetDataSet->addItem(getClassName() + " / " + m_namespacePrefix + m_writtenName, m_item.get());
     m_item = nullptr;
     m_name.clear();
+    m_writtenName.clear();
     return true;
 }
 

@@ -46,4 +46,5 @@ protected:
 private:
     DataSet* m_targetDataSet;
     std::string m_namespacePrefix;
+    std::string m_writtenName;
 };

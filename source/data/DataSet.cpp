@@ -2,6 +2,7 @@
 #include "data/DataSet.h"
 
 #include "data/DataAccess.h"
+#include "engine/DataWarning.h"
 #include "engine/Engine.h"
 #include "engine/Text.h"
 
@@ -49,6 +50,7 @@ void DataSet::reportUnused() {
     m_parent = nullptr;
     m_theme = nullptr;
     m_items.clear();
+    m_writtenNames.clear();
     m_used.clear();
     if (engine) {
         // Memory is not measured; the figures keep the report's layout.
@@ -68,10 +70,30 @@ std::string DataSet::normaliseKey(const std::string& name) {
 }
 
 bool DataSet::addItem(const std::string& name, IBaseDataItem* item) {
+    std::string written = engine::trim(name);
     std::string key = normaliseKey(name);
-    const std::lock_guard guard(m_lock);
-    m_items[std::move(key)] = item;
+    std::string replaced;
+    {
+        const std::lock_guard guard(m_lock);
+        const auto [stored, inserted] = m_writtenNames.try_emplace(key, written);
+        if (!inserted && stored->second != written) {
+            replaced = std::exchange(stored->second, written);
+        }
+        m_items[std::move(key)] = item;
+    }
+    // The set cannot keep both; one of them is most likely a slip in the data.
+    if (!replaced.empty()) {
+        dataWarningf(
+            "TWO ITEMS WHOSE NAMES DIFFER ONLY IN LETTER CASE IN DATA SET \"%s\": \"%s\" IS REPLACED BY \"%s\"",
+            m_name.c_str(), replaced.c_str(), written.c_str());
+    }
     return true;
+}
+
+bool DataSet::holds(const std::string& name) {
+    const std::string key = normaliseKey(name);
+    const std::lock_guard guard(m_lock);
+    return m_items.count(key) != 0;
 }
 
 IBaseDataItem* DataSet::findItem(const std::string& name) {

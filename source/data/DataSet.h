@@ -52,7 +52,10 @@ public:
     static std::string normaliseKey(const std::string& name);
 
     // Stores item under the name's key, replacing (and releasing) an item stored there. Always true.
+    // A name that differs from the one stored there only in letter case is a data warning.
     bool addItem(const std::string& name, IBaseDataItem* item);
+    // Whether this set alone holds an item under the name's key; the key does not count as used.
+    bool holds(const std::string& name);
     // The item under the name's key here or in the nearest parent that has it; null when none does.
     // Found keys count as used in the set that holds them. No reference is taken for the caller.
     IBaseDataItem* findItem(const std::string& name);
@@ -85,6 +88,8 @@ private:
     engine::Ref<DataSet> m_parent;
     engine::Ref<IDataSetTheme> m_theme;
     std::map<std::string, engine::Ref<IBaseDataItem>> m_items;
+    // Each key's name as the last item stored under it was written, blanks around it removed.
+    std::map<std::string, std::string> m_writtenNames;
     std::set<std::string> m_used;
     std::string m_name;
     int m_reportOnDestroy;

@@ -2,6 +2,7 @@
 #include "data/DataSetLoaderClassLoader.h"
 
 #include "data/DataSet.h"
+#include "engine/DataWarning.h"
 #include "engine/ErrorReport.h"
 #include "engine/Params.h"
 
@@ -19,6 +20,10 @@ void DataSetLoaderClassLoader::registerTagHandlers(TagTable& table) {
 
 void DataSetLoaderClassLoader::readItemAttributes(const engine::Params& attributes) {
     DataItemLoader::readItemAttributes(attributes);
+    // The later loader replaces the earlier when it ends: only one of the two sets can ever load.
+    if (DataSet* const target = getTargetDataSet(); target && target->holds(getFullName())) {
+        dataWarningf("TWO DATA-SET LOADERS NAMED \"%s\": THE SECOND REPLACES THE FIRST", getItemName().c_str());
+    }
     const std::string baseName = attributes.getString("baseclass", "");
     if (!baseName.empty()) {
         // Looked up from the target set and its parents, as getDataClass does, but a miss is this
@@ -43,7 +48,9 @@ bool DataSetLoaderClassLoader::openLoad(const engine::Params& attributes) {
     entry.file = attributes.getString("file", "");
     entry.flags = (attributes.getBool("noupdate", false) ? DataSetLoaderClass::kNoUpdate : 0) |
                   (attributes.getBool("wait", false) ? DataSetLoaderClass::kWait : 0);
-    if (!entry.file.empty()) {
+    if (entry.file.empty()) {
+        dataWarningf("\"load\" WITHOUT \"file\" IN DATA-SET LOADER \"%s\" LOADS NOTHING", getItemName().c_str());
+    } else {
         m_typedItem->loads.push_back(std::move(entry));
     }
     return true;

@@ -235,4 +235,24 @@ TEST_F(DataAccessTest, ASetListsTheEntriesNobodyLookedUpWhenItGoes) {
     EXPECT_EQ(engine.log.find("quiet"), std::string::npos);
 }
 
+TEST_F(DataAccessTest, ANameThatDiffersOnlyInLetterCaseReplacesWithAWarning) {
+    engine::Ref<DataSet> set(new DataSet("chapter", 0));
+    set->addItem("cellclass / Tiles.Ember", new CellClass());
+    auto* const second = new CellClass();
+    set->addItem(" cellclass / Tiles.Ember ", second);
+    EXPECT_EQ(set->findItem("cellclass / tiles.ember"), second);
+    // The same name again is a deliberate replacement.
+    EXPECT_EQ(engine.log.find("WARNING"), std::string::npos);
+
+    auto* const third = new CellClass();
+    set->addItem("cellclass / tiles.EMBER", third);
+    EXPECT_EQ(set->findItem("cellclass / tiles.ember"), third);
+    EXPECT_NE(engine.log.find("WARNING: TWO ITEMS WHOSE NAMES DIFFER ONLY IN LETTER CASE IN DATA SET \"chapter\": "
+                              "\"cellclass / Tiles.Ember\" IS REPLACED BY \"cellclass / tiles.EMBER\"\n"),
+              std::string::npos)
+        << engine.log;
+    EXPECT_TRUE(set->holds("CELLCLASS / TILES.EMBER"));
+    EXPECT_FALSE(set->holds("cellclass / tiles.slate"));
+}
+
 } // namespace

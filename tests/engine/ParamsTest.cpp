@@ -2,6 +2,7 @@
 // copying, and drawing from random ranges.
 #include "engine/Params.h"
 
+#include "engine/DataWarning.h"
 #include "engine/Random.h"
 #include "engine/RandomRange.h"
 #include "engine/Ref.h"
@@ -175,6 +176,72 @@ TEST(ParamsTest, TypedGettersReadTheirText) {
         {G::Alignment, "middle"s, 42, 42},
         {G::Alignment, ""s, 42, 42},
     });
+}
+
+// Records the data warnings for one test.
+class WarningRecorder final : public IDataWarningSink {
+public:
+    WarningRecorder() : m_previous(setDataWarningSink(this)) {}
+    ~WarningRecorder() { setDataWarningSink(m_previous); }
+    WarningRecorder(const WarningRecorder&) = delete;
+    WarningRecorder& operator=(const WarningRecorder&) = delete;
+    void dataWarning(const std::string& text) override { warnings.push_back(text); }
+
+    std::vector<std::string> warnings;
+
+private:
+    IDataWarningSink* m_previous;
+};
+
+TEST(ParamsTest, NumbersNotReadWholeAreDataWarnings) {
+    using G = Getter;
+    struct Case {
+        Getter getter;
+        std::string text;
+        Value def;
+        bool warned;
+    };
+    const Case cases[] = {
+        {G::Int, "42", 7, false},
+        {G::Int, " -17 ", 7, false},
+        {G::Int, "12px", 7, true},
+        {G::Int, "abc", 7, true},
+        {G::Int, "", 7, true},
+        {G::Float, "1.5", 7.5f, false},
+        {G::Float, "2.5kg", 7.5f, true},
+        {G::Float, "nan", 7.5f, true},
+        {G::Range, "(1.5, 3)", kRange, false},
+        {G::Range, "( 1.5 ,3 )", kRange, false},
+        {G::Range, "2", kRange, false},
+        {G::Range, "(4 5)", kRange, true},
+        {G::Range, "abc", kRange, true},
+        {G::Vector2f, "10", Vector2<float>{9, 8}, false},
+        {G::Vector2f, "1;2", Vector2<float>{9, 8}, true},
+        {G::Vector2i, "3,,4", Vector2<int>{9, 8}, true},
+        {G::Rect, "10, 20, 30, 40", Rect<int>{1, 2, 3, 4}, false},
+        {G::Rect, "-5 , 6 , x, 8", Rect<int>{1, 2, 3, 4}, true},
+        {G::Color, "255, 0, 0", kColor, false},
+        {G::Color, "10, 20", kColor, true},
+        {G::Color, "1, 2, 3, 4, 5", kColor, true},
+        // Getters that read no numbers never warn.
+        {G::String, "12px", "x"s, false},
+        {G::Bool, "yes", false, false},
+        {G::Alignment, "middle", 42, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("text: \"" + c.text + "\"");
+        WarningRecorder recorder;
+        Params params;
+        params.set("V", c.text);
+        readWith(params, c.getter, c.def);
+        EXPECT_EQ(recorder.warnings.size(), c.warned ? 1u : 0u);
+    }
+    WarningRecorder recorder;
+    Params params;
+    params.set("Width", "12px");
+    EXPECT_EQ(params.getInt("width", 0), 12);
+    EXPECT_EQ(params.getInt("height", 5), 5);
+    EXPECT_EQ(recorder.warnings, (std::vector<std::string>{"NOT A NUMBER: ATTRIBUTE \"width\" = \"12px\""}));
 }
 
 TEST(ParamsTest, OutOfRangeNumbersSaturate) {

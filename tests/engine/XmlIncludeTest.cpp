@@ -63,13 +63,32 @@ TEST_F(XmlIncludeTest, NestedIncludesKeepDocumentOrder) {
                               "h: <c>", "h: </c>", "h: <d>", "h: </d>", "h: </level>", "h: endDocument"}));
 }
 
-TEST_F(XmlIncludeTest, MissingFilesParseNothing) {
-    engine.addFile("level.xml", "<level><xmlinclude xmlpath='nothere.xml'/><a/></level>");
+TEST_F(XmlIncludeTest, AnIncludeThatCannotBeOpenedIsAnErrorAtItsPlace) {
+    // Missing, and refused by the resource layer before anything is opened.
+    for (const std::string path : {"nothere.xml", "/etc/passwd", "../outside.xml", "parts/../../outside.xml"}) {
+        events.clear();
+        engine.addFile("level.xml", "<level>\n  <xmlinclude xmlpath='" + path + "'/><a/></level>");
+        const std::string expected = "Cannot find xml include file \"" + path +
+                                     "\"! Make sure xmlpath attribute specifies a valid xml file!\n"
+                                     "XML Location: near line 2, column " +
+                                     std::to_string(26 + path.size()) +
+                                     "\n"
+                                     "XML File: level.xml";
+        EXPECT_EQ(parseFile("level.xml"), expected) << path;
+        // Nothing after the include is read.
+        EXPECT_EQ(events, (Events{"h: startDocument", "h: begin <level>", "h: text \"\\n  \""})) << path;
+    }
+    EXPECT_FALSE(engine.boxes.empty());
+}
+
+TEST_F(XmlIncludeTest, AnEmptyPathAndAMissingDocumentParseNothing) {
+    engine.addFile("level.xml", "<level><xmlinclude xmlpath=''/><a/></level>");
     EXPECT_EQ(parseFile("level.xml"), "");
     EXPECT_EQ(events,
               (Events{"h: startDocument", "h: begin <level>", "h: <a>", "h: </a>", "h: </level>", "h: endDocument"}));
     EXPECT_TRUE(engine.boxes.empty());
 
+    // The outermost file is the caller's to report.
     events.clear();
     EXPECT_EQ(parseFile("absent.xml"), "");
     EXPECT_FALSE(result);

@@ -12,6 +12,7 @@
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -124,6 +125,16 @@ TEST_F(HttpGetTest, FollowsRedirectsWithinLimitsAndReportsHttpErrors) {
         if (path == "/to-ftp") {
             return redirect("ftp://127.0.0.1/x");
         }
+        // Statuses that carry no resource and give nothing to follow.
+        if (path == "/nowhere") {
+            return LocalHttpServer::Reply{LocalHttpServer::response("302 Found", "not the page")};
+        }
+        if (path == "/blank-location") {
+            return LocalHttpServer::Reply{LocalHttpServer::response("301 Moved Permanently", "", "Location: \r\n")};
+        }
+        if (path == "/not-modified") {
+            return LocalHttpServer::Reply{LocalHttpServer::response("304 Not Modified", "")};
+        }
         return LocalHttpServer::Reply{LocalHttpServer::response("404 Not Found", "no such page")};
     });
     {
@@ -132,12 +143,22 @@ TEST_F(HttpGetTest, FollowsRedirectsWithinLimitsAndReportsHttpErrors) {
         EXPECT_EQ(get.status(), 200);
         EXPECT_EQ(readAll(get), "arrived");
     }
-    for (const char* path : {"/loop", "/to-file", "/to-ftp", "/missing"}) {
+    for (const char* path :
+         {"/loop", "/to-file", "/to-ftp", "/missing", "/nowhere", "/blank-location", "/not-modified"}) {
         plat::HttpGet get(server.url(path), options());
         EXPECT_FALSE(get.open()) << path;
         EXPECT_FALSE(get.error().empty()) << path;
         char byte;
         EXPECT_EQ(get.read(&byte, 1), -1) << path;
+    }
+    // Each ends at its own status, not at the connection.
+    for (const auto& [path, reason] : {std::pair{"/nowhere", "302 without a Location"},
+                                       {"/blank-location", "301 without a Location"},
+                                       {"/not-modified", "304"}}) {
+        plat::HttpGet get(server.url(path), options());
+        EXPECT_FALSE(get.open());
+        EXPECT_NE(get.error().find(reason), std::string::npos) << path << ": " << get.error();
+        EXPECT_EQ(get.status(), std::stoi(std::string(reason).substr(0, 3))) << path;
     }
 }
 
