@@ -25,6 +25,7 @@
 #include "tests/support/TestEngine.h"
 
 #include <atomic>
+#include <deque>
 #include <gtest/gtest.h>
 #include <list>
 #include <set>
@@ -433,6 +434,166 @@ TEST(TagTableTest, TwoLoadingThreadsReadEveryStartUpClassAtOnce) {
     const std::string rightDump = dumpRecords(*right);
     EXPECT_EQ(leftDump.substr(leftDump.find('\n')), rightDump.substr(rightDump.find('\n')));
     EXPECT_EQ(left->getEntries().size(), 13u);
+}
+
+TEST_F(RecordReadersTest, TheSceneKeepsItsLayersRegionsAndDefaultDarkenLayer) {
+    struct Case {
+        const char* what;
+        const char* scene;
+        const char* darkenLayer;
+    };
+    const Case cases[] = {
+        {"the first named layer, whatever its kind", "<scene name='s'><layer/><layer name='Back'/><layer name='fog'/>",
+         "Back"},
+        {"a later default takes it over", "<scene name='s'><layer name='back'/><layer name='fog' default='true'/>",
+         "fog"},
+        {"given: only a default replaces it",
+         "<scene name='s' defaultdarkenlayer='given'><layer name='back'/><layer name='fog' darkenlayer='true'/>",
+         "given"},
+        {"given, then a default", "<scene name='s' defaultdarkenlayer='given'><layer name='a' default='true'/>", "a"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        set = new DataSet("test", 0);
+        ASSERT_EQ(read(std::string(row.scene) + "</scene>"), "");
+        auto* const scene = dynamic_cast<VelmarisSceneClass*>(set->findItem("velmarissceneclass / s"));
+        ASSERT_NE(scene, nullptr);
+        EXPECT_EQ(scene->defaultDarkenLayer, row.darkenLayer);
+    }
+
+    set = new DataSet("test", 0);
+    ASSERT_EQ(read("<scene name='s' defaultregion='land' layerorder='Back,,fog'>"
+                   "<layer name='Back' clip='0, 0, 800, 0'/><layer name='fog' baseregion='sky' clip='1,2,3,4'/>"
+                   "<layer name='Back' baseoffset='1,2'/><region name='land' pos='3,4'/><region pos='9,9'/>"
+                   "<region name='land' pos='5,6'/></scene>"),
+              "");
+    auto* const scene = dynamic_cast<VelmarisSceneClass*>(set->findItem("velmarissceneclass / s"));
+    ASSERT_NE(scene, nullptr);
+    // Layer names stay as written while the order is lower-cased; a later element replaces a layer.
+    EXPECT_EQ(scene->layerOrder, (std::vector<std::string>{"back", "fog"}));
+    ASSERT_EQ(scene->layers.count("Back"), 1u);
+    const VelmarisSceneLayerClass& back = *scene->layers.at("Back");
+    EXPECT_EQ(back.baseOffset, engine::Vector2<float>(1.0f, 2.0f));
+    EXPECT_EQ(back.baseRegion, "land");
+    EXPECT_FALSE(back.isClipping());
+    EXPECT_EQ(scene->layers.at("fog")->baseRegion, "sky");
+    EXPECT_TRUE(scene->layers.at("fog")->isClipping());
+    ASSERT_EQ(scene->regions.size(), 1u);
+    EXPECT_EQ(scene->regions.at("land")->position, engine::Vector2<float>(5.0f, 6.0f));
+}
+
+TEST(SceneLayerTest, ADarkenTimeOfZeroOrLessDarkensAtOnce) {
+    struct Case {
+        float darkenTime;
+        float dt;
+        float step;
+    };
+    const Case cases[] = {
+        {0.75f, 0.375f, 0.5f}, {0.75f, 2.0f, 1.0f}, {0.0f, 0.01f, 1.0f},
+        {-1.0f, 0.01f, 1.0f},  {1e-30f, 0.016f, 1.0f}, {0.5f, 0.0f, 0.0f},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.darkenTime);
+        VelmarisSceneLayerClass layer;
+        layer.darkenTime = row.darkenTime;
+        EXPECT_EQ(layer.getDarkenStep(row.dt), row.step);
+    }
+}
+
+TEST_F(RecordReadersTest, TooltipsRecordTheirOwnNameUnlessTheyListTheSeenNames) {
+    ASSERT_EQ(read("<tooltip name='Coin'/><tooltip name='b' markseen='Coin,,Gem'/><tooltip name='c' markseen=''/>"),
+              "");
+    EXPECT_EQ(dynamic_cast<VelmarisTooltipClass*>(set->findItem("velmaristooltipclass / coin"))->seenNames,
+              std::set<std::string>{"coin"});
+    EXPECT_EQ(dynamic_cast<VelmarisTooltipClass*>(set->findItem("velmaristooltipclass / b"))->seenNames,
+              (std::set<std::string>{"coin", "gem"}));
+    EXPECT_TRUE(dynamic_cast<VelmarisTooltipClass*>(set->findItem("velmaristooltipclass / c"))->seenNames.empty());
+}
+
+TEST_F(RecordReadersTest, ClassesWhoseObjectsDoNotExistYetSaySoPlainly) {
+    ASSERT_EQ(read("<appoptions name='std'/><tooltip name='t'/><debugmanager name='d'/>"), "");
+    for (const char* key : {"velmarisappclass / std", "velmaristooltipclass / t", "velmarisdebugmanagerclass / d"}) {
+        SCOPED_TRACE(key);
+        auto* const dataClass = dynamic_cast<IBaseDataClass*>(set->findItem(key));
+        ASSERT_NE(dataClass, nullptr);
+        std::string error;
+        try {
+            dataClass->createInstance(nullptr);
+        } catch (const engine::Exception& e) {
+            error = e.getMessage();
+        }
+        const std::string className = std::string(key).substr(0, std::string(key).find(' '));
+        EXPECT_EQ(firstLine(error), "NO INSTANCE FACTORY IS REGISTERED FOR THE DATA CLASS \"" + className +
+                                        "\" (item \"" + std::string(key).substr(className.size() + 3) + "\")");
+    }
+}
+
+// Loads files into a new set the way a data-set loader does, on its own loading thread.
+engine::Ref<DataSet> loadOnLoadingThread(const std::string& name, const std::vector<std::string>& files,
+                                         std::string& error) {
+    const engine::Ref<DataSetLoaderClass> loaderClass(new DataSetLoaderClass());
+    loaderClass->name = name;
+    for (const std::string& file : files) {
+        loaderClass->loads.push_back({file, "Data", 0, false});
+    }
+    const engine::Ref<DataSetLoader> loader(new DataSetLoader(loaderClass.get()));
+    loader->start(1);
+    if (!datatest::waitUntilFinished(*loader)) {
+        return nullptr;
+    }
+    error = loader->getError();
+    IVelmarisDataSet* const taken = loader->takeDataSet();
+    return engine::Ref<DataSet>(taken ? taken->getDataSet() : nullptr);
+}
+
+TEST_F(RecordReadersTest, UngivenHighScoresComeFromTheLoadingThreadsOwnStream) {
+    engine.addFile("scores.xml", "<velmarisdata><highscorescreen name='h'><entry name='a'/><entry name='b'/>"
+                                 "<entry name='c' score='500'/><entry name='d' score='500'/></highscorescreen>"
+                                 "</velmarisdata>");
+    engine::srand(77);
+    engine::RandomStream expected(77);
+    std::string error;
+    const engine::Ref<DataSet> loaded = loadOnLoadingThread("scores", {"scores.xml"}, error);
+    ASSERT_EQ(error, "");
+    ASSERT_NE(loaded, nullptr);
+    // The main thread's sequence is where it was.
+    EXPECT_EQ(engine::rand(), expected.next());
+
+    auto* const screen = dynamic_cast<HighScoreScreenClass*>(loaded->findItem("highscorescreenclass / h"));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->defaultEntries.at(500), (std::deque<std::string>{"d", "c"}));
+    int drawn = 0;
+    for (const auto& [score, names] : screen->defaultEntries) {
+        if (score == 500) {
+            continue;
+        }
+        EXPECT_GE(score, 1000);
+        EXPECT_LE(score, 20000);
+        EXPECT_EQ(score % 10, 0);
+        drawn += static_cast<int>(names.size());
+    }
+    EXPECT_EQ(drawn, 2);
+}
+
+TEST(RecordFixtureTest, TheStartUpContentLoadsThroughThePipelineAsItsDumpSays) {
+    testsupport::TestEngine engine;
+    engine.setLooseFiles(true);
+    datatest::addFolder(engine, QUILLAMOOR_DATA_FIXTURES "/records");
+    std::string dump;
+    {
+        DataAccess* const access = DataAccess::instance();
+        const engine::Ref<AbstractClassInstance> made(
+            access->createInstance(nullptr, "datasetloaderclass / startup", nullptr));
+        auto* const loader = dynamic_cast<DataSetLoader*>(made.get());
+        ASSERT_NE(loader, nullptr);
+        loader->start(1);
+        ASSERT_TRUE(datatest::waitUntilFinished(*loader));
+        ASSERT_EQ(loader->getError(), "");
+        const engine::Ref<DataSet> set(loader->takeDataSet()->getDataSet());
+        dump = dumpRecords(*access->getRootDataSet()) + dumpRecords(*set);
+    }
+    DataAccess::resetInstance();
+    EXPECT_EQ(dump, testsupport::readFile(QUILLAMOOR_DATA_FIXTURES "/expected/records.txt"));
 }
 
 } // namespace
