@@ -60,8 +60,8 @@ void FieldWriter::field(const char* name, const engine::Vector2<int>& value) {
 }
 
 void FieldWriter::field(const char* name, const engine::Rect<float>& value) {
-    line(std::string(name) + " = " + number(value.left) + ", " + number(value.top) + ", " + number(value.right) +
-         ", " + number(value.bottom));
+    line(std::string(name) + " = " + number(value.left) + ", " + number(value.top) + ", " + number(value.right) + ", " +
+         number(value.bottom));
 }
 
 void FieldWriter::field(const char* name, const engine::Color& value) {

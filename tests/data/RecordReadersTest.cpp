@@ -132,9 +132,10 @@ TEST_F(RecordReadersTest, ABaseClassIsCopiedAndTheElementOverridesIt) {
               "");
     auto* const derived = dynamic_cast<DataSetLoaderClass*>(set->findItem("datasetloaderclass / derived"));
     ASSERT_NE(derived, nullptr);
-    EXPECT_EQ(fieldsOf(derived), "loads:\n  load:\n    file = \"a.xml\"\n    description = \"Data\"\n    flags = 0\n"
-                                 "    theme = false\n  load:\n    file = \"b.xml\"\n    description = \"Data\"\n"
-                                 "    flags = 2\n    theme = false\nname = \"derived\"\nreportUnusedOnShutdown = true\n");
+    EXPECT_EQ(fieldsOf(derived),
+              "loads:\n  load:\n    file = \"a.xml\"\n    description = \"Data\"\n    flags = 0\n"
+              "    theme = false\n  load:\n    file = \"b.xml\"\n    description = \"Data\"\n"
+              "    flags = 2\n    theme = false\nname = \"derived\"\nreportUnusedOnShutdown = true\n");
     auto* const quiet = dynamic_cast<DataSetLoaderClass*>(set->findItem("datasetloaderclass / quiet"));
     ASSERT_NE(quiet, nullptr);
     EXPECT_FALSE(quiet->reportUnusedOnShutdown);
@@ -168,11 +169,13 @@ const BaseCase kBases[] = {
     {"itself", "<tooltip name='t' baseclass='t'/>", true, "NO SUPER CLASS FOUND WITH NAME t for Tooltip t"},
     {"another class's item of that name", "<datasetloader name='b'/><tooltip name='t' baseclass='b'/>", true,
      "NO SUPER CLASS FOUND WITH NAME b for Tooltip t"},
-    {"named with its dotted namespace", "<namespace name='tips'><tooltip name='b'/></namespace>"
-                                        "<namespace name='more'><tooltip name='t' baseclass='tips.b'/></namespace>",
+    {"named with its dotted namespace",
+     "<namespace name='tips'><tooltip name='b'/></namespace>"
+     "<namespace name='more'><tooltip name='t' baseclass='tips.b'/></namespace>",
      false, ""},
-    {"the element's own namespace is not applied", "<namespace name='tips'><tooltip name='b'/>"
-                                                   "<tooltip name='t' baseclass='b'/></namespace>",
+    {"the element's own namespace is not applied",
+     "<namespace name='tips'><tooltip name='b'/>"
+     "<tooltip name='t' baseclass='b'/></namespace>",
      true, "NO SUPER CLASS FOUND WITH NAME b for Tooltip t"},
     {"found in the parent set", "<tooltip name='t' baseclass='parenttip'/>", false, ""},
 };
@@ -398,8 +401,9 @@ TEST_F(RecordReadersTest, DataTextsInErrorsArePrintedLiterally) {
     } catch (const engine::Exception& e) {
         closeError = e.getMessage();
     }
-    EXPECT_EQ(openError,
-              "COULD NOT FIND OPENTAG HANDLER FOR NEWTAG %s%n AND CURRENTTAG __root while loading velmarissceneclass / %x");
+    EXPECT_EQ(
+        openError,
+        "COULD NOT FIND OPENTAG HANDLER FOR NEWTAG %s%n AND CURRENTTAG __root while loading velmarissceneclass / %x");
     EXPECT_EQ(closeError, "TRYING TO CLOSE WRONG TAG (current tag __root, trying to close %n%s)");
 }
 
@@ -489,7 +493,7 @@ TEST(SceneLayerTest, ADarkenTimeOfZeroOrLessDarkensAtOnce) {
         float step;
     };
     const Case cases[] = {
-        {0.75f, 0.375f, 0.5f}, {0.75f, 2.0f, 1.0f}, {0.0f, 0.01f, 1.0f},
+        {0.75f, 0.375f, 0.5f}, {0.75f, 2.0f, 1.0f},    {0.0f, 0.01f, 1.0f},
         {-1.0f, 0.01f, 1.0f},  {1e-30f, 0.016f, 1.0f}, {0.5f, 0.0f, 0.0f},
     };
     for (const Case& row : cases) {
