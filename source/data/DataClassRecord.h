@@ -8,7 +8,10 @@
 #include <string>
 
 // All fields are plain public members: the loader writes them while the element is read, and from
-// then on they are only read. A record is copyable (a "baseclass" attribute starts an item as a copy
+// then on they are only read. A class adds its fields with their defaults here and lists them in
+// writeFields; its loader overrides readItemAttributes (base step first, then reset values,
+// readBaseClass where the class inherits, its attributes, derived values) and registers one open
+// reader per child element in its tag table. A record is copyable (a "baseclass" attribute starts an item as a copy
 // of another record of its class); a copy is a new object with a reference count of 0.
 class DataClassRecord : public engine::Object, public IBaseDataClass, public IRecordFields {
 public:

@@ -16,6 +16,7 @@
 #include "data/classes/HighScoreClasses.h"
 #include "data/classes/ProgressionClasses.h"
 #include "data/classes/SceneClasses.h"
+#include "engine/ErrorReport.h"
 #include "engine/Exception.h"
 #include "engine/Params.h"
 #include "engine/Random.h"
@@ -382,6 +383,12 @@ TEST_F(RecordReadersTest, DataTextsInErrorsArePrintedLiterally) {
         EXPECT_EQ(firstLine(error), row.firstLine);
         EXPECT_NE(error.find("XML File: odd%n%s.xml"), std::string::npos);
     }
+
+    // A name longer than the report's buffer is cut, never written past it.
+    set = new DataSet("test", 0);
+    const std::string error = read("<journalclass name='" + std::string(60000, 'n') + "'><page/>");
+    EXPECT_EQ(firstLine(error).size(), engine::kErrorMessageBufferSize - 1);
+    EXPECT_NE(error.find("XML File: items.xml"), std::string::npos);
 
     // Tags reach the dispatch errors as they arrive from the master.
     const engine::Ref<engine::MasterDocHandler> master(new VelmarisMasterDocHandler());
