@@ -4,6 +4,7 @@
 #include "data/DataAccess.h"
 #include "data/DataSet.h"
 #include "data/DataSetLoader.h"
+#include "data/RecordDump.h"
 #include "data/classes/LevelClasses.h"
 #include "data/classes/ProgressionClasses.h"
 #include "devtools/support/FileEngine.h"
@@ -25,7 +26,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: datadump [--root DIR] [--archive FILE.saf]... [--log] [--strict] [DATASET]\n"
+    "usage: datadump [--root DIR] [--archive FILE.saf]... [--log] [--strict] [--records] [--set DATASET | DATASET]\n"
     "\n"
     "Loads the data-set list config/datasets.xml into the root set, then the data set DATASET\n"
     "(default \"baseset\") on a loading thread, as the game starts. Prints each set as a line\n"
@@ -41,6 +42,10 @@ constexpr const char* kUsage =
     "  --archive FILE mount a SAF archive (relative to the root) and read resources from it only\n"
     "  --log          write the engine's log to standard error\n"
     "  --strict       fail when there is any warning\n"
+    "  --set DATASET  the data set to load, as the positional DATASET\n"
+    "  --records      print every record field by field: after each item's line, one line per\n"
+    "                 field (\"name = value\", texts quoted), indented; sub-records and containers\n"
+    "                 open an indented group\n"
     "\n"
     "Exit status: 0 with the listing on standard output; 1 with the error text, as the game's fatal\n"
     "report words it, on standard error, or with --strict after any warning; 2 on a usage error or\n"
@@ -134,6 +139,7 @@ int main(int argc, char** argv) {
     devtools::ContentOptions content;
     std::string name;
     bool strict = false;
+    bool records = false;
     for (int i = 1; i < argc; ++i) {
         if (content.take(argc, argv, i)) {
             continue;
@@ -144,6 +150,10 @@ int main(int argc, char** argv) {
         } else if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
+        } else if (arg == "--records") {
+            records = true;
+        } else if (arg == "--set" && i + 1 < argc && name.empty()) {
+            name = argv[++i];
         } else if (name.empty() && !arg.empty() && arg[0] != '-') {
             name = arg;
         } else {
@@ -162,9 +172,16 @@ int main(int argc, char** argv) {
     try {
         DataAccess* const access = DataAccess::instance();
         const engine::Ref<DataSet> set = loadNamedSet(name.empty() ? "baseset" : name);
-        printSet(*access->getRootDataSet(), listing);
-        if (set) {
-            printSet(*set, listing);
+        if (records) {
+            listing = dumpRecords(*access->getRootDataSet());
+            if (set) {
+                listing += dumpRecords(*set);
+            }
+        } else {
+            printSet(*access->getRootDataSet(), listing);
+            if (set) {
+                printSet(*set, listing);
+            }
         }
     } catch (const engine::Exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -24,19 +24,13 @@ void DataSetLoaderClassLoader::readItemAttributes(const engine::Params& attribut
     if (DataSet* const target = getTargetDataSet(); target && target->holds(getFullName())) {
         dataWarningf("TWO DATA-SET LOADERS NAMED \"%s\": THE SECOND REPLACES THE FIRST", getItemName().c_str());
     }
-    const std::string baseName = attributes.getString("baseclass", "");
-    if (!baseName.empty()) {
-        // Looked up from the target set and its parents, as getDataClass does, but a miss is this
-        // class's own data error rather than the data access's report.
-        DataSet* const target = getTargetDataSet();
-        auto* const base =
-            dynamic_cast<DataSetLoaderClass*>(target ? target->findItem(getClassName() + " / " + baseName) : nullptr);
-        if (!base) {
-            raiseDataError("DATASETLOADER CLASS %s CANNOT FIND BASE CLASS %s", getItemName().c_str(), baseName.c_str());
-        }
-        m_typedItem->loads = base->loads;
-        m_typedItem->reportUnusedOnShutdown = base->reportUnusedOnShutdown;
+    m_typedItem->reportUnusedOnShutdown = false;
+    std::string baseName;
+    if (readBaseClass(attributes, baseName) == BaseClass::Missing) {
+        raiseDataError("DATASETLOADER CLASS %s CANNOT FIND BASE CLASS %s", getItemName().c_str(), baseName.c_str());
     }
+    // The set is named after the derived item, not its base.
+    m_typedItem->name = getItemName();
     m_typedItem->reportUnusedOnShutdown =
         attributes.getBool("reportunusedonshutdown", m_typedItem->reportUnusedOnShutdown);
 }
