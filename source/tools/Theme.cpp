@@ -43,8 +43,8 @@ private:
 
 // ---- SurfaceEntry ----
 
-Theme::SurfaceEntry::SurfaceEntry(const std::string& file, engine::Alignment pivot,
-                                  const engine::Vector2<float>& scale, int pixelKind, bool trim, Theme* theme)
+Theme::SurfaceEntry::SurfaceEntry(const std::string& file, engine::Alignment pivot, const engine::Vector2<float>& scale,
+                                  int pixelKind, bool trim, Theme* theme)
     : m_theme(theme), m_file(file), m_pivot(pivot), m_scale(scale), m_pixelKind(pixelKind), m_trim(trim) {}
 
 Theme::SurfaceEntry::SurfaceEntry(engine::Surface* surface, Theme* theme) : m_surface(surface), m_theme(theme) {}
@@ -158,8 +158,7 @@ void Theme::addEffect(const std::string& name, const std::string& file, int coun
     const std::string key = engine::toLowerCopy(name);
     const int bounded = std::clamp(count, 0, kThemeMaxEffectCount);
     if (bounded != count) {
-        engine::gEngine->debugPrintf("WARNING: Theme effect %s: count %d clamped to %d\n", key.c_str(), count,
-                                     bounded);
+        engine::gEngine->debugPrintf("WARNING: Theme effect %s: count %d clamped to %d\n", key.c_str(), count, bounded);
     }
     if (file.empty() || !engine::gEngine->resourceExists(file)) {
         engine::gEngine->debugPrintf("WARNING: Theme unable to load effect %s\n", file.c_str());
@@ -181,7 +180,8 @@ bool Theme::addMusic(const std::string& name, const std::string& file, float fad
     const std::string key = engine::toLowerCopy(name);
     const Lock lock(m_mutex);
     if (m_music.find(key) == m_music.end()) {
-        m_music[key] = engine::Ref<GameMusicClip>(new GameMusicClip(file, fadeInTime, fadeOutTime, volume, loop, offset));
+        m_music[key] =
+            engine::Ref<GameMusicClip>(new GameMusicClip(file, fadeInTime, fadeOutTime, volume, loop, offset));
     }
     return true;
 }

@@ -85,8 +85,9 @@ void Theme::ThemeDocHandler::startElement(const std::string& name, const engine:
         const std::string music = attributes.getString("name", "");
         const std::string path = resolvePath(m_basePath, attributes);
         const float volume = attributes.getFloat("volume", attributes.getFloat("vol", 1.0f));
-        m_theme->addMusic(music, path, attributes.getFloat("fadeInTime", 0.1f), attributes.getFloat("fadeOutTime", 0.1f),
-                          volume, attributes.getInt("offset", 0), attributes.getBool("loop", true));
+        m_theme->addMusic(music, path, attributes.getFloat("fadeInTime", 0.1f),
+                          attributes.getFloat("fadeOutTime", 0.1f), volume, attributes.getInt("offset", 0),
+                          attributes.getBool("loop", true));
     } else if (name == "font") {
         const std::string font = attributes.getString("name", "");
         m_theme->addFont(font, resolvePath(m_basePath, attributes));
@@ -100,8 +101,7 @@ void Theme::ThemeDocHandler::startElement(const std::string& name, const engine:
     } else if (name == "vector") {
         const std::string vector = attributes.getString("name", "");
         if (!vector.empty()) {
-            const engine::Vector2<float> value =
-                attributes.getVector2f("vector", engine::Vector2<float>(0.0f, 0.0f));
+            const engine::Vector2<float> value = attributes.getVector2f("vector", engine::Vector2<float>(0.0f, 0.0f));
             const std::lock_guard lock(m_theme->m_mutex);
             m_theme->m_vectors.emplace(engine::toLowerCopy(vector), value);
         }

@@ -55,7 +55,8 @@ engine::Ref<dxdriver::EngineSurface> blankSurface(int width, int height, const e
 void renderTree(engine::Component* root, dxdriver::EngineSurface* target) {
     const uint32_t shown = ~root->suppressedFlags;
     const uint32_t needed = engine::kFlagVisible | engine::kFlagHasOpacity;
-    if ((root->getSubtreeFlags() & shown & needed) != needed || !(root->getOwnFlags() & shown & engine::kFlagHasOpacity)) {
+    if ((root->getSubtreeFlags() & shown & needed) != needed ||
+        !(root->getOwnFlags() & shown & engine::kFlagHasOpacity)) {
         return;
     }
     const engine::Ref<dxdriver::DXDrawContext> context(new dxdriver::DXDrawContext(target));
@@ -128,8 +129,8 @@ GoldenResult compareWithGolden(dxdriver::EngineSurface& actual, const std::strin
     savePng(actual, base + "_actual.png");
     size_t differing = have.size();
     if (sameSize) {
-        engine::Ref<dxdriver::EngineSurface> diff = blankSurface(actual.getWidth(), actual.getHeight(),
-                                                                 engine::Color(0.0f, 0.0f, 0.0f, 1.0f));
+        engine::Ref<dxdriver::EngineSurface> diff =
+            blankSurface(actual.getWidth(), actual.getHeight(), engine::Color(0.0f, 0.0f, 0.0f, 1.0f));
         const dxdriver::LockedArea area = *diff->lockAll();
         differing = 0;
         for (size_t i = 0; i < have.size(); ++i) {

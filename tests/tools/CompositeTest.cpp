@@ -1,11 +1,10 @@
 // Surface composites and the six pixel combiners: exact bytes, how layers meet the base, cycles,
 // and the composite gallery drawn through the software renderer against its golden picture.
-#include "tests/tools/ThemeFixture.h"
-
 #include "dxdriver/EngineSurface.h"
 #include "engine/Container.h"
 #include "tests/support/FakeVelmarisApp.h"
 #include "tests/support/HeadlessRender.h"
+#include "tests/tools/ThemeFixture.h"
 #include "tools/SurfaceCombiner.h"
 #include "tools/ThemeSurfaceComposite.h"
 #include "tools/ThemedImage.h"
@@ -37,12 +36,24 @@ TEST(PixelCombinerTest, SixCombinersOnOpaqueHalfAndTransparentPixels) {
         uint32_t src;
         uint32_t expected;
     } cases[] = {
-        {"overwrite", opaque, opaque},      {"overwrite", half, half},          {"overwrite", clear, clear},
-        {"add", opaque, 0xffd27850u},       {"add", half, 0xffff8442u},         {"add", clear, dst},
-        {"multiply", opaque, 0xff070705u},  {"multiply", half, 0x80320c03u},    {"multiply", clear, 0x00000000u},
-        {"mask", opaque, dst},              {"mask", half, 0x80643219u},        {"mask", clear, 0x00000000u},
-        {"blend", opaque, opaque},          {"blend", half, 0xbf834120u},       {"blend", clear, dst},
-        {"antimask", opaque, 0x00000000u},  {"antimask", half, 0x7f633118u},    {"antimask", clear, dst},
+        {"overwrite", opaque, opaque},
+        {"overwrite", half, half},
+        {"overwrite", clear, clear},
+        {"add", opaque, 0xffd27850u},
+        {"add", half, 0xffff8442u},
+        {"add", clear, dst},
+        {"multiply", opaque, 0xff070705u},
+        {"multiply", half, 0x80320c03u},
+        {"multiply", clear, 0x00000000u},
+        {"mask", opaque, dst},
+        {"mask", half, 0x80643219u},
+        {"mask", clear, 0x00000000u},
+        {"blend", opaque, opaque},
+        {"blend", half, 0xbf834120u},
+        {"blend", clear, dst},
+        {"antimask", opaque, 0x00000000u},
+        {"antimask", half, 0x7f633118u},
+        {"antimask", clear, dst},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(combineOne(c.action, dst, c.src), c.expected)
@@ -161,8 +172,9 @@ TEST_F(CompositeTest, CircularCompositesAreNamedErrors) {
     // The failed build leaves nothing half-built behind: the same error comes again.
     EXPECT_THAT(errorOf([&] { m_theme->getSurface("pong", false); }), HasSubstr("CIRCULAR COMPOSITE \"pong\""));
     // A missing layer is the look-up's error even for an optional composite.
-    loadTheme(*m_theme, "themes/u.xml",
-              R"(<theme><composite name="hole" lazy="true"><surface image="a"/><surface image="gone"/></composite></theme>)");
+    loadTheme(
+        *m_theme, "themes/u.xml",
+        R"(<theme><composite name="hole" lazy="true"><surface image="a"/><surface image="gone"/></composite></theme>)");
     EXPECT_THAT(errorOf([&] { m_theme->getSurface("hole", true); }), HasSubstr("COULDN'T LOAD SURFACE \"gone\""));
 }
 
@@ -192,8 +204,8 @@ TEST_F(CompositeTest, GalleryMatchesGolden) {
     const char* const actions[] = {"overwrite", "add", "multiply", "mask", "blend", "antimask"};
     std::string text = R"(<theme><image name="base" fullPath="base.png"/><image name="layer" fullPath="layer.png"/>)";
     for (const char* action : actions) {
-        text += std::string("<composite name=\"") + action + "\"><surface image=\"base\"/><surface image=\"layer\" action=\"" +
-                action + "\"/></composite>";
+        text += std::string("<composite name=\"") + action +
+                "\"><surface image=\"base\"/><surface image=\"layer\" action=\"" + action + "\"/></composite>";
     }
     loadTheme(*m_theme, "themes/gallery.xml", text + "</theme>");
 

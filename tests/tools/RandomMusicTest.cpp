@@ -1,8 +1,7 @@
 // Music clips and random music: picks that never repeat the last clip, weighted lists that may
 // name other lists, circular lists, and the bound on redraws.
-#include "tests/tools/ThemeFixture.h"
-
 #include "engine/Random.h"
+#include "tests/tools/ThemeFixture.h"
 #include "tools/GameMusicClip.h"
 
 #include <gmock/gmock.h>

@@ -1,13 +1,12 @@
 // Themes: the look-up matrix through the parent chain, the duplicate rule of each kind, resource
 // paths, degenerate theme files and the never-used report.
-#include "tests/tools/ThemeFixture.h"
-
 #include "engine/Surface.h"
+#include "tests/tools/ThemeFixture.h"
 #include "tools/GameMusicClip.h"
 #include "tools/ThemeDocHandler.h"
 
-#include <gmock/gmock.h>
 #include <atomic>
+#include <gmock/gmock.h>
 #include <thread>
 
 namespace toolstest {
@@ -144,7 +143,8 @@ TEST_F(ThemeTest, DuplicateRulePerKind) {
 
 TEST_F(ThemeTest, ColoursAndVectorsStayInTheirTheme) {
     const engine::Ref<Theme> parent(new Theme());
-    loadTheme(*parent, "themes/p.xml", R"(<theme><color name="red" value="255,0,0,128"/><vector name="v" vector="5,6"/></theme>)");
+    loadTheme(*parent, "themes/p.xml",
+              R"(<theme><color name="red" value="255,0,0,128"/><vector name="v" vector="5,6"/></theme>)");
     m_theme->setParent(parent.get());
     EXPECT_FLOAT_EQ(parent->getColor("RED").a, 128.0f / 255.0f);
     EXPECT_EQ(m_theme->getColor("red").r, 1.0f);

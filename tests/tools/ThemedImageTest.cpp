@@ -1,10 +1,10 @@
 // Themed images: surfaces by name from the application's theme, hidden for an empty name.
-#include "tests/tools/ThemeFixture.h"
+#include "tools/ThemedImage.h"
 
 #include "engine/Component.h"
 #include "engine/Surface.h"
 #include "tests/support/FakeVelmarisApp.h"
-#include "tools/ThemedImage.h"
+#include "tests/tools/ThemeFixture.h"
 
 #include <gmock/gmock.h>
 
