@@ -490,6 +490,24 @@ static std::set<std::string> keysOf(const Map& map) {
     return keys;
 }
 
+Theme::Contents Theme::listContents() const {
+    const Lock lock(m_mutex);
+    Contents contents;
+    const auto names = [](const auto& map) {
+        std::vector<std::string> keys;
+        for (const auto& entry : map) {
+            keys.push_back(entry.first);
+        }
+        return keys;
+    };
+    contents.surfaces = names(m_surfaces);
+    contents.composites = names(m_composites);
+    contents.animData = names(m_animData);
+    contents.fonts = names(m_fonts);
+    contents.colors = names(m_colors);
+    return contents;
+}
+
 void Theme::reportUsage() {
     const Lock lock(m_mutex);
     reportNeverLookedUp("Surface", keysOf(m_surfaces), m_usedSurfaces);

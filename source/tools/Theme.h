@@ -140,6 +140,17 @@ public:
     // Logs every entry that was never looked up, then the sound manager's.
     void reportUsage();
 
+    // The names this theme itself holds, per kind, in key order (the parent's are not listed);
+    // what developer tools show of a theme.
+    struct Contents {
+        std::vector<std::string> surfaces;
+        std::vector<std::string> composites;
+        std::vector<std::string> animData;
+        std::vector<std::string> fonts;
+        std::vector<std::string> colors;
+    };
+    Contents listContents() const;
+
     void setParent(Theme* parent);
     Theme* getParent() const { return m_parent.get(); }
     SoundMgr* getSoundMgr() const { return m_soundMgr.get(); }
