@@ -21,10 +21,9 @@ const SoundMgr::Variant* SoundMgr::VariantList::find(float r) const {
     if (m_entries.empty()) {
         return nullptr;
     }
-    const auto found = std::lower_bound(m_entries.begin(), m_entries.end(), r,
-                                        [](const std::pair<Variant, float>& entry, float value) {
-                                            return entry.second < value;
-                                        });
+    const auto found =
+        std::lower_bound(m_entries.begin(), m_entries.end(), r,
+                         [](const std::pair<Variant, float>& entry, float value) { return entry.second < value; });
     // Rounding can leave r a hair above the last cumulative weight: that draw belongs to the last.
     return found == m_entries.end() ? &m_entries.back().first : &found->first;
 }
@@ -60,8 +59,8 @@ bool SoundMgr::addSound(const std::string& name, const std::string& file, int co
         engine->logPrintf("SOUND \"%s\" (%s): count %d is outside %d..%d, using %d\n", name.c_str(), file.c_str(),
                           count, kMinCount, kMaxCount, clamped);
     }
-    m_sounds[name] = std::make_unique<simplesound::SoundHandlePool>(simplesound::SimpleSound::instance(),
-                                                                     name.c_str(), clamped, volume, pitch, group);
+    m_sounds[name] = std::make_unique<simplesound::SoundHandlePool>(simplesound::SimpleSound::instance(), name.c_str(),
+                                                                    clamped, volume, pitch, group);
     return true;
 }
 

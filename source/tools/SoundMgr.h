@@ -54,8 +54,7 @@ public:
     // Loads file as the sound name through the engine and makes its pool of count handles (clamped to
     // 1..32 with a log line) in group. A name already held gives true and changes nothing; a file that
     // cannot be loaded logs a warning and gives false.
-    bool addSound(const std::string& name, const std::string& file, int count, float volume, float pitch,
-                  int group);
+    bool addSound(const std::string& name, const std::string& file, int count, float volume, float pitch, int group);
     // Adds a variant to the random sound name. No theme file fills this table today.
     void addRandomSound(const std::string& name, const Variant& variant, float weight);
     // Plays the sound, or a variant of the random sound, of that name; false when neither is known (the

@@ -36,8 +36,9 @@ void TextItem::setString(const std::string& text) {
     engine::Font* const font = getFont();
     if (!font) {
         if ((!getName().empty() || !text.empty()) && engine::gEngine) {
-            engine::gEngine->debugPrintf("setting Item String on a Text Item with no font! (name:\"%s\" string:\"%s\")\n",
-                                         getName().c_str(), text.c_str());
+            engine::gEngine->debugPrintf(
+                "setting Item String on a Text Item with no font! (name:\"%s\" string:\"%s\")\n", getName().c_str(),
+                text.c_str());
         }
         return;
     }

@@ -14,10 +14,10 @@ bool SoundEngine::loadSound(const std::string& soundName, const std::string& res
 SoundFixture::SoundFixture() {
     m_engine.setLooseFiles(true);
     // A tenth of a second at 8 kHz: short enough to load as one buffer.
-    m_engine.addFile("sfx/blip.ogg", testsupport::writeOggVorbis(testsupport::makeTone(800, 8000, 1, 440.0, 8000.0),
-                                                                 1, 8000));
-    m_engine.addFile("sfx/pop.ogg", testsupport::writeOggVorbis(testsupport::makeTone(400, 8000, 1, 660.0, 8000.0),
-                                                                1, 8000));
+    m_engine.addFile("sfx/blip.ogg",
+                     testsupport::writeOggVorbis(testsupport::makeTone(800, 8000, 1, 440.0, 8000.0), 1, 8000));
+    m_engine.addFile("sfx/pop.ogg",
+                     testsupport::writeOggVorbis(testsupport::makeTone(400, 8000, 1, 660.0, 8000.0), 1, 8000));
     startSound();
 }
 

@@ -68,8 +68,8 @@ TEST_F(SoundMgrTest, HandleCountsAreClampedToOneToThirtyTwoWithALogLine) {
         size_t handles;
         bool logged;
     };
-    const Case cases[] = {{0, 1, true}, {-7, 1, true}, {1, 1, false}, {32, 32, false}, {33, 32, true},
-                          {1000000000, 32, true}};
+    const Case cases[] = {{0, 1, true},    {-7, 1, true},  {1, 1, false},
+                          {32, 32, false}, {33, 32, true}, {1000000000, 32, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.requested);
         engine::Ref<SoundMgr> mgr(new SoundMgr());
@@ -105,7 +105,7 @@ TEST_F(SoundMgrTest, VariantListsFindTheFirstCumulativeWeightNotBelowTheDraw) {
     list.add({"c", 1.0f, 1.0f}, 5.0f);
     list.add({"never", 1.0f, 1.0f}, -4.0f); // a negative weight counts as 0
     EXPECT_EQ(list.getTotal(), 10.0f);
-    const std::pair<float, const char*> draws[] = {{0.0f, "a"}, {2.0f, "a"},  {2.01f, "b"},
+    const std::pair<float, const char*> draws[] = {{0.0f, "a"}, {2.0f, "a"}, {2.01f, "b"},
                                                    {5.0f, "b"}, {9.9f, "c"}, {10.5f, "never"}};
     for (const auto& [r, name] : draws) {
         EXPECT_EQ(list.find(r)->soundName, name) << r;

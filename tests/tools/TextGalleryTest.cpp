@@ -1,8 +1,6 @@
 // The text gallery: the nine alignments with their anchors marked, a wrapped paragraph, the shadow,
 // underline and strike-through, a grouped number and two times, drawn in a small pixel font through the
 // software draw context and compared exactly with a committed golden picture.
-#include "tools/TextItem.h"
-
 #include "dxdriver/EngineSurface.h"
 #include "engine/Container.h"
 #include "engine/DrawContext.h"
@@ -11,6 +9,7 @@
 #include "engine/Ref.h"
 #include "tests/support/HeadlessRender.h"
 #include "tests/support/PixelTestEngine.h"
+#include "tools/TextItem.h"
 
 #include <array>
 #include <cstdint>
@@ -128,7 +127,8 @@ protected:
         wrapped->setFont(m_font.get());
         m_root->addChild(wrapped.get());
         wrapped->setPosition(8.0f, 136.0f);
-        wrapped->setString("The quick brown fox jumps over the lazy dog, then a word too long: ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+        wrapped->setString(
+            "The quick brown fox jumps over the lazy dog, then a word too long: ABCDEFGHIJKLMNOPQRSTUVWXYZ");
         add("Shadow", 168.0f, 136.0f, 0, 0, {1.0f, 0.9f, 0.2f, 1.0f})->style = TextItem::kShadow;
         add("Underlined", 168.0f, 152.0f, 0, 0, {0.5f, 1.0f, 0.6f, 1.0f})->style = TextItem::kUnderline;
         add("Struck out", 168.0f, 168.0f, 0, 0, {1.0f, 0.6f, 0.6f, 1.0f})->style = TextItem::kStrikethrough;

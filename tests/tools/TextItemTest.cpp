@@ -66,16 +66,16 @@ TEST_F(TextItemTest, WrappingBreaksAtTheLastSpaceOrWhereAWordRunsOver) {
         Lines lines;
     };
     const Case cases[] = {
-        {"ab cd", 40, {"ab cd"}},                   // 27 pixels fit
-        {"hello world", 40, {"hello", "world"}},    // the space at the break belongs to no line
+        {"ab cd", 40, {"ab cd"}},                    // 27 pixels fit
+        {"hello world", 40, {"hello", "world"}},     // the space at the break belongs to no line
         {"one two three", 40, {"one two", "three"}}, // the space that ran over is the break
-        {"ABCDEFGHJK", 40, {"ABCDEF", "GHJK"}},     // no space: G ran over and begins the next line
+        {"ABCDEFGHJK", 40, {"ABCDEF", "GHJK"}},      // no space: G ran over and begins the next line
         {"ABCDEFGHJKLMNOPQRS", 40, {"ABCDEF", "GHJKLM", "NOPQRS"}},
-        {"ab\\ncd ef", 40, {"ab", "cd ef"}},       // an explicit break resets the width
-        {"ABCDEF\\nGH", 37, {"ABCDEF", "GH"}},     // ... without testing the width at the break
+        {"ab\\ncd ef", 40, {"ab", "cd ef"}},        // an explicit break resets the width
+        {"ABCDEF\\nGH", 37, {"ABCDEF", "GH"}},      // ... without testing the width at the break
         {"ABC DEF GHJ", 30, {"ABC", "DEF", "GHJ"}}, // the running width restarts after a break
         {"ABCDEF\\", 40, {"ABCDEF", "\\"}},         // a trailing backslash is measured as itself
-        {"AB\\tC", 24, {"AB\\t", "C"}},           // an escaped character is measured without its backslash
+        {"AB\\tC", 24, {"AB\\t", "C"}},             // an escaped character is measured without its backslash
         {"", 40, {""}},
         {"ab\\n", 40, {"ab", ""}},
         {"W", 1, {"W"}}, // one character wider than the line stays alone, without an empty line before it
@@ -242,10 +242,10 @@ TEST_F(TextItemDrawTest, LinesStepDownFromAnAnchorPlacedByTheVerticalAlignment) 
     struct Case {
         int x;
         int y;
-        float firstY;   // the first line's anchor
-        int strikeTop;  // strike-through and underline of the first line, relative to its anchor
+        float firstY;  // the first line's anchor
+        int strikeTop; // strike-through and underline of the first line, relative to its anchor
         int underTop;
-        int ruleLeft;   // of the first line, 12 pixels wide
+        int ruleLeft; // of the first line, 12 pixels wide
     };
     const Case cases[] = {{0, 0, 0.0f, 4, 8, 0}, {1, 1, -8.0f, 0, 4, -6}, {2, 2, -16.0f, -4, 0, -12}};
     for (const Case& c : cases) {
@@ -265,11 +265,24 @@ TEST_F(TextItemDrawTest, LinesStepDownFromAnAnchorPlacedByTheVerticalAlignment) 
             EXPECT_EQ(call.state.getVAlign(), c.y);
         }
         ASSERT_EQ(rects.size(), 6u); // strike-through then underline, per line
-        EXPECT_EQ(lineY, (std::vector<float>{c.firstY, c.firstY, c.firstY + 8, c.firstY + 8, c.firstY + 16,
-                                             c.firstY + 16}));
+        EXPECT_EQ(lineY,
+                  (std::vector<float>{c.firstY, c.firstY, c.firstY + 8, c.firstY + 8, c.firstY + 16, c.firstY + 16}));
         EXPECT_EQ(rects[0]->rect, engine::Rect<int>(c.ruleLeft, c.strikeTop, c.ruleLeft + 12, c.strikeTop + 1));
         EXPECT_EQ(rects[1]->rect, engine::Rect<int>(c.ruleLeft, c.underTop, c.ruleLeft + 12, c.underTop + 1));
     }
+}
+
+TEST_F(TextItemDrawTest, AScaledItemStepsItsLinesByTheScaledLineHeight) {
+    m_item->setString("A\\nB\\nC");
+    m_item->setYAlign(1);
+    m_item->setScale(2.0f);
+    draw();
+    const auto images = m_ctx->images();
+    ASSERT_EQ(images.size(), 3u);
+    // Lines of 8 at scale 2: anchors 16 apart, the middle line on the position.
+    EXPECT_EQ(images[0]->state.translation.y, -16.0f);
+    EXPECT_EQ(images[1]->state.translation.y, 0.0f);
+    EXPECT_EQ(images[2]->state.translation.y, 16.0f);
 }
 
 } // namespace
