@@ -156,7 +156,7 @@ public:
     Contents listContents() const;
 
     void setParent(Theme* parent);
-    Theme* getParent() const { return m_parent.get(); }
+    Theme* getParent() const { return getParentRef().get(); }
     SoundMgr* getSoundMgr() const { return m_soundMgr.get(); }
     // The files read into this theme, quoted, for error messages.
     std::string describe() const;

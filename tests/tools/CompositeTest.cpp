@@ -9,6 +9,7 @@
 #include "tools/ThemeSurfaceComposite.h"
 #include "tools/ThemedImage.h"
 
+#include <cstdio>
 #include <gmock/gmock.h>
 
 namespace toolstest {
@@ -229,6 +230,30 @@ TEST_F(CompositeTest, GalleryMatchesGolden) {
     const testsupport::GoldenResult result = testsupport::compareWithGolden(
         *picture, QUILLAMOOR_FIXTURES "/composite_gallery.png", ".", "composite_gallery");
     EXPECT_TRUE(result.same) << result.message;
+}
+
+// The golden comparison itself: one changed pixel is found, and the actual and diff pictures are
+// written for the developer to look at.
+TEST(HeadlessRenderTest, MismatchWritesActualAndDiff) {
+    const engine::Ref<dxdriver::EngineSurface> golden =
+        testsupport::loadPng(QUILLAMOOR_FIXTURES "/composite_gallery.png");
+    ASSERT_NE(golden, nullptr);
+    EXPECT_TRUE(
+        testsupport::compareWithGolden(*golden, QUILLAMOOR_FIXTURES "/composite_gallery.png", ".", "same").same);
+    golden->lockAll()->bits[5] ^= 0x00010000u;
+    golden->unlock();
+    std::remove("changed_actual.png");
+    std::remove("changed_diff.png");
+    const testsupport::GoldenResult result =
+        testsupport::compareWithGolden(*golden, QUILLAMOOR_FIXTURES "/composite_gallery.png", ".", "changed");
+    EXPECT_FALSE(result.same);
+    EXPECT_THAT(result.message, HasSubstr("1 pixels differ"));
+    const engine::Ref<dxdriver::EngineSurface> diff = testsupport::loadPng("changed_diff.png");
+    ASSERT_NE(diff, nullptr);
+    EXPECT_EQ(testsupport::pixelsOf(*diff)[5], 0xffff0000u);
+    const engine::Ref<dxdriver::EngineSurface> actual = testsupport::loadPng("changed_actual.png");
+    ASSERT_NE(actual, nullptr);
+    EXPECT_EQ(testsupport::pixelsOf(*actual), testsupport::pixelsOf(*golden));
 }
 
 } // namespace
