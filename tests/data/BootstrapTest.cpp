@@ -14,6 +14,7 @@
 #include "tests/support/TestEngine.h"
 
 #include <gtest/gtest.h>
+#include <regex>
 #include <string>
 
 namespace {
@@ -69,11 +70,16 @@ TEST_F(BootstrapTest, TheBaseSetLoadsAndItsItemsAreFoundThroughTheChain) {
     EXPECT_EQ(getDataClass<DataSetLoaderClass>("fernchapter"), chapter);
 }
 
+// The report names the source line it was raised at, which moves whenever that file changes.
+std::string withoutSourceLine(const std::string& report) {
+    return std::regex_replace(report, std::regex(R"((ERROR LOCATION: +[^(\n]+)\(\d+\))"), "$1(N)");
+}
+
 TEST_F(BootstrapTest, AnErrorInTheListIsFatalWithTheLoadersText) {
     datatest::addFolder(engine, QUILLAMOOR_DATA_FIXTURES "/broken");
     const std::string expected = "ERROR DURING LOADING JOB!\nJOB: Base Datasets\nERROR:\n"
                                  "COULD NOT LOAD REQUESTED ITEM \"datasetloaderclass / nosuchset\"\n\n"
-                                 "ERROR LOCATION:   source/data/DataAccess.cpp(350)\n"
+                                 "ERROR LOCATION:   source/data/DataAccess.cpp(N)\n"
                                  "XML Location: near line 7, column 57\nXML File: config/datasets.xml";
     for (int attempt = 0; attempt < 2; ++attempt) {
         std::string error;
@@ -82,12 +88,12 @@ TEST_F(BootstrapTest, AnErrorInTheListIsFatalWithTheLoadersText) {
         } catch (const engine::Exception& e) {
             error = e.getMessage();
         }
-        EXPECT_EQ(error, expected);
+        EXPECT_EQ(withoutSourceLine(error), expected);
         // Never an instance without its root set; the next call tries again.
         EXPECT_EQ(DataAccess::peekInstance(), nullptr);
     }
     EXPECT_EQ(engine.boxes.size(), 2u);
-    EXPECT_EQ(engine.boxes[0], "FATAL ERROR!: " + expected);
+    EXPECT_EQ(withoutSourceLine(engine.boxes[0]), "FATAL ERROR!: " + expected);
 }
 
 } // namespace
