@@ -118,6 +118,11 @@ void Container::update(UpdateContext* ctx) {
             (child->getOwnFlags() & live & (kFlagHasOpacity | kFlagUpdateTransparent))) {
             const Ref<Component> hold = child;
             child->update(ctx);
+            // Here rather than in the component's own update, so that it holds for classes whose
+            // update leaves the base steps out (animated images).
+            if ((child->getOwnFlags() & ~child->suppressedFlags & kFlagRemoveWhenFinished) && child->isFinished()) {
+                child->setFlags(kFlagRemovePending);
+            }
             if (i >= m_children.size() || m_children[i] != child) {
                 // The update changed this list: carry on from wherever the child is now, or
                 // from the entry that moved into its place when it is gone.
