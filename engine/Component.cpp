@@ -163,7 +163,7 @@ void Component::update(UpdateContext* ctx) {
         fx->update(ctx->dt);
     }
     runModifiers(ctx);
-    refreshFlags(kFlagNeedsUpdate | kFlagRemovePending | kFlagChildrenChanged);
+    refreshHeld(kFlagNeedsUpdate | kFlagRemovePending | kFlagChildrenChanged);
     if ((m_ownFlags & ~suppressedFlags & kFlagRemoveWhenFinished) && isFinished()) {
         setFlags(kFlagRemovePending);
     }

@@ -16,6 +16,12 @@ namespace {
 constexpr uint32_t kUpdateWanted = kFlagNeedsUpdate | kFlagRemovePending | kFlagChildrenChanged;
 constexpr uint32_t kStructureChanged = kFlagBoundsDirty | kFlagChildrenChanged;
 
+// How far ahead the passes ask for children's memory, and how much of each: the flag tests and
+// bounds lie at the start of a component; a draw reads the whole of a small one.
+constexpr size_t kPrefetchDistance = 4;
+constexpr size_t kFlagBytes = 64;
+constexpr size_t kDrawnBytes = 256;
+
 } // namespace
 
 Container::Container(const std::string& name) {
@@ -25,6 +31,17 @@ Container::Container(const std::string& name) {
 Container::~Container() {
     removeAllModifiers();
     removeAllChildren();
+}
+
+void Container::prefetchAhead(size_t index, size_t bytes) const {
+    // The children are scattered objects the walk reaches one by one; fetching a few ahead lets
+    // their loads overlap instead of waiting in turn.
+    if (index + kPrefetchDistance < m_children.size()) {
+        const char* ahead = reinterpret_cast<const char*>(m_children[index + kPrefetchDistance]);
+        for (size_t offset = 0; offset < bytes; offset += 64) {
+            __builtin_prefetch(ahead + offset);
+        }
+    }
 }
 
 int Container::indexOf(const Component* child) const {
@@ -78,6 +95,7 @@ void Container::draw(DrawContext* ctx) {
     } depth(*this);
     for (size_t i = 0; i < m_children.size(); ++i) {
         Component* child = m_children[i];
+        prefetchAhead(i, kDrawnBytes);
         const uint32_t shown = ~child->suppressedFlags;
         if ((child->getSubtreeFlags() & shown & (kFlagVisible | kFlagHasOpacity)) != (kFlagVisible | kFlagHasOpacity) ||
             !(child->getOwnFlags() & shown & kFlagHasOpacity)) {
@@ -113,6 +131,7 @@ void Container::update(UpdateContext* ctx) {
     size_t i = 0;
     while (i < m_children.size()) {
         Component* child = m_children[i];
+        prefetchAhead(i, kFlagBytes);
         const uint32_t live = ~child->suppressedFlags;
         if ((child->getSubtreeFlags() & live & kUpdateWanted) &&
             (child->getOwnFlags() & live & (kFlagHasOpacity | kFlagUpdateTransparent))) {
@@ -147,7 +166,9 @@ void Container::update(UpdateContext* ctx) {
 void Container::updateBounds() {
     beginPass();
     Rect<float> b = m_localBounds;
-    for (Component* child : m_children) {
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        Component* child = m_children[i];
+        prefetchAhead(i, kFlagBytes);
         if (child->getSubtreeFlags() & ~child->suppressedFlags & kFlagBoundsDirty) {
             child->updateBounds();
         }
@@ -155,7 +176,7 @@ void Container::updateBounds() {
     }
     m_bounds = placeScaled(b, getPosition());
     endPass();
-    refreshFlags(kFlagBoundsDirty);
+    refreshHeld(kFlagBoundsDirty);
 }
 
 Rect<float> Container::placeScaled(const Rect<float>& local, const Vector2<float>& origin) const {

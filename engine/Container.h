@@ -4,6 +4,7 @@
 
 #include "engine/Component.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,7 @@ protected:
 
 private:
     int indexOf(const Component* child) const;
+    void prefetchAhead(size_t index, size_t bytes) const;
     void beginPass() { ++m_passDepth; }
     void endPass();
     void flushDeferredRefresh();
