@@ -169,8 +169,7 @@ void stepWaves(std::vector<FlatItem>& items, std::vector<FlatWave>& waves) {
 }
 
 // The tree's items, waves and groups as flat arrays.
-void flatScene(int count, std::vector<FlatItem>& items, std::vector<FlatWave>& waves,
-               std::vector<FlatGroup>& groups) {
+void flatScene(int count, std::vector<FlatItem>& items, std::vector<FlatWave>& waves, std::vector<FlatGroup>& groups) {
     items.assign(static_cast<size_t>(count / kGroupSize * kGroupSize), FlatItem());
     waves.clear();
     groups.assign(static_cast<size_t>(count / kGroupSize), FlatGroup());

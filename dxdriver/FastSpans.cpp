@@ -187,8 +187,7 @@ template <bool kBlankTransparent>
     if (zeroBytes == 0xffffffffu) {
         return;
     }
-    const auto onesBytes =
-        static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(p, _mm256_set1_epi32(-1))));
+    const auto onesBytes = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(p, _mm256_set1_epi32(-1))));
     if ((onesBytes & 0x88888888u) == 0x88888888u) {
         store8(dst, p);
         return;
@@ -236,8 +235,8 @@ template <bool kBlankTransparent>
 // The full-strength additive blend; without blank transparent pixels those of alpha 0 are masked
 // to nothing first.
 template <bool kBlankTransparent>
-[[gnu::target("avx2")]] void additiveRows(const LockedArea& d, const LockedArea& s, int width, int height,
-                                          bool upward, const PixelSummary* trim) {
+[[gnu::target("avx2")]] void additiveRows(const LockedArea& d, const LockedArea& s, int width, int height, bool upward,
+                                          const PixelSummary* trim) {
     const ptrdiff_t dPitch = d.pitch;
     const ptrdiff_t sStep = upward ? -static_cast<ptrdiff_t>(s.pitch) : s.pitch;
     uint32_t* dstRow = d.bits;

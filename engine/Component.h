@@ -178,6 +178,9 @@ private:
     Color m_color{1.0f, 1.0f, 1.0f, 1.0f};
     Vector2<float> m_maskOffset{0.0f, 0.0f};
     std::vector<Ref<Modifier>> m_modifiers;
+    // Modifiers detached while the list runs, released when the outermost run ends.
+    std::vector<Ref<Modifier>> m_retiredModifiers;
+    int m_modifierRuns = 0;
 };
 
 } // namespace engine

@@ -16,12 +16,6 @@ namespace {
 constexpr uint32_t kUpdateWanted = kFlagNeedsUpdate | kFlagRemovePending | kFlagChildrenChanged;
 constexpr uint32_t kStructureChanged = kFlagBoundsDirty | kFlagChildrenChanged;
 
-// How far ahead the passes ask for children's memory, and how much of each: the flag tests and
-// bounds lie at the start of a component; a draw reads the whole of a small one.
-constexpr size_t kPrefetchDistance = 4;
-constexpr size_t kFlagBytes = 64;
-constexpr size_t kDrawnBytes = 256;
-
 } // namespace
 
 Container::Container(const std::string& name) {
@@ -31,17 +25,6 @@ Container::Container(const std::string& name) {
 Container::~Container() {
     removeAllModifiers();
     removeAllChildren();
-}
-
-void Container::prefetchAhead(size_t index, size_t bytes) const {
-    // The children are scattered objects the walk reaches one by one; fetching a few ahead lets
-    // their loads overlap instead of waiting in turn.
-    if (index + kPrefetchDistance < m_children.size()) {
-        const char* ahead = reinterpret_cast<const char*>(m_children[index + kPrefetchDistance]);
-        for (size_t offset = 0; offset < bytes; offset += 64) {
-            __builtin_prefetch(ahead + offset);
-        }
-    }
 }
 
 int Container::indexOf(const Component* child) const {
@@ -84,18 +67,9 @@ void Container::deactivate() {
 void Container::draw(DrawContext* ctx) {
     // By index, and removals hold their child until the pass ends: a child's draw may empty
     // this list or drop the child itself.
-    struct DrawDepth {
-        explicit DrawDepth(Container& c) : container(c) { ++container.m_drawDepth; }
-        ~DrawDepth() {
-            if (--container.m_drawDepth == 0) {
-                container.releaseHeld();
-            }
-        }
-        Container& container;
-    } depth(*this);
+    const HoldRemoved depth(*this);
     for (size_t i = 0; i < m_children.size(); ++i) {
         Component* child = m_children[i];
-        prefetchAhead(i, kDrawnBytes);
         const uint32_t shown = ~child->suppressedFlags;
         if ((child->getSubtreeFlags() & shown & (kFlagVisible | kFlagHasOpacity)) != (kFlagVisible | kFlagHasOpacity) ||
             !(child->getOwnFlags() & shown & kFlagHasOpacity)) {
@@ -117,6 +91,9 @@ void Container::holdWhileDrawing(Component* child) {
 }
 
 void Container::releaseHeld() {
+    if (m_heldWhileDrawing.empty()) {
+        return;
+    }
     // Swapped out first: a release may destroy a child whose destruction draws on this list.
     std::vector<Component*> held;
     held.swap(m_heldWhileDrawing);
@@ -131,11 +108,12 @@ void Container::update(UpdateContext* ctx) {
     size_t i = 0;
     while (i < m_children.size()) {
         Component* child = m_children[i];
-        prefetchAhead(i, kFlagBytes);
         const uint32_t live = ~child->suppressedFlags;
         if ((child->getSubtreeFlags() & live & kUpdateWanted) &&
             (child->getOwnFlags() & live & (kFlagHasOpacity | kFlagUpdateTransparent))) {
-            const Ref<Component> hold = child;
+            // A child that leaves the list during its update is kept alive until this block ends,
+            // without a counted reference per updated child.
+            const HoldRemoved hold(*this);
             child->update(ctx);
             // Here rather than in the component's own update, so that it holds for classes whose
             // update leaves the base steps out (animated images).
@@ -168,7 +146,6 @@ void Container::updateBounds() {
     Rect<float> b = m_localBounds;
     for (size_t i = 0; i < m_children.size(); ++i) {
         Component* child = m_children[i];
-        prefetchAhead(i, kFlagBytes);
         if (child->getSubtreeFlags() & ~child->suppressedFlags & kFlagBoundsDirty) {
             child->updateBounds();
         }
