@@ -130,15 +130,18 @@ void pixmanPlain(pixman_op_t op, const PixmanImage& src, pixman_image_t* mask, c
 }
 
 // Draws src turned by angle about its centre, scaled, with its centre at (cx, cy), sampling with
-// filter; pixman's transform maps destination points back to the source.
+// filter; pixman's transform maps destination points back to the source. pixman composites the
+// tight bounding box of the turned picture, the same pixels our rotated span visits.
 void pixmanTransformed(pixman_op_t op, const PixmanImage& src, int srcWidth, int srcHeight, const PixmanImage& dst,
                        float cx, float cy, float scale, float angle, pixman_filter_t filter) {
     const double c = std::cos(angle);
     const double s = std::sin(angle);
-    const double half = std::max(srcWidth, srcHeight) * scale * 0.75;
-    const int left = static_cast<int>(std::floor(cx - half));
-    const int top = static_cast<int>(std::floor(cy - half));
-    const int size = static_cast<int>(std::ceil(2 * half));
+    const double halfW = (srcWidth * std::fabs(c) + srcHeight * std::fabs(s)) * scale / 2;
+    const double halfH = (srcWidth * std::fabs(s) + srcHeight * std::fabs(c)) * scale / 2;
+    const int left = static_cast<int>(std::floor(cx - halfW));
+    const int top = static_cast<int>(std::floor(cy - halfH));
+    const int width = static_cast<int>(std::ceil(cx + halfW)) - left;
+    const int height = static_cast<int>(std::ceil(cy + halfH)) - top;
     // source = R(-angle) * (dest + (left, top) - (cx, cy)) / scale + centre of the source
     pixman_transform_t t;
     const double ox = left - cx;
@@ -158,7 +161,7 @@ void pixmanTransformed(pixman_op_t op, const PixmanImage& src, int srcWidth, int
     t.matrix[2][2] = pixman_fixed_1;
     pixman_image_set_transform(src.get(), &t);
     pixman_image_set_filter(src.get(), filter, nullptr, 0);
-    pixman_image_composite32(op, src.get(), nullptr, dst.get(), 0, 0, 0, 0, left, top, size, size);
+    pixman_image_composite32(op, src.get(), nullptr, dst.get(), 0, 0, 0, 0, left, top, width, height);
 }
 
 // A sub-pixel move: bilinear with a fractional translation.

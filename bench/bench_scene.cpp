@@ -1,7 +1,10 @@
 // The scene graph's per-frame cost: update, bounds and draw of a tree of images against a draw
-// context that draws nothing, beside a flat loop doing the same arithmetic; and clip-region
+// context that draws nothing, beside a flat loop doing the same arithmetic; the same frame drawn
+// into a real target beside pixman compositing the same pictures in a plain loop; and clip-region
 // resolution beside pixman's region operations on the same rectangles.
+#include "dxdriver/DXDrawContext.h"
 #include "dxdriver/EngineSurface.h"
+#include "dxdriver/LockedArea.h"
 #include "engine/Container.h"
 #include "engine/DrawContext.h"
 #include "engine/Image.h"
@@ -15,6 +18,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <cstdint>
 #include <pixman.h>
 #include <vector>
 
@@ -61,17 +65,40 @@ void reportPerComponent(benchmark::State& state, int count) {
         static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void SceneFrame_Ours(benchmark::State& state) {
-    const int count = static_cast<int>(state.range(0));
+// A picture worth drawing for the frames that fill a real target: a premultiplied disc with a soft
+// rim and colour gradients on a clear margin, centred on its origin.
+engine::Ref<dxdriver::EngineSurface> discSprite() {
+    static engine::Ref<dxdriver::EngineSurface> surface = [] {
+        engine::Ref<dxdriver::EngineSurface> s(new dxdriver::EngineSurface());
+        s->resize(32, 32);
+        const dxdriver::LockedArea area = *s->lockAll();
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                const float d = std::hypot(static_cast<float>(x) - 15.5f, static_cast<float>(y) - 15.5f);
+                const uint32_t a = d < 13.0f ? 255u : d < 15.0f ? static_cast<uint32_t>((15.0f - d) * 127.0f) : 0u;
+                const auto pre = [a](uint32_t c) { return (c * a + 127u) / 255u; };
+                area.row(y)[x] = a << 24 | pre(static_cast<uint32_t>(x * 8)) << 16 |
+                                 pre(static_cast<uint32_t>(y * 8)) << 8 | pre(160u);
+            }
+        }
+        s->unlock();
+        s->setPixelKind(engine::kPixelAlphaBlend, 0);
+        s->setOrigin(16.0f, 16.0f);
+        return s;
+    }();
+    return surface;
+}
+
+// Groups of kGroupSize images under the scene, one in kAnimatedEvery moved by a wave modifier.
+engine::Ref<engine::Scene> imageTree(int count, engine::Surface* surface) {
     engine::Ref<engine::Scene> scene(new engine::Scene);
-    engine::Ref<engine::Surface> surface = sprite();
     for (int g = 0; g < count / kGroupSize; ++g) {
         engine::Ref<engine::Container> group(new engine::Container);
         group->setPosition(static_cast<float>(g % 4) * 10.0f, static_cast<float>(g % 3) * 10.0f);
         scene->addChild(group.get());
         for (int k = 0; k < kGroupSize; ++k) {
             const int i = g * kGroupSize + k;
-            engine::Ref<engine::Image> image(new engine::Image(surface.get()));
+            engine::Ref<engine::Image> image(new engine::Image(surface));
             image->setPosition(placeOf(i));
             if (i % kAnimatedEvery == 0) {
                 image->addModifier(engine::Ref<engine::Modifier>(
@@ -81,6 +108,13 @@ void SceneFrame_Ours(benchmark::State& state) {
             group->addChild(image.get());
         }
     }
+    return scene;
+}
+
+void SceneFrame_Ours(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    engine::Ref<engine::Surface> surface = sprite();
+    engine::Ref<engine::Scene> scene = imageTree(count, surface.get());
     engine::Ref<NullDrawContext> ctx(new NullDrawContext);
     engine::UpdateContext update;
     update.dt = kDt;
@@ -116,16 +150,29 @@ struct FlatGroup {
     engine::Rect<float> bounds;
 };
 
-void SceneFrame_FlatLoop(benchmark::State& state) {
-    const int count = static_cast<int>(state.range(0));
-    engine::Ref<engine::Surface> surface = sprite();
-    const float w = static_cast<float>(surface->getWidth());
-    const float h = static_cast<float>(surface->getHeight());
-    const float ox = surface->getOrigin()[0];
-    const float oy = surface->getOrigin()[1];
-    std::vector<FlatItem> items(static_cast<size_t>(count / kGroupSize * kGroupSize));
-    std::vector<FlatWave> waves;
-    std::vector<FlatGroup> groups(static_cast<size_t>(count / kGroupSize));
+// The wave modifier's arithmetic on the moving items.
+void stepWaves(std::vector<FlatItem>& items, std::vector<FlatWave>& waves) {
+    for (FlatItem& item : items) {
+        if (item.wave < 0) {
+            continue;
+        }
+        FlatWave& wv = waves[static_cast<size_t>(item.wave)];
+        wv.time += kDt;
+        const float dx = std::sin(wv.time / 2.0f * kPi * 2.0f) * 6.0f;
+        const float dy = std::sin(wv.time / 3.0f * kPi * 2.0f) * 4.0f;
+        item.position.x += dx - wv.lastX;
+        item.position.y += dy - wv.lastY;
+        wv.lastX = dx;
+        wv.lastY = dy;
+        item.dirty = true;
+    }
+}
+
+// The tree's items, waves and groups as flat arrays.
+void flatScene(int count, std::vector<FlatItem>& items, std::vector<FlatWave>& waves, std::vector<FlatGroup>& groups) {
+    items.assign(static_cast<size_t>(count / kGroupSize * kGroupSize), FlatItem());
+    waves.clear();
+    groups.assign(static_cast<size_t>(count / kGroupSize), FlatGroup());
     for (size_t g = 0; g < groups.size(); ++g) {
         groups[g].position = {static_cast<float>(g % 4) * 10.0f, static_cast<float>(g % 3) * 10.0f};
     }
@@ -136,23 +183,23 @@ void SceneFrame_FlatLoop(benchmark::State& state) {
             waves.push_back(FlatWave{static_cast<float>(i) * 0.01f});
         }
     }
+}
+
+void SceneFrame_FlatLoop(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    engine::Ref<engine::Surface> surface = sprite();
+    const float w = static_cast<float>(surface->getWidth());
+    const float h = static_cast<float>(surface->getHeight());
+    const float ox = surface->getOrigin()[0];
+    const float oy = surface->getOrigin()[1];
+    std::vector<FlatItem> items;
+    std::vector<FlatWave> waves;
+    std::vector<FlatGroup> groups;
+    flatScene(count, items, waves, groups);
     engine::Ref<NullDrawContext> ctx(new NullDrawContext);
     engine::Rect<float> sceneBounds;
     for (auto _ : state) {
-        for (FlatItem& item : items) {
-            if (item.wave < 0) {
-                continue;
-            }
-            FlatWave& wv = waves[static_cast<size_t>(item.wave)];
-            wv.time += kDt;
-            const float dx = std::sin(wv.time / 2.0f * kPi * 2.0f) * 6.0f;
-            const float dy = std::sin(wv.time / 3.0f * kPi * 2.0f) * 4.0f;
-            item.position.x += dx - wv.lastX;
-            item.position.y += dy - wv.lastY;
-            wv.lastX = dx;
-            wv.lastY = dy;
-            item.dirty = true;
-        }
+        stepWaves(items, waves);
         sceneBounds = {};
         for (size_t g = 0; g < groups.size(); ++g) {
             engine::Rect<float> b;
@@ -188,6 +235,70 @@ void SceneFrame_FlatLoop(benchmark::State& state) {
 
 BENCHMARK(SceneFrame_Ours)->Arg(1000)->Arg(5000)->Arg(20000);
 BENCHMARK(SceneFrame_FlatLoop)->Arg(1000)->Arg(5000)->Arg(20000);
+
+// The whole frame drawn into an 800 x 600 target through the software draw context.
+void SceneFrameDraw_Ours(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    engine::Ref<dxdriver::EngineSurface> surface = discSprite();
+    engine::Ref<engine::Scene> scene = imageTree(count, surface.get());
+    engine::Ref<dxdriver::EngineSurface> target(new dxdriver::EngineSurface());
+    target->resize(800, 600);
+    engine::Ref<dxdriver::DXDrawContext> ctx(new dxdriver::DXDrawContext(target.get()));
+    engine::UpdateContext update;
+    update.dt = kDt;
+    scene->update(&update);
+    for (auto _ : state) {
+        scene->update(&update);
+        scene->draw(ctx.get());
+        benchmark::ClobberMemory();
+    }
+    benchmark::DoNotOptimize(scene->getBounds());
+    reportPerComponent(state, count);
+}
+
+// The same pictures at the same whole-pixel places, moved by the same wave arithmetic and
+// composited source-over by pixman into the same kind of target, one call per picture.
+void SceneFrameDraw_Pixman(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    engine::Ref<dxdriver::EngineSurface> surface = discSprite();
+    engine::Ref<dxdriver::EngineSurface> target(new dxdriver::EngineSurface());
+    target->resize(800, 600);
+    const auto wrap = [](dxdriver::EngineSurface& s) {
+        const dxdriver::LockedArea area = *s.lockAll();
+        pixman_image_t* image =
+            pixman_image_create_bits(PIXMAN_a8r8g8b8, area.width, area.height, area.bits, area.pitch * 4);
+        s.unlock();
+        return image;
+    };
+    pixman_image_t* src = wrap(*surface);
+    pixman_image_t* dst = wrap(*target);
+    const int w = surface->getWidth();
+    const int h = surface->getHeight();
+    const float ox = surface->getOrigin()[0];
+    const float oy = surface->getOrigin()[1];
+    std::vector<FlatItem> items;
+    std::vector<FlatWave> waves;
+    std::vector<FlatGroup> groups;
+    flatScene(count, items, waves, groups);
+    for (auto _ : state) {
+        stepWaves(items, waves);
+        for (size_t g = 0; g < groups.size(); ++g) {
+            for (size_t k = g * kGroupSize; k < (g + 1) * kGroupSize; ++k) {
+                const engine::Vector2<float> at = groups[g].position + items[k].position;
+                const int x = static_cast<int>(std::floor(at.x - ox));
+                const int y = static_cast<int>(std::floor(at.y - oy));
+                pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, x, y, w, h);
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    pixman_image_unref(dst);
+    pixman_image_unref(src);
+    reportPerComponent(state, count);
+}
+
+BENCHMARK(SceneFrameDraw_Ours)->Arg(1000)->Arg(5000)->Arg(20000);
+BENCHMARK(SceneFrameDraw_Pixman)->Arg(1000)->Arg(5000)->Arg(20000);
 
 struct ClipOp {
     engine::Rect<int> rect;

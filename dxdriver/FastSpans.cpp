@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <immintrin.h>
 #include <type_traits>
 #include <vector>
 
@@ -123,6 +124,176 @@ template <bool kMirrored, typename F>
     return quads;
 }
 
+// ---- straight, eight pixels at a time ----
+//
+// The straight additive, source-over and copy loops that most draws take, with AVX2 where the
+// processor has it (asked once). Each 128-bit half of a register goes through exactly the steps of
+// the SSE2 quad, so the pixels come out the same; a row's last pixels take the SSE2 and scalar
+// steps. Not mirrored: flipped draws stay with the loops above.
+
+bool hasAvx2() {
+    static const bool yes = __builtin_cpu_supports("avx2") != 0;
+    return yes;
+}
+
+// The columns of row y that straightRows would draw: [from, to). False for a row with nothing.
+[[gnu::always_inline]] inline bool trimmedRow(const LockedArea& s, const PixelSummary* trim, int width, int height,
+                                              bool upward, int y, int* from, int* to) {
+    if (!trim) {
+        *from = 0;
+        *to = width;
+        return true;
+    }
+    const PixelSummary::Row used =
+        trim->rows[static_cast<size_t>(s.top) + static_cast<size_t>(upward ? height - 1 - y : y)];
+    const int first = std::max(used.first - s.left, 0);
+    const int end = std::min(used.end - s.left, width);
+    if (first >= end) {
+        return false;
+    }
+    *from = first & ~3;
+    *to = std::min((end + 3) & ~3, width);
+    return true;
+}
+
+namespace avx2 {
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i load8(const uint32_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+[[gnu::target("avx2"), gnu::always_inline]] inline void store8(uint32_t* p, __m256i v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i alphaZero8(__m256i p) {
+    return _mm256_cmpeq_epi32(_mm256_and_si256(p, _mm256_set1_epi32(static_cast<int>(0xff000000u))),
+                              _mm256_setzero_si256());
+}
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i under16(__m256i s16, __m256i d16) {
+    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s16, 0xff), 0xff);
+    const __m256i t = _mm256_mullo_epi16(d16, _mm256_xor_si256(a, _mm256_set1_epi16(0xff)));
+    return _mm256_mulhi_epu16(_mm256_add_epi16(t, _mm256_set1_epi16(0x80)), _mm256_set1_epi16(0x101));
+}
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i over8(__m256i s, __m256i d) {
+    const __m256i z = _mm256_setzero_si256();
+    const __m256i lo = under16(_mm256_unpacklo_epi8(s, z), _mm256_unpacklo_epi8(d, z));
+    const __m256i hi = under16(_mm256_unpackhi_epi8(s, z), _mm256_unpackhi_epi8(d, z));
+    return _mm256_adds_epu8(s, _mm256_packus_epi16(lo, hi));
+}
+
+// overQuad for eight pixels: the pairs it settles are the same, as eight starts on a pair.
+template <bool kBlankTransparent>
+[[gnu::target("avx2"), gnu::always_inline]] inline void overOctet(uint32_t* dst, __m256i p) {
+    const auto zeroBytes = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(p, _mm256_setzero_si256())));
+    if (zeroBytes == 0xffffffffu) {
+        return;
+    }
+    const auto onesBytes = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(p, _mm256_set1_epi32(-1))));
+    if ((onesBytes & 0x88888888u) == 0x88888888u) {
+        store8(dst, p);
+        return;
+    }
+    const __m256i d = load8(dst);
+    __m256i r = over8(p, d);
+    if (!kBlankTransparent && (zeroBytes & ~((zeroBytes & 0x77777777u) + 0x11111111u) & 0x88888888u) != 0) {
+        const __m256i zeroAlpha = alphaZero8(p);
+        const __m256i pair = _mm256_and_si256(zeroAlpha, _mm256_shuffle_epi32(zeroAlpha, 0xb1));
+        r = _mm256_blendv_epi8(r, d, pair);
+    }
+    store8(dst, r);
+}
+
+template <bool kBlankTransparent>
+[[gnu::target("avx2")]] void overRows(const LockedArea& d, const LockedArea& s, int width, int height, bool upward,
+                                      const PixelSummary* trim) {
+    const ptrdiff_t dPitch = d.pitch;
+    const ptrdiff_t sStep = upward ? -static_cast<ptrdiff_t>(s.pitch) : s.pitch;
+    uint32_t* dstRow = d.bits;
+    const uint32_t* srcRow = s.row(upward ? height - 1 : 0);
+    for (int y = 0; y < height; ++y, dstRow += dPitch, srcRow += sStep) {
+        int from = 0;
+        int to = 0;
+        if (!trimmedRow(s, trim, width, height, upward, y, &from, &to)) {
+            continue;
+        }
+        const uint32_t* src = srcRow + from;
+        uint32_t* dst = dstRow + from;
+        const int count = to - from;
+        int x = 0;
+        for (; x + 8 <= count; x += 8) {
+            overOctet<kBlankTransparent>(dst + x, load8(src + x));
+        }
+        if (x + 4 <= count) {
+            overQuad<kBlankTransparent>(dst + x, load4(src + x));
+            x += 4;
+        }
+        if (x < count) {
+            overPairTail(src, 1, dst, x, count);
+        }
+    }
+}
+
+// The full-strength additive blend; without blank transparent pixels those of alpha 0 are masked
+// to nothing first.
+template <bool kBlankTransparent>
+[[gnu::target("avx2")]] void additiveRows(const LockedArea& d, const LockedArea& s, int width, int height, bool upward,
+                                          const PixelSummary* trim) {
+    const ptrdiff_t dPitch = d.pitch;
+    const ptrdiff_t sStep = upward ? -static_cast<ptrdiff_t>(s.pitch) : s.pitch;
+    uint32_t* dstRow = d.bits;
+    const uint32_t* srcRow = s.row(upward ? height - 1 : 0);
+    for (int y = 0; y < height; ++y, dstRow += dPitch, srcRow += sStep) {
+        int from = 0;
+        int to = 0;
+        if (!trimmedRow(s, trim, width, height, upward, y, &from, &to)) {
+            continue;
+        }
+        const uint32_t* src = srcRow + from;
+        uint32_t* dst = dstRow + from;
+        const int count = to - from;
+        int x = 0;
+        for (; x + 8 <= count; x += 8) {
+            __m256i p = load8(src + x);
+            if (!kBlankTransparent) {
+                p = _mm256_andnot_si256(alphaZero8(p), p);
+            }
+            store8(dst + x, _mm256_adds_epu8(p, load8(dst + x)));
+        }
+        for (; x < count; ++x) {
+            const uint32_t p = src[x];
+            dst[x] = addSaturated(dst[x], !kBlankTransparent && alphaOf(p) == 0 ? 0u : p);
+        }
+    }
+}
+
+[[gnu::target("avx2")]] void copyRows(const LockedArea& d, const LockedArea& s, int width, int height) {
+    const ptrdiff_t dPitch = d.pitch;
+    const ptrdiff_t sPitch = s.pitch;
+    uint32_t* dstRow = d.bits;
+    const uint32_t* srcRow = s.bits;
+    for (int y = 0; y < height; ++y, dstRow += dPitch, srcRow += sPitch) {
+        const uint32_t* src = srcRow;
+        uint32_t* dst = dstRow;
+        for (uint32_t* const end = dstRow + (width & ~31); dst != end; dst += 32, src += 32) {
+            const __m256i a = load8(src);
+            const __m256i b = load8(src + 8);
+            const __m256i c = load8(src + 16);
+            const __m256i e = load8(src + 24);
+            store8(dst, a);
+            store8(dst + 8, b);
+            store8(dst + 16, c);
+            store8(dst + 24, e);
+        }
+        for (uint32_t* const end = dstRow + (width & ~7); dst != end; dst += 8, src += 8) {
+            store8(dst, load8(src));
+        }
+        for (uint32_t* const end = dstRow + width; dst != end; ++dst, ++src) {
+            *dst = *src;
+        }
+    }
+}
+
+} // namespace avx2
+
 // The straight copy moves whole rows, or the whole block when the rows follow each other.
 void copyRows(const LockedArea& d, const LockedArea& s, int width, int height) {
     const size_t rowBytes = static_cast<size_t>(width) * 4;
@@ -135,10 +306,14 @@ void copyRows(const LockedArea& d, const LockedArea& s, int width, int height) {
     const uintptr_t sBegin = reinterpret_cast<uintptr_t>(s.bits);
     const uintptr_t dEnd = reinterpret_cast<uintptr_t>(d.row(height - 1) + width);
     const uintptr_t sEnd = reinterpret_cast<uintptr_t>(s.row(height - 1) + width);
-    if (width > 512 || (dBegin < sEnd && sBegin < dEnd)) {
+    if (width > 128 || (dBegin < sEnd && sBegin < dEnd)) {
         for (int y = 0; y < height; ++y) {
             std::memmove(d.row(y), s.row(y), rowBytes);
         }
+        return;
+    }
+    if (hasAvx2()) {
+        avx2::copyRows(d, s, width, height);
         return;
     }
     const ptrdiff_t dPitch = d.pitch;
@@ -220,6 +395,14 @@ void straightBlit(const LockedArea& d, const LockedArea& s, int width, int heigh
                                 });
     };
     if constexpr (std::is_same_v<Op, blitop::Over>) {
+        if (!kMirrored && hasAvx2()) {
+            if (summary && summary->blankWhereTransparent) {
+                avx2::overRows<true>(d, s, width, height, upward, trim);
+            } else {
+                avx2::overRows<false>(d, s, width, height, upward, trim);
+            }
+            return;
+        }
         const auto overRows = [&](auto quad) {
             straightRows<kMirrored>(d, s, width, height, upward, trim,
                                     [quad](const uint32_t* src, uint32_t* dst, int count, int) {
@@ -248,6 +431,14 @@ void straightBlit(const LockedArea& d, const LockedArea& s, int width, int heigh
         }
     } else if constexpr (std::is_same_v<Op, blitop::Additive>) {
         const __m128i k16 = ctx.k16;
+        if (!kMirrored && ctx.full && hasAvx2()) {
+            if (summary && summary->blankWhereTransparent) {
+                avx2::additiveRows<true>(d, s, width, height, upward, trim);
+            } else {
+                avx2::additiveRows<false>(d, s, width, height, upward, trim);
+            }
+            return;
+        }
         if (ctx.full && summary && summary->blankWhereTransparent) {
             // Nothing but a saturating add: with the destination aligned, its load folds into the
             // add, and the loop is as short as it gets.

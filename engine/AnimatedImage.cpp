@@ -102,7 +102,7 @@ void AnimatedImage::draw(DrawContext* ctx) {
             ctx->drawImage(frame);
         }
     }
-    refreshFlags(kFlagVisible);
+    refreshHeld(kFlagVisible);
 }
 
 void AnimatedImage::update(UpdateContext* ctx) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 namespace engine {
 
@@ -163,7 +164,7 @@ void Component::update(UpdateContext* ctx) {
         fx->update(ctx->dt);
     }
     runModifiers(ctx);
-    refreshFlags(kFlagNeedsUpdate | kFlagRemovePending | kFlagChildrenChanged);
+    refreshHeld(kFlagNeedsUpdate | kFlagRemovePending | kFlagChildrenChanged);
     if ((m_ownFlags & ~suppressedFlags & kFlagRemoveWhenFinished) && isFinished()) {
         setFlags(kFlagRemovePending);
     }
@@ -228,10 +229,26 @@ void Component::refreshFlags(uint32_t bits) {
 }
 
 void Component::runModifiers(UpdateContext* ctx) {
-    // By index with a held reference: a modifier may detach itself or others while it runs.
+    if (m_modifiers.empty()) {
+        return;
+    }
+    // By index: a modifier may detach itself or others while it runs. Those detached meanwhile
+    // are retired rather than released until the run ends, which spares a counted reference per
+    // modifier and frame.
+    struct Running {
+        explicit Running(Component& c) : component(c) { ++component.m_modifierRuns; }
+        ~Running() {
+            if (--component.m_modifierRuns == 0 && !component.m_retiredModifiers.empty()) {
+                std::vector<Ref<Modifier>> retired;
+                retired.swap(component.m_retiredModifiers);
+            }
+        }
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+        Component& component;
+    } running(*this);
     for (size_t i = 0; i < m_modifiers.size(); ++i) {
-        const Ref<Modifier> modifier = m_modifiers[i];
-        modifier->apply(ctx, this);
+        m_modifiers[i]->apply(ctx, this);
     }
 }
 
@@ -279,6 +296,9 @@ void Component::removeModifier(Modifier* modifier) {
     const auto it = std::find_if(m_modifiers.begin(), m_modifiers.end(),
                                  [modifier](const Ref<Modifier>& m) { return m.get() == modifier; });
     if (it != m_modifiers.end()) {
+        if (m_modifierRuns > 0) {
+            m_retiredModifiers.push_back(std::move(*it));
+        }
         m_modifiers.erase(it);
     }
 }
@@ -287,6 +307,11 @@ void Component::removeAllModifiers() {
     // Swapped out first: releasing a modifier may run code that touches this list.
     std::vector<Ref<Modifier>> released;
     released.swap(m_modifiers);
+    if (m_modifierRuns > 0) {
+        for (Ref<Modifier>& modifier : released) {
+            m_retiredModifiers.push_back(std::move(modifier));
+        }
+    }
 }
 
 Vector2<float> Component::getOffsetTo(Component* ancestor) {

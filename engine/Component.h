@@ -130,11 +130,6 @@ public:
     uint32_t getSubtreeFlags() const { return m_subtreeFlags; }
     int getModifierCount() const { return static_cast<int>(m_modifiers.size()); }
 
-    // Written directly by code that turns the component (rotate modifiers, cell layers).
-    float rotation = 0.0f;
-    // Bits masked out of the own and subtree words wherever they are tested; never propagated.
-    uint32_t suppressedFlags = 0;
-
 protected:
     // Containers clear their children's remove-pending bit as they remove them.
     friend class Container;
@@ -142,26 +137,50 @@ protected:
     // The dump line shared with containers; closing is " />" or " >".
     void dumpLine(int indent, const char* closing);
     void markBoundsDirty();
+    // refreshFlags (bits) when there is anything to take away: every override does nothing
+    // otherwise, and the frame passes ask for it once per component.
+    void refreshHeld(uint32_t bits) {
+        if (m_subtreeFlags & ~m_ownFlags & bits) {
+            refreshFlags(bits);
+        }
+    }
 
-    Rect<float> m_bounds;
+    // The fields are in the order the frame passes read them: what every pass tests and what
+    // every draw applies share the object's first cache lines, and what only some components use
+    // comes after.
+public:
+    // Bits masked out of the own and subtree words wherever they are tested; never propagated.
+    uint32_t suppressedFlags = 0;
+
+protected:
     uint32_t m_ownFlags = kFlagHasOpacity;
     uint32_t m_subtreeFlags = kFlagHasOpacity;
+    Rect<float> m_bounds;
 
 private:
-    Container* m_parent = nullptr;
-    std::string m_name;
     Vector2<float> m_position{0.0f, 0.0f};
     Vector2<float> m_scale{1.0f, 1.0f};
+
+public:
+    // Written directly by code that turns the component (rotate modifiers, cell layers).
+    float rotation = 0.0f;
+
+private:
     float m_opacity = 1.0f;
+    Container* m_parent = nullptr;
     Ref<Font> m_font;
-    Color m_color{1.0f, 1.0f, 1.0f, 1.0f};
+    Ref<BltFx> m_bltFx;
     Ref<Surface> m_maskSurface;
-    Vector2<float> m_maskOffset{0.0f, 0.0f};
     int m_colorMode = 0;
     int m_smoothType = 0;
-    Ref<BltFx> m_bltFx;
     Rect<int> m_excludeRect;
+    std::string m_name;
+    Color m_color{1.0f, 1.0f, 1.0f, 1.0f};
+    Vector2<float> m_maskOffset{0.0f, 0.0f};
     std::vector<Ref<Modifier>> m_modifiers;
+    // Modifiers detached while the list runs, released when the outermost run ends.
+    std::vector<Ref<Modifier>> m_retiredModifiers;
+    int m_modifierRuns = 0;
 };
 
 } // namespace engine

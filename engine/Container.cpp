@@ -67,15 +67,7 @@ void Container::deactivate() {
 void Container::draw(DrawContext* ctx) {
     // By index, and removals hold their child until the pass ends: a child's draw may empty
     // this list or drop the child itself.
-    struct DrawDepth {
-        explicit DrawDepth(Container& c) : container(c) { ++container.m_drawDepth; }
-        ~DrawDepth() {
-            if (--container.m_drawDepth == 0) {
-                container.releaseHeld();
-            }
-        }
-        Container& container;
-    } depth(*this);
+    const HoldRemoved depth(*this);
     for (size_t i = 0; i < m_children.size(); ++i) {
         Component* child = m_children[i];
         const uint32_t shown = ~child->suppressedFlags;
@@ -99,6 +91,9 @@ void Container::holdWhileDrawing(Component* child) {
 }
 
 void Container::releaseHeld() {
+    if (m_heldWhileDrawing.empty()) {
+        return;
+    }
     // Swapped out first: a release may destroy a child whose destruction draws on this list.
     std::vector<Component*> held;
     held.swap(m_heldWhileDrawing);
@@ -116,8 +111,15 @@ void Container::update(UpdateContext* ctx) {
         const uint32_t live = ~child->suppressedFlags;
         if ((child->getSubtreeFlags() & live & kUpdateWanted) &&
             (child->getOwnFlags() & live & (kFlagHasOpacity | kFlagUpdateTransparent))) {
-            const Ref<Component> hold = child;
+            // A child that leaves the list during its update is kept alive until this block ends,
+            // without a counted reference per updated child.
+            const HoldRemoved hold(*this);
             child->update(ctx);
+            // Here rather than in the component's own update, so that it holds for classes whose
+            // update leaves the base steps out (animated images).
+            if ((child->getOwnFlags() & ~child->suppressedFlags & kFlagRemoveWhenFinished) && child->isFinished()) {
+                child->setFlags(kFlagRemovePending);
+            }
             if (i >= m_children.size() || m_children[i] != child) {
                 // The update changed this list: carry on from wherever the child is now, or
                 // from the entry that moved into its place when it is gone.
@@ -142,7 +144,8 @@ void Container::update(UpdateContext* ctx) {
 void Container::updateBounds() {
     beginPass();
     Rect<float> b = m_localBounds;
-    for (Component* child : m_children) {
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        Component* child = m_children[i];
         if (child->getSubtreeFlags() & ~child->suppressedFlags & kFlagBoundsDirty) {
             child->updateBounds();
         }
@@ -150,7 +153,7 @@ void Container::updateBounds() {
     }
     m_bounds = placeScaled(b, getPosition());
     endPass();
-    refreshFlags(kFlagBoundsDirty);
+    refreshHeld(kFlagBoundsDirty);
 }
 
 Rect<float> Container::placeScaled(const Rect<float>& local, const Vector2<float>& origin) const {

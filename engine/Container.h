@@ -55,6 +55,20 @@ protected:
     Rect<float> m_localBounds;
 
 private:
+    // While one is alive, children this container removes keep one reference until the last one
+    // ends (draw passes and each child's update).
+    struct HoldRemoved {
+        explicit HoldRemoved(Container& c) : container(c) { ++container.m_drawDepth; }
+        ~HoldRemoved() {
+            if (--container.m_drawDepth == 0) {
+                container.releaseHeld();
+            }
+        }
+        HoldRemoved(const HoldRemoved&) = delete;
+        HoldRemoved& operator=(const HoldRemoved&) = delete;
+        Container& container;
+    };
+
     int indexOf(const Component* child) const;
     void beginPass() { ++m_passDepth; }
     void endPass();
@@ -66,8 +80,8 @@ private:
     std::vector<Component*> m_children;
     int m_passDepth = 0;
     uint32_t m_deferredRefresh = 0;
-    // Children removed while this container draws keep one reference until its draw ends, so
-    // that a child emptying the list cannot destroy what is being drawn.
+    // Children removed while this container draws, or while a child updates, keep one reference
+    // until that ends, so that a child emptying the list cannot destroy what is being walked.
     int m_drawDepth = 0;
     std::vector<Component*> m_heldWhileDrawing;
 };

@@ -29,22 +29,6 @@ DrawContext::DrawContext() {
 
 DrawContext::~DrawContext() = default;
 
-void DrawContext::pushState() {
-    // push_back copes with an argument that lives in the vector itself.
-    m_states.push_back(m_states.back());
-}
-
-void DrawContext::popState() {
-    if (m_states.size() <= 1) {
-        return;
-    }
-    m_states.pop_back();
-    const int clipCount = m_states.back().clipCount;
-    if (clipCount != m_clip.getQueueLength()) {
-        m_clip.truncate(clipCount);
-    }
-}
-
 Vector2<float> DrawContext::turned(float x, float y) const {
     if (!m_rotateFlag) {
         return {x, y};
@@ -59,7 +43,7 @@ void DrawContext::setTranslation(float x, float y) {
     getState().translation = turned(x, y);
 }
 
-void DrawContext::translate(float x, float y) {
+void DrawContext::translateTurned(float x, float y) {
     getState().translation += turned(x, y);
 }
 

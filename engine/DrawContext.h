@@ -93,17 +93,38 @@ public:
     virtual void fillAll() = 0;
 
     // The state stack: containers push one state per child and pop it afterwards.
-    void pushState();
+    // Inline: containers push and pop once per drawn child.
+    void pushState() {
+        // push_back copes with an argument that lives in the vector itself.
+        m_states.push_back(m_states.back());
+    }
     // Also cuts the clip queue back to what the state now current had. The first state is
     // never popped, so the stack cannot run empty.
-    void popState();
+    void popState() {
+        if (m_states.size() <= 1) {
+            return;
+        }
+        m_states.pop_back();
+        const int clipCount = m_states.back().clipCount;
+        if (clipCount != m_clip.getQueueLength()) {
+            m_clip.truncate(clipCount);
+        }
+    }
     DrawState& getState() { return m_states.back(); }
     const DrawState& getState() const { return m_states.back(); }
     int getStateDepth() const { return static_cast<int>(m_states.size()); }
 
     // With the rotate flag set, the offset is first turned by the current rotation.
     void setTranslation(float x, float y);
-    void translate(float x, float y);
+    void translate(float x, float y) {
+        if (m_rotateFlag) {
+            translateTurned(x, y);
+            return;
+        }
+        Vector2<float>& t = getState().translation;
+        t.x += x;
+        t.y += y;
+    }
     void setMask(Surface* mask, const Vector2<float>& offset);
     // The colour mode in effect: mask mode without a mask surface falls back to multiply.
     int getColorMode() const;
@@ -128,6 +149,7 @@ public:
 
 private:
     Vector2<float> turned(float x, float y) const;
+    void translateTurned(float x, float y);
 
     int m_detailLevel = 0;
     bool m_rotateFlag = false;

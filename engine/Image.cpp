@@ -45,7 +45,7 @@ void Image::draw(DrawContext* ctx) {
             ctx->drawImage(m_surface.get());
         }
     }
-    refreshFlags(kFlagVisible);
+    refreshHeld(kFlagVisible);
 }
 
 void Image::updateBounds() {
@@ -61,7 +61,7 @@ void Image::updateBounds() {
         m_bounds = Rect<float>(p.x - sx * origin[0], p.y - sy * origin[1], p.x + sx * (w - origin[0]),
                                p.y + sy * (h - origin[1]));
     }
-    refreshFlags(kFlagBoundsDirty);
+    refreshHeld(kFlagBoundsDirty);
 }
 
 void Image::applyPixelFx(PixelFx* fx, const Rect<float>& rect) {

@@ -29,9 +29,10 @@ public:
     void applyPixelFx(PixelFx* fx, const Rect<float>& rect) override;
 
 private:
-    Rect<int> m_sourceRect;
-    bool m_useSourceRect = false;
+    // The surface first: every draw reads it, beside the component's fields.
     Ref<Surface> m_surface;
+    bool m_useSourceRect = false;
+    Rect<int> m_sourceRect;
 };
 
 } // namespace engine

@@ -6,6 +6,7 @@
 #include "engine/AnimationData.h"
 #include "engine/Container.h"
 #include "engine/Exception.h"
+#include "engine/Selector.h"
 #include "engine/UpdateContext.h"
 #include "tests/support/MemorySurface.h"
 #include "tests/support/RecordingDrawContext.h"
@@ -319,6 +320,46 @@ TEST_F(AnimatedImageTest, DrawsTheShownFrameAndTakesItsBoundsFromTheFirst) {
 
     idle->updateBounds();
     EXPECT_EQ(idle->getBounds(), (engine::Rect<float>()));
+}
+
+TEST_F(AnimatedImageTest, FinishingWithRemoveWhenFinishedLeavesTheParentInThatPass) {
+    // Once the last frame's time is up, the update that stops the image takes it out, whether
+    // its parent is a plain container or a selector showing it.
+    Ref<engine::Selector> selector(new engine::Selector());
+    Ref<AnimatedImage> shown(new AnimatedImage());
+    shown->setAnimationData(data.get());
+    shown->setAnimation(0, 0);
+    selector->addChild(shown.get());
+    selector->select(0, 0.0f, true);
+    for (AnimatedImage* a : {image.get(), shown.get()}) {
+        a->setFlags(engine::kFlagRemoveWhenFinished);
+        a->play();
+    }
+    for (engine::Container* box : {parent.get(), static_cast<engine::Container*>(selector.get())}) {
+        update(*box, 1.0f);
+    }
+    EXPECT_EQ(parent->getChildCount(), 2);
+    EXPECT_EQ(selector->getChildCount(), 1);
+    for (engine::Container* box : {parent.get(), static_cast<engine::Container*>(selector.get())}) {
+        update(*box, 0.25f);
+    }
+    EXPECT_TRUE(image->isFinished());
+    EXPECT_EQ(parent->getChildCount(), 1);
+    EXPECT_EQ(parent->getChild(0), idle.get());
+    EXPECT_EQ(image->getParent(), nullptr);
+    EXPECT_EQ(selector->getChildCount(), 0);
+    EXPECT_EQ(shown->getParent(), nullptr);
+    EXPECT_EQ(shown->getRefCount(), 1);
+    EXPECT_FALSE(selector->getSubtreeFlags() & (engine::kFlagNeedsUpdate | engine::kFlagRemovePending));
+
+    // Without the flag a finished image stays.
+    Ref<AnimatedImage> kept(new AnimatedImage());
+    kept->setAnimationData(data.get());
+    parent->addChild(kept.get());
+    kept->setDirection(0); // started and stopped: finished at once
+    update(*parent, 0.25f);
+    EXPECT_TRUE(kept->isFinished());
+    EXPECT_EQ(kept->getParent(), parent.get());
 }
 
 class AnimImageTest : public testing::Test {

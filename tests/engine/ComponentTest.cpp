@@ -367,6 +367,30 @@ TEST(UpdatePassTest, FinishedChildLeavesInTheSamePassAfterItsModifiers) {
     EXPECT_FALSE(child->getOwnFlags() & engine::kFlagRemovePending);
 }
 
+TEST(UpdatePassTest, FinishedChildLeavesEvenWhenItsUpdateSkipsTheComponentSteps) {
+    // A class whose update runs only its own clock, as animated ones do.
+    class BareUpdater : public ProbeComponent {
+    public:
+        BareUpdater() : ProbeComponent("bare") {}
+        void update(engine::UpdateContext*) override { finished = ++updates == 2; }
+    };
+    Ref<Container> box(new Container);
+    Ref<BareUpdater> child(new BareUpdater);
+    child->setFlags(engine::kFlagRemoveWhenFinished | engine::kFlagNeedsUpdate);
+    box->addChild(child.get());
+
+    engine::UpdateContext ctx;
+    box->update(&ctx);
+    EXPECT_EQ(box->getChildCount(), 1);
+    box->update(&ctx);
+    EXPECT_EQ(child->updates, 2);
+    EXPECT_EQ(box->getChildCount(), 0);
+    EXPECT_EQ(child->getParent(), nullptr);
+    EXPECT_EQ(child->getRefCount(), 1);
+    EXPECT_FALSE(child->getOwnFlags() & engine::kFlagRemovePending);
+    EXPECT_FALSE(box->getSubtreeFlags() & (engine::kFlagNeedsUpdate | engine::kFlagRemovePending));
+}
+
 TEST(UpdatePassTest, TransparentChildrenAreSkippedUnlessAskedAndRemovePendingOnesGoAnyway) {
     Ref<Container> box(new Container);
     Ref<ProbeComponent> hidden(new ProbeComponent("hidden"));
