@@ -12,6 +12,8 @@ namespace {
 
 // Frames of one animation; far more than any animation file holds.
 constexpr int kMaxFrame = 100000;
+// Plays of one animation visual.
+constexpr float kMaxRepeatCount = 10000.0f;
 
 } // namespace
 
@@ -201,7 +203,7 @@ void MidasDudeClassLoader::readVisual(const engine::Params& attributes, bool isE
     visual->instantEffectKill = attributes.getBool("instakillfx", false);
     visual->switchWhenDone = attributes.getBool("switchwhendone", true);
     visual->kind = kind;
-    visual->repeatCount = attributes.getFloat("repeatcount", 1.0f);
+    visual->repeatCount = readBoundedFloat(attributes, "repeatcount", 1.0f, 0.0f, kMaxRepeatCount, what);
     visual->animationSequence = attributes.getString("animsequence", "");
     visual->animationFrame = animationFrame;
     visual->animationEvent = attributes.getString("animevent", "");

@@ -60,7 +60,8 @@ void ClickFrenzyMeterClassLoader::readItemAttributes(const engine::Params& attri
     meter.sittingStarImage = attributes.getString("sittingstarimg", "");
     meter.throwStarImage = attributes.getString("throwstarimg", "");
     meter.throwStarSound = attributes.getString("throwstarsound", "");
-    meter.throwStarBounceCount = attributes.getFloat("throwstarnumbounces", 1.0f) + 1.0f;
+    // Stored as the number of bounces of a flight, 0 to 100.
+    meter.throwStarBounceCount = readBoundedFloat(attributes, "throwstarnumbounces", 1.0f, -1.0f, 99.0f, what) + 1.0f;
     meter.throwStarBounceFalloff = attributes.getFloat("throwstarbouncefalloff", 1.0f);
     meter.throwStarSpeedMult = attributes.getFloat("throwstarspeedmult", 1.0f);
     meter.starEffect = attributes.getString("starfx", "");
@@ -173,6 +174,10 @@ bool VelmarisScoringEventClassLoader::readCoin(const engine::Params& attributes)
     coin.value = attributes.getInt("value", 0);
     if (coin.animation.empty() || coin.value <= 0) {
         raiseDataError("NEED ANIM AND POSITIVE VALUE FOR COINS IN SCORING EVENTS!");
+    }
+    if (coin.value > kMaxCoinCount) {
+        raiseDataError("SCORING EVENT %s: COIN value %d IS OUTSIDE 1..%d", getItemName().c_str(), coin.value,
+                       kMaxCoinCount);
     }
     coin.offset = attributes.getVector2f("offs", engine::Vector2<float>());
     coin.randomOffsetRadius = attributes.getFloat("randoffsradius", 0.0f);
