@@ -1,4 +1,4 @@
-// The element grammars of the level, HUD, meter and bonus-level data classes.
+// The element grammar of the game-level data class.
 #include "data/classes/LevelClassLoaders.h"
 
 #include "data/ClassLoaderRegistry.h"

@@ -1,4 +1,4 @@
-// The class loaders of the level, HUD, meter and bonus-level data classes. Each registers its class's element grammar;
+// The class loader of the game-level data class. It registers its class's element grammar;
 // the elements whose content the class reads get their readers with the records' fields.
 #pragma once
 

@@ -1,4 +1,4 @@
-// The records of the level, HUD, meter and bonus-level data classes. The content definitions complete
+// The record of the game-level data class. The content definitions complete
 // their fields.
 #pragma once
 
