@@ -64,6 +64,15 @@ void FieldWriter::field(const char* name, const engine::Rect<float>& value) {
          number(value.bottom));
 }
 
+void FieldWriter::field(const char* name, const engine::Rect<int>& value) {
+    line(std::string(name) + " = " + std::to_string(value.left) + ", " + std::to_string(value.top) + ", " +
+         std::to_string(value.right) + ", " + std::to_string(value.bottom));
+}
+
+void FieldWriter::field(const char* name, const engine::RandomRange& value) {
+    line(std::string(name) + " = " + number(value.min) + " to " + number(value.max));
+}
+
 void FieldWriter::field(const char* name, const engine::Color& value) {
     line(std::string(name) + " = " + number(value.r) + ", " + number(value.g) + ", " + number(value.b) + ", " +
          number(value.a));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/Color.h"
+#include "engine/RandomRange.h"
 #include "engine/Rect.h"
 #include "engine/Vector2.h"
 
@@ -24,6 +25,9 @@ public:
     void field(const char* name, const engine::Vector2<float>& value);
     void field(const char* name, const engine::Vector2<int>& value);
     void field(const char* name, const engine::Rect<float>& value);
+    void field(const char* name, const engine::Rect<int>& value);
+    // "min to max".
+    void field(const char* name, const engine::RandomRange& value);
     void field(const char* name, const engine::Color& value);
     void field(const char* name, const std::vector<std::string>& values);
     void field(const char* name, const std::list<std::string>& values);

@@ -29,6 +29,9 @@ struct GrammarCase {
     const char* refusedTop;
     // The item the error names, when not "<dataClass> / x".
     const char* refusedItem = nullptr;
+    // An attribute of the item element the class requires, and its value.
+    const char* requiredAttribute = nullptr;
+    const char* requiredValue = nullptr;
 };
 
 const GrammarCase kGrammar[] = {
@@ -46,7 +49,7 @@ const GrammarCase kGrammar[] = {
      "</midascomboemotes><lengthpopsoundmap><item/></lengthpopsoundmap>",
      "<midascomboemotes><trigger/></midascomboemotes>", "trigger", "midascomboemotes"},
     {"datasetloader", "datasetloaderclass", "<load file='a.xml'/>", "<load><load/></load>", "load", "load"},
-    {"hudclass", "velmarishudclass", "", "<layout/>", "layout", "__root"},
+    {"hudclass", "velmarishudclass", "", "<layout/>", "layout", "__root", nullptr, "layoutfile", "hud.xml"},
     {"scene", "velmarissceneclass", "<region/><layer/>", "<region><layer/></region>", "layer", "region"},
     {"tooltip", "velmaristooltipclass", "", "<text/>", "text", "__root"},
     {"board", "gameboardclass",
@@ -97,9 +100,11 @@ const GrammarCase kGrammar[] = {
     {"cellrewardsequence", "cellrewardsequenceclass", "", "<reward/>", "reward", "__root"},
     {"cellrewardrandom", "cellrewardrandomclass", "<reward/>", "<reward><reward/></reward>", "reward", "reward"},
     {"clickfrenzymeter", "clickfrenzymeterclass", "", "<segment/>", "segment", "__root"},
-    {"scoringevent", "velmarisscoringeventclass", "<msgdispatch/><subevent/><sound/><star/><coin/><fx/><splat/>",
-     "<coin><star/></coin>", "star", "coin"},
-    {"coinscale", "coinscaleclass", "<stack/>", "<stack><stack/></stack>", "stack", "stack"},
+    {"scoringevent", "velmarisscoringeventclass",
+     "<msgdispatch/><subevent/><sound/><star/><coin anim='a' value='1'/><fx/><splat/>",
+     "<coin anim='a' value='1'><star/></coin>", "star", "coin"},
+    {"coinscale", "coinscaleclass", "<stack layoutattach='a'/>", "<stack layoutattach='a'><stack/></stack>", "stack",
+     "stack"},
     {"debugmanager", "velmarisdebugmanagerclass", "", "<option/>", "option", "__root"},
     {"gametimer", "gametimerclass", "<segment/>", "<stack/>", "stack", "__root"},
     {"mousecursormgr", "mousecursormgrclass", "<cursor resourceid='1' viewmodes='v'/>",
@@ -119,7 +124,10 @@ protected:
     // Reads one item named x of tag with children into a fresh set; the error text or empty.
     std::string readItem(const GrammarCase& row, const std::string& children) {
         const std::string tag = row.tag;
-        engine.addFile("item.xml", "<velmarisdata><" + tag + " name='x'>" + children + "</" + tag + "></velmarisdata>");
+        const std::string required =
+            row.requiredAttribute ? std::string(" ") + row.requiredAttribute + "='" + row.requiredValue + "'" : "";
+        engine.addFile("item.xml", "<velmarisdata><" + tag + " name='x'" + required + ">" + children + "</" + tag +
+                                       "></velmarisdata>");
         set = new DataSet("test", 0);
         return datatest::readDataFile("item.xml", set.get());
     }
@@ -152,6 +160,9 @@ TEST_F(TagDispatchTest, EveryClassFollowsItsGrammar) {
         const engine::Ref<engine::MasterDocHandler> master(new VelmarisMasterDocHandler());
         engine::Params attributes;
         attributes.set("name", "x");
+        if (row.requiredAttribute) {
+            attributes.set(row.requiredAttribute, row.requiredValue);
+        }
         master->pushHandlerAndStart(row.tag, ClassLoaderRegistry::instance().findByTag(row.tag)(target.get()),
                                     attributes);
         try {

@@ -1,5 +1,5 @@
-// The class loaders of the scoring-event and HUD-instrument data classes. Each registers its class's element grammar;
-// the elements whose content the class reads get their readers with the records' fields.
+// The class loaders of the scoring-event and HUD data classes. Each registers its class's element
+// grammar and reads the elements into the records' fields.
 #pragma once
 
 #include "data/DataItemLoader.h"
@@ -11,6 +11,10 @@ public:
     explicit ClickFrenzyMeterClassLoader(DataSet* target);
     static AbstractDataItemLoader* create(DataSet* target);
 
+    // Every attribute with its literal default; "numstars" 1 to 10, "minstarstoactivate" 0 to the
+    // star count.
+    void readItemAttributes(const engine::Params& attributes) override;
+
 private:
     static TagTable s_tagTable;
 };
@@ -21,20 +25,41 @@ public:
     explicit VelmarisScoringEventClassLoader(DataSet* target);
     static AbstractDataItemLoader* create(DataSet* target);
 
+    // The item's attributes; the entries of "sounds", "splats" and "fx" come before the elements'.
+    void readItemAttributes(const engine::Params& attributes) override;
+
 private:
     static void registerTagHandlers(TagTable& table);
     static TagTable s_tagTable;
+
+    bool readMessage(const engine::Params& attributes);
+    bool readSubEvent(const engine::Params& attributes);
+    bool readSound(const engine::Params& attributes);
+    bool readEffect(const engine::Params& attributes);
+    bool readSplat(const engine::Params& attributes);
+    bool readCoin(const engine::Params& attributes);
+    bool readStar(const engine::Params& attributes);
 };
 
 // "coinscale"
 class CoinScaleClassLoader : public DataItemLoader<CoinScaleClass> {
 public:
+    // Bounds of a stack's compartments: the capacity stays far inside an int.
+    static constexpr int kMaxCompartmentSize = 10000;
+    static constexpr int kMaxCompartments = 10000;
+
     explicit CoinScaleClassLoader(DataSet* target);
     static AbstractDataItemLoader* create(DataSet* target);
+
+    // Reset values, "baseclass" (stacks included), the attributes over them, then "clearstacks".
+    void readItemAttributes(const engine::Params& attributes) override;
 
 private:
     static void registerTagHandlers(TagTable& table);
     static TagTable s_tagTable;
+
+    // One stack, its defaults taken from the last stack held; every stack needs "layoutattach".
+    bool readStack(const engine::Params& attributes);
 };
 
 // "gametimer"
@@ -43,7 +68,46 @@ public:
     explicit GameTimerClassLoader(DataSet* target);
     static AbstractDataItemLoader* create(DataSet* target);
 
+    void readItemAttributes(const engine::Params& attributes) override;
+
+    // The default of a segment without "rotationmark" or "timealpha" counts up by 10 per segment
+    // read in the process, across timer classes and data sets; tests start it again at 0.
+    static void resetSegmentCounter();
+
 private:
     static void registerTagHandlers(TagTable& table);
     static TagTable s_tagTable;
+
+    bool readSegment(const engine::Params& attributes);
+};
+
+// "hudclass"
+class VelmarisHUDClassLoader : public DataItemLoader<VelmarisHUDClass> {
+public:
+    explicit VelmarisHUDClassLoader(DataSet* target);
+    static AbstractDataItemLoader* create(DataSet* target);
+
+    // Every attribute with its literal default; "layoutfile" is required.
+    void readItemAttributes(const engine::Params& attributes) override;
+
+private:
+    static TagTable s_tagTable;
+};
+
+// "pathlengthmeterclass"
+class PathLengthMeterClassLoader : public DataItemLoader<PathLengthMeterClass> {
+public:
+    explicit PathLengthMeterClassLoader(DataSet* target);
+    static AbstractDataItemLoader* create(DataSet* target);
+
+    // The pulse return rate is read from "pulsesize" too (default 5), as the content expects.
+    void readItemAttributes(const engine::Params& attributes) override;
+
+private:
+    static void registerTagHandlers(TagTable& table);
+    static TagTable s_tagTable;
+
+    bool readTier(const engine::Params& attributes);
+    // Joins the tier whose element encloses it, the last one read.
+    bool readLevel(const engine::Params& attributes);
 };

@@ -1,4 +1,4 @@
-// The element grammars of the level, HUD, meter and bonus-level data classes.
+// The element grammar of the game-level data class.
 #include "data/classes/LevelClassLoaders.h"
 
 #include "data/ClassLoaderRegistry.h"
@@ -49,46 +49,4 @@ bool GameLevelClassLoader::endItem() {
         m_typedItem->privateDataSet->setParent(nullptr);
     }
     return DataItemLoader::endItem();
-}
-
-TagTable VelmarisHUDClassLoader::s_tagTable(nullptr);
-
-VelmarisHUDClassLoader::VelmarisHUDClassLoader(DataSet* target) : DataItemLoader(target, s_tagTable) {}
-
-AbstractDataItemLoader* VelmarisHUDClassLoader::create(DataSet* target) {
-    return new VelmarisHUDClassLoader(target);
-}
-
-TagTable PathLengthMeterClassLoader::s_tagTable(&PathLengthMeterClassLoader::registerTagHandlers);
-
-PathLengthMeterClassLoader::PathLengthMeterClassLoader(DataSet* target) : DataItemLoader(target, s_tagTable) {}
-
-AbstractDataItemLoader* PathLengthMeterClassLoader::create(DataSet* target) {
-    return new PathLengthMeterClassLoader(target);
-}
-
-void PathLengthMeterClassLoader::registerTagHandlers(TagTable& table) {
-    table.addOpenHandlers("__root", {"tier"}, &PathLengthMeterClassLoader::acceptElement);
-    table.addOpenHandlers("tier", {"level"}, &PathLengthMeterClassLoader::acceptElement);
-}
-
-TagTable BonusLevelClassLoader::s_tagTable(nullptr);
-
-BonusLevelClassLoader::BonusLevelClassLoader(DataSet* target) : DataItemLoader(target, s_tagTable) {}
-
-AbstractDataItemLoader* BonusLevelClassLoader::create(DataSet* target) {
-    return new BonusLevelClassLoader(target);
-}
-
-TagTable BonusLevelThingySequenceClassLoader::s_tagTable(&BonusLevelThingySequenceClassLoader::registerTagHandlers);
-
-BonusLevelThingySequenceClassLoader::BonusLevelThingySequenceClassLoader(DataSet* target)
-    : DataItemLoader(target, s_tagTable) {}
-
-AbstractDataItemLoader* BonusLevelThingySequenceClassLoader::create(DataSet* target) {
-    return new BonusLevelThingySequenceClassLoader(target);
-}
-
-void BonusLevelThingySequenceClassLoader::registerTagHandlers(TagTable& table) {
-    table.addOpenHandlers("__root", {"thingydef", "thingyevent"}, &BonusLevelThingySequenceClassLoader::acceptElement);
 }

@@ -1,4 +1,4 @@
-// The class loaders of the level, HUD, meter and bonus-level data classes. Each registers its class's element grammar;
+// The class loader of the game-level data class. It registers its class's element grammar;
 // the elements whose content the class reads get their readers with the records' fields.
 #pragma once
 
@@ -19,46 +19,4 @@ private:
     static TagTable s_tagTable;
 
     bool openBoard(const engine::Params& attributes);
-};
-
-// "hudclass"
-class VelmarisHUDClassLoader : public DataItemLoader<VelmarisHUDClass> {
-public:
-    explicit VelmarisHUDClassLoader(DataSet* target);
-    static AbstractDataItemLoader* create(DataSet* target);
-
-private:
-    static TagTable s_tagTable;
-};
-
-// "pathlengthmeterclass"
-class PathLengthMeterClassLoader : public DataItemLoader<PathLengthMeterClass> {
-public:
-    explicit PathLengthMeterClassLoader(DataSet* target);
-    static AbstractDataItemLoader* create(DataSet* target);
-
-private:
-    static void registerTagHandlers(TagTable& table);
-    static TagTable s_tagTable;
-};
-
-// "bonuslevel"
-class BonusLevelClassLoader : public DataItemLoader<BonusLevelClass> {
-public:
-    explicit BonusLevelClassLoader(DataSet* target);
-    static AbstractDataItemLoader* create(DataSet* target);
-
-private:
-    static TagTable s_tagTable;
-};
-
-// "bonuslevelsequence"
-class BonusLevelThingySequenceClassLoader : public DataItemLoader<BonusLevelThingySequenceClass> {
-public:
-    explicit BonusLevelThingySequenceClassLoader(DataSet* target);
-    static AbstractDataItemLoader* create(DataSet* target);
-
-private:
-    static void registerTagHandlers(TagTable& table);
-    static TagTable s_tagTable;
 };

@@ -1,4 +1,4 @@
-// The records of the level, HUD, meter and bonus-level data classes. The content definitions complete
+// The record of the game-level data class. The content definitions complete
 // their fields.
 #pragma once
 
@@ -11,8 +11,3 @@ public:
     // The set of the classes written inside the level (its boards), made by the first of them.
     engine::Ref<DataSet> privateDataSet;
 };
-
-class VelmarisHUDClass : public DataClassRecord {};
-class PathLengthMeterClass : public DataClassRecord {};
-class BonusLevelClass : public DataClassRecord {};
-class BonusLevelThingySequenceClass : public DataClassRecord {};

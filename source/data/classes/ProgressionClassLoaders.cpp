@@ -2,6 +2,7 @@
 #include "data/classes/ProgressionClassLoaders.h"
 
 #include "data/ClassLoaderRegistry.h"
+#include "data/classes/BonusLevelClasses.h"
 #include "data/classes/LevelClasses.h"
 #include "engine/Params.h"
 

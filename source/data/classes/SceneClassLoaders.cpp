@@ -1,4 +1,4 @@
-// The element grammars of the scene, tooltip and character data classes.
+// The element grammars of the scene and tooltip data classes.
 #include "data/classes/SceneClassLoaders.h"
 
 #include "engine/ErrorReport.h"
@@ -113,22 +113,4 @@ void VelmarisTooltipBackgroundSetClassLoader::readItemAttributes(const engine::P
     set.upperRightTargetPoint = attributes.getVector2f("upperrighttargetpoint", origin);
     set.lowerLeftTargetPoint = attributes.getVector2f("lowerlefttargetpoint", origin);
     set.lowerRightTargetPoint = attributes.getVector2f("lowerrighttargetpoint", origin);
-}
-
-TagTable MidasDudeClassLoader::s_tagTable(&MidasDudeClassLoader::registerTagHandlers);
-
-MidasDudeClassLoader::MidasDudeClassLoader(DataSet* target) : DataItemLoader(target, s_tagTable) {}
-
-AbstractDataItemLoader* MidasDudeClassLoader::create(DataSet* target) {
-    return new MidasDudeClassLoader(target);
-}
-
-void MidasDudeClassLoader::registerTagHandlers(TagTable& table) {
-    table.addOpenHandlers("__root", {"event", "state"}, &MidasDudeClassLoader::acceptElement);
-    table.addOpenHandlers("state", {"event"}, &MidasDudeClassLoader::acceptElement);
-    table.addOpenHandlers("visuals", {"visual"}, &MidasDudeClassLoader::acceptElement);
-    table.addOpenHandlers("quotes", {"quote"}, &MidasDudeClassLoader::acceptElement);
-    table.addContainers("state", {"visuals", "quotes"});
-    table.addContainers("event", {"visuals", "quotes"});
-    table.addCloseHandlers({"state"}, &MidasDudeClassLoader::acceptClose);
 }

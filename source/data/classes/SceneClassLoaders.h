@@ -1,4 +1,4 @@
-// The class loaders of the scene, tooltip and character data classes. Each registers its class's element grammar; the
+// The class loaders of the scene and tooltip data classes. Each registers its class's element grammar; the
 // elements whose content the class reads get their readers with the records' fields.
 #pragma once
 
@@ -48,16 +48,5 @@ public:
     void readItemAttributes(const engine::Params& attributes) override;
 
 private:
-    static TagTable s_tagTable;
-};
-
-// "midasdudeclass"
-class MidasDudeClassLoader : public DataItemLoader<MidasDudeClass> {
-public:
-    explicit MidasDudeClassLoader(DataSet* target);
-    static AbstractDataItemLoader* create(DataSet* target);
-
-private:
-    static void registerTagHandlers(TagTable& table);
     static TagTable s_tagTable;
 };

@@ -1,4 +1,4 @@
-// The records of the scene, tooltip and character data classes.
+// The records of the scene and tooltip data classes.
 #pragma once
 
 #include "data/DataClassRecord.h"
@@ -89,5 +89,3 @@ public:
 
     void writeFields(FieldWriter& out) const override;
 };
-
-class MidasDudeClass : public DataClassRecord {};

@@ -1,0 +1,41 @@
+// The class loaders of the bonus level and its thingy sequence.
+#pragma once
+
+#include "data/DataItemLoader.h"
+#include "data/classes/BonusLevelClasses.h"
+
+// "bonuslevel", at the top level of a file or inside a "chapter"
+class BonusLevelClassLoader : public DataItemLoader<BonusLevelClass> {
+public:
+    // Clicked thingies are counted up to 99, so no level can ask for more.
+    static constexpr int kMaxThingiesNeeded = 99;
+
+    explicit BonusLevelClassLoader(DataSet* target);
+    static AbstractDataItemLoader* create(DataSet* target);
+
+    // Reset values, "baseclass" (a base that is not found is reported by the look-up), then every
+    // attribute over the current values; the two sound lists add to the inherited sets.
+    void readItemAttributes(const engine::Params& attributes) override;
+
+private:
+    static TagTable s_tagTable;
+};
+
+// "bonuslevelsequence"
+class BonusLevelThingySequenceClassLoader : public DataItemLoader<BonusLevelThingySequenceClass> {
+public:
+    // Bounds a single event's times, so that one attribute cannot fill the schedule without end.
+    static constexpr int kMaxTimesPerEvent = 1000;
+
+    explicit BonusLevelThingySequenceClassLoader(DataSet* target);
+    static AbstractDataItemLoader* create(DataSet* target);
+
+private:
+    static void registerTagHandlers(TagTable& table);
+    static TagTable s_tagTable;
+
+    // One thingy kind, every attribute with its fixed default; a kind without a name is dropped.
+    bool onThingyDef(const engine::Params& attributes);
+    // One event at each of its distinct times; a "spline" file that cannot be opened is a data error.
+    bool onThingyEvent(const engine::Params& attributes);
+};

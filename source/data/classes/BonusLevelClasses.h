@@ -1,0 +1,123 @@
+// The records of the bonus level: the level itself, and the timed script of the thingies that pop out
+// of pots or fly along paths while it is played.
+#pragma once
+
+#include "data/DataClassRecord.h"
+#include "engine/Object.h"
+#include "engine/Path.h"
+#include "engine/RandomRange.h"
+#include "engine/Rect.h"
+#include "engine/Ref.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+// "bonuslevel": the level's screen, texts, sounds and timings, and the name of its thingy sequence.
+// The attach fields name items of the screen built from the level layout.
+class BonusLevelClass : public DataClassRecord {
+public:
+    std::string levelLayout;
+    std::string titleText1;
+    std::string titleText2;
+    std::string levelIntro;
+    std::string buildingTier;
+    std::string thingySequence;
+    std::string music;
+    int thingiesNeeded = 30;
+    float readySetGoTime = 1.0f;
+    std::string readyAttach;
+    std::string setAttach;
+    std::string goAttach;
+    float statusTime = 1.0f;
+    std::string perfectSound;
+    std::string congratsAttach;
+    std::string failSound;
+    std::string failAttach;
+    std::string failOutro;
+    std::string succeedOutro;
+    std::string titleTextAttach1;
+    std::string titleTextAttach2;
+    std::string potAttach;
+    std::string clickedTextAttach;
+    float sequenceTimeMult = 1.0f;
+    std::string potEffect = "bonusFx";
+    std::string nastyPotEffect = "bonusFx";
+    std::string thingyImage;
+    std::string goldThingyImage;
+    std::string countEffect;
+    std::string thingiesLeftImageAttach;
+    std::string thingiesLeftGroup;
+    std::string thingiesLeftTextItem;
+    float fadeTime = 1.0f;
+    std::set<std::string> presentSounds;
+    std::set<std::string> completeSounds;
+    float musicDelay = 0.0f;
+    std::string clickScoreEvent;
+    std::string perfectScoreEvent;
+    std::string countScoreEvent;
+    float countInterval = 0.1f;
+    // [left, right) x [top, bottom); empty lets every click through.
+    engine::Rect<int> clickBounds;
+
+    void writeFields(FieldWriter& out) const override;
+};
+
+// One thingy kind of a sequence.
+class BonusLevelThingyClass : public engine::Object {
+public:
+    std::string name;
+    std::string image;
+    std::string animation;
+    std::set<std::string> underEffects;
+    std::set<std::string> overEffects;
+    std::string scoreEvents;
+    std::string sound;
+    // Seconds; a lifetime of exactly 0 in data means 10000.
+    float lifetime = 10.0f;
+    // Radians per second.
+    engine::RandomRange spinSpeed{0.0f, 10.0f};
+    std::string changeOnClick;
+    engine::RandomRange startOffsetX;
+    engine::RandomRange startOffsetY;
+    bool flips = false;
+    engine::RandomRange flipVelocity{200.0f, 200.0f};
+    // At the start and at the end of the thingy's life.
+    engine::RandomRange scaleRange{1.0f, 1.0f};
+    float clickRadius = 0.0f;
+    // Radians.
+    float rotation = 0.0f;
+    float scale = 1.0f;
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    float tooltipDelay = 0.75f;
+    std::string tooltip;
+    bool nasty = false;
+    bool starAtOnce = false;
+    bool counts = true;
+    // Empty: the bounds of the thingy's image.
+    engine::Rect<int> clickBounds;
+};
+
+// One spawn of a thingy, shared by all the times it is due at.
+class BonusLevelThingyEvent : public engine::Object {
+public:
+    std::string thingy;
+    // Moved to start at the start item; null when the element names no path file.
+    engine::Ref<engine::Path> path;
+    std::string startItem;
+};
+
+// "bonuslevelsequence": the timed script of a bonus level's thingies.
+class BonusLevelThingySequenceClass : public DataClassRecord {
+public:
+    // Every distinct time at which events are due, ascending.
+    std::set<float> eventTimes;
+    // By name as written, compared exactly.
+    std::map<std::string, engine::Ref<BonusLevelThingyClass>> thingyKinds;
+    // The events due at each time in document order, each once.
+    std::map<float, std::vector<engine::Ref<BonusLevelThingyEvent>>> events;
+
+    void writeFields(FieldWriter& out) const override;
+};
