@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio> // jpeglib.h needs FILE and size_t declared first
 #include <jpeglib.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,11 +60,12 @@ void JpegDecode_Ours(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSide * kSide * 4);
 }
 
-// libjpeg-turbo's own B, G, R, A output: no repacking after the library.
+// libjpeg-turbo's own B, G, R, A output: no repacking after the library. Each image gets a new
+// block, as each load gets a surface.
 void JpegDecode_Libjpeg(benchmark::State& state) {
     const std::string& bytes = testImage();
-    std::vector<uint32_t> pixels(static_cast<size_t>(kSide) * kSide);
     for (auto _ : state) {
+        auto pixels = std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(kSide) * kSide);
         jpeg_decompress_struct info{};
         jpeg_error_mgr errors{};
         info.err = jpeg_std_error(&errors);
@@ -79,7 +81,7 @@ void JpegDecode_Libjpeg(benchmark::State& state) {
         }
         jpeg_finish_decompress(&info);
         jpeg_destroy_decompress(&info);
-        benchmark::DoNotOptimize(pixels.data());
+        benchmark::DoNotOptimize(pixels.get());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSide * kSide * 4);
 }

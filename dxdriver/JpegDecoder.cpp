@@ -23,7 +23,9 @@ namespace dxdriver {
 
 namespace {
 
-constexpr size_t kBufferSize = 4096;
+// Large enough that the Huffman decoder seldom runs near the end of its input, where it leaves
+// its fast path.
+constexpr size_t kBufferSize = 64 * 1024;
 // A progressive file may hold any number of scans, each a pass over the whole coefficient
 // buffer; real files use about ten.
 constexpr int kMaxScans = 500;
