@@ -1,11 +1,12 @@
 // Loading a data set through the whole pipeline (loading thread, data-set files, tag dispatch, data
 // items stored in the set) beside expat parsing the same bytes. The input is a generated data set of
-// 5,000 items over 50 files, served from memory.
+// 100 items a file over 10, 50 or 200 files, served from memory.
 #include "data/BufferReader.h"
 #include "data/DataSet.h"
 #include "data/DataSetLoader.h"
 #include "data/DataSetLoaderClass.h"
 #include "devtools/support/FileEngine.h"
+#include "dxdriver/ThreadImpl.h"
 #include "engine/Ref.h"
 
 #include <benchmark/benchmark.h>
@@ -13,12 +14,10 @@
 #include <expat.h>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
 
-constexpr int kFiles = 50;
 constexpr int kItemsPerFile = 100;
 
 // A data-set file much like the game's: cells with layers and random items, spawning pools, strings,
@@ -72,77 +71,91 @@ std::string makeFile(int file) {
     return doc + "</velmarisdata>\n";
 }
 
-// Every element the generator writes at the top level is one item.
-constexpr int kItems = kFiles * kItemsPerFile;
-
-const std::map<std::string, std::string>& files() {
-    static const std::map<std::string, std::string> made = [] {
-        std::map<std::string, std::string> all;
-        for (int file = 0; file < kFiles; ++file) {
+// The set of count files, made once per count.
+const std::map<std::string, std::string>& files(int count) {
+    static std::map<int, std::map<std::string, std::string>> made;
+    std::map<std::string, std::string>& all = made[count];
+    if (all.empty()) {
+        for (int file = 0; file < count; ++file) {
             all["data/part" + std::to_string(file) + ".xml"] = makeFile(file);
         }
-        return all;
-    }();
-    return made;
+    }
+    return all;
 }
 
-int64_t totalBytes() {
+int64_t totalBytes(int count) {
     int64_t bytes = 0;
-    for (const auto& [name, text] : files()) {
+    for (const auto& [name, text] : files(count)) {
         bytes += static_cast<int64_t>(text.size());
     }
     return bytes;
 }
 
-// The tools' engine with its files served from memory.
+// The tools' engine with one set's files served from memory. It keeps the last loading thread it
+// made, so a load is waited for by joining that thread rather than by polling the loader.
 class MemoryEngine final : public devtools::FileEngine {
 public:
-    bool nativeFileExists(const std::string& path) override { return files().count(path) != 0; }
+    explicit MemoryEngine(int count) : m_files(files(count)) { setLooseFiles(true); }
+
+    bool nativeFileExists(const std::string& path) override { return m_files.count(path) != 0; }
     engine::InputStream* nativeOpenFile(const std::string& path) override {
-        const auto found = files().find(path);
-        return found == files().end()
+        const auto found = m_files.find(path);
+        return found == m_files.end()
                    ? nullptr
                    : new BufferReader(found->second.data(), static_cast<unsigned>(found->second.size()));
     }
+    engine::Thread* createThread(engine::Runnable* runnable) override {
+        m_thread = new dxdriver::ThreadImpl(runnable);
+        return m_thread.get();
+    }
+    void joinThread() {
+        if (m_thread) {
+            m_thread->join();
+            m_thread = nullptr;
+        }
+    }
+
+private:
+    const std::map<std::string, std::string>& m_files;
+    engine::Ref<dxdriver::ThreadImpl> m_thread;
 };
 
-engine::Ref<DataSetLoaderClass> makeLoaderClass() {
+engine::Ref<DataSetLoaderClass> makeLoaderClass(int count) {
     engine::Ref<DataSetLoaderClass> loaderClass(new DataSetLoaderClass());
     loaderClass->name = "bench";
-    for (const auto& [name, text] : files()) {
+    for (const auto& [name, text] : files(count)) {
         loaderClass->loads.push_back({name, "Data", 0, false});
     }
     return loaderClass;
 }
 
-// One whole load: a new loader, its thread and its set, waited for without sleeping.
-engine::Ref<AbstractClassInstance> load(DataSetLoaderClass& loaderClass) {
+// One whole load: a new loader, its thread and its set, waited for by joining the thread.
+engine::Ref<AbstractClassInstance> load(MemoryEngine& engine, DataSetLoaderClass& loaderClass) {
     engine::Ref<AbstractClassInstance> made(loaderClass.createInstance(nullptr));
     auto* const loader = dynamic_cast<DataSetLoader*>(made.get());
     loader->start(1);
-    while (!loader->isFinished()) {
-        std::this_thread::yield();
-    }
+    engine.joinThread();
     return made;
 }
 
 void DataSetLoad_Ours(benchmark::State& state) {
-    MemoryEngine engine;
-    engine.setLooseFiles(true);
-    const engine::Ref<DataSetLoaderClass> loaderClass = makeLoaderClass();
+    const int count = static_cast<int>(state.range(0));
+    MemoryEngine engine(count);
+    const engine::Ref<DataSetLoaderClass> loaderClass = makeLoaderClass(count);
     {
-        const engine::Ref<AbstractClassInstance> check = load(*loaderClass);
-        IVelmarisDataSet* const set = dynamic_cast<DataSetLoader*>(check.get())->takeDataSet();
-        if (!set || set->getDataSet()->getEntries().size() != static_cast<size_t>(kItems)) {
+        const engine::Ref<AbstractClassInstance> check = load(engine, *loaderClass);
+        auto* const loader = dynamic_cast<DataSetLoader*>(check.get());
+        IVelmarisDataSet* const set = loader->isFinished() ? loader->takeDataSet() : nullptr;
+        if (!set || set->getDataSet()->getEntries().size() != static_cast<size_t>(count * kItemsPerFile)) {
             state.SkipWithError("the generated data set did not load completely");
             return;
         }
     }
     for (auto _ : state) {
-        benchmark::DoNotOptimize(load(*loaderClass));
+        benchmark::DoNotOptimize(load(engine, *loaderClass));
     }
-    state.SetBytesProcessed(state.iterations() * totalBytes());
-    state.SetItemsProcessed(state.iterations() * kItems);
+    state.SetBytesProcessed(state.iterations() * totalBytes(count));
+    state.SetItemsProcessed(state.iterations() * count * kItemsPerFile);
 }
 
 void XMLCALL countStart(void* data, const XML_Char*, const XML_Char**) {
@@ -152,9 +165,11 @@ void XMLCALL countStart(void* data, const XML_Char*, const XML_Char**) {
 void XMLCALL ignoreEnd(void*, const XML_Char*) {}
 
 void DataSetLoad_ExpatParseOnly(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const std::map<std::string, std::string>& set = files(count);
     for (auto _ : state) {
         int64_t elements = 0;
-        for (const auto& [name, text] : files()) {
+        for (const auto& [name, text] : set) {
             XML_Parser parser = XML_ParserCreate(nullptr);
             XML_SetUserData(parser, &elements);
             XML_SetElementHandler(parser, countStart, ignoreEnd);
@@ -165,11 +180,12 @@ void DataSetLoad_ExpatParseOnly(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(elements);
     }
-    state.SetBytesProcessed(state.iterations() * totalBytes());
-    state.SetItemsProcessed(state.iterations() * kItems);
+    state.SetBytesProcessed(state.iterations() * totalBytes(count));
+    state.SetItemsProcessed(state.iterations() * count * kItemsPerFile);
 }
 
-BENCHMARK(DataSetLoad_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(DataSetLoad_ExpatParseOnly)->Unit(benchmark::kMillisecond);
+// Ours runs on the loading thread, so it is timed by the clock on the wall.
+BENCHMARK(DataSetLoad_Ours)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DataSetLoad_ExpatParseOnly)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,9 +1,11 @@
 // Theora frame files: decoding 256 x 256 frames and converting them into surfaces through the
-// engine's reader, beside libtheora's own decode of the same packets without any conversion.
-// Items per second are frames per second.
+// engine's reader, beside libtheora's decode of the same packets with a plain scalar conversion
+// into the same kind of surface, and beside libtheora's decode alone. Items per second are frames
+// per second.
 #include "bench/MemoryInput.h"
 #include "devtools/support/FileEngine.h"
 #include "dxdriver/EngineSurface.h"
+#include "dxdriver/LockedArea.h"
 #include "engine/InputStream.h"
 #include "engine/Ref.h"
 #include "engine/TheoraFrameReader.h"
@@ -164,7 +166,41 @@ void TheoraDecode_Libtheora(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// libtheora's decode, then the conversion pixel by pixel into a new surface, as a frame is made
+// without any vector code or reuse of chroma rows.
+void TheoraFrame_PlainConvert(benchmark::State& state) {
+    LibtheoraDecoder decoder;
+    if (!decoder.ok()) {
+        state.SkipWithError("libtheora refused the headers");
+        return;
+    }
+    for (auto _ : state) {
+        if (decoder.atEnd()) {
+            state.PauseTiming();
+            decoder.restart();
+            state.ResumeTiming();
+        }
+        const yuv_buffer& decoded = decoder.decodeNext();
+        engine::YuvPicture picture;
+        picture.y = decoded.y;
+        picture.u = decoded.u;
+        picture.v = decoded.v;
+        picture.yStride = decoded.y_stride;
+        picture.chromaStride = decoded.uv_stride;
+        picture.chromaWidth = decoded.uv_width;
+        picture.chromaHeight = decoded.uv_height;
+        engine::Ref<dxdriver::EngineSurface> surface(new dxdriver::EngineSurface());
+        surface->resize(kSide, kSide);
+        dxdriver::LockedArea* area = surface->lockAll();
+        engine::convertPictureReference(picture, kSide, kSide, area->bits, area->pitch);
+        surface->unlock();
+        benchmark::DoNotOptimize(surface.get());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 } // namespace
 
 BENCHMARK(TheoraFrame_Ours)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TheoraFrame_PlainConvert)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TheoraDecode_Libtheora)->Unit(benchmark::kMicrosecond);

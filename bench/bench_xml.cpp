@@ -1,5 +1,5 @@
 // XML parsing: the engine's parser through its character reader into a counting handler, beside
-// expat over the same bytes. The input is a generated data file of about 5 MB.
+// expat over the same bytes. The input is a generated data file of about 1, 5 or 20 MB.
 #include "bench/MemoryInput.h"
 #include "engine/AbstractDocHandler.h"
 #include "engine/InputStream.h"
@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <expat.h>
+#include <map>
 #include <string>
 
 namespace {
@@ -68,8 +69,13 @@ std::string makeDocument(size_t targetBytes) {
     return doc;
 }
 
-const std::string& document() {
-    static const std::string doc = makeDocument(size_t{5} * 1024 * 1024);
+// The document of about megabytes MB, made once per size.
+const std::string& document(int64_t megabytes) {
+    static std::map<int64_t, std::string> made;
+    std::string& doc = made[megabytes];
+    if (doc.empty()) {
+        doc = makeDocument(static_cast<size_t>(megabytes) * 1024 * 1024);
+    }
     return doc;
 }
 
@@ -117,7 +123,14 @@ Counts parseExpat(const std::string& bytes) {
     XML_SetUserData(parser, &counts);
     XML_SetElementHandler(parser, expatStart, expatEnd);
     XML_SetCharacterDataHandler(parser, expatText);
-    const XML_Status status = XML_Parse(parser, bytes.data(), static_cast<int>(bytes.size()), 1);
+    // Fed in pieces, as a stream is read: given the whole document at once, expat first copies it
+    // into a buffer of its own, which at 20 MB costs more than the parse.
+    constexpr size_t kPiece = 64 * 1024;
+    XML_Status status = XML_STATUS_OK;
+    for (size_t at = 0; status == XML_STATUS_OK && at < bytes.size(); at += kPiece) {
+        const size_t n = std::min(kPiece, bytes.size() - at);
+        status = XML_Parse(parser, bytes.data() + at, static_cast<int>(n), at + n == bytes.size() ? 1 : 0);
+    }
     XML_ParserFree(parser);
     if (status != XML_STATUS_OK) {
         counts = Counts{};
@@ -126,7 +139,7 @@ Counts parseExpat(const std::string& bytes) {
 }
 
 void XmlParse_Ours(benchmark::State& state) {
-    const std::string& bytes = document();
+    const std::string& bytes = document(state.range(0));
     if (!(parseOurs(bytes) == parseExpat(bytes))) {
         state.SkipWithError("the two parsers disagree on the document");
         return;
@@ -138,14 +151,14 @@ void XmlParse_Ours(benchmark::State& state) {
 }
 
 void XmlParse_Expat(benchmark::State& state) {
-    const std::string& bytes = document();
+    const std::string& bytes = document(state.range(0));
     for (auto _ : state) {
         benchmark::DoNotOptimize(parseExpat(bytes));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
 
-BENCHMARK(XmlParse_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(XmlParse_Expat)->Unit(benchmark::kMillisecond);
+BENCHMARK(XmlParse_Ours)->Arg(1)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(XmlParse_Expat)->Arg(1)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);
 
 } // namespace

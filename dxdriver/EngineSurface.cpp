@@ -237,11 +237,12 @@ void EngineSurface::scale(float s) {
 void EngineSurface::applyFx(engine::PixelFx* fx, const engine::Rect<int>& rect) {
     const engine::Rect<int> r = clipTo(rect, m_width, m_height);
     pixelsChanged();
+    if (r.right <= r.left) {
+        return;
+    }
+    // Pixels are stored as B, G, R, A bytes: the 0xAARRGGBB words the effect's rows take.
     for (int y = r.top; y < r.bottom; ++y) {
-        for (int x = r.left; x < r.right; ++x) {
-            auto* p = reinterpret_cast<uint8_t*>(&m_pixels[static_cast<size_t>(y) * m_width + x]);
-            fx->apply(x, y, p[2], p[1], p[0], p[3], &p[2], &p[1], &p[0], &p[3]);
-        }
+        fx->applyRow(r.left, y, r.right - r.left, &m_pixels[static_cast<size_t>(y) * m_width + r.left]);
     }
 }
 

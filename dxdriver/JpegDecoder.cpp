@@ -23,13 +23,24 @@ namespace dxdriver {
 
 namespace {
 
-constexpr size_t kBufferSize = 4096;
+// Large enough that the Huffman decoder seldom runs near the end of its input, where it leaves
+// its fast path.
+constexpr size_t kBufferSize = 64 * 1024;
 // A progressive file may hold any number of scans, each a pass over the whole coefficient
 // buffer; real files use about ten.
 constexpr int kMaxScans = 500;
 // What libjpeg may allocate for a multi-scan file's coefficients; beyond it the library asks for
 // a backing store, which it does not have, and stops with an error.
 constexpr long kMaxWorkingMemory = 512L << 20;
+// libjpeg-turbo writes the surfaces' B, G, R, A bytes itself (alpha 255), through the same colour
+// conversion as for R, G, B; a plain libjpeg gives R, G, B, repacked here.
+#ifdef JCS_EXTENSIONS
+constexpr J_COLOR_SPACE kOutputSpace = JCS_EXT_BGRA;
+constexpr int kOutputComponents = 4;
+#else
+constexpr J_COLOR_SPACE kOutputSpace = JCS_RGB;
+constexpr int kOutputComponents = 3;
+#endif
 constexpr size_t kErrorTextSize = JMSG_LENGTH_MAX + 64;
 
 } // namespace
@@ -220,10 +231,10 @@ void JpegDecoder::open(engine::InputStream* stream) {
     });
     checkImageSize(s.info.image_width, s.info.image_height, "JPEG image");
     s.guarded([&s] {
-        s.info.out_color_space = JCS_RGB;
+        s.info.out_color_space = kOutputSpace;
         jpeg_start_decompress(&s.info);
     });
-    if (s.info.output_components != 3 || s.info.output_width != s.info.image_width ||
+    if (s.info.output_components != kOutputComponents || s.info.output_width != s.info.image_width ||
         s.info.output_height != s.info.image_height) {
         throw engine::Exception("JPEG: unsupported pixel layout");
     }
@@ -247,19 +258,27 @@ void JpegDecoder::readImage(const LockedArea& area) {
     const int columns = std::min(area.width, getWidth());
     s.guarded([&s, &area, columns] {
         JSAMPARRAY row = (*s.info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&s.info), JPOOL_IMAGE,
-                                                     s.info.output_width * 3, 1);
+                                                     s.info.output_width * kOutputComponents, 1);
         while (s.info.output_scanline < s.info.output_height) {
             const int y = static_cast<int>(s.info.output_scanline);
-            if (jpeg_read_scanlines(&s.info, row, 1) != 1) {
+            // Rows the area holds whole are decoded in place.
+            const bool inPlace =
+                kOutputComponents == 4 && y < area.height && columns == static_cast<int>(s.info.output_width);
+            JSAMPROW target = inPlace ? reinterpret_cast<JSAMPROW>(area.row(y)) : row[0];
+            if (jpeg_read_scanlines(&s.info, &target, 1) != 1) {
                 break; // finishing then reports the missing rows
             }
-            if (y >= area.height) {
+            if (inPlace || y >= area.height) {
                 continue;
             }
             uint32_t* out = area.row(y);
             const JSAMPLE* p = row[0];
-            for (int x = 0; x < columns; ++x, p += 3) {
-                out[x] = 0xff000000u | static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
+            if constexpr (kOutputComponents == 4) {
+                std::memcpy(out, p, static_cast<size_t>(columns) * 4);
+            } else {
+                for (int x = 0; x < columns; ++x, p += 3) {
+                    out[x] = 0xff000000u | static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
+                }
             }
         }
         s.rowsDone = true;

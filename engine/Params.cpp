@@ -206,6 +206,30 @@ void Params::addAttribute(const std::string& key, const std::string& value) {
     m_entries.insert_or_assign(toLowerCopy(key), value);
 }
 
+void Params::addAttribute(const std::string& key, const std::string& value, std::vector<Entries::node_type>& spare) {
+    if (spare.empty()) {
+        addAttribute(key, value);
+        return;
+    }
+    Entries::node_type node = std::move(spare.back());
+    spare.pop_back();
+    node.key().assign(key);
+    toLower(node.key());
+    node.mapped().assign(value);
+    auto placed = m_entries.insert(std::move(node));
+    if (!placed.inserted) {
+        // A repeated key: the later value wins, as with insert_or_assign.
+        placed.position->second.assign(value);
+        spare.push_back(std::move(placed.node));
+    }
+}
+
+void Params::clearInto(std::vector<Entries::node_type>& spare) {
+    while (!m_entries.empty()) {
+        spare.push_back(m_entries.extract(m_entries.begin()));
+    }
+}
+
 void Params::set(const std::string& key, const std::string& value) {
     addAttribute(key, value);
 }

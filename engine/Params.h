@@ -10,6 +10,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -29,6 +30,11 @@ public:
 
     // Stores value under key, replacing an earlier value; the XML parser calls it per attribute.
     void addAttribute(const std::string& key, const std::string& value);
+    // The same, building the entry in a node from spare when it has one, so that a parser filling
+    // and clearing one Params per element reuses the nodes and their texts' storage.
+    void addAttribute(const std::string& key, const std::string& value, std::vector<Entries::node_type>& spare);
+    // clear, keeping the nodes in spare for addAttribute.
+    void clearInto(std::vector<Entries::node_type>& spare);
     void set(const std::string& key, const std::string& value);
     // Stores "true" or "false".
     void setBool(const std::string& key, bool flag);

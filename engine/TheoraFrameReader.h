@@ -35,7 +35,10 @@ uint32_t convertYuvToRgb(int y, int u, int v);
 // words. Chroma is interpolated bilinearly at 8.8 fixed-point positions that advance by
 // ((size - 1) x 256) / (2 x size) per pixel and row, so every sample read lies inside the chroma
 // planes; luma is taken as it is, without the stream's picture offsets.
+// Vectorised where the processor allows; every result equals convertPictureReference's.
 void convertPicture(const YuvPicture& picture, int width, int height, uint32_t* out, ptrdiff_t pitch);
+// The same conversion pixel by pixel in plain arithmetic: the oracle for the fast one.
+void convertPictureReference(const YuvPicture& picture, int width, int height, uint32_t* out, ptrdiff_t pitch);
 
 // A frame file is a sequence of records, each a little-endian header (u32 data size, u32 begin of
 // stream, u32 end of stream, s64 granule position, s64 packet number) and its data: the three
@@ -96,7 +99,6 @@ private:
     std::string m_baseName;
     std::unique_ptr<Decoder> m_decoder;
     std::vector<unsigned char> m_buffer;
-    std::vector<uint32_t> m_pixels;
     Ref<InputStream> m_stream;
     int m_frameIndex = 0;
     bool m_endOfStream = false;

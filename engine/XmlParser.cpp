@@ -198,8 +198,11 @@ private:
     void startTag() {
         m_handler.startElement(m_tagName, m_attributes);
         m_tagName.clear();
-        m_attributes.clear();
+        clearAttributes();
     }
+
+    // The attributes' map nodes are kept for the next element's: no allocation per attribute.
+    void clearAttributes() { m_attributes.clearInto(m_spareAttributes); }
 
     // Handles the characters of [p, end) until they run out or the document ends; returns the
     // first character not handled.
@@ -331,7 +334,7 @@ private:
                 push(outer);
                 m_state = State::TagName;
                 m_tagName.clear();
-                m_attributes.clear();
+                clearAttributes();
                 m_buffer += ch;
             }
             return false;
@@ -410,7 +413,7 @@ private:
 
         case State::AttrValue:
             if (ch == m_quote) {
-                m_attributes.addAttribute(m_attributeName, m_buffer);
+                m_attributes.addAttribute(m_attributeName, m_buffer, m_spareAttributes);
                 m_buffer.clear();
                 m_state = State::InTag;
             } else if (c == '\t' || c == '\r' || c == '\n') {
@@ -439,7 +442,7 @@ private:
                 return true;
             }
             m_buffer.clear();
-            m_attributes.clear();
+            clearAttributes();
             m_tagName.clear();
             m_state = pop();
             return false;
@@ -500,6 +503,7 @@ private:
     std::string m_attributeName;
     char m_quote = '"';
     Params m_attributes;
+    std::vector<Params::Entries::node_type> m_spareAttributes;
     int64_t m_depth = 0;
     int64_t m_line = 1;
     int64_t m_column = 0;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <sqlite3.h>
 #include <unistd.h>
+#include <utility>
 
 namespace plat {
 
@@ -78,11 +79,17 @@ std::optional<std::vector<std::string_view>> splitKeyPath(std::string_view path)
 
 } // namespace
 
-// One prepared statement for the life of one call.
+// One prepared statement for the life of one call. The statement is borrowed from the store's
+// cache, where it goes back reset, so a save's many small writes are not each parsed again.
 class KeyStore::Statement {
 public:
-    Statement(sqlite3* db, const char* sql) { m_rc = sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr); }
-    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(KeyStore& store, const char* sql) : m_store(store), m_sql(sql) {
+        m_stmt = store.takeStatement(sql);
+        if (!m_stmt) {
+            m_rc = sqlite3_prepare_v2(store.m_db, sql, -1, &m_stmt, nullptr);
+        }
+    }
+    ~Statement() { m_store.returnStatement(m_sql, m_stmt); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -117,9 +124,43 @@ private:
         }
     }
 
+    KeyStore& m_store;
+    const char* m_sql;
     sqlite3_stmt* m_stmt = nullptr;
     int m_rc = SQLITE_OK;
 };
+
+sqlite3_stmt* KeyStore::takeStatement(const char* sql) {
+    for (auto& [text, statement] : m_statements) {
+        if (text == sql && statement) {
+            return std::exchange(statement, nullptr);
+        }
+    }
+    return nullptr;
+}
+
+void KeyStore::returnStatement(const char* sql, sqlite3_stmt* statement) {
+    if (!statement) {
+        return;
+    }
+    // Reset, so no statement holds a read open between calls or stands in a commit's way.
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    for (auto& [text, cached] : m_statements) {
+        if (text == sql && !cached) {
+            cached = statement;
+            return;
+        }
+    }
+    // A statement in use further up the call (a second borrower) is not kept twice.
+    for (const auto& entry : m_statements) {
+        if (entry.first == sql) {
+            sqlite3_finalize(statement);
+            return;
+        }
+    }
+    m_statements.emplace_back(sql, statement);
+}
 
 PathResult KeyStore::defaultPath() {
     const PathResult base = dataHome();
@@ -170,6 +211,9 @@ KeyStore::OpenResult KeyStore::open(const std::string& path, OpenMode mode) {
 KeyStore::KeyStore(sqlite3* db, Private) : m_db(db) {}
 
 KeyStore::~KeyStore() {
+    for (const auto& entry : m_statements) {
+        sqlite3_finalize(entry.second);
+    }
     sqlite3_close_v2(m_db);
 }
 
@@ -191,7 +235,7 @@ KeyStore::Status KeyStore::prepareSchema() {
     // WAL lets a dump tool read while the game writes; with it, NORMAL loses no commit when the process
     // dies, only (at worst) the last ones when the machine does.
     {
-        Statement journal(m_db, "PRAGMA journal_mode=WAL");
+        Statement journal(*this, "PRAGMA journal_mode=WAL");
         const int rc = journal.step();
         if (rc != SQLITE_ROW) {
             return failure("journal mode");
@@ -229,8 +273,8 @@ KeyStore::Status KeyStore::prepareSchema() {
         status = exec(kCreate);
         for (const char* hiveName : kHiveNames) {
             if (status == Status::Ok) {
-                Statement insert(m_db, "INSERT INTO keys(parent, name, fold)"
-                                       " SELECT id, ?1, ?2 FROM keys WHERE parent IS NULL");
+                Statement insert(*this, "INSERT INTO keys(parent, name, fold)"
+                                        " SELECT id, ?1, ?2 FROM keys WHERE parent IS NULL");
                 insert.bindBytes(1, hiveName);
                 insert.bindBytes(2, foldName(hiveName));
                 if (insert.step() != SQLITE_DONE) {
@@ -252,7 +296,7 @@ KeyStore::Status KeyStore::prepareSchema() {
 }
 
 KeyStore::Status KeyStore::layoutVersion(std::int64_t& found) {
-    Statement version(m_db, "PRAGMA user_version");
+    Statement version(*this, "PRAGMA user_version");
     if (version.step() != SQLITE_ROW) {
         return failure("reading the layout version");
     }
@@ -266,8 +310,8 @@ KeyStore::Status KeyStore::layoutVersion(std::int64_t& found) {
 
 KeyStore::Status KeyStore::findHives() {
     for (int i = 0; i < 2; ++i) {
-        Statement find(m_db, "SELECT id FROM keys WHERE fold = ?1 AND parent = (SELECT id FROM keys WHERE "
-                             "parent IS NULL)");
+        Statement find(*this, "SELECT id FROM keys WHERE fold = ?1 AND parent = (SELECT id FROM keys WHERE "
+                              "parent IS NULL)");
         find.bindBytes(1, foldName(kHiveNames[i]));
         if (find.step() != SQLITE_ROW) {
             tLastFailure = "the root keys are missing";
@@ -288,7 +332,7 @@ KeyStore::Status KeyStore::checkSchema() {
     std::int64_t found = 0;
     Status status = layoutVersion(found);
     if (status == Status::Ok) {
-        Statement tables(m_db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('keys', 'vals')");
+        Statement tables(*this, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('keys', 'vals')");
         if (tables.step() != SQLITE_ROW) {
             status = failure("listing the tables");
         } else if (found != kSchemaVersion) {
@@ -344,14 +388,14 @@ KeyStore::Status KeyStore::write(Body body) {
 }
 
 KeyStore::Status KeyStore::keyExists(KeyId key) {
-    Statement find(m_db, "SELECT 1 FROM keys WHERE id = ?1");
+    Statement find(*this, "SELECT 1 FROM keys WHERE id = ?1");
     find.bindInt(1, key);
     const int rc = find.step();
     return rc == SQLITE_ROW ? Status::Ok : rc == SQLITE_DONE ? Status::NotFound : failure("finding a key");
 }
 
 KeyStore::Status KeyStore::findChild(KeyId parent, std::string_view name, KeyId& key) {
-    Statement find(m_db, "SELECT id FROM keys WHERE parent = ?1 AND fold = ?2");
+    Statement find(*this, "SELECT id FROM keys WHERE parent = ?1 AND fold = ?2");
     find.bindInt(1, parent);
     find.bindBytes(2, foldName(name));
     const int rc = find.step();
@@ -383,7 +427,7 @@ KeyStore::Status KeyStore::walk(KeyId parent, std::string_view path, bool create
         KeyId child = kNoKey;
         const Status status = findChild(current, name, child);
         if (status == Status::NotFound && create) {
-            Statement insert(m_db, "INSERT INTO keys(parent, name, fold) VALUES(?1, ?2, ?3)");
+            Statement insert(*this, "INSERT INTO keys(parent, name, fold) VALUES(?1, ?2, ?3)");
             insert.bindInt(1, current);
             insert.bindBytes(2, name);
             insert.bindBytes(3, foldName(name));
@@ -422,7 +466,7 @@ KeyStore::Status KeyStore::deleteKey(KeyId parent, std::string_view path) {
         if (const Status status = walk(parent, path, false, key, nullptr); status != Status::Ok) {
             return status;
         }
-        Statement children(m_db, "SELECT EXISTS(SELECT 1 FROM keys WHERE parent = ?1)");
+        Statement children(*this, "SELECT EXISTS(SELECT 1 FROM keys WHERE parent = ?1)");
         children.bindInt(1, key);
         if (children.step() != SQLITE_ROW) {
             return failure("listing sub-keys");
@@ -431,7 +475,7 @@ KeyStore::Status KeyStore::deleteKey(KeyId parent, std::string_view path) {
             return Status::HasSubKeys;
         }
         // The key's values go with it (ON DELETE CASCADE).
-        Statement remove(m_db, "DELETE FROM keys WHERE id = ?1");
+        Statement remove(*this, "DELETE FROM keys WHERE id = ?1");
         remove.bindInt(1, key);
         return remove.step() == SQLITE_DONE ? Status::Ok : failure("deleting a key");
     });
@@ -442,7 +486,7 @@ KeyStore::Status KeyStore::listSubKeys(KeyId key, std::vector<std::string>& name
     if (const Status status = keyExists(key); status != Status::Ok) {
         return status;
     }
-    Statement list(m_db, "SELECT name FROM keys WHERE parent = ?1 ORDER BY id");
+    Statement list(*this, "SELECT name FROM keys WHERE parent = ?1 ORDER BY id");
     list.bindInt(1, key);
     int rc;
     while ((rc = list.step()) == SQLITE_ROW) {
@@ -456,7 +500,7 @@ KeyStore::Status KeyStore::listValues(KeyId key, std::vector<std::string>& names
     if (const Status status = keyExists(key); status != Status::Ok) {
         return status;
     }
-    Statement list(m_db, "SELECT name FROM vals WHERE key = ?1 ORDER BY seq");
+    Statement list(*this, "SELECT name FROM vals WHERE key = ?1 ORDER BY seq");
     list.bindInt(1, key);
     int rc;
     while ((rc = list.step()) == SQLITE_ROW) {
@@ -467,7 +511,7 @@ KeyStore::Status KeyStore::listValues(KeyId key, std::vector<std::string>& names
 
 KeyStore::Status KeyStore::queryValue(KeyId key, std::string_view name, Value& value) {
     std::lock_guard lock(m_mutex);
-    Statement query(m_db, "SELECT type, data FROM vals WHERE key = ?1 AND fold = ?2");
+    Statement query(*this, "SELECT type, data FROM vals WHERE key = ?1 AND fold = ?2");
     query.bindInt(1, key);
     query.bindBytes(2, foldName(name));
     const int rc = query.step();
@@ -490,8 +534,8 @@ KeyStore::Status KeyStore::setValue(KeyId key, std::string_view name, ValueType 
     }
     return write([&] {
         // An existing value keeps its row, and so its place in the listing and its stored name.
-        Statement upsert(m_db, "INSERT INTO vals(key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5)"
-                               " ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
+        Statement upsert(*this, "INSERT INTO vals(key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5)"
+                                " ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
         upsert.bindInt(1, key);
         upsert.bindBytes(2, name);
         upsert.bindBytes(3, foldName(name));
@@ -511,7 +555,7 @@ KeyStore::Status KeyStore::setValue(KeyId key, std::string_view name, ValueType 
 
 KeyStore::Status KeyStore::deleteValue(KeyId key, std::string_view name) {
     return write([&] {
-        Statement remove(m_db, "DELETE FROM vals WHERE key = ?1 AND fold = ?2");
+        Statement remove(*this, "DELETE FROM vals WHERE key = ?1 AND fold = ?2");
         remove.bindInt(1, key);
         remove.bindBytes(2, foldName(name));
         if (remove.step() != SQLITE_DONE) {

@@ -9,9 +9,11 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace plat {
 
@@ -137,7 +139,12 @@ private:
     void beginSave();
     bool endSave(bool commit);
 
+    // The cache of prepared statements, by their SQL text's address; an entry is null while borrowed.
+    sqlite3_stmt* takeStatement(const char* sql);
+    void returnStatement(const char* sql, sqlite3_stmt* statement);
+
     sqlite3* m_db = nullptr;
+    std::vector<std::pair<const char*, sqlite3_stmt*>> m_statements;
     std::recursive_mutex m_mutex;
     KeyId m_localMachine = kNoKey;
     KeyId m_currentUser = kNoKey;

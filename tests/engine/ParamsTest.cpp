@@ -289,6 +289,25 @@ TEST(ParamsTest, KeysIgnoreCaseAndTheLastValueWins) {
     EXPECT_TRUE(params.entries().empty());
 }
 
+TEST(ParamsTest, RecycledNodesStoreAsFreshOnes) {
+    // The parser's path: nodes of one element's attributes carry the next element's, with the old
+    // texts overwritten, keys lower-cased, and a repeated key keeping its later value.
+    std::vector<Params::Entries::node_type> spare;
+    Params params;
+    params.addAttribute("Image", "res/long/path/to/a/picture.png", spare);
+    params.addAttribute("Offset", "3, 4", spare);
+    params.clearInto(spare);
+    EXPECT_TRUE(params.entries().empty());
+    ASSERT_EQ(spare.size(), 2u);
+
+    params.addAttribute("NAME", "a", spare);
+    params.addAttribute("name", "b", spare);
+    params.addAttribute("Blend", "add", spare);
+    const Params::Entries expected = {{"blend", "add"}, {"name", "b"}};
+    EXPECT_EQ(params.entries(), expected);
+    EXPECT_TRUE(spare.empty());
+}
+
 TEST(ParamsTest, ValuesKeepTheirCaseUntilLowerCased) {
     Params params;
     params.set("Name", "MiXeD");

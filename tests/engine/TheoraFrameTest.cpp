@@ -82,6 +82,54 @@ TEST(TheoraColourTest, HalfSizeChromaIsInterpolatedInsideItsPlanes) {
     }
 }
 
+TEST(TheoraColourTest, FastConversionMatchesTheReferenceOnEveryPixel) {
+    // Planes of exactly their size with random bytes: half, full, odd and wider chroma, widths
+    // around the eight- and sixteen-pixel steps, rows stored either way up, and an output pitch
+    // wider than the picture.
+    struct Shape {
+        int width;
+        int height;
+        int chromaWidth;
+        int chromaHeight;
+        bool bottomUp;
+    };
+    const Shape shapes[] = {
+        {64, 32, 32, 16, false}, {61, 13, 31, 7, true},   {8, 8, 8, 8, false},   {7, 3, 4, 2, false},
+        {1, 1, 1, 1, false},     {40, 9, 20, 9, true},    {33, 17, 5, 3, false}, {256, 4, 128, 2, false},
+        {24, 5, 16, 3, true},    {200, 3, 100, 2, false}, {16, 2, 64, 1, false},
+    };
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<uint8_t>(seed >> 16);
+    };
+    for (const Shape& s : shapes) {
+        std::vector<uint8_t> luma(static_cast<size_t>(s.width) * static_cast<size_t>(s.height));
+        std::vector<uint8_t> u(static_cast<size_t>(s.chromaWidth) * static_cast<size_t>(s.chromaHeight));
+        std::vector<uint8_t> v(u.size());
+        for (auto* plane : {&luma, &u, &v}) {
+            for (uint8_t& b : *plane) {
+                b = next();
+            }
+        }
+        engine::YuvPicture picture;
+        picture.y = s.bottomUp ? luma.data() + ptrdiff_t{s.height - 1} * s.width : luma.data();
+        picture.yStride = s.bottomUp ? -s.width : s.width;
+        picture.u = u.data();
+        picture.v = v.data();
+        picture.chromaStride = s.chromaWidth;
+        picture.chromaWidth = s.chromaWidth;
+        picture.chromaHeight = s.chromaHeight;
+        const ptrdiff_t pitch = s.width + 3;
+        std::vector<uint32_t> fast(static_cast<size_t>(pitch) * static_cast<size_t>(s.height), 0x12345678u);
+        std::vector<uint32_t> reference(fast);
+        engine::convertPicture(picture, s.width, s.height, fast.data(), pitch);
+        engine::convertPictureReference(picture, s.width, s.height, reference.data(), pitch);
+        EXPECT_EQ(fast, reference) << s.width << " x " << s.height << ", chroma " << s.chromaWidth << " x "
+                                   << s.chromaHeight;
+    }
+}
+
 class TheoraFileTest : public testing::Test {
 protected:
     TheoraFileTest() { engine.setLooseFiles(true); }
