@@ -4,6 +4,7 @@
 #include "data/DataAccess.h"
 #include "data/DataSet.h"
 #include "data/DataSetLoader.h"
+#include "data/RecordDump.h"
 #include "data/classes/LevelClasses.h"
 #include "data/classes/ProgressionClasses.h"
 #include "devtools/support/FileEngine.h"
@@ -23,7 +24,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: datadump [--root DIR] [--archive FILE.saf]... [--log] [DATASET]\n"
+    "usage: datadump [--root DIR] [--archive FILE.saf]... [--log] [--records] [--set DATASET | DATASET]\n"
     "\n"
     "Loads the data-set list config/datasets.xml into the root set, then the data set DATASET\n"
     "(default \"baseset\") on a loading thread, as the game starts. Prints each set as a line\n"
@@ -34,6 +35,10 @@ constexpr const char* kUsage =
     "  --root DIR     the content root (default: the current folder)\n"
     "  --archive FILE mount a SAF archive (relative to the root) and read resources from it only\n"
     "  --log          write the engine's log to standard error\n"
+    "  --set DATASET  the data set to load, as the positional DATASET\n"
+    "  --records      print every record field by field: after each item's line, one line per\n"
+    "                 field (\"name = value\", texts quoted), indented; sub-records and containers\n"
+    "                 open an indented group\n"
     "\n"
     "Exit status: 0 with the listing on standard output; 1 with the error text, as the game's fatal\n"
     "report words it, on standard error; 2 on a usage error or when the root or an archive cannot be\n"
@@ -103,6 +108,7 @@ engine::Ref<DataSet> loadNamedSet(const std::string& name) {
 int main(int argc, char** argv) {
     devtools::ContentOptions content;
     std::string name;
+    bool records = false;
     for (int i = 1; i < argc; ++i) {
         if (content.take(argc, argv, i)) {
             continue;
@@ -111,6 +117,10 @@ int main(int argc, char** argv) {
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
+        } else if (arg == "--records") {
+            records = true;
+        } else if (arg == "--set" && i + 1 < argc && name.empty()) {
+            name = argv[++i];
         } else if (name.empty() && !arg.empty() && arg[0] != '-') {
             name = arg;
         } else {
@@ -128,9 +138,16 @@ int main(int argc, char** argv) {
     try {
         DataAccess* const access = DataAccess::instance();
         const engine::Ref<DataSet> set = loadNamedSet(name.empty() ? "baseset" : name);
-        printSet(*access->getRootDataSet(), listing);
-        if (set) {
-            printSet(*set, listing);
+        if (records) {
+            listing = dumpRecords(*access->getRootDataSet());
+            if (set) {
+                listing += dumpRecords(*set);
+            }
+        } else {
+            printSet(*access->getRootDataSet(), listing);
+            if (set) {
+                printSet(*set, listing);
+            }
         }
     } catch (const engine::Exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -13,3 +13,5 @@ AbstractClassInstance* DataClassRecord::createInstance(engine::PersistKey* key) 
 std::string DataClassRecord::getDataClassName() const {
     return engine::typeNameOf(engine::demangledName(typeid(*this)));
 }
+
+void DataClassRecord::writeFields(FieldWriter&) const {}

@@ -3,6 +3,7 @@
 
 #include "data/ClassNameOf.h"
 #include "data/DataClassRecord.h"
+#include "data/ElementReaders.h"
 #include "data/TagDispatchLoader.h"
 
 #include <string>
@@ -19,6 +20,27 @@ public:
 
 protected:
     DataItemLoader(DataSet* target, TagTable& table) : TagDispatchLoader(target, table) {}
+
+    enum class BaseClass { None, Copied, Missing };
+
+    // "baseclass": when the element names one, the item of T under that name (taken as written,
+    // without the element's namespace) in the target set or its parents is copied into the record,
+    // which keeps its own name. Items are stored when their element closes, so the base must have
+    // closed earlier. Missing: the data access has reported it, unless the thread's error
+    // suppression is on; the class reader then raises its own message or goes on without a base.
+    BaseClass readBaseClass(const engine::Params& attributes, std::string& baseName) {
+        baseName = attributes.getString("baseclass", "");
+        if (baseName.empty()) {
+            return BaseClass::None;
+        }
+        const T* const base = getDataClass<T>(baseName, getTargetDataSet());
+        if (!base) {
+            return BaseClass::Missing;
+        }
+        *m_typedItem = *base;
+        nameRecord(*m_typedItem, getItemName());
+        return BaseClass::Copied;
+    }
 
     // The record being read, the same object as the loader's item; it keeps pointing at the last
     // record made.

@@ -13,3 +13,18 @@ AbstractClassInstance* DataSetLoaderClass::createInstance(engine::PersistKey*) {
     }
     return loader;
 }
+
+void DataSetLoaderClass::writeFields(FieldWriter& out) const {
+    out.beginGroup("loads");
+    for (const LoadEntry& entry : loads) {
+        out.beginGroup("load");
+        out.field("file", entry.file);
+        out.field("description", entry.description);
+        out.field("flags", entry.flags);
+        out.field("theme", entry.theme);
+        out.endGroup();
+    }
+    out.endGroup();
+    out.field("name", name);
+    out.field("reportUnusedOnShutdown", reportUnusedOnShutdown);
+}

@@ -28,4 +28,5 @@ public:
 
     // A DataSetLoader for this class, or null when it could not be made.
     AbstractClassInstance* createInstance(engine::PersistKey* key) override;
+    void writeFields(FieldWriter& out) const override;
 };

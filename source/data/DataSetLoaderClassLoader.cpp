@@ -1,7 +1,6 @@
 // The grammar of "datasetloader": "load" children under the item element, nothing else.
 #include "data/DataSetLoaderClassLoader.h"
 
-#include "data/DataSet.h"
 #include "engine/ErrorReport.h"
 #include "engine/Params.h"
 
@@ -19,19 +18,13 @@ void DataSetLoaderClassLoader::registerTagHandlers(TagTable& table) {
 
 void DataSetLoaderClassLoader::readItemAttributes(const engine::Params& attributes) {
     DataItemLoader::readItemAttributes(attributes);
-    const std::string baseName = attributes.getString("baseclass", "");
-    if (!baseName.empty()) {
-        // Looked up from the target set and its parents, as getDataClass does, but a miss is this
-        // class's own data error rather than the data access's report.
-        DataSet* const target = getTargetDataSet();
-        auto* const base =
-            dynamic_cast<DataSetLoaderClass*>(target ? target->findItem(getClassName() + " / " + baseName) : nullptr);
-        if (!base) {
-            raiseDataError("DATASETLOADER CLASS %s CANNOT FIND BASE CLASS %s", getItemName().c_str(), baseName.c_str());
-        }
-        m_typedItem->loads = base->loads;
-        m_typedItem->reportUnusedOnShutdown = base->reportUnusedOnShutdown;
+    m_typedItem->reportUnusedOnShutdown = false;
+    std::string baseName;
+    if (readBaseClass(attributes, baseName) == BaseClass::Missing) {
+        raiseDataError("DATASETLOADER CLASS %s CANNOT FIND BASE CLASS %s", getItemName().c_str(), baseName.c_str());
     }
+    // The set is named after the derived item, not its base.
+    m_typedItem->name = getItemName();
     m_typedItem->reportUnusedOnShutdown =
         attributes.getBool("reportunusedonshutdown", m_typedItem->reportUnusedOnShutdown);
 }

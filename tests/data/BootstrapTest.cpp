@@ -72,7 +72,8 @@ TEST_F(BootstrapTest, TheBaseSetLoadsAndItsItemsAreFoundThroughTheChain) {
 TEST_F(BootstrapTest, AnErrorInTheListIsFatalWithTheLoadersText) {
     datatest::addFolder(engine, QUILLAMOOR_DATA_FIXTURES "/broken");
     const std::string expected = "ERROR DURING LOADING JOB!\nJOB: Base Datasets\nERROR:\n"
-                                 "DATASETLOADER CLASS chapter CANNOT FIND BASE CLASS nosuchset\n"
+                                 "COULD NOT LOAD REQUESTED ITEM \"datasetloaderclass / nosuchset\"\n\n"
+                                 "ERROR LOCATION:   source/data/DataAccess.cpp(350)\n"
                                  "XML Location: near line 7, column 57\nXML File: config/datasets.xml";
     for (int attempt = 0; attempt < 2; ++attempt) {
         std::string error;

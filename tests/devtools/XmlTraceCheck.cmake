@@ -1,7 +1,8 @@
 # Runs a developer tool (xmltrace, datadump) on one name and compares its exit status and one of its
 # outputs with an expected file:
-# cmake -DTOOL=... -DROOT=... -DNAME=... -DSTATUS=... -DSTREAM=stdout|stderr -DEXPECTED=... -P XmlTraceCheck.cmake
-execute_process(COMMAND ${TOOL} --root ${ROOT} ${NAME}
+# cmake -DTOOL=... -DROOT=... [-DOPTION=...] -DNAME=... -DSTATUS=... -DSTREAM=stdout|stderr -DEXPECTED=...
+#       -P XmlTraceCheck.cmake
+execute_process(COMMAND ${TOOL} --root ${ROOT} ${OPTION} ${NAME}
     RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT status EQUAL STATUS)
     message(FATAL_ERROR "${TOOL} exited with ${status}, expected ${STATUS}\nstdout:\n${out}\nstderr:\n${err}")

@@ -11,9 +11,15 @@ public:
     explicit VelmarisAppClassLoader(DataSet* target);
     static AbstractDataItemLoader* create(DataSet* target);
 
+    // Every attribute with its literal default, not the field's value; "buildname" last.
+    void readItemAttributes(const engine::Params& attributes) override;
+
 private:
     static void registerTagHandlers(TagTable& table);
     static TagTable s_tagTable;
+
+    // "difficultymode": the named mode's (hero, zen) game-manager classes; a mode needs a name.
+    bool openDifficultyMode(const engine::Params& attributes);
 };
 
 // "gameoptions"
@@ -44,6 +50,9 @@ public:
     explicit VelmarisDebugManagerClassLoader(DataSet* target);
     static AbstractDataItemLoader* create(DataSet* target);
 
+    // "scenelayer".
+    void readItemAttributes(const engine::Params& attributes) override;
+
 private:
     static TagTable s_tagTable;
 };
@@ -57,6 +66,9 @@ public:
 private:
     static void registerTagHandlers(TagTable& table);
     static TagTable s_tagTable;
+
+    // "cursor": appended in document order; it needs an image or a resource, and a view mode.
+    bool openCursor(const engine::Params& attributes);
 };
 
 // "sound"
@@ -74,6 +86,10 @@ class GameStringClassLoader : public DataItemLoader<GameStringClass> {
 public:
     explicit GameStringClassLoader(DataSet* target);
     static AbstractDataItemLoader* create(DataSet* target);
+
+    // "text", by default "!!ERR:" with the namespace prefix and the name, so a missing text shows
+    // which string lacks it.
+    void readItemAttributes(const engine::Params& attributes) override;
 
 private:
     static TagTable s_tagTable;

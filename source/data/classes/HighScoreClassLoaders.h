@@ -11,9 +11,19 @@ public:
     explicit HighScoreScreenClassLoader(DataSet* target);
     static AbstractDataItemLoader* create(DataSet* target);
 
+    // "layout", "maxentries".
+    void readItemAttributes(const engine::Params& attributes) override;
+
 private:
     static void registerTagHandlers(TagTable& table);
     static TagTable s_tagTable;
+
+    // "entry": a named default entry, put in front of the names of its score. Without "score" the
+    // score is drawn from the loading thread's own random stream, never the main thread's, so that
+    // loading cannot disturb a seeded game.
+    bool openEntry(const engine::Params& attributes);
+    // "hidecomponent": a named component to hide.
+    bool openHideComponent(const engine::Params& attributes);
 };
 
 // "gamestats"

@@ -1,9 +1,27 @@
-// The records of the high-score and statistics data classes. The content definitions complete their
-// fields.
+// The records of the high-score and statistics data classes.
 #pragma once
 
 #include "data/DataClassRecord.h"
 
-class HighScoreScreenClass : public DataClassRecord {};
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+// "highscorescreen": the layout, size and default entries of a high-score table.
+class HighScoreScreenClass : public DataClassRecord {
+public:
+    // Score, highest first -> the names of that score, the last "entry" element first.
+    std::map<int, std::deque<std::string>, std::greater<int>> defaultEntries;
+    // Layout components hidden when the screen is built.
+    std::vector<std::string> hiddenComponents;
+    std::string layout;
+    // Rows "name%d", "score%d" and "rowhilight%d" from 1 to this, and the entries persisted.
+    int maxEntries = 12;
+
+    void writeFields(FieldWriter& out) const override;
+};
+
 class GameStatsClass : public DataClassRecord {};
 class GameStatsScreenClass : public DataClassRecord {};

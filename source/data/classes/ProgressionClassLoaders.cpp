@@ -3,6 +3,7 @@
 
 #include "data/ClassLoaderRegistry.h"
 #include "data/classes/LevelClasses.h"
+#include "engine/Params.h"
 
 TagTable VelmarisBuildingClassLoader::s_tagTable(&VelmarisBuildingClassLoader::registerTagHandlers);
 
@@ -78,6 +79,22 @@ VelmarisJournalClassLoader::VelmarisJournalClassLoader(DataSet* target) : DataIt
 
 AbstractDataItemLoader* VelmarisJournalClassLoader::create(DataSet* target) {
     return new VelmarisJournalClassLoader(target);
+}
+
+void VelmarisJournalClassLoader::readItemAttributes(const engine::Params& attributes) {
+    DataItemLoader::readItemAttributes(attributes);
+    VelmarisJournalClass& journal = *m_typedItem;
+    journal.fadeTime = attributes.getFloat("fadetime", 1.0f);
+    journal.layoutFile = attributes.getString("layoutfile", "");
+    journal.scrollSpeedMult = attributes.getFloat("scrollspeedmult", 1.0f);
+    journal.openCloseTime = attributes.getFloat("openclosetime", 1.0f);
+    journal.backingImage = attributes.getString("backingimage", "");
+    journal.margin = attributes.getFloat("margin", 1.0f);
+    journal.scrollMinSpeed = attributes.getFloat("scrollminspeed", 0.0f);
+    journal.minOpenDistance = attributes.getFloat("minopendistance", 0.0f);
+    journal.autoPageUp = attributes.getBool("autopageup", false);
+    journal.autoClose = attributes.getBool("autoclose", false);
+    journal.autoPageDown = attributes.getBool("autopagedown", false);
 }
 
 TagTable VelmarisMapClassLoader::s_tagTable(&VelmarisMapClassLoader::registerTagHandlers);

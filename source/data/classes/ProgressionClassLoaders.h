@@ -44,6 +44,9 @@ public:
     explicit VelmarisJournalClassLoader(DataSet* target);
     static AbstractDataItemLoader* create(DataSet* target);
 
+    // Every attribute with its fixed default, not the field's value.
+    void readItemAttributes(const engine::Params& attributes) override;
+
 private:
     static TagTable s_tagTable;
 };

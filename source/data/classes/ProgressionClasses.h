@@ -14,5 +14,25 @@ public:
     engine::Ref<DataSet> privateDataSet;
 };
 
-class VelmarisJournalClass : public DataClassRecord {};
+// "journalclass": the layout, timing and scrolling constants of the journal screen.
+class VelmarisJournalClass : public DataClassRecord {
+public:
+    std::string layoutFile;
+    // Per second, times the distance left to the scroll target.
+    float scrollSpeedMult = 1.0f;
+    float fadeTime = 1.0f;
+    float openCloseTime = 1.0f;
+    std::string backingImage;
+    float margin = 1.0f;
+    // As read; getScrollMinSpeed is what the journal uses.
+    float scrollMinSpeed = 0.0f;
+    float minOpenDistance = 0.0f;
+    bool autoPageUp = false;
+    bool autoClose = false;
+    bool autoPageDown = false;
+
+    // The lower bound of the scroll speed: a negative value counts as its size.
+    float getScrollMinSpeed() const;
+    void writeFields(FieldWriter& out) const override;
+};
 class VelmarisMapClass : public DataClassRecord {};

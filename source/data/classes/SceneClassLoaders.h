@@ -11,9 +11,17 @@ public:
     explicit VelmarisSceneClassLoader(DataSet* target);
     static AbstractDataItemLoader* create(DataSet* target);
 
+    // "layerorder" (lower-cased comma list), "defaultdarkenlayer", "defaultregion".
+    void readItemAttributes(const engine::Params& attributes) override;
+
 private:
     static void registerTagHandlers(TagTable& table);
     static TagTable s_tagTable;
+
+    // "layer" and "region": stored under their names, replacing one of the same name; an element
+    // without a name is ignored.
+    bool openLayer(const engine::Params& attributes);
+    bool openRegion(const engine::Params& attributes);
 };
 
 // "tooltip"
@@ -21,6 +29,10 @@ class VelmarisTooltipClassLoader : public DataItemLoader<VelmarisTooltipClass> {
 public:
     explicit VelmarisTooltipClassLoader(DataSet* target);
     static AbstractDataItemLoader* create(DataSet* target);
+
+    // Reset values, "baseclass", then the attributes over the inherited values; the seen names are
+    // never inherited: "markseen", by default the tooltip's own name.
+    void readItemAttributes(const engine::Params& attributes) override;
 
 private:
     static TagTable s_tagTable;
@@ -31,6 +43,9 @@ class VelmarisTooltipBackgroundSetClassLoader : public DataItemLoader<VelmarisTo
 public:
     explicit VelmarisTooltipBackgroundSetClassLoader(DataSet* target);
     static AbstractDataItemLoader* create(DataSet* target);
+
+    // The four corner layouts and target points, with literal defaults.
+    void readItemAttributes(const engine::Params& attributes) override;
 
 private:
     static TagTable s_tagTable;
