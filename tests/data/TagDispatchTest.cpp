@@ -41,8 +41,9 @@ const GrammarCase kGrammar[] = {
      "endpoint"},
     {"pathlengthmeterclass", "pathlengthmeterclass", "<tier><level/></tier>", "<level/>", "level", "__root"},
     {"unlockprocessor", "unlockprocessorclass",
-     "<endpointbonuses><endpointbonus/></endpointbonuses><tageventmap><tagevent/></tageventmap>"
-     "<sparkles><sparkle/></sparkles><midascomboemotes><comboemote><trigger><req/></trigger></comboemote>"
+     "<endpointbonuses><endpointbonus heads='1' points='1'/></endpointbonuses>"
+     "<tageventmap><tagevent tags='t' splat='s'/></tageventmap><sparkles><sparkle/></sparkles>"
+     "<midascomboemotes><comboemote midasevent='m'><trigger><req/></trigger></comboemote>"
      "</midascomboemotes><lengthpopsoundmap><item/></lengthpopsoundmap>",
      "<midascomboemotes><trigger/></midascomboemotes>", "trigger", "midascomboemotes"},
     {"datasetloader", "datasetloaderclass", "<load file='a.xml'/>", "<load><load/></load>", "load", "load"},
