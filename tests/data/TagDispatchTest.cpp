@@ -76,8 +76,9 @@ const GrammarCase kGrammar[] = {
      "<sounds><soundevent>and inside</soundevent><soundloop/></sounds>",
      "<item/>", "item", "__root"},
     {"gamelevel", "gamelevelclass",
-     "<timedbuildingcosts><rank/></timedbuildingcosts><untimedbuildingcosts><rank/></untimedbuildingcosts>"
-     "<timedmeterzones><zonestart/></timedmeterzones><untimedmeterzones><zonestart/></untimedmeterzones>"
+     "<timedbuildingcosts><rank buildrank='r'/></timedbuildingcosts>"
+     "<untimedbuildingcosts><rank buildrank='r'/></untimedbuildingcosts>"
+     "<timedmeterzones><zonestart name='z'/></timedmeterzones><untimedmeterzones><zonestart name='z'/></untimedmeterzones>"
      "<autospawner/><celllimiter/><cellcooldown/><pathidpool/><pathidlimiter/>"
      "<board><layout><pot/></layout></board><cellspawningpool/>",
      "<zonestart/>", "zonestart", "__root"},
