@@ -20,10 +20,15 @@ void PathId::rotate(const Direction& delta) {
         return;
     }
     const int steps = Direction::normalise(delta.index());
-    for (char& c : m_digits) {
-        c = static_cast<char>('0' + Direction::normalise(c - '0' + steps));
+    // Turned digits all fall in 0..5, so counting them sorts them without comparisons.
+    int counts[Direction::kCount] = {};
+    for (const char c : m_digits) {
+        ++counts[Direction::normalise(c - '0' + steps)];
     }
-    std::sort(m_digits.begin(), m_digits.end());
+    auto out = m_digits.begin();
+    for (int side = 0; side < Direction::kCount; ++side) {
+        out = std::fill_n(out, counts[side], static_cast<char>('0' + side));
+    }
     m_maskStale = true;
 }
 
