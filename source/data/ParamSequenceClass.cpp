@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 bool ParamSequenceRandom::addWeighted(engine::Params* params, float weight) {
     const engine::Ref<engine::Params> held(params);
@@ -58,4 +60,46 @@ engine::Params* ParamSequenceInstanceBase::draw() {
     }
     ParamSequenceEntryBase* const entry = entries[m_position++].get();
     return entry ? entry->next(this) : nullptr;
+}
+
+namespace {
+
+std::string describe(const engine::Params& params) {
+    std::string text;
+    for (const auto& [key, value] : params) {
+        text += (text.empty() ? "" : " ") + key + "=" + value;
+    }
+    return text;
+}
+
+} // namespace
+
+void ParamSequenceClass::writeFields(FieldWriter& out) const {
+    out.beginGroup("entries");
+    for (const auto& entry : m_entries) {
+        if (const auto* const single = dynamic_cast<const ParamSequenceEntrySingle*>(entry.get())) {
+            out.field("item", describe(single->getParams()));
+        } else if (const auto* const random = dynamic_cast<const ParamSequenceRandom*>(entry.get())) {
+            out.beginGroup("random");
+            for (const auto& weighted : random->getEntries()) {
+                char total[32];
+                std::snprintf(total, sizeof total, "up to %.9g", static_cast<double>(weighted.cumulativeWeight));
+                out.field(total, describe(*weighted.params));
+            }
+            out.endGroup();
+        } else if (const auto* const selector = dynamic_cast<const ParamSequenceSelector*>(entry.get())) {
+            out.beginGroup("selector");
+            for (const auto& item : selector->getItems()) {
+                out.field("item", describe(*item));
+            }
+            out.endGroup();
+        }
+    }
+    out.endGroup();
+}
+
+void CellSpawningPoolClass::writeFields(FieldWriter& out) const {
+    out.field("autoAdvanceOnLimited", autoAdvanceOnLimited);
+    out.field("maxAdvance", maxAdvance);
+    ParamSequenceClass::writeFields(out);
 }

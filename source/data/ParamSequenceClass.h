@@ -76,6 +76,7 @@ class ParamSequenceClass : public DataClassRecord {
 public:
     void addEntry(ParamSequenceEntryBase* entry) { m_entries.emplace_back(entry); }
     const std::vector<engine::Ref<ParamSequenceEntryBase>>& getEntries() const { return m_entries; }
+    void writeFields(FieldWriter& out) const override;
 
 private:
     std::vector<engine::Ref<ParamSequenceEntryBase>> m_entries;
@@ -86,6 +87,8 @@ class CellSpawningPoolClass : public ParamSequenceClass {
 public:
     bool autoAdvanceOnLimited = true;
     int maxAdvance = 10;
+
+    void writeFields(FieldWriter& out) const override;
 };
 
 // What path shapes a path-id pool hands out.
