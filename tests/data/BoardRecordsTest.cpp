@@ -288,7 +288,14 @@ TEST_F(BoardRecordsTest, ABaseBoardRedefinedAfterADerivedOneLeavesItWhole) {
     EXPECT_EQ(board("base")->layout.size(), 1u);
 
     // A missing base board is reported by the look-up; silenced, the board starts empty.
-    EXPECT_NE(read("<board name='orphan' baseboard='nowhere'/>"), "");
+    EXPECT_EQ(firstLine(read("<board name='orphan' baseboard='nowhere'/>")),
+              "COULD NOT LOAD REQUESTED ITEM \"gameboardclass / nowhere\"");
+    {
+        const ErrorSuppressionScope silenced;
+        ASSERT_EQ(read("<board name='orphan' baseboard='nowhere' offset='3,3'><layout><pot/></layout></board>"), "");
+    }
+    EXPECT_EQ(board("orphan")->layout.size(), 1u);
+    EXPECT_EQ(board("orphan")->offset, (engine::Vector2<int>{3, 3}));
 }
 
 TEST_F(BoardRecordsTest, PathClassesMergeTheirBasesAttributes) {

@@ -82,6 +82,7 @@ TEST_F(ParamSequenceTest, PathIdPoolsShareTheGrammarAndDefaults) {
     ASSERT_EQ(error, "");
     ASSERT_NE(ids, nullptr);
     EXPECT_EQ(ids->getEntries().size(), 1u);
+    EXPECT_EQ(ids->name, "bends");
     auto* const plain = dynamic_cast<CellSpawningPoolClass*>(set->findItem("cellspawningpoolclass / plain"));
     ASSERT_NE(plain, nullptr);
     EXPECT_TRUE(plain->autoAdvanceOnLimited);
