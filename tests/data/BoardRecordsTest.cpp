@@ -5,6 +5,7 @@
 #include "data/ErrorSuppressionStack.h"
 #include "data/classes/BoardClasses.h"
 #include "data/classes/LevelClasses.h"
+#include "data/classes/ProgressionClasses.h"
 #include "engine/Params.h"
 #include "engine/Ref.h"
 #include "tests/data/DataTestSupport.h"
@@ -33,7 +34,9 @@ protected:
     GameboardClass* board(const std::string& name, DataSet* in = nullptr) {
         return item<GameboardClass>("gameboardclass / " + name, in);
     }
-    GameLevelClass* level(const std::string& name) { return item<GameLevelClass>("gamelevelclass / " + name); }
+    GameLevelClass* level(const std::string& name, DataSet* in = nullptr) {
+        return item<GameLevelClass>("gamelevelclass / " + name, in);
+    }
     UnlockProcessorClass* unlock(const std::string& name) {
         return item<UnlockProcessorClass>("unlockprocessorclass / " + name);
     }
@@ -261,6 +264,28 @@ TEST_F(BoardRecordsTest, InlineBoardsStayPrivateAndDerivedLevelsLeaveTheirBaseUn
     EXPECT_EQ(board("second", derived->privateDataSet.get()), board("second", base->privateDataSet.get()));
     EXPECT_EQ(board("second", base->privateDataSet.get())->layout.size(), 1u);
     EXPECT_EQ(base->privateDataSet->getEntries().size(), 2u);
+}
+
+// A level read inside a chapter finds boards through the chapter's set while it is read; both links
+// are cut once the items end.
+TEST_F(BoardRecordsTest, ABoardInAChaptersLevelSeesTheChapterWhileReadAndIsCutAfterwards) {
+    ASSERT_EQ(read("<board name='outer'><layout><pot/><pot pos='1,1'/></layout></board>"
+                   "<chapter name='c'><gamelevel name='l'><board/><board name='Inner' baseboard='outer'/>"
+                   "</gamelevel><gamelevel name='derived' baseclass='l'><board name='inner'/></gamelevel></chapter>"),
+              "");
+    auto* const chapter = item<VelmarisChapterClass>("velmarischapterclass / c");
+    ASSERT_NE(chapter, nullptr);
+    ASSERT_NE(chapter->privateDataSet, nullptr);
+    EXPECT_EQ(chapter->privateDataSet->getExplicitParent(), nullptr);
+    GameLevelClass* const l = level("l", chapter->privateDataSet.get());
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->privateDataSet->getExplicitParent(), nullptr);
+    EXPECT_EQ(board("inner", l->privateDataSet.get())->layout.size(), 2u);
+    GameLevelClass* const derived = level("derived", chapter->privateDataSet.get());
+    ASSERT_NE(derived, nullptr);
+    EXPECT_EQ(board("inner", derived->privateDataSet.get())->layout.size(), 0u);
+    EXPECT_EQ(board("inner", l->privateDataSet.get())->layout.size(), 2u);
+    EXPECT_EQ(board("leveldefault", derived->privateDataSet.get()), board("leveldefault", l->privateDataSet.get()));
 }
 
 // The derived board keeps its own copy of the span classes, so replacing its base later leaves it
