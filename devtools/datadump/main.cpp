@@ -7,6 +7,7 @@
 #include "data/RecordDump.h"
 #include "data/classes/LevelClasses.h"
 #include "data/classes/ProgressionClasses.h"
+#include "devtools/datadump/LevelView.h"
 #include "devtools/support/FileEngine.h"
 #include "engine/DataWarning.h"
 #include "engine/ErrorReport.h"
@@ -14,7 +15,9 @@
 #include "engine/Ref.h"
 #include "engine/TypeName.h"
 
+#include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <mutex>
@@ -26,7 +29,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: datadump [--root DIR] [--archive FILE.saf]... [--log] [--strict] [--records] [--set DATASET | DATASET]\n"
+    "usage: datadump [--root DIR] [--archive FILE.saf]... [--log] [--strict] [--records | --map=LEVEL |\n"
+    "                --draws=POOL [--seed=N]] [--set DATASET | DATASET]\n"
     "\n"
     "Loads the data-set list config/datasets.xml into the root set, then the data set DATASET\n"
     "(default \"baseset\") on a loading thread, as the game starts. Prints each set as a line\n"
@@ -46,6 +50,10 @@ constexpr const char* kUsage =
     "  --records      print every record field by field: after each item's line, one line per\n"
     "                 field (\"name = value\", texts quoted), indented; sub-records and containers\n"
     "                 open an indented group\n"
+    "  --map=LEVEL    draw the board of the level LEVEL (looked up in the set and the chapters in it)\n"
+    "                 as an ASCII hex map: one character per grid place, the pot kind standing there\n"
+    "  --draws=POOL   print the first 20 draws of one instance of the spawning or path-id pool POOL\n"
+    "  --seed=N       the generator's seed for --draws (default 1)\n"
     "\n"
     "Exit status: 0 with the listing on standard output; 1 with the error text, as the game's fatal\n"
     "report words it, on standard error, or with --strict after any warning; 2 on a usage error or\n"
@@ -140,6 +148,9 @@ int main(int argc, char** argv) {
     std::string name;
     bool strict = false;
     bool records = false;
+    std::string mapLevel;
+    std::string drawsPool;
+    uint32_t seed = 1;
     for (int i = 1; i < argc; ++i) {
         if (content.take(argc, argv, i)) {
             continue;
@@ -152,6 +163,18 @@ int main(int argc, char** argv) {
             return 0;
         } else if (arg == "--records") {
             records = true;
+        } else if (arg.rfind("--map=", 0) == 0 && arg.size() > 6) {
+            mapLevel = arg.substr(6);
+        } else if (arg.rfind("--draws=", 0) == 0 && arg.size() > 8) {
+            drawsPool = arg.substr(8);
+        } else if (arg.rfind("--seed=", 0) == 0) {
+            const char* const first = arg.c_str() + 7;
+            const char* const last = arg.c_str() + arg.size();
+            const auto [end, error] = std::from_chars(first, last, seed);
+            if (error != std::errc() || end != last || first == last) {
+                std::fputs(kUsage, stderr);
+                return 2;
+            }
         } else if (arg == "--set" && i + 1 < argc && name.empty()) {
             name = argv[++i];
         } else if (name.empty() && !arg.empty() && arg[0] != '-') {
@@ -172,7 +195,17 @@ int main(int argc, char** argv) {
     try {
         DataAccess* const access = DataAccess::instance();
         const engine::Ref<DataSet> set = loadNamedSet(name.empty() ? "baseset" : name);
-        if (records) {
+        if (!mapLevel.empty() || !drawsPool.empty()) {
+            std::string view;
+            const bool found = set && (mapLevel.empty() ? datadump::drawNamedPool(*set, drawsPool, seed, view)
+                                                        : datadump::drawLevelMap(*set, mapLevel, view));
+            if (found) {
+                listing = view;
+            } else {
+                std::fputs(set ? view.c_str() : "datadump: no data set\n", stderr);
+                status = 1;
+            }
+        } else if (records) {
             listing = dumpRecords(*access->getRootDataSet());
             if (set) {
                 listing += dumpRecords(*set);

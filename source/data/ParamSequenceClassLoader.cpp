@@ -48,11 +48,8 @@ bool ParamSequenceClassLoader<T>::openSelector(const engine::Params&) {
 
 template <typename T>
 bool ParamSequenceClassLoader<T>::openRandomItem(const engine::Params& attributes) {
-    // A weight that is not above 0 (or not a number) leaves the item out without an error.
-    const float weight = attributes.getFloat("weight", 0.0f);
-    if (weight > 0.0f) {
-        m_currentRandom->addWeighted(lowerCasedCopy(attributes), weight);
-    }
+    // A weight that is not above 0 (or not a number) leaves the item out with a log line only.
+    m_currentRandom->addWeighted(lowerCasedCopy(attributes), attributes.getFloat("weight", 0.0f));
     return true;
 }
 

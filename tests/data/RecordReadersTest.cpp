@@ -444,7 +444,7 @@ TEST(TagTableTest, TwoLoadingThreadsReadEveryStartUpClassAtOnce) {
     const std::string leftDump = dumpRecords(*left);
     const std::string rightDump = dumpRecords(*right);
     EXPECT_EQ(leftDump.substr(leftDump.find('\n')), rightDump.substr(rightDump.find('\n')));
-    EXPECT_EQ(left->getEntries().size(), 13u);
+    EXPECT_EQ(left->getEntries().size(), 20u);
 }
 
 TEST_F(RecordReadersTest, TheSceneKeepsItsLayersRegionsAndDefaultDarkenLayer) {

@@ -44,8 +44,9 @@ const GrammarCase kGrammar[] = {
      "endpoint"},
     {"pathlengthmeterclass", "pathlengthmeterclass", "<tier><level/></tier>", "<level/>", "level", "__root"},
     {"unlockprocessor", "unlockprocessorclass",
-     "<endpointbonuses><endpointbonus/></endpointbonuses><tageventmap><tagevent/></tageventmap>"
-     "<sparkles><sparkle/></sparkles><midascomboemotes><comboemote><trigger><req/></trigger></comboemote>"
+     "<endpointbonuses><endpointbonus heads='1' points='1'/></endpointbonuses>"
+     "<tageventmap><tagevent tags='t' splat='s'/></tageventmap><sparkles><sparkle/></sparkles>"
+     "<midascomboemotes><comboemote midasevent='m'><trigger><req/></trigger></comboemote>"
      "</midascomboemotes><lengthpopsoundmap><item/></lengthpopsoundmap>",
      "<midascomboemotes><trigger/></midascomboemotes>", "trigger", "midascomboemotes"},
     {"datasetloader", "datasetloaderclass", "<load file='a.xml'/>", "<load><load/></load>", "load", "load"},
@@ -78,8 +79,9 @@ const GrammarCase kGrammar[] = {
      "<sounds><soundevent>and inside</soundevent><soundloop/></sounds>",
      "<item/>", "item", "__root"},
     {"gamelevel", "gamelevelclass",
-     "<timedbuildingcosts><rank/></timedbuildingcosts><untimedbuildingcosts><rank/></untimedbuildingcosts>"
-     "<timedmeterzones><zonestart/></timedmeterzones><untimedmeterzones><zonestart/></untimedmeterzones>"
+     "<timedbuildingcosts><rank buildrank='r'/></timedbuildingcosts>"
+     "<untimedbuildingcosts><rank buildrank='r'/></untimedbuildingcosts>"
+     "<timedmeterzones><zonestart name='z'/></timedmeterzones><untimedmeterzones><zonestart name='z'/></untimedmeterzones>"
      "<autospawner/><celllimiter/><cellcooldown/><pathidpool/><pathidlimiter/>"
      "<board><layout><pot/></layout></board><cellspawningpool/>",
      "<zonestart/>", "zonestart", "__root"},

@@ -1,6 +1,27 @@
 // The element grammars of the board, cell, path and unlock-processor data classes.
 #include "data/classes/BoardClassLoaders.h"
 
+#include "data/PrintLog.h"
+#include "engine/ErrorReport.h"
+#include "engine/Params.h"
+
+#include <climits>
+#include <cmath>
+
+namespace {
+
+// Bounds a count that repeats content, so no data value makes a loop run away.
+constexpr int kMaxRepeat = 64;
+
+// Every attribute of the element over what the record holds.
+void mergeAttributes(engine::Params& params, const engine::Params& attributes) {
+    for (const auto& [key, value] : attributes) {
+        params.set(key, value);
+    }
+}
+
+} // namespace
+
 TagTable GameboardClassLoader::s_tagTable(&GameboardClassLoader::registerTagHandlers);
 
 GameboardClassLoader::GameboardClassLoader(DataSet* target) : DataItemLoader(target, s_tagTable) {}
@@ -10,12 +31,112 @@ AbstractDataItemLoader* GameboardClassLoader::create(DataSet* target) {
 }
 
 void GameboardClassLoader::registerTagHandlers(TagTable& table) {
-    table.addOpenHandlers("__root", {"cellspawningpool", "pathidpool", "potprops"},
-                          &GameboardClassLoader::acceptElement);
-    table.addOpenHandlers("layout", {"vspanclass", "vspan", "pot"}, &GameboardClassLoader::acceptElement);
-    table.addOpenHandlers("vspanclass", {"pot"}, &GameboardClassLoader::acceptElement);
+    table.addOpenHandler("__root", "cellspawningpool", &GameboardClassLoader::openSpawningPool);
+    table.addOpenHandler("__root", "pathidpool", &GameboardClassLoader::openPathIdPool);
+    table.addOpenHandler("__root", "potprops", &GameboardClassLoader::openPotProps);
+    table.addOpenHandler("layout", "vspanclass", &GameboardClassLoader::openSpanClass);
+    table.addOpenHandler("layout", "vspan", &GameboardClassLoader::openSpan);
+    table.addOpenHandler("layout", "pot", &GameboardClassLoader::openLayoutPot);
+    table.addOpenHandler("vspanclass", "pot", &GameboardClassLoader::openSpanPot);
     table.addContainers("__root", {"layout"});
-    table.addCloseHandlers({"vspanclass"}, &GameboardClassLoader::acceptClose);
+    table.addCloseHandler("vspanclass", &GameboardClassLoader::closeSpanClass);
+}
+
+void GameboardClassLoader::readItemAttributes(const engine::Params& attributes) {
+    DataItemLoader::readItemAttributes(attributes);
+    GameboardClass& board = *m_typedItem;
+    board.offset = {0, 0};
+    const std::string baseName = attributes.getString("baseboard", "");
+    if (!baseName.empty()) {
+        // A miss is reported by the look-up; with reports silenced the board starts empty.
+        if (const GameboardClass* const base = getDataClass<GameboardClass>(baseName, getTargetDataSet())) {
+            board = *base;
+            board.name = getItemName();
+        }
+    }
+    board.offset = attributes.getVector2i("offset", board.offset);
+    m_currentSpan = nullptr;
+    m_currentSpanName.clear();
+    m_capturedPool.clear();
+    m_getFromSpawningPool = false;
+}
+
+bool GameboardClassLoader::openSpawningPool(const engine::Params& attributes) {
+    const std::string pool = attributes.getString("name", "");
+    const std::string poolClass = attributes.getString("class", "");
+    if (!pool.empty() && !poolClass.empty()) {
+        m_typedItem->spawningPools[pool] = poolClass;
+    }
+    return true;
+}
+
+bool GameboardClassLoader::openPathIdPool(const engine::Params& attributes) {
+    const std::string pool = attributes.getString("name", "");
+    const std::string poolClass = attributes.getString("class", "");
+    if (!pool.empty() && !poolClass.empty()) {
+        m_typedItem->pathIdPools[pool] = poolClass;
+    }
+    return true;
+}
+
+bool GameboardClassLoader::openPotProps(const engine::Params& attributes) {
+    m_typedItem->potSize = attributes.getVector2i("size", {75, 34});
+    return true;
+}
+
+bool GameboardClassLoader::openSpanClass(const engine::Params& attributes) {
+    m_capturedPool.clear();
+    m_currentSpan = new VSpanClass();
+    m_currentSpanName = attributes.getString("name", "");
+    m_getFromSpawningPool = attributes.getBool("getfromspawningpool", false);
+    return true;
+}
+
+bool GameboardClassLoader::openSpanPot(const engine::Params& attributes) {
+    const int repeat = attributes.getInt("repeat", 1);
+    if (repeat < 0 || repeat > kMaxRepeat) {
+        raiseDataError("POT REPEAT %d IN BOARD %s IS OUTSIDE 0 TO %d", repeat, getItemName().c_str(), kMaxRepeat);
+    }
+    PotClass pot;
+    pot.read(attributes);
+    m_currentSpan->pots.insert(m_currentSpan->pots.end(), static_cast<size_t>(repeat), pot);
+    if (m_getFromSpawningPool && !pot.spawningPool.empty()) {
+        m_capturedPool = pot.spawningPool;
+    }
+    return true;
+}
+
+// The plain pots of a span below a spawning pot take their first cells from its pool.
+bool GameboardClassLoader::closeSpanClass() {
+    if (!m_capturedPool.empty()) {
+        for (PotClass& pot : m_currentSpan->pots) {
+            if (pot.spawningPool.empty() && pot.initialCellClass == "normal" && pot.sourcePool == "__default") {
+                pot.sourcePool = m_capturedPool;
+            }
+        }
+    }
+    m_typedItem->spanClasses[m_currentSpanName] = m_currentSpan;
+    m_currentSpan = nullptr;
+    m_currentSpanName.clear();
+    return true;
+}
+
+bool GameboardClassLoader::openSpan(const engine::Params& attributes) {
+    engine::Ref<VSpanInstance> span(new VSpanInstance());
+    span->className = attributes.getString("class", "");
+    span->board = m_typedItem;
+    span->position = attributes.getVector2i("pos", {-500, -500});
+    m_typedItem->layout.push_back(span);
+    return true;
+}
+
+bool GameboardClassLoader::openLayoutPot(const engine::Params& attributes) {
+    engine::Ref<VSpanInstance> entry(new VSpanInstance());
+    entry->position = attributes.getVector2i("pos", {-500, -500});
+    entry->pot.read(attributes);
+    entry->single = true;
+    m_typedItem->layout.push_back(entry);
+    return true;
 }
 
 TagTable CellClassLoader::s_tagTable(&CellClassLoader::registerTagHandlers);
@@ -45,6 +166,19 @@ AbstractDataItemLoader* PathClassLoader::create(DataSet* target) {
     return new PathClassLoader(target);
 }
 
+void PathClassLoader::readItemAttributes(const engine::Params& attributes) {
+    DataItemLoader::readItemAttributes(attributes);
+    std::string baseName;
+    if (readBaseClass(attributes, baseName) == BaseClass::Missing) {
+        raiseDataError("PATH CLASS %s CANNOT FIND BASE CLASS %s", getItemName().c_str(), baseName.c_str());
+    }
+    PathClass& path = *m_typedItem;
+    mergeAttributes(path.params, attributes);
+    path.type = path.params.getString("type", path.type);
+    path.pathImageClass = path.params.getString("pathimageclass", path.pathImageClass);
+    path.constEnergizeRank = path.params.getInt("constenergizerank", 0);
+}
+
 TagTable PathImageClassLoader::s_tagTable(&PathImageClassLoader::registerTagHandlers);
 
 PathImageClassLoader::PathImageClassLoader(DataSet* target) : DataItemLoader(target, s_tagTable) {}
@@ -54,7 +188,46 @@ AbstractDataItemLoader* PathImageClassLoader::create(DataSet* target) {
 }
 
 void PathImageClassLoader::registerTagHandlers(TagTable& table) {
-    table.addOpenHandlers("__root", {"endpoint", "connection"}, &PathImageClassLoader::acceptElement);
+    table.addOpenHandler("__root", "endpoint", &PathImageClassLoader::openEndpoint);
+    table.addOpenHandler("__root", "connection", &PathImageClassLoader::openConnection);
+}
+
+void PathImageClassLoader::readItemAttributes(const engine::Params& attributes) {
+    DataItemLoader::readItemAttributes(attributes);
+    std::string baseName;
+    if (readBaseClass(attributes, baseName) == BaseClass::Missing) {
+        raiseDataError("PATHIMAGECLASS %s CANNOT FIND BASE CLASS %s", getItemName().c_str(), baseName.c_str());
+    }
+    PathImageClass& image = *m_typedItem;
+    mergeAttributes(image.params, attributes);
+    image.overlayPriority = image.params.getFloat("overlaypriority", 0.0f);
+    // Cut towards zero; the float reader already keeps the value finite and within +-FLT_MAX.
+    const float rank = image.params.getFloat("energizerank", 0.0f);
+    image.energizeRank = rank >= static_cast<float>(INT_MAX)   ? INT_MAX
+                         : rank <= static_cast<float>(INT_MIN) ? INT_MIN
+                                                               : static_cast<int>(rank);
+    image.energizeColour = image.params.getString("energizecolour", "");
+    image.popFx = image.params.getString("popfx", "");
+    splitList(true, image.compatibleWith, image.params.getString("compatiblewith", ""));
+    image.clashFx = image.params.getString("clashfx", "");
+}
+
+bool PathImageClassLoader::openEndpoint(const engine::Params& attributes) {
+    const Direction side = Direction::fromIndex(attributes.getInt("direction", 0));
+    const std::string image = attributes.getString("image", "");
+    if (!image.empty()) {
+        m_typedItem->endpointImages[side] = image;
+        m_typedItem->endpointFx[side] = attributes.getString("fx", "");
+    }
+    return true;
+}
+
+bool PathImageClassLoader::openConnection(const engine::Params& attributes) {
+    const std::string image = attributes.getString("image", "");
+    if (!image.empty()) {
+        m_typedItem->connectionImages[Direction::fromIndex(attributes.getInt("direction", 0))] = image;
+    }
+    return true;
 }
 
 TagTable UnlockProcessorClassLoader::s_tagTable(&UnlockProcessorClassLoader::registerTagHandlers);
@@ -66,15 +239,148 @@ AbstractDataItemLoader* UnlockProcessorClassLoader::create(DataSet* target) {
 }
 
 void UnlockProcessorClassLoader::registerTagHandlers(TagTable& table) {
-    table.addOpenHandlers("__root", {"tageventmap", "sparkles", "midascomboemotes"},
-                          &UnlockProcessorClassLoader::acceptElement);
-    table.addOpenHandlers("endpointbonuses", {"endpointbonus"}, &UnlockProcessorClassLoader::acceptElement);
-    table.addOpenHandlers("tageventmap", {"tagevent"}, &UnlockProcessorClassLoader::acceptElement);
-    table.addOpenHandlers("sparkles", {"sparkle"}, &UnlockProcessorClassLoader::acceptElement);
-    table.addOpenHandlers("midascomboemotes", {"comboemote"}, &UnlockProcessorClassLoader::acceptElement);
-    table.addOpenHandlers("comboemote", {"trigger"}, &UnlockProcessorClassLoader::acceptElement);
-    table.addOpenHandlers("trigger", {"req"}, &UnlockProcessorClassLoader::acceptElement);
-    table.addOpenHandlers("lengthpopsoundmap", {"item"}, &UnlockProcessorClassLoader::acceptElement);
+    table.addOpenHandler("__root", "sparkles", &UnlockProcessorClassLoader::openSparkles);
+    table.addOpenHandler("sparkles", "sparkle", &UnlockProcessorClassLoader::openSparkle);
+    table.addOpenHandler("__root", "midascomboemotes", &UnlockProcessorClassLoader::openComboEmotes);
+    table.addOpenHandler("midascomboemotes", "comboemote", &UnlockProcessorClassLoader::openComboEmote);
+    table.addOpenHandler("comboemote", "trigger", &UnlockProcessorClassLoader::openTrigger);
+    table.addOpenHandler("trigger", "req", &UnlockProcessorClassLoader::openReq);
+    table.addOpenHandler("__root", "tageventmap", &UnlockProcessorClassLoader::openTagEventMap);
+    table.addOpenHandler("tageventmap", "tagevent", &UnlockProcessorClassLoader::openTagEvent);
+    table.addOpenHandler("lengthpopsoundmap", "item", &UnlockProcessorClassLoader::openPopSound);
+    table.addOpenHandler("endpointbonuses", "endpointbonus", &UnlockProcessorClassLoader::openEndpointBonus);
     table.addContainers("__root", {"endpointbonuses", "lengthpopsoundmap"});
-    table.addCloseHandlers({"trigger"}, &UnlockProcessorClassLoader::acceptClose);
+    table.addCloseHandler("trigger", &UnlockProcessorClassLoader::closeTrigger);
+}
+
+void UnlockProcessorClassLoader::readItemAttributes(const engine::Params& attributes) {
+    DataItemLoader::readItemAttributes(attributes);
+    m_pendingTrigger.clear();
+    std::string baseName;
+    if (readBaseClass(attributes, baseName) == BaseClass::Missing) {
+        raiseDataError("UNLOCK PROCESSOR CLASS %s CANNOT FIND BASE CLASS %s", getItemName().c_str(), baseName.c_str());
+    }
+    UnlockProcessorClass& unlock = *m_typedItem;
+    unlock.loopCompleteGraceTime = attributes.getFloat("loopcompletegracetime", unlock.loopCompleteGraceTime);
+    unlock.rewardDelayRange = attributes.getRange("rewarddelayrange", unlock.rewardDelayRange);
+    unlock.preRewardDelay = attributes.getFloat("prerewarddelay", unlock.preRewardDelay);
+    unlock.pathEndScoreEvent = attributes.getString("pathendscoreevent", unlock.pathEndScoreEvent);
+    unlock.tallySplat = attributes.getString("tallysplat", unlock.tallySplat);
+    splitList(true, unlock.rewardSounds, attributes.getString("rewardsounds", ""));
+    splitList(true, unlock.previewSounds, attributes.getString("previewsounds", ""));
+    splitList(true, unlock.pathLockedInSounds, attributes.getString("pathlockedinsounds", ""));
+    const bool clearStats = attributes.getBool("clearstats", true);
+    readListAttribute(unlock.pathGameStats, attributes, "pathgamestats", clearStats, true);
+    // A base's bonuses are never inherited: only this element's "endpointbonus" children lengthen it.
+    unlock.endpointBonuses = {0, 0};
+}
+
+bool UnlockProcessorClassLoader::openSparkles(const engine::Params& attributes) {
+    if (attributes.getBool("clearinherited", true)) {
+        m_typedItem->sparkles.clear();
+        m_typedItem->sparkleTotalWeight = 0.0f;
+    }
+    return true;
+}
+
+bool UnlockProcessorClassLoader::openSparkle(const engine::Params& attributes) {
+    const float weight = attributes.getFloat("weight", 1.0f);
+    engine::Ref<UnlockProcessorClass::SparkleDesc> sparkle(new UnlockProcessorClass::SparkleDesc());
+    sparkle->img = attributes.getString("img", "");
+    sparkle->fx = attributes.getString("fx", "");
+    sparkle->speed = attributes.getRange("speed", {100.0f, 100.0f});
+    sparkle->delay = attributes.getRange("delay", {0.0f, 0.3f});
+    sparkle->accel = attributes.getRange("accel", {0.0f, 0.0f});
+    sparkle->accelDelay = attributes.getRange("acceldelay", {0.0f, 0.0f});
+    sparkle->maxSpeed = attributes.getRange("maxspeed", sparkle->speed);
+    sparkle->fireSound = attributes.getString("firesound", "");
+    if (!std::isfinite(weight) || weight <= 0.0f) {
+        printLog("Unlock processor %s: dropped a sparkle whose weight %g is not above 0", getItemName().c_str(),
+                 static_cast<double>(weight));
+        return true;
+    }
+    UnlockProcessorClass& unlock = *m_typedItem;
+    unlock.sparkleTotalWeight += weight;
+    unlock.sparkles.push_back({sparkle, unlock.sparkleTotalWeight});
+    return true;
+}
+
+bool UnlockProcessorClassLoader::openComboEmotes(const engine::Params& attributes) {
+    if (attributes.getBool("clearinherited", true)) {
+        m_typedItem->comboEmotes.clear();
+    }
+    return true;
+}
+
+bool UnlockProcessorClassLoader::openComboEmote(const engine::Params& attributes) {
+    UnlockProcessorClass::ComboEmote emote;
+    emote.midasEvent = attributes.getString("midasevent", "");
+    if (emote.midasEvent.empty()) {
+        raiseDataError("COMBO EMOTE NEEDS A \"midasevent\" PROPERTY!");
+    }
+    splitList(true, emote.gameStats, attributes.getString("gamestats", ""));
+    m_typedItem->comboEmotes.push_back(std::move(emote));
+    return true;
+}
+
+bool UnlockProcessorClassLoader::openTrigger(const engine::Params&) {
+    m_pendingTrigger.clear();
+    return true;
+}
+
+bool UnlockProcessorClassLoader::openReq(const engine::Params& attributes) {
+    const std::string tag = attributes.getString("pathtag", "");
+    const int count = attributes.getInt("num", 0);
+    if (!tag.empty() && count > 0) {
+        m_pendingTrigger[tag] = count;
+    }
+    return true;
+}
+
+bool UnlockProcessorClassLoader::closeTrigger() {
+    if (!m_pendingTrigger.empty() && !m_typedItem->comboEmotes.empty()) {
+        m_typedItem->comboEmotes.back().triggers.push_back(m_pendingTrigger);
+    }
+    m_pendingTrigger.clear();
+    return true;
+}
+
+bool UnlockProcessorClassLoader::openTagEventMap(const engine::Params&) {
+    m_typedItem->tagEvents.clear();
+    return true;
+}
+
+bool UnlockProcessorClassLoader::openTagEvent(const engine::Params& attributes) {
+    UnlockProcessorClass::TagEvent event;
+    event.points = attributes.getInt("points", 0);
+    event.splat = attributes.getString("splat", "");
+    splitList(true, event.tags, attributes.getString("tags", ""));
+    if (event.tags.empty() || event.splat.empty()) {
+        raiseDataError("TAG EVENT WITHOUT TRIGGER TAGS OR A SPLAT!");
+    }
+    m_typedItem->tagEvents.push_back(std::move(event));
+    return true;
+}
+
+bool UnlockProcessorClassLoader::openPopSound(const engine::Params& attributes) {
+    m_typedItem->lengthPopSounds[attributes.getInt("length", 0)] = attributes.getString("cellsoundevent", "pop");
+    return true;
+}
+
+bool UnlockProcessorClassLoader::openEndpointBonus(const engine::Params& attributes) {
+    const int heads = attributes.getInt("heads", 0);
+    const int points = attributes.getInt("points", 0);
+    if (heads < 1 || points < 1) {
+        raiseDataError("ENPODINT BONUS NEEDS POSITIVE \"heads\" AND \"points\" properties\n");
+    }
+    if (heads > kMaxRepeat) {
+        raiseDataError("ENDPOINT BONUS HEADS %d IN UNLOCK PROCESSOR %s IS MORE THAN %d", heads, getItemName().c_str(),
+                       kMaxRepeat);
+    }
+    std::vector<int>& bonuses = m_typedItem->endpointBonuses;
+    if (bonuses.size() < static_cast<size_t>(heads) + 1) {
+        bonuses.resize(static_cast<size_t>(heads) + 1, points);
+    }
+    bonuses[static_cast<size_t>(heads)] = points;
+    return true;
 }

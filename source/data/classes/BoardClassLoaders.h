@@ -4,16 +4,36 @@
 
 #include "data/DataItemLoader.h"
 #include "data/classes/BoardClasses.h"
+#include "engine/Ref.h"
 
-// "board"
+#include <string>
+
+// "board". Its inheritance attribute is "baseboard"; pots, spans and span classes follow the base's.
 class GameboardClassLoader : public DataItemLoader<GameboardClass> {
 public:
     explicit GameboardClassLoader(DataSet* target);
     static AbstractDataItemLoader* create(DataSet* target);
 
+    void readItemAttributes(const engine::Params& attributes) override;
+
 private:
     static void registerTagHandlers(TagTable& table);
     static TagTable s_tagTable;
+
+    bool openSpawningPool(const engine::Params& attributes);
+    bool openPathIdPool(const engine::Params& attributes);
+    bool openPotProps(const engine::Params& attributes);
+    bool openSpanClass(const engine::Params& attributes);
+    bool openSpanPot(const engine::Params& attributes);
+    bool openSpan(const engine::Params& attributes);
+    bool openLayoutPot(const engine::Params& attributes);
+    bool closeSpanClass();
+
+    engine::Ref<VSpanClass> m_currentSpan;
+    std::string m_currentSpanName;
+    // The spawning pool of the current span's spawning pot, for its plain pots' first cells.
+    std::string m_capturedPool;
+    bool m_getFromSpawningPool = false;
 };
 
 // "cellclass"
@@ -33,6 +53,8 @@ public:
     explicit PathClassLoader(DataSet* target);
     static AbstractDataItemLoader* create(DataSet* target);
 
+    void readItemAttributes(const engine::Params& attributes) override;
+
 private:
     static TagTable s_tagTable;
 };
@@ -43,9 +65,14 @@ public:
     explicit PathImageClassLoader(DataSet* target);
     static AbstractDataItemLoader* create(DataSet* target);
 
+    void readItemAttributes(const engine::Params& attributes) override;
+
 private:
     static void registerTagHandlers(TagTable& table);
     static TagTable s_tagTable;
+
+    bool openEndpoint(const engine::Params& attributes);
+    bool openConnection(const engine::Params& attributes);
 };
 
 // "unlockprocessor"
@@ -54,7 +81,23 @@ public:
     explicit UnlockProcessorClassLoader(DataSet* target);
     static AbstractDataItemLoader* create(DataSet* target);
 
+    void readItemAttributes(const engine::Params& attributes) override;
+
 private:
     static void registerTagHandlers(TagTable& table);
     static TagTable s_tagTable;
+
+    bool openSparkles(const engine::Params& attributes);
+    bool openSparkle(const engine::Params& attributes);
+    bool openComboEmotes(const engine::Params& attributes);
+    bool openComboEmote(const engine::Params& attributes);
+    bool openTrigger(const engine::Params& attributes);
+    bool openReq(const engine::Params& attributes);
+    bool openTagEventMap(const engine::Params& attributes);
+    bool openTagEvent(const engine::Params& attributes);
+    bool openPopSound(const engine::Params& attributes);
+    bool openEndpointBonus(const engine::Params& attributes);
+    bool closeTrigger();
+
+    UnlockProcessorClass::Trigger m_pendingTrigger;
 };

@@ -1,12 +1,174 @@
 // The records of the board's data classes: the board layout, cell kinds, path kinds, path images and
-// unlock processors (the spawning and path-id pools are parameter sequences). The content
-// definitions complete their fields.
+// unlock processors (the spawning and path-id pools are parameter sequences).
 #pragma once
 
 #include "data/DataClassRecord.h"
+#include "data/Direction.h"
+#include "engine/Object.h"
+#include "engine/Params.h"
+#include "engine/RandomRange.h"
+#include "engine/Ref.h"
+#include "engine/Vector2.h"
 
-class GameboardClass : public DataClassRecord {};
+#include <list>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+// The attributes of one "pot" element: what kind of pot stands at a grid place and its first cell.
+// Pure data, copied by value into span classes and layout entries.
+class PotClass : public engine::Object, public IBaseDataItem, public IRecordFields {
+public:
+    enum class Kind { Hole, Side, Normal, Dead };
+
+    std::string sourcePool = "__default";
+    std::string initialCellClass = "normal";
+    std::string initialPathClass = "normal";
+    std::string initialPathId = "default";
+    std::string spawningPool;
+    std::string sidePotPathId;
+    bool sidePot = false;
+    std::string overlayImage;
+    bool stayEmpty = false;
+    bool solid = false;
+    float tooltipDelay = 0.0f;
+    std::string tooltip;
+    std::set<std::string> spawnTags{"__default"};
+
+    // Every attribute with its fixed default, never a current or inherited value.
+    void read(const engine::Params& attributes);
+    // The kind of pot the pot factory makes: a side pot, else a normal pot unless it stays empty,
+    // else a dead pot when it shows an image or spawns, else no pot at all.
+    Kind getKind() const;
+    void writeFields(FieldWriter& out) const override;
+};
+
+// One named column of pot descriptions.
+class VSpanClass : public engine::Object {
+public:
+    std::vector<PotClass> pots;
+};
+
+class GameboardClass;
+
+// One layout entry: a single pot, or a span class placed downward from its position.
+class VSpanInstance : public engine::Object {
+public:
+    std::string className;
+    // Not counted, and only a note of where the entry was read: the board looks the span class up in
+    // the record it is built from.
+    GameboardClass* board = nullptr;
+    PotClass pot;
+    bool single = false;
+    engine::Vector2<int> position{-500, -500};
+};
+
+// "board": a hexagonal grid of pots, column x and row y, odd columns half a pot lower.
+class GameboardClass : public DataClassRecord {
+public:
+    engine::Vector2<int> potSize{48, 56};
+    std::map<std::string, std::string> spawningPools;
+    std::map<std::string, std::string> pathIdPools;
+    std::list<engine::Ref<VSpanInstance>> layout;
+    std::map<std::string, engine::Ref<VSpanClass>> spanClasses;
+    engine::Vector2<int> offset{0, 0};
+
+    // The pot descriptions of the layout by grid place (column, row), as the board places them:
+    // spans stacked downward from their position, later entries over earlier ones. Span classes are
+    // looked up in this record; a span naming none places nothing.
+    std::map<std::pair<int, int>, const PotClass*> placePots() const;
+    void writeFields(FieldWriter& out) const override;
+};
+
 class CellClass : public DataClassRecord {};
-class PathClass : public DataClassRecord {};
-class PathImageClass : public DataClassRecord {};
-class UnlockProcessorClass : public DataClassRecord {};
+
+// "pathclass": which path object a cell gets and which image class draws it.
+class PathClass : public DataClassRecord {
+public:
+    std::string type;
+    std::string pathImageClass;
+    // Every attribute of the element over the base's.
+    engine::Params params;
+    int constEnergizeRank = 0;
+
+    void writeFields(FieldWriter& out) const override;
+};
+
+// "pathimageclass": the images and effects of a path by side.
+class PathImageClass : public DataClassRecord {
+public:
+    float overlayPriority = 0.0f;
+    std::string energizeColour;
+    engine::Params params;
+    std::map<Direction, std::string> endpointFx;
+    std::map<Direction, std::string> endpointImages;
+    std::map<Direction, std::string> connectionImages;
+    std::set<std::string> compatibleWith;
+    std::string popFx;
+    std::string clashFx;
+    int energizeRank = 0;
+
+    // The same class, or either lists the other's name.
+    bool isCompatibleWith(const PathImageClass& other) const;
+    void writeFields(FieldWriter& out) const override;
+};
+
+// "unlockprocessor": timings, sounds, sparkles, comments and bonuses of unlocking completed paths.
+class UnlockProcessorClass : public DataClassRecord {
+public:
+    class SparkleDesc : public engine::Object {
+    public:
+        std::string img;
+        std::string fx;
+        engine::RandomRange delay{0.0f, 0.3f};
+        engine::RandomRange speed{100.0f, 100.0f};
+        engine::RandomRange accel{0.0f, 0.0f};
+        engine::RandomRange accelDelay{0.0f, 0.0f};
+        engine::RandomRange maxSpeed{100.0f, 100.0f};
+        std::string fireSound;
+    };
+    struct WeightedSparkle {
+        engine::Ref<SparkleDesc> sparkle;
+        float cumulativeWeight = 0.0f;
+    };
+    // Path tag, as written, to the least number of counted tags.
+    using Trigger = std::map<std::string, int>;
+    struct ComboEmote {
+        std::set<std::string> gameStats;
+        std::string midasEvent;
+        std::vector<Trigger> triggers;
+    };
+    struct TagEvent {
+        std::set<std::string> tags;
+        std::string splat;
+        int points = 0;
+    };
+
+    float loopCompleteGraceTime = 0.5f;
+    std::vector<WeightedSparkle> sparkles;
+    float sparkleTotalWeight = 0.0f;
+    float preRewardDelay = 5.0f;
+    std::set<std::string> previewSounds;
+    std::set<std::string> pathLockedInSounds;
+    std::set<std::string> rewardSounds;
+    std::set<std::string> pathGameStats;
+    engine::RandomRange rewardDelayRange{0.5f, 0.9f};
+    std::string tallySplat;
+    std::string pathEndScoreEvent;
+    std::vector<ComboEmote> comboEmotes;
+    std::vector<TagEvent> tagEvents;
+    std::map<int, std::string> lengthPopSounds;
+    std::vector<int> endpointBonuses{0, 0};
+
+    // The bonus of a network with that many distinct end cells: entry min(heads + 1, entries - 1).
+    int getEndpointBonus(int heads) const;
+    // The pop sound of a path that long: the greatest length not above it, else the smallest, else "pop".
+    std::string getPopSound(int length) const;
+    void writeFields(FieldWriter& out) const override;
+};
+
+// Adds 1 to counts[name] for every name.
+void countNames(std::map<std::string, int>& counts, const std::set<std::string>& names);
+// Every tag the trigger names was counted at least its number of times.
+bool checkNamedLimits(const std::map<std::string, int>& counts, const UnlockProcessorClass::Trigger& trigger);

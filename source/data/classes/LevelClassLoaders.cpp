@@ -15,13 +15,16 @@ AbstractDataItemLoader* GameLevelClassLoader::create(DataSet* target) {
 
 void GameLevelClassLoader::registerTagHandlers(TagTable& table) {
     table.addOpenHandler("__root", "board", &GameLevelClassLoader::openBoard);
-    table.addOpenHandlers(
-        "__root", {"autospawner", "celllimiter", "cellcooldown", "pathidpool", "pathidlimiter", "cellspawningpool"},
-        &GameLevelClassLoader::acceptElement);
-    table.addOpenHandlers("timedbuildingcosts", {"rank"}, &GameLevelClassLoader::acceptElement);
-    table.addOpenHandlers("untimedbuildingcosts", {"rank"}, &GameLevelClassLoader::acceptElement);
-    table.addOpenHandlers("timedmeterzones", {"zonestart"}, &GameLevelClassLoader::acceptElement);
-    table.addOpenHandlers("untimedmeterzones", {"zonestart"}, &GameLevelClassLoader::acceptElement);
+    table.addOpenHandler("__root", "autospawner", &GameLevelClassLoader::openAutoSpawner);
+    table.addOpenHandler("__root", "celllimiter", &GameLevelClassLoader::openCellLimiter);
+    table.addOpenHandler("__root", "cellcooldown", &GameLevelClassLoader::openCellCooldown);
+    table.addOpenHandler("__root", "pathidpool", &GameLevelClassLoader::openPathIdPool);
+    table.addOpenHandler("__root", "pathidlimiter", &GameLevelClassLoader::openPathIdLimiter);
+    table.addOpenHandler("__root", "cellspawningpool", &GameLevelClassLoader::openSpawningPool);
+    table.addOpenHandler("timedbuildingcosts", "rank", &GameLevelClassLoader::openTimedRank);
+    table.addOpenHandler("untimedbuildingcosts", "rank", &GameLevelClassLoader::openUntimedRank);
+    table.addOpenHandler("timedmeterzones", "zonestart", &GameLevelClassLoader::openTimedZone);
+    table.addOpenHandler("untimedmeterzones", "zonestart", &GameLevelClassLoader::openUntimedZone);
     table.addContainers("__root",
                         {"timedbuildingcosts", "untimedbuildingcosts", "timedmeterzones", "untimedmeterzones"});
 }
@@ -30,7 +33,7 @@ void GameLevelClassLoader::registerTagHandlers(TagTable& table) {
 // whose parent is the set being loaded while the level is read.
 bool GameLevelClassLoader::openBoard(const engine::Params& attributes) {
     engine::Params board(attributes);
-    if (!board.has("name")) {
+    if (board.getString("name", "").empty()) {
         board.set("name", "leveldefault");
     }
     DataSet* const target = getTargetDataSet();

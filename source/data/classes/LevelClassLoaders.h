@@ -19,4 +19,21 @@ private:
     static TagTable s_tagTable;
 
     bool openBoard(const engine::Params& attributes);
+
+public:
+    void readItemAttributes(const engine::Params& attributes) override;
+
+private:
+    bool openSpawningPool(const engine::Params& attributes);
+    bool openPathIdPool(const engine::Params& attributes);
+    bool openAutoSpawner(const engine::Params& attributes);
+    bool openCellLimiter(const engine::Params& attributes);
+    bool openCellCooldown(const engine::Params& attributes);
+    bool openPathIdLimiter(const engine::Params& attributes);
+    bool openTimedRank(const engine::Params& attributes);
+    bool openUntimedRank(const engine::Params& attributes);
+    bool openTimedZone(const engine::Params& attributes);
+    bool openUntimedZone(const engine::Params& attributes);
+    bool readRank(const engine::Params& attributes, bool untimed);
+    bool readZone(const engine::Params& attributes, bool untimed);
 };
