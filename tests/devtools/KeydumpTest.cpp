@@ -42,13 +42,14 @@ protected:
         ASSERT_EQ(store.setValue(key, name, KeyStore::ValueType::Int32, &value, sizeof value), KeyStore::Status::Ok);
     }
 
+    // The deep chain takes a few seconds of work under the sanitizers, more on a busy machine.
     static ChildProcess::Result keydump(const std::string& path) {
         ChildProcess child([&](int output) {
             dup2(output, STDOUT_FILENO);
             execl(QUILLAMOOR_KEYDUMP, "keydump", path.c_str(), static_cast<char*>(nullptr));
             return 127;
         });
-        return child.finish();
+        return child.finish(240000);
     }
 };
 

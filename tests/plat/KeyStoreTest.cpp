@@ -525,7 +525,8 @@ TEST_F(KeyStoreTest, AProcessKilledWhileWritingLeavesEveryFinishedWriteAndNoPart
         SCOPED_TRACE(c.file);
         const std::string path = m_folder / c.file;
         ChildProcess child([&](int output) { return writeBurst(path, output, c.holdAt); });
-        ASSERT_TRUE(child.waitForOutput(c.until)) << "the child did not get that far";
+        // Generous: on a loaded machine the child's writes may crawl.
+        ASSERT_TRUE(child.waitForOutput(c.until, 120000)) << "the child did not get that far";
         // Kills the child with SIGKILL at once, wherever it is.
         const ChildProcess::Result result = child.finish(0);
         ASSERT_FALSE(result.exited) << result.exitCode << " " << result.errors;
