@@ -79,6 +79,9 @@ plat::CrashTexts crashTexts() {
     texts.readFrom = "read from";
     texts.writeTo = "write to";
     texts.faultFormat = "%s at 0x%p, code 0x%x";
+    // The C runtime's own words for abort().
+    texts.abortText = "abnormal program termination";
+    texts.sentFormat = "%s sent by a process";
     for (std::size_t kind = 0; kind < plat::kCrashKindCount; ++kind) {
         texts.kinds[kind] = {exceptionCodeName(kKindCodes[kind]), kKindCodes[kind]};
     }
@@ -89,6 +92,7 @@ void installCrashReports() {
     const LogFile* log = gCrashLog.load();
     plat::installCrashHandlers(crashTexts(), log != nullptr ? log->descriptor() : -1);
     std::set_terminate(reportUnhandledException);
+    plat::treatHangupAsTerminate();
 }
 
 void reportUnhandledException() {

@@ -1,4 +1,4 @@
-// Crash reports: a processor fault on any thread, or an exception that nothing catches, is written to the
+// Crash reports: a processor fault or an abort on any thread, or an exception that nothing catches, is written to the
 // log and standard error as the engine's fatal-error report, and the process ends with exit code 255.
 #pragma once
 
@@ -18,13 +18,15 @@ inline constexpr const char* kUnhandledExceptionLine = "PROGRAM EXITED WITH UNHA
 const char* exceptionCodeName(std::uint32_t code);
 
 // The report's texts: the fatal-error banner, "Access Violation trying to %s 0x%p" with "read from" or
-// "write to", "%s at 0x%p, code 0x%x" with each fault's exception name and code, the closing dashes and
+// "write to", "%s at 0x%p, code 0x%x" with each fault's exception name and code, "abnormal program
+// termination" for an abort, "%s sent by a process" for a fault signal sent by kill, the closing dashes and
 // kUnhandledExceptionLine.
 plat::CrashTexts crashTexts();
 
 // Installs the fault handlers with crashTexts() for the whole process and an alternate stack for the calling
-// thread, and makes an exception that nothing catches end the process through reportUnhandledException. The
-// process entry calls it first thing, after the sanitizers have set their own handlers.
+// thread, makes an exception that nothing catches end the process through reportUnhandledException, and
+// makes SIGHUP shut the program down as SIGTERM does. The process entry calls it first thing, after the
+// sanitizers have set their own handlers.
 void installCrashReports();
 
 // Writes kUnhandledExceptionLine to the log (creating it when its path is set) and to standard error, then

@@ -5,6 +5,8 @@
 #include "plat/FileSystem.h"
 #include "plat/VersionInfo.h"
 
+#include <cstdio>
+
 namespace dxdriver {
 
 std::string EngineImpl::getDataFolder() {
@@ -16,6 +18,9 @@ std::string EngineImpl::getDataFolder() {
             m_dataFolder = folder.path;
         } else {
             logPrintf("No data folder, using the current folder: %s\n", folder.error.c_str());
+            // Without the folder there is no log to read that line in.
+            std::fprintf(stderr, "No data folder, so no log file: %s\n", folder.error.c_str());
+            std::fflush(stderr);
         }
     }
     return m_dataFolder;

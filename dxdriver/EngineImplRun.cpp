@@ -61,7 +61,10 @@ int EngineImpl::run(const std::string& commandLine, ApplicationFactory factory) 
     createApplication(factory);
     readPartnerProperties();
     m_application->createOptions(m_descriptor);
-    setLogPath(getDataFolder());
+    // Without a data folder the program runs on without a log file, rather than leave one in the content root.
+    if (const std::string dataFolder = getDataFolder(); !dataFolder.empty()) {
+        setLogPath(dataFolder);
+    }
     m_application->registerMigrations(this);
     migrateDataFiles();
 

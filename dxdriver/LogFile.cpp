@@ -4,6 +4,7 @@
 #include "dxdriver/CrashReport.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 namespace dxdriver {
@@ -43,6 +44,11 @@ void LogFile::create() {
     m_attempted = true;
     // Only the user reads the log, and a link planted at its name must not redirect it.
     if (!m_file.create(m_path, plat::File::Links::Refuse)) {
+        // The log cannot say that it is missing, so standard error does, once; the program runs on without it.
+        const std::size_t slash = m_path.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : m_path.substr(0, slash + 1);
+        std::fprintf(stderr, "No log file in %s: %s\n", folder.c_str(), m_file.errorText().c_str());
+        std::fflush(stderr);
         return;
     }
     const UtcTime now = m_utc();

@@ -39,7 +39,8 @@ public:
     int descriptor() const { return m_file.descriptor(); }
 
 private:
-    // Tried once: a log that cannot be created stays closed for the rest of the run.
+    // Tried once: a log that cannot be created stays closed for the rest of the run, after one line on
+    // standard error that names its folder and the reason.
     void create();
     void put(const std::string& text);
 

@@ -16,7 +16,9 @@ int32_t Object::release() {
 }
 
 int32_t Object::getRefCount() const {
-    return m_refCount.load(std::memory_order_relaxed);
+    // Acquire pairs with release()'s decrement: a pool that sees a count of 1 takes the object over, and must
+    // see everything the thread that let it go did with it first.
+    return m_refCount.load(std::memory_order_acquire);
 }
 
 } // namespace engine

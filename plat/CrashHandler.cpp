@@ -14,7 +14,7 @@ namespace plat {
 
 namespace {
 
-constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 // The texts live here so that the handler reads no memory the program may have freed or overwritten.
 struct StoredTexts {
@@ -26,6 +26,8 @@ struct StoredTexts {
     const char* readFrom = "";
     const char* writeTo = "";
     const char* faultFormat = "";
+    const char* abortText = "";
+    const char* sentFormat = "";
     CrashKindText kinds[kCrashKindCount];
 
     const char* keep(const char* text) {
@@ -106,6 +108,26 @@ std::uintptr_t instructionAddress(const siginfo_t* info, const void* context) {
 #endif
 }
 
+const char* signalName(int signal) {
+    switch (signal) {
+    case SIGSEGV:
+        return "SIGSEGV";
+    case SIGBUS:
+        return "SIGBUS";
+    case SIGFPE:
+        return "SIGFPE";
+    case SIGILL:
+        return "SIGILL";
+    default:
+        return "SIGABRT";
+    }
+}
+
+// Async-signal-safe: raise is.
+void forwardHangup(int) {
+    raise(SIGTERM);
+}
+
 void handleFault(int signal, siginfo_t* info, void* context) {
     const pid_t self = gettid();
     pid_t reporter = 0;
@@ -124,7 +146,13 @@ void handleFault(int signal, siginfo_t* info, void* context) {
     const CrashKindText& kindText = gTexts.kinds[static_cast<std::size_t>(kind)];
     char message[1024];
     std::size_t length;
-    if (kind == CrashKind::AccessViolation) {
+    if (signal == SIGABRT) {
+        length = formatCrashText(message, sizeof message, "%s", gTexts.abortText, 0, 0);
+    } else if (info->si_code <= 0) {
+        // Sent, not raised by the processor (SI_USER, SI_QUEUE, SI_TKILL): si_addr shares its place with
+        // the sender's process id, so there is no address to report.
+        length = formatCrashText(message, sizeof message, gTexts.sentFormat, signalName(signal), 0, 0);
+    } else if (kind == CrashKind::AccessViolation) {
         length = formatCrashText(message, sizeof message, gTexts.accessFormat,
                                  wasWrite(context) ? gTexts.writeTo : gTexts.readFrom,
                                  reinterpret_cast<std::uintptr_t>(info->si_addr), kindText.code);
@@ -265,6 +293,8 @@ void installCrashHandlers(const CrashTexts& texts, int logFd) {
     gTexts.readFrom = gTexts.keep(texts.readFrom);
     gTexts.writeTo = gTexts.keep(texts.writeTo);
     gTexts.faultFormat = gTexts.keep(texts.faultFormat);
+    gTexts.abortText = gTexts.keep(texts.abortText);
+    gTexts.sentFormat = gTexts.keep(texts.sentFormat);
     for (std::size_t i = 0; i < kCrashKindCount; ++i) {
         gTexts.kinds[i] = {gTexts.keep(texts.kinds[i].name), texts.kinds[i].code};
     }
@@ -281,6 +311,14 @@ void installCrashHandlers(const CrashTexts& texts, int logFd) {
     for (int signal : kSignals) {
         sigaction(signal, &action, nullptr);
     }
+}
+
+void treatHangupAsTerminate() {
+    struct sigaction action {};
+    action.sa_handler = forwardHangup;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 void setCrashLog(int logFd) {

@@ -1,5 +1,6 @@
-// Crash reports: a processor fault (SIGSEGV, SIGBUS, SIGFPE, SIGILL) on any thread writes a short report to
-// the log and standard error and ends the process with exit code 255.
+// Crash reports: a processor fault (SIGSEGV, SIGBUS, SIGFPE, SIGILL) or an abort (SIGABRT: a failed
+// assertion, std::terminate without a handler) on any thread writes a short report to the log and standard
+// error and ends the process with exit code 255.
 #pragma once
 
 #include <cstddef>
@@ -37,6 +38,11 @@ struct CrashTexts {
     const char* writeTo = "";
     // Any other fault: %s the kind's name, %p the faulting instruction, %x the kind's code.
     const char* faultFormat = "";
+    // An abort, as it is.
+    const char* abortText = "";
+    // A fault signal that a process sent (kill, sigqueue, raise) rather than a fault: %s the signal's name
+    // ("SIGSEGV"). It has no address, and the fields that would hold one hold the sender's.
+    const char* sentFormat = "";
     CrashKindText kinds[kCrashKindCount];
 };
 
@@ -44,6 +50,10 @@ struct CrashTexts {
 // the calling thread; install after the sanitizers have set theirs, as main does. Reports go to standard
 // error and, when logFd is not -1, to logFd.
 void installCrashHandlers(const CrashTexts& texts, int logFd = -1);
+// Makes SIGHUP (the terminal closing, a session ending) do what SIGTERM does: the window layer turns SIGTERM
+// into a request to close, so the program shuts down in order; before it has, both end the process.
+void treatHangupAsTerminate();
+
 // Changes where reports go besides standard error, for a log opened later; -1 for nowhere.
 void setCrashLog(int logFd);
 

@@ -5,9 +5,11 @@
 #include "plat/DataFolder.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <optional>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -75,6 +77,68 @@ std::optional<std::vector<std::string_view>> splitKeyPath(std::string_view path)
         }
         path.remove_prefix(separator + 1);
     }
+}
+
+// Why the file at path (its folder already resolved) cannot hold the store, "missing" when it does not exist
+// and may not be created, or nothing. A store that is to be created is made here rather than by SQLite, so
+// that it is private from the start (SQLite gives its journal files the same mode), and only once the path
+// is known to be usable. O_NONBLOCK keeps a FIFO from blocking the look.
+std::string checkStoreFile(const std::string& path, KeyStore::OpenMode mode) {
+    const bool create = mode == KeyStore::OpenMode::Create;
+    const int flags = (create ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = ::open(path.c_str(), flags);
+    if (fd < 0 && errno == ENOENT && create) {
+        fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0600);
+        if (fd < 0 && errno == EEXIST) {
+            // Another process made it meanwhile.
+            fd = ::open(path.c_str(), flags);
+        }
+    }
+    if (fd < 0) {
+        const int code = errno;
+        switch (code) {
+        case ENOENT:
+            return "missing";
+        case ELOOP:
+            return "the store is a symbolic link, which is not followed";
+        case EISDIR:
+            return "the store is a folder";
+        default:
+            return "cannot open: " + fs::errorText(code);
+        }
+    }
+    struct stat info {};
+    const bool statted = ::fstat(fd, &info) == 0;
+    const int code = errno;
+    ::close(fd);
+    if (!statted) {
+        return "cannot open: " + fs::errorText(code);
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return "the store is a folder";
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return "the store is not a regular file";
+    }
+    return {};
+}
+
+// An SQLite URI that reads the file as one that nothing changes: no locks, no journal files.
+std::string immutableUri(const std::string& path) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string uri = "file:";
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
+            c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            uri += c;
+        } else {
+            uri += '%';
+            uri += kHex[byte >> 4];
+            uri += kHex[byte & 15];
+        }
+    }
+    return uri + "?immutable=1";
 }
 
 } // namespace
@@ -174,27 +238,54 @@ KeyStore::OpenResult KeyStore::open(const std::string& path, OpenMode mode) {
     if (path.empty()) {
         return {nullptr, "no key store path"};
     }
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") {
+        return {nullptr, "no key store file named in " + path};
+    }
     if (mode == OpenMode::Create) {
-        const size_t slash = path.rfind('/');
         std::string error;
-        if (slash != std::string::npos && slash > 0 && !fs::createFolders(path.substr(0, slash), &error)) {
+        if (!fs::createFolders(folder, &error)) {
             return {nullptr, error};
         }
-        // Made here rather than by SQLite so that it is private from the start; SQLite gives its journal
-        // files the same mode.
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            return {nullptr, "cannot create " + path + ": " + fs::errorText(errno)};
+    }
+    // A home or data folder behind a symbolic link is the user's own arrangement, so the folder is resolved
+    // first: SQLite's refusal of links then meets none but a link in place of the store itself.
+    std::string file;
+    {
+        char* resolved = ::realpath(folder.c_str(), nullptr);
+        if (resolved == nullptr) {
+            const int code = errno;
+            if (mode == OpenMode::Existing && code == ENOENT) {
+                return {nullptr, "no key store at " + path};
+            }
+            return {nullptr, "cannot open folder " + folder + ": " + fs::errorText(code)};
         }
-        ::close(fd);
-    } else if (!fs::exists(path)) {
-        return {nullptr, "no key store at " + path};
+        file = resolved;
+        std::free(resolved);
+    }
+    file += (file == "/" ? "" : "/") + name;
+    if (const std::string refusal = checkStoreFile(file, mode); !refusal.empty()) {
+        return {nullptr, refusal == "missing" ? "no key store at " + path : path + ": " + refusal};
     }
 
-    // A tool's store is opened read-only, so that whatever file it is pointed at stays as it was.
-    const int access = mode == OpenMode::Create ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+    // A tool's store is opened read-only, so that whatever file it is pointed at stays as it was. With no
+    // write-ahead log beside it no program has the store open, so it is read as an unchanging file: a
+    // read-only connection would otherwise create the log and its index and, unable to check them in, leave
+    // them behind, and could not read a store in a folder it may not write. A log that is there is the
+    // writer's, and is read through as usual.
+    int access = SQLITE_OPEN_READWRITE;
+    std::string target = file;
+    if (mode == OpenMode::Existing) {
+        access = SQLITE_OPEN_READONLY;
+        if (fs::entryKind(file + "-wal") == fs::EntryKind::Missing) {
+            access |= SQLITE_OPEN_URI;
+            target = immutableUri(file);
+        }
+    }
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &db, access | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);
+    const int rc = sqlite3_open_v2(target.c_str(), &db, access | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc != SQLITE_OK) {
         std::string error = "cannot open " + path + ": " + (db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close_v2(db);

@@ -106,6 +106,28 @@ private:
     std::thread m_thread;
 };
 
+// False for a driver that shows nothing (dummy, offscreen) unless SDL_VIDEODRIVER names it.
+bool isWantedDriver(const char* driver) {
+    if (driver == nullptr) {
+        return false;
+    }
+    if (SDL_strcasecmp(driver, "dummy") != 0 && SDL_strcasecmp(driver, "offscreen") != 0) {
+        return true;
+    }
+    // The variable may list several drivers, separated by commas.
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const size_t length = std::strlen(driver);
+    while (asked != nullptr && *asked != '\0') {
+        const char* end = std::strchr(asked, ',');
+        const size_t size = end != nullptr ? static_cast<size_t>(end - asked) : std::strlen(asked);
+        if (size == length && SDL_strncasecmp(asked, driver, length) == 0) {
+            return true;
+        }
+        asked = end != nullptr ? end + 1 : nullptr;
+    }
+    return false;
+}
+
 } // namespace
 
 struct SdlWindow::Impl {
@@ -190,6 +212,13 @@ std::unique_ptr<SdlWindow> SdlWindow::create(std::string_view title, int width, 
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot start SDL video: ") + SDL_GetError();
+        return nullptr;
+    }
+    // Where no X or Wayland display answers, SDL falls back on a driver that shows nothing, and the game
+    // would run unseen. Those drivers serve only when asked for by name, as tests and headless runs do.
+    if (!isWantedDriver(SDL_GetCurrentVideoDriver())) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        error = "no X or Wayland display can be reached";
         return nullptr;
     }
     const Uint32 firstType = SDL_RegisterEvents(2);

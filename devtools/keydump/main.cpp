@@ -1,8 +1,10 @@
 // keydump: prints a key store as a tree of keys with their values' types and contents, marks the "^" map
-// keys, and says of each "__verify" digest whether it matches the values it guards.
+// keys, and says of each "__verify" digest whether it matches the values it guards; a digest that does not
+// fails the dump.
 #include "dxdriver/RegistryKey.h"
 #include "plat/KeyStore.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -83,6 +85,8 @@ std::string describeValue(const KeyStore::Value& value) {
            (value.data.empty() ? "" : ": " + hexBytes(value.data, kBinaryShown));
 }
 
+constexpr const char* kDigestMismatch = "digest does not match";
+
 std::string describeDigest(KeyStore& store, KeyStore::KeyId key, const KeyStore::Value& stored) {
     if (stored.data.size() >= sizeof dxdriver::RegistryKey::kExemptMarker &&
         std::memcmp(stored.data.data(), dxdriver::RegistryKey::kExemptMarker,
@@ -95,25 +99,33 @@ std::string describeDigest(KeyStore& store, KeyStore::KeyId key, const KeyStore:
     }
     const bool matches = stored.type == KeyStore::ValueType::Binary && stored.data.size() == expected->size() &&
                          std::memcmp(stored.data.data(), expected->data(), expected->size()) == 0;
-    return matches ? "digest matches" : "digest does not match";
+    return matches ? "digest matches" : kDigestMismatch;
 }
 
-bool dumpKey(KeyStore& store, KeyStore::KeyId key, const std::string& name, int depth) {
-    const std::string indent(static_cast<size_t>(depth) * 4, ' ');
+// Deeper keys are printed at this indentation, so that a deep chain of keys prints in lines of bounded length.
+constexpr int kMaxIndentLevels = 64;
+
+struct DumpCounts {
+    int failures = 0;   // keys or values that could not be read
+    int mismatches = 0; // digests that do not match their values
+};
+
+// Prints one key's line and its values; the sub-keys are the caller's.
+void dumpValues(KeyStore& store, KeyStore::KeyId key, const std::string& name, int depth, DumpCounts& counts) {
+    const std::string indent(static_cast<size_t>(std::min(depth, kMaxIndentLevels)) * 4, ' ');
     const bool isMap = !name.empty() && name[0] == '^';
     std::printf("%s%s%s\n", indent.c_str(), printable(name, false).c_str(), isMap ? "  (map)" : "");
 
-    bool ok = true;
     std::vector<std::string> values;
     if (store.listValues(key, values) != KeyStore::Status::Ok) {
         std::printf("%s    (values cannot be listed: %s)\n", indent.c_str(), KeyStore::lastFailure().c_str());
-        ok = false;
+        ++counts.failures;
     }
     for (const std::string& valueName : values) {
         KeyStore::Value value;
         if (store.queryValue(key, valueName, value) != KeyStore::Status::Ok) {
             std::printf("%s    %s: (cannot be read)\n", indent.c_str(), printable(valueName, false).c_str());
-            ok = false;
+            ++counts.failures;
             continue;
         }
         std::string line = printable(valueName, false) + ": " + describeValue(value);
@@ -121,26 +133,54 @@ bool dumpKey(KeyStore& store, KeyStore::KeyId key, const std::string& name, int 
             line += "  [hidden]";
         }
         if (valueName == dxdriver::RegistryKey::kVerifyName) {
-            line += "  [" + describeDigest(store, key, value) + "]";
+            const std::string verdict = describeDigest(store, key, value);
+            line += "  [" + verdict + "]";
+            if (verdict == kDigestMismatch) {
+                ++counts.mismatches;
+            }
         }
         std::printf("%s    %s\n", indent.c_str(), line.c_str());
     }
+}
 
-    std::vector<std::string> subKeys;
-    if (store.listSubKeys(key, subKeys) != KeyStore::Status::Ok) {
-        std::printf("%s    (sub-keys cannot be listed: %s)\n", indent.c_str(), KeyStore::lastFailure().c_str());
-        return false;
-    }
-    for (const std::string& subName : subKeys) {
-        KeyStore::KeyId sub = KeyStore::kNoKey;
-        if (store.openKey(key, subName, sub) != KeyStore::Status::Ok) {
-            std::printf("%s    %s  (cannot be opened)\n", indent.c_str(), printable(subName, false).c_str());
-            ok = false;
+// The tree below root in creation order, depth first. The walk keeps its own stack rather than recursing:
+// a store's keys may nest as deep as its writer made them.
+void dumpTree(KeyStore& store, KeyStore::KeyId root, const std::string& rootName, DumpCounts& counts) {
+    struct Pending {
+        KeyStore::KeyId key;
+        std::string name;
+        int depth;
+    };
+    std::vector<Pending> pending{{root, rootName, 0}};
+    while (!pending.empty()) {
+        Pending current = std::move(pending.back());
+        pending.pop_back();
+        if (current.key == KeyStore::kNoKey) {
+            const std::string indent(static_cast<size_t>(std::min(current.depth, kMaxIndentLevels)) * 4, ' ');
+            std::printf("%s%s  (cannot be opened)\n", indent.c_str(), printable(current.name, false).c_str());
+            ++counts.failures;
             continue;
         }
-        ok = dumpKey(store, sub, subName, depth + 1) && ok;
+        dumpValues(store, current.key, current.name, current.depth, counts);
+
+        const std::string indent(static_cast<size_t>(std::min(current.depth, kMaxIndentLevels)) * 4, ' ');
+        std::vector<std::string> subKeys;
+        if (store.listSubKeys(current.key, subKeys) != KeyStore::Status::Ok) {
+            std::printf("%s    (sub-keys cannot be listed: %s)\n", indent.c_str(), KeyStore::lastFailure().c_str());
+            ++counts.failures;
+            continue;
+        }
+        // Pushed last to first, so that the first sub-key is printed next.
+        for (auto it = subKeys.rbegin(); it != subKeys.rend(); ++it) {
+            KeyStore::KeyId sub = KeyStore::kNoKey;
+            if (store.openKey(current.key, *it, sub) != KeyStore::Status::Ok) {
+                // Reported in its place among its siblings, as an entry with nothing below it.
+                pending.push_back({KeyStore::kNoKey, *it, current.depth + 1});
+                continue;
+            }
+            pending.push_back({sub, *it, current.depth + 1});
+        }
     }
-    return ok;
 }
 
 } // namespace
@@ -177,10 +217,20 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("%s\n", path.c_str());
-    bool ok = true;
+    DumpCounts counts;
     for (const auto& [hive, name] : {std::pair{KeyStore::Hive::CurrentUser, "HKEY_CURRENT_USER"},
                                      std::pair{KeyStore::Hive::LocalMachine, "HKEY_LOCAL_MACHINE"}}) {
-        ok = dumpKey(*opened.store, opened.store->hive(hive), name, 0) && ok;
+        dumpTree(*opened.store, opened.store->hive(hive), name, counts);
     }
-    return ok ? 0 : 1;
+    // The whole tree is printed first; then a digest that fails its values makes the dump fail, as a key
+    // that could not be read does.
+    if (counts.mismatches > 0) {
+        std::fprintf(stderr, "keydump: %d %s not match the values %s\n", counts.mismatches,
+                     counts.mismatches == 1 ? "digest does" : "digests do", counts.mismatches == 1 ? "it guards" : "they guard");
+    }
+    if (counts.failures > 0) {
+        std::fprintf(stderr, "keydump: %d %s could not be read\n", counts.failures,
+                     counts.failures == 1 ? "key or value" : "keys or values");
+    }
+    return counts.mismatches == 0 && counts.failures == 0 ? 0 : 1;
 }

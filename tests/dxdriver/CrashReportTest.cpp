@@ -11,7 +11,9 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempFolder.h"
 
+#include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -116,6 +118,36 @@ TEST(CrashReport, AnExceptionNothingCatchesEndsTheProcessWithALogLine) {
     EXPECT_EQ(log.find("started"), std::string::npos);
     EXPECT_EQ(log.substr(log.size() - 40), "PROGRAM EXITED WITH UNHANDLED EXCEPTION\n");
     EXPECT_EQ(result.errors, "PROGRAM EXITED WITH UNHANDLED EXCEPTION\n");
+}
+
+// An abort (a failed assertion) gets the whole report, banners and all, as a fault does; a fault signal
+// that a process sent says so instead of naming an address.
+TEST(CrashReport, AnAbortOrASentSignalIsReportedInTheLog) {
+    struct Case {
+        const char* name;
+        std::function<void()> end;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"abort", [] { std::abort(); }, "abnormal program termination"},
+        {"kill", [] { kill(getpid(), SIGSEGV); }, "SIGSEGV sent by a process"},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        const ChildProcess::Result result = runCrashing(folder, true, [&](dxdriver::EngineImpl&) {
+            c.end();
+            for (;;) {
+                pause();
+            }
+        });
+        const std::string report = std::string("\n\n-----------FATAL ERROR-----------\n") + c.message +
+                                   "\n------------------------------------\nPROGRAM EXITED WITH UNHANDLED EXCEPTION\n";
+        EXPECT_TRUE(result.exited) << c.name << ", signal " << result.signal;
+        EXPECT_EQ(result.exitCode, 255) << c.name;
+        const std::string log = readFile(folder / "game.log");
+        EXPECT_EQ(log.substr(log.find("started")), "started\r\n" + report) << c.name;
+        EXPECT_EQ(result.errors, report) << c.name;
+    }
 }
 
 TEST(CrashReport, NamesEachFaultWithItsExceptionCode) {

@@ -4,6 +4,8 @@
 #include "engine/Exception.h"
 #include "plat/FileSystem.h"
 #include "tests/dxdriver/EngineImplFixture.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -44,6 +46,25 @@ TEST_F(EngineDataTest, WithoutAUsableFolderNameThereIsNoDataFolder) {
     engine.addDataMigration("users");
     engine.migrateDataFiles();
     EXPECT_EQ(plat::fs::entryKind(content / "users/alice/profile"), EntryKind::File);
+}
+
+// A data folder that cannot be made is named on standard error with the reason, once: there is no log to
+// read it in.
+TEST(EngineDataFolder, AnUnusableDataFolderIsSaidOnceOnStandardError) {
+    TempFolder home;
+    home.write("file", "not a folder");
+    testsupport::ChildProcess child([&](int) {
+        testsupport::ScopedEnv dataHome("XDG_DATA_HOME", home / "file/data");
+        dxdriver::EngineImpl engine;
+        engine.getDescriptor().companyFolder = "Co";
+        engine.getDescriptor().productFolder = "Game";
+        const bool none = engine.getDataFolder().empty() && engine.getDataFolder().empty();
+        return none ? 0 : 1;
+    });
+    const testsupport::ChildProcess::Result result = child.finish();
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.errors,
+              "No data folder, so no log file: cannot create folder \"" + home.path() + "/file\": Not a directory\n");
 }
 
 TEST_F(EngineDataTest, OldFoldersMoveIntoTheDataFolder) {

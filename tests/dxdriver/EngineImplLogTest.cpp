@@ -3,6 +3,7 @@
 #include "dxdriver/LogFile.h"
 #include "plat/FileSystem.h"
 #include "tests/dxdriver/EngineImplFixture.h"
+#include "tests/support/ChildProcess.h"
 
 #include <cstdarg>
 #include <gtest/gtest.h>
@@ -76,6 +77,23 @@ TEST(LogFile, ANewPathTakesOverFromTheOpenFile) {
     log.write("three\r\n", 7);
     EXPECT_EQ(dxdrivertest::readFile(folder / "first/quillamoor.log"), kHeader + "one\r\n");
     EXPECT_EQ(dxdrivertest::readFile(folder / "second/quillamoor.log"), kHeader + "two\r\nthree\r\n");
+}
+
+// A log that cannot be made says so once on standard error, naming its folder and the reason; the
+// program runs on without it.
+TEST(LogFile, ALogThatCannotBeMadeIsSaidOnceOnStandardError) {
+    testsupport::TempFolder folder;
+    folder.write("file", "not a folder");
+    testsupport::ChildProcess child([&](int) {
+        dxdriver::LogFile log;
+        log.setPath(folder / "file/", "game");
+        log.write("one\r\n", 5);
+        log.write("two\r\n", 5);
+        return log.isOpen() ? 1 : 0;
+    });
+    const testsupport::ChildProcess::Result result = child.finish();
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.errors, "No log file in " + folder.path() + "/file/: Not a directory\n");
 }
 
 TEST(EngineLog, LinesFromBeforeTheLogHasAFolderReachIt) {

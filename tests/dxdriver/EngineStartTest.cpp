@@ -113,6 +113,16 @@ TEST_F(RunFixture, TheRunEndsWithTheQuitCodeAndShutsDownInOrder) {
     EXPECT_EQ(engine.getTicks(), 0) << "the clock stops with the shutdown";
 }
 
+// Without a data folder the run goes on without a log file: none is started in the current folder.
+TEST_F(RunFixture, WithoutADataFolderTheRunKeepsNoLogFile) {
+    home.write("file", "not a folder");
+    testsupport::ScopedEnv unusable("XDG_DATA_HOME", home / "file/data");
+    quitAtFrame(2);
+    EXPECT_EQ(run("-log"), 0);
+    EXPECT_EQ(app->steps.back(), "shutdown");
+    EXPECT_EQ(engine.getLogPath(), logs / "quillamoor.log");
+}
+
 TEST_F(RunFixture, AQuitCodeTravelsToTheRunsResult) {
     onFrame = [this](const engine::UpdateContext& context) {
         if (context.frameNumber == 3) {

@@ -5,7 +5,9 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempFolder.h"
 
+#include <SDL.h>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -36,6 +38,8 @@ plat::CrashTexts reportTexts(const char* before) {
     texts.readFrom = "read from";
     texts.writeTo = "write to";
     texts.faultFormat = "%s at 0x%p, code 0x%x";
+    texts.abortText = "aborted";
+    texts.sentFormat = "%s was sent";
     texts.kinds[kDivide] = {"INT_DIVIDE_BY_ZERO", 0xC0000094};
     texts.kinds[kIllegal] = {"ILLEGAL_INSTRUCTION", 0xC000001D};
     texts.kinds[kBus] = {"IN_PAGE_ERROR", 0xC0000006};
@@ -204,6 +208,83 @@ TEST_F(CrashHandlerTest, OtherFaultsNameTheirKindAndCode) {
         EXPECT_EQ(result.exitCode, 255) << c.name << ", signal " << result.signal;
         EXPECT_TRUE(isFaultReport(result.output, c.kind, c.code)) << c.name << ": " << result.output;
     }
+}
+
+// An abort (a failed assertion) is reported as the faults are, on the main thread or a worker.
+TEST_F(CrashHandlerTest, AnAbortIsReported) {
+    for (const bool onWorker : {false, true}) {
+        ChildProcess child([&](int output) -> int {
+            plat::installCrashHandlers(reportTexts("\n== FATAL ERROR ==\n"), output);
+            if (onWorker) {
+                std::thread([] { std::abort(); }).join();
+            }
+            std::abort();
+        });
+        const ChildProcess::Result result = child.finish();
+        EXPECT_TRUE(result.exited) << onWorker << ", signal " << result.signal;
+        EXPECT_EQ(result.exitCode, 255) << onWorker;
+        EXPECT_EQ(result.output, "\n== FATAL ERROR ==\naborted\n== END ==\n") << onWorker;
+        EXPECT_EQ(result.errors, result.output) << onWorker;
+    }
+}
+
+// A fault signal that another process sends carries the sender's process id where a fault's address would
+// be: it is reported as sent, never as a fault at that address.
+TEST_F(CrashHandlerTest, AFaultSignalSentByAProcessIsNoFault) {
+    struct Case {
+        int signal;
+        const char* name;
+        bool queued;
+    };
+    for (const Case& c : {Case{SIGSEGV, "SIGSEGV", false}, Case{SIGBUS, "SIGBUS", true}, Case{SIGFPE, "SIGFPE", false},
+                          Case{SIGILL, "SIGILL", true}}) {
+        ChildProcess child([&](int output) -> int {
+            plat::installCrashHandlers(reportTexts(""), output);
+            const pid_t self = getpid();
+            if (fork() == 0) {
+                if (c.queued) {
+                    sigqueue(self, c.signal, sigval{});
+                } else {
+                    kill(self, c.signal);
+                }
+                _exit(0);
+            }
+            for (;;) {
+                pause();
+            }
+        });
+        const ChildProcess::Result result = child.finish();
+        EXPECT_TRUE(result.exited) << c.name << ", signal " << result.signal;
+        EXPECT_EQ(result.exitCode, 255) << c.name;
+        EXPECT_EQ(result.output, std::string(c.name) + " was sent\n== END ==\n");
+    }
+}
+
+// SIGHUP does what SIGTERM does; with SDL's events running, that is a request to quit.
+TEST(CrashHandler, AHangupShutsDownAsATerminateDoes) {
+    ChildProcess child([](int output) {
+        if (SDL_Init(SDL_INIT_EVENTS) != 0) {
+            return 3;
+        }
+        plat::treatHangupAsTerminate();
+        kill(getpid(), SIGHUP);
+        SDL_Event event;
+        for (int i = 0; i < 1000; ++i) {
+            while (SDL_PollEvent(&event) != 0) {
+                if (event.type == SDL_QUIT) {
+                    (void)!write(output, "quit", 4);
+                    SDL_Quit();
+                    return 0;
+                }
+            }
+            SDL_Delay(1);
+        }
+        return 4;
+    });
+    const ChildProcess::Result result = child.finish();
+    EXPECT_TRUE(result.exited) << "signal " << result.signal;
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.output, "quit");
 }
 
 TEST(CrashHandler, FormatsWithoutTheCLibrary) {

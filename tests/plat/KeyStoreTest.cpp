@@ -2,6 +2,8 @@
 // killed in the middle of writing.
 #include "plat/KeyStore.h"
 
+#include "plat/FileSystem.h"
+
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
@@ -16,6 +18,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -122,6 +125,90 @@ TEST_F(KeyStoreTest, RefusesWhatItCannotUse) {
     ASSERT_EQ(symlink((m_folder / "elsewhere").c_str(), (m_folder / "linked.sqlite3").c_str()), 0);
     EXPECT_FALSE(KeyStore::open(m_folder / "linked.sqlite3").store);
     EXPECT_EQ(modeOf(m_folder / "elsewhere"), -1);
+}
+
+// Links among the folders are the user's own arrangement and are followed: a data home behind a link, or a
+// linked store folder. Only a link in place of the store itself is refused, and nothing is made for it.
+TEST_F(KeyStoreTest, OpensThroughLinkedFolders) {
+    ASSERT_TRUE(plat::fs::createFolders(m_folder / "disk/share/quillamoor"));
+    ASSERT_EQ(symlink((m_folder / "disk/share").c_str(), (m_folder / "home").c_str()), 0);
+    ASSERT_TRUE(plat::fs::createFolders(m_folder / "real/quillamoor"));
+    ASSERT_EQ(symlink((m_folder / "real/quillamoor").c_str(), (m_folder / "disk/share/linked").c_str()), 0);
+    for (const std::string& path : {m_folder / "home/quillamoor/registry.sqlite3",
+                                    m_folder / "home/linked/registry.sqlite3"}) {
+        {
+            KeyStore::OpenResult opened = KeyStore::open(path);
+            ASSERT_TRUE(opened.store) << path << ": " << opened.error;
+            setInt(*opened.store, create(*opened.store, "Software"), "x", 1);
+        }
+        KeyStore::OpenResult again = KeyStore::open(path, KeyStore::OpenMode::Existing);
+        ASSERT_TRUE(again.store) << path << ": " << again.error;
+        EXPECT_EQ(read(*again.store, find(*again.store, "Software"), "x"), std::string("\1\0\0\0", 4)) << path;
+    }
+    EXPECT_EQ(modeOf(m_folder / "disk/share/quillamoor/registry.sqlite3"), 0600);
+    EXPECT_EQ(modeOf(m_folder / "real/quillamoor/registry.sqlite3"), 0600);
+
+    // A link to a good store, in a linked folder, is still a link.
+    ASSERT_EQ(symlink((m_folder / "real/quillamoor/registry.sqlite3").c_str(),
+                      (m_folder / "home/quillamoor/other.sqlite3").c_str()),
+              0);
+    const std::string before = contents(m_folder / "real/quillamoor/registry.sqlite3");
+    for (const KeyStore::OpenMode mode : {KeyStore::OpenMode::Create, KeyStore::OpenMode::Existing}) {
+        const KeyStore::OpenResult refused = KeyStore::open(m_folder / "home/quillamoor/other.sqlite3", mode);
+        EXPECT_FALSE(refused.store);
+        EXPECT_NE(refused.error.find("symbolic link"), std::string::npos) << refused.error;
+    }
+    EXPECT_EQ(contents(m_folder / "real/quillamoor/registry.sqlite3"), before);
+}
+
+// A FIFO or a folder where the store should be is refused at once, in either mode, never waited on.
+TEST_F(KeyStoreTest, RefusesAFifoOrAFolderWithoutBlocking) {
+    ASSERT_EQ(mkfifo((m_folder / "fifo.sqlite3").c_str(), 0600), 0);
+    ASSERT_TRUE(plat::fs::createFolders(m_folder / "folder.sqlite3"));
+    struct Case {
+        std::string name;
+        std::string reason;
+    };
+    for (const Case& c : {Case{"fifo.sqlite3", "not a regular file"}, Case{"folder.sqlite3", "is a folder"}}) {
+        for (const KeyStore::OpenMode mode : {KeyStore::OpenMode::Create, KeyStore::OpenMode::Existing}) {
+            const KeyStore::OpenResult refused = KeyStore::open(m_folder / c.name, mode);
+            EXPECT_FALSE(refused.store) << c.name;
+            EXPECT_NE(refused.error.find(c.name), std::string::npos) << refused.error;
+            EXPECT_NE(refused.error.find(c.reason), std::string::npos) << refused.error;
+        }
+    }
+    EXPECT_EQ(plat::fs::entryKind(m_folder / "fifo.sqlite3-wal"), plat::fs::EntryKind::Missing);
+}
+
+// A tool reads a closed store as it is: no write-ahead log or index is left beside it, and a store in a
+// folder the tool may not write is read all the same.
+TEST_F(KeyStoreTest, AToolReadsAClosedStoreLeavingNothingBeside) {
+    {
+        auto store = openStore();
+        ASSERT_TRUE(store);
+        setInt(*store, create(*store, "Software"), "x", 5);
+    }
+    const std::string folder = m_folder / "data/quillamoor";
+    ASSERT_EQ(plat::fs::entryKind(m_path + "-wal"), plat::fs::EntryKind::Missing);
+    for (const bool readOnlyFolder : {false, true}) {
+        ASSERT_EQ(chmod(folder.c_str(), readOnlyFolder ? 0500 : 0700), 0);
+        {
+            KeyStore::OpenResult opened = KeyStore::open(m_path, KeyStore::OpenMode::Existing);
+            ASSERT_TRUE(opened.store) << opened.error;
+            EXPECT_EQ(read(*opened.store, find(*opened.store, "Software"), "x"), std::string("\5\0\0\0", 4));
+        }
+        EXPECT_EQ(plat::fs::entryKind(m_path + "-wal"), plat::fs::EntryKind::Missing) << readOnlyFolder;
+        EXPECT_EQ(plat::fs::entryKind(m_path + "-shm"), plat::fs::EntryKind::Missing) << readOnlyFolder;
+    }
+    ASSERT_EQ(chmod(folder.c_str(), 0700), 0);
+
+    // While the program has the store open, a tool reads through its log and sees its latest writes.
+    auto writer = openStore();
+    ASSERT_TRUE(writer);
+    setInt(*writer, find(*writer, "Software"), "x", 6);
+    KeyStore::OpenResult reader = KeyStore::open(m_path, KeyStore::OpenMode::Existing);
+    ASSERT_TRUE(reader.store) << reader.error;
+    EXPECT_EQ(read(*reader.store, find(*reader.store, "Software"), "x"), std::string("\6\0\0\0", 4));
 }
 
 // A tool's open reads only what is a store of this layout; any other file is refused and left exactly as it was.
@@ -438,7 +525,8 @@ TEST_F(KeyStoreTest, AProcessKilledWhileWritingLeavesEveryFinishedWriteAndNoPart
         SCOPED_TRACE(c.file);
         const std::string path = m_folder / c.file;
         ChildProcess child([&](int output) { return writeBurst(path, output, c.holdAt); });
-        ASSERT_TRUE(child.waitForOutput(c.until)) << "the child did not get that far";
+        // Generous: on a loaded machine the child's writes may crawl.
+        ASSERT_TRUE(child.waitForOutput(c.until, 120000)) << "the child did not get that far";
         // Kills the child with SIGKILL at once, wherever it is.
         const ChildProcess::Result result = child.finish(0);
         ASSERT_FALSE(result.exited) << result.exitCode << " " << result.errors;

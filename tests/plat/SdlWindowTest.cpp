@@ -14,6 +14,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -260,6 +261,31 @@ std::vector<Rig> rigs() {
                           }});
     }
     return result;
+}
+
+// Without a display no window opens unseen on a driver that shows nothing; such a driver serves when asked
+// for by name.
+TEST(SdlWindowDriverTest, WithoutADisplayTheWindowIsRefusedUnlessAHeadlessDriverIsAsked) {
+    ScopedEnv display("DISPLAY", std::nullopt);
+    ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
+    {
+        ScopedEnv driver("SDL_VIDEODRIVER", std::nullopt);
+        std::string error;
+        const std::unique_ptr<SdlWindow> window = SdlWindow::create("Quillamoor test", kWidth, kHeight, error);
+        if (window) {
+            const std::string used = SDL_GetCurrentVideoDriver();
+            if (used != "dummy" && used != "offscreen") {
+                GTEST_SKIP() << "a display answers here through " << used;
+            }
+        }
+        EXPECT_FALSE(window) << "opened on " << SDL_GetCurrentVideoDriver();
+        EXPECT_EQ(error, "no X or Wayland display can be reached");
+    }
+    for (const char* asked : {"offscreen", "dummy"}) {
+        ScopedEnv driver("SDL_VIDEODRIVER", asked);
+        std::string error;
+        EXPECT_TRUE(SdlWindow::create("Quillamoor test", kWidth, kHeight, error)) << asked << ": " << error;
+    }
 }
 
 TEST(WindowContractTest, ALostDisplayRefusesFramesUntilRestored) {
