@@ -14,7 +14,6 @@
 #include "tests/support/TestEngine.h"
 
 #include <gtest/gtest.h>
-#include <regex>
 #include <string>
 
 namespace {
@@ -71,8 +70,14 @@ TEST_F(BootstrapTest, TheBaseSetLoadsAndItsItemsAreFoundThroughTheChain) {
 }
 
 // The report names the source line it was raised at, which moves whenever that file changes.
-std::string withoutSourceLine(const std::string& report) {
-    return std::regex_replace(report, std::regex(R"((ERROR LOCATION: +[^(\n]+)\(\d+\))"), "$1(N)");
+std::string withoutSourceLine(std::string report) {
+    const size_t location = report.find("ERROR LOCATION:");
+    const size_t open = report.find('(', location);
+    const size_t close = report.find(')', open);
+    if (location != std::string::npos && open != std::string::npos && close != std::string::npos) {
+        report.replace(open + 1, close - open - 1, "N");
+    }
+    return report;
 }
 
 TEST_F(BootstrapTest, AnErrorInTheListIsFatalWithTheLoadersText) {
