@@ -23,15 +23,23 @@ public:
     public:
         virtual engine::Color& combine(engine::Color& out, const engine::Color& dst, const engine::Color& src,
                                        const engine::Vector2<int>& position) = 0;
+        // A run of count pixels (words 0xAARRGGBB) of one row, combined in place into dst; y and
+        // x are the position of the first. Gives exactly what combine gives pixel by pixel; the
+        // base does just that, the combiners here override it with whole-number arithmetic.
+        virtual void combineRow(uint32_t* dst, const uint32_t* src, int count, int x, int y);
 
     protected:
         ~IPixelCombiner() = default;
     };
 
-    // Reads the source's pixels once, up front, without writing to the source: another thread
-    // may be drawing from it.
+    // Reads the source's pixels in place when the surface gives direct access, else once, up
+    // front, through a copy; never writes to the source: another thread may be drawing from it.
     SurfaceCombiner(engine::Surface* source, IPixelCombiner* combiner);
     ~SurfaceCombiner() override;
+
+    // Combines the source into destination where the two overlap, row by row when destination
+    // gives direct access, else as its pixel effect. Pixels outside the source stay unchanged.
+    void combineInto(engine::Surface* destination);
 
     // Pixels the source does not cover stay as they are. Each channel of the result is clamped
     // to 0..255 before it becomes a byte.
@@ -49,10 +57,17 @@ public:
     static constexpr float kByteScale = 1.0f / 255.0f;
 
 private:
+    uint32_t sourcePixel(int x, int y) const {
+        return m_sourceRows[static_cast<size_t>(y) * static_cast<size_t>(m_sourcePitch) + static_cast<size_t>(x)];
+    }
+
     engine::Ref<IPixelCombiner> m_combiner;
+    engine::Ref<engine::Surface> m_source;
     int m_sourceWidth = 0;
     int m_sourceHeight = 0;
-    std::vector<uint32_t> m_sourcePixels; // 0xAARRGGBB
+    int m_sourcePitch = 0;
+    const uint32_t* m_sourceRows = nullptr;
+    std::vector<uint32_t> m_sourceCopy; // 0xAARRGGBB, when the source gives no direct access
     engine::Color m_destination{1.0f, 1.0f, 1.0f, 1.0f};
     engine::Vector2<int> m_position{0, 0};
     engine::Color m_result{1.0f, 1.0f, 1.0f, 1.0f};
@@ -63,6 +78,7 @@ class PixelCombinerOverwrite : public SurfaceCombiner::IPixelCombiner, public en
 public:
     engine::Color& combine(engine::Color& out, const engine::Color& dst, const engine::Color& src,
                            const engine::Vector2<int>& position) override;
+    void combineRow(uint32_t* dst, const uint32_t* src, int count, int x, int y) override;
 };
 
 // out.c = min(dst.c + src.c, 1)
@@ -70,6 +86,7 @@ class PixelCombinerAdd : public SurfaceCombiner::IPixelCombiner, public engine::
 public:
     engine::Color& combine(engine::Color& out, const engine::Color& dst, const engine::Color& src,
                            const engine::Vector2<int>& position) override;
+    void combineRow(uint32_t* dst, const uint32_t* src, int count, int x, int y) override;
 };
 
 // out.c = dst.c x src.c
@@ -77,6 +94,7 @@ class PixelCombinerMultiply : public SurfaceCombiner::IPixelCombiner, public eng
 public:
     engine::Color& combine(engine::Color& out, const engine::Color& dst, const engine::Color& src,
                            const engine::Vector2<int>& position) override;
+    void combineRow(uint32_t* dst, const uint32_t* src, int count, int x, int y) override;
 };
 
 // out.c = dst.c x src.alpha, alpha included
@@ -84,6 +102,7 @@ class PixelCombinerMask : public SurfaceCombiner::IPixelCombiner, public engine:
 public:
     engine::Color& combine(engine::Color& out, const engine::Color& dst, const engine::Color& src,
                            const engine::Vector2<int>& position) override;
+    void combineRow(uint32_t* dst, const uint32_t* src, int count, int x, int y) override;
 };
 
 // out.c = (1 - src.alpha) x dst.c + src.alpha x src.c, alpha included
@@ -91,6 +110,7 @@ class PixelCombinerBlend : public SurfaceCombiner::IPixelCombiner, public engine
 public:
     engine::Color& combine(engine::Color& out, const engine::Color& dst, const engine::Color& src,
                            const engine::Vector2<int>& position) override;
+    void combineRow(uint32_t* dst, const uint32_t* src, int count, int x, int y) override;
 };
 
 // out.c = dst.c x (1 - src.alpha)
@@ -98,6 +118,7 @@ class PixelCombinerAntiMask : public PixelCombinerMask {
 public:
     engine::Color& combine(engine::Color& out, const engine::Color& dst, const engine::Color& src,
                            const engine::Vector2<int>& position) override;
+    void combineRow(uint32_t* dst, const uint32_t* src, int count, int x, int y) override;
 };
 
 // The combiner of a composite layer's action ("overwrite", "add", "multiply", "mask", "blend",

@@ -39,6 +39,16 @@ private:
     std::string m_name;
 };
 
+// The keys of a table in byte order.
+template <typename Map>
+std::set<std::string> keysOf(const Map& map) {
+    std::set<std::string> keys;
+    for (const auto& entry : map) {
+        keys.insert(entry.first);
+    }
+    return keys;
+}
+
 } // namespace
 
 // ---- SurfaceEntry ----
@@ -127,13 +137,12 @@ engine::Vector2<float> Theme::getVector(const std::string& name) {
 
 void Theme::addSurface(const std::string& name, engine::Surface* surface) {
     const Lock lock(m_mutex);
-    m_surfaces[engine::toLowerCopy(name)] = engine::Ref<SurfaceEntry>(new SurfaceEntry(surface, this));
+    m_surfaces[engine::toLowerCopy(name)].image = engine::Ref<SurfaceEntry>(new SurfaceEntry(surface, this));
 }
 
 void Theme::clear() {
     const Lock lock(m_mutex);
     m_surfaces.clear();
-    m_composites.clear();
     m_effects.clear();
     m_music.clear();
     m_modules.clear();
@@ -145,7 +154,7 @@ void Theme::addImage(const std::string& name, const std::string& file, engine::A
     const Lock lock(m_mutex);
     try {
         const engine::Ref<SurfaceEntry> entry(new SurfaceEntry(file, pivot, scale, pixelKind, trim, this));
-        m_surfaces[engine::toLowerCopy(name)] = entry;
+        m_surfaces[engine::toLowerCopy(name)].image = entry;
         if (!demandLoad) {
             entry->load();
         }
@@ -258,19 +267,23 @@ engine::Surface* Theme::getSurface(const std::string& name, bool optional) {
 engine::Surface* Theme::findSurface(const std::string& key, bool optional) {
     const Lock lock(m_mutex);
     engine::Surface* result = nullptr;
-    bool fromComposite = false;
-    if (const auto composite = m_composites.find(key); composite != m_composites.end()) {
-        // Held here: a build may replace the table entry while it runs.
-        const engine::Ref<ThemeSurfaceComposite> held(composite->second);
-        result = held->build(*this);
-        fromComposite = true;
-    }
-    if (const auto entry = m_surfaces.find(key); entry != m_surfaces.end()) {
-        SurfaceEntry& surface = *entry->second;
-        if (!surface.getSurface()) {
-            surface.load();
+    engine::Ref<ThemeSurfaceComposite> composite;
+    SurfaceEntry* entry = nullptr;
+    if (const auto found = m_surfaces.find(key); found != m_surfaces.end()) {
+        // A build only looks names up, so the table and this slot stay as they are meanwhile
+        // (other threads wait for the lock); the composite is held all the same.
+        const SurfaceSlot& slot = found->second;
+        if (slot.composite) {
+            composite = slot.composite;
+            result = composite->build(*this);
         }
-        result = surface.getSurface();
+        entry = slot.image.get();
+        if (entry) {
+            if (!entry->getSurface()) {
+                entry->load();
+            }
+            result = entry->getSurface();
+        }
     }
     if (!result && m_parent) {
         return m_parent->findSurface(key, optional);
@@ -278,9 +291,17 @@ engine::Surface* Theme::findSurface(const std::string& key, bool optional) {
     if (!optional && (!result || result->getWidth() < 1 || result->getHeight() < 1)) {
         return result;
     }
-    m_usedSurfaces.insert(key);
-    if (fromComposite) {
-        m_usedComposites.insert(key);
+    const bool recorded =
+        (!entry || entry->recordedUse) && (!composite || composite->recordedUse) && (entry || composite);
+    if (!recorded) {
+        m_usedSurfaces.insert(key);
+        if (composite) {
+            m_usedComposites.insert(key);
+            composite->recordedUse = true;
+        }
+        if (entry) {
+            entry->recordedUse = true;
+        }
     }
     return result;
 }
@@ -481,27 +502,27 @@ void Theme::reportNeverLookedUp(const char* label, const std::set<std::string>& 
     }
 }
 
-template <typename Map>
-static std::set<std::string> keysOf(const Map& map) {
-    std::set<std::string> keys;
-    for (const auto& entry : map) {
-        keys.insert(entry.first);
+std::set<std::string> Theme::slotNames(bool composites) const {
+    std::set<std::string> names;
+    for (const auto& [name, slot] : m_surfaces) {
+        if (composites ? static_cast<bool>(slot.composite) : static_cast<bool>(slot.image)) {
+            names.insert(name);
+        }
     }
-    return keys;
+    return names;
 }
 
 Theme::Contents Theme::listContents() const {
     const Lock lock(m_mutex);
     Contents contents;
     const auto names = [](const auto& map) {
-        std::vector<std::string> keys;
-        for (const auto& entry : map) {
-            keys.push_back(entry.first);
-        }
-        return keys;
+        const std::set<std::string> keys = keysOf(map);
+        return std::vector<std::string>(keys.begin(), keys.end());
     };
-    contents.surfaces = names(m_surfaces);
-    contents.composites = names(m_composites);
+    const std::set<std::string> images = slotNames(false);
+    const std::set<std::string> composites = slotNames(true);
+    contents.surfaces.assign(images.begin(), images.end());
+    contents.composites.assign(composites.begin(), composites.end());
     contents.animData = names(m_animData);
     contents.fonts = names(m_fonts);
     contents.colors = names(m_colors);
@@ -510,8 +531,8 @@ Theme::Contents Theme::listContents() const {
 
 void Theme::reportUsage() {
     const Lock lock(m_mutex);
-    reportNeverLookedUp("Surface", keysOf(m_surfaces), m_usedSurfaces);
-    reportNeverLookedUp("Surface Composite", keysOf(m_composites), m_usedComposites);
+    reportNeverLookedUp("Surface", slotNames(false), m_usedSurfaces);
+    reportNeverLookedUp("Surface Composite", slotNames(true), m_usedComposites);
     reportNeverLookedUp("FX Definition", keysOf(m_effects), m_usedEffects);
     reportNeverLookedUp("FX Pool", keysOf(m_effects), m_usedEffects);
     reportNeverLookedUp("Music", keysOf(m_music), m_usedMusic);

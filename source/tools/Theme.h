@@ -15,6 +15,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -67,6 +68,9 @@ public:
         void load();
         engine::Surface* getSurface() const { return m_surface.get(); }
         const std::string& getFile() const { return m_file; }
+
+        // Set once the theme recorded the name as used, so repeated look-ups skip the used set.
+        bool recordedUse = false;
 
     private:
         engine::Ref<engine::Surface> m_surface;
@@ -152,7 +156,7 @@ public:
     Contents listContents() const;
 
     void setParent(Theme* parent);
-    Theme* getParent() const { return m_parent.get(); }
+    Theme* getParent() const { return getParentRef().get(); }
     SoundMgr* getSoundMgr() const { return m_soundMgr.get(); }
     // The files read into this theme, quoted, for error messages.
     std::string describe() const;
@@ -171,6 +175,8 @@ private:
     GameMusicClip* findMusic(const std::string& key, std::string& resolvedName);
     void reportNeverLookedUp(const char* label, const std::set<std::string>& keys,
                              const std::set<std::string>& used) const;
+    // The names of the slots that hold an image (or a composite), in byte order.
+    std::set<std::string> slotNames(bool composites) const;
 
     mutable std::recursive_mutex m_mutex;
 
@@ -180,8 +186,13 @@ private:
     std::set<std::string> m_usedEffects;
     std::set<std::string> m_usedMusic;
     std::set<std::string> m_usedFonts;
-    std::map<std::string, engine::Ref<SurfaceEntry>> m_surfaces;
-    std::map<std::string, engine::Ref<ThemeSurfaceComposite>> m_composites;
+    // The image and the composite of one name, either of which may be missing. One hashed table
+    // for both, since every surface look-up asks for both; reports sort the keys.
+    struct SurfaceSlot {
+        engine::Ref<SurfaceEntry> image;
+        engine::Ref<ThemeSurfaceComposite> composite;
+    };
+    std::unordered_map<std::string, SurfaceSlot> m_surfaces;
     std::map<std::string, EffectEntry> m_effects;
     std::map<std::string, engine::Ref<engine::Font>> m_fonts;
     engine::Ref<SoundMgr> m_soundMgr;

@@ -194,7 +194,7 @@ void Theme::ThemeDocHandler::endComposite() {
         composite->build(*m_theme);
     }
     const std::lock_guard lock(m_theme->m_mutex);
-    m_theme->m_composites[key] = composite;
+    m_theme->m_surfaces[key].composite = composite;
 }
 
 void Theme::ThemeDocHandler::endRandomMusic() {

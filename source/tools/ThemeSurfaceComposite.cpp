@@ -37,7 +37,7 @@ engine::Surface* ThemeSurfaceComposite::build(Theme& theme) {
             continue;
         }
         const engine::Ref<SurfaceCombiner> combiner(new SurfaceCombiner(source, rule.get()));
-        result->applyFx(combiner.get());
+        combiner->combineInto(result.get());
     }
     if (!result) {
         return nullptr;

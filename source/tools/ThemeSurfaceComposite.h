@@ -42,6 +42,9 @@ public:
     void setTrim(bool trim) { m_trim = trim; }
     bool getTrim() const { return m_trim; }
 
+    // Set once the theme recorded the name as a used composite (under the theme's lock).
+    bool recordedUse = false;
+
 private:
     engine::Ref<engine::Surface> m_surface;
     float m_scale = 1.0f;

@@ -9,6 +9,7 @@
 #include "tools/ThemeSurfaceComposite.h"
 #include "tools/ThemedImage.h"
 
+#include <cstdio>
 #include <gmock/gmock.h>
 
 namespace toolstest {
@@ -16,14 +17,18 @@ namespace {
 
 using testing::HasSubstr;
 
-// One destination pixel combined with one source pixel, both as stored words 0xAARRGGBB.
+// One destination pixel combined with one source pixel, both as stored words 0xAARRGGBB, by the
+// per-pixel float path and by the whole-row path; 1 when the two disagree.
 uint32_t combineOne(const char* action, uint32_t dst, uint32_t src) {
-    const engine::Ref<dxdriver::EngineSurface> target = testsupport::solidPicture(1, 1, dst);
+    const engine::Ref<dxdriver::EngineSurface> perPixel = testsupport::solidPicture(1, 1, dst);
+    const engine::Ref<dxdriver::EngineSurface> rows = testsupport::solidPicture(1, 1, dst);
     const engine::Ref<dxdriver::EngineSurface> source = testsupport::solidPicture(1, 1, src);
     const engine::Ref<SurfaceCombiner::IPixelCombiner> rule(createPixelCombiner(action));
     const engine::Ref<SurfaceCombiner> combiner(new SurfaceCombiner(source.get(), rule.get()));
-    target->applyFx(combiner.get());
-    return testsupport::pixelsOf(*target).front();
+    perPixel->applyFx(combiner.get());
+    combiner->combineInto(rows.get());
+    const uint32_t result = testsupport::pixelsOf(*perPixel).front();
+    return result == testsupport::pixelsOf(*rows).front() ? result : 1u;
 }
 
 TEST(PixelCombinerTest, SixCombinersOnOpaqueHalfAndTransparentPixels) {
@@ -64,8 +69,8 @@ TEST(PixelCombinerTest, SixCombinersOnOpaqueHalfAndTransparentPixels) {
     EXPECT_EQ(createPixelCombiner("Overwrite"), nullptr);
 }
 
-// Every byte pair against the formulas in whole numbers: the float channels must not lose a
-// byte to rounding (x / 255 x 255 truncated must give x back).
+// Every byte pair against the formulas in whole numbers, through the per-pixel float path (the
+// reference) and the whole-row path: the float channels must not lose a byte to rounding.
 TEST(PixelCombinerTest, FormulasAreExactOnEveryBytePair) {
     const struct {
         const char* action;
@@ -95,10 +100,14 @@ TEST(PixelCombinerTest, FormulasAreExactOnEveryBytePair) {
         }
         target->unlock();
         source->unlock();
+        const engine::Ref<engine::Surface> rowsTarget(target->copy());
         const engine::Ref<SurfaceCombiner::IPixelCombiner> combinerRule(createPixelCombiner(rule.action));
         const engine::Ref<SurfaceCombiner> combiner(new SurfaceCombiner(source.get(), combinerRule.get()));
         target->applyFx(combiner.get());
+        combiner->combineInto(rowsTarget.get());
         const std::vector<uint32_t> out = testsupport::pixelsOf(*target);
+        EXPECT_EQ(testsupport::pixelsOf(*dynamic_cast<dxdriver::EngineSurface*>(rowsTarget.get())), out)
+            << rule.action << ": rows and pixels differ";
         int wrong = 0;
         for (int y = 0; y < 256 && wrong < 5; ++y) {
             for (int x = 0; x < 256 && wrong < 5; ++x) {
@@ -221,6 +230,30 @@ TEST_F(CompositeTest, GalleryMatchesGolden) {
     const testsupport::GoldenResult result = testsupport::compareWithGolden(
         *picture, QUILLAMOOR_FIXTURES "/composite_gallery.png", ".", "composite_gallery");
     EXPECT_TRUE(result.same) << result.message;
+}
+
+// The golden comparison itself: one changed pixel is found, and the actual and diff pictures are
+// written for the developer to look at.
+TEST(HeadlessRenderTest, MismatchWritesActualAndDiff) {
+    const engine::Ref<dxdriver::EngineSurface> golden =
+        testsupport::loadPng(QUILLAMOOR_FIXTURES "/composite_gallery.png");
+    ASSERT_NE(golden, nullptr);
+    EXPECT_TRUE(
+        testsupport::compareWithGolden(*golden, QUILLAMOOR_FIXTURES "/composite_gallery.png", ".", "same").same);
+    golden->lockAll()->bits[5] ^= 0x00010000u;
+    golden->unlock();
+    std::remove("changed_actual.png");
+    std::remove("changed_diff.png");
+    const testsupport::GoldenResult result =
+        testsupport::compareWithGolden(*golden, QUILLAMOOR_FIXTURES "/composite_gallery.png", ".", "changed");
+    EXPECT_FALSE(result.same);
+    EXPECT_THAT(result.message, HasSubstr("1 pixels differ"));
+    const engine::Ref<dxdriver::EngineSurface> diff = testsupport::loadPng("changed_diff.png");
+    ASSERT_NE(diff, nullptr);
+    EXPECT_EQ(testsupport::pixelsOf(*diff)[5], 0xffff0000u);
+    const engine::Ref<dxdriver::EngineSurface> actual = testsupport::loadPng("changed_actual.png");
+    ASSERT_NE(actual, nullptr);
+    EXPECT_EQ(testsupport::pixelsOf(*actual), testsupport::pixelsOf(*golden));
 }
 
 } // namespace

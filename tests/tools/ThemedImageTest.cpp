@@ -1,10 +1,13 @@
-// Themed images: surfaces by name from the application's theme, hidden for an empty name.
+// Themed images: surfaces by name from the application's theme, hidden for an empty name; and the
+// theme each data set carries.
 #include "tools/ThemedImage.h"
 
+#include "data/DataSet.h"
 #include "engine/Component.h"
 #include "engine/Surface.h"
 #include "tests/support/FakeVelmarisApp.h"
 #include "tests/tools/ThemeFixture.h"
+#include "tools/VelmarisTheme.h"
 
 #include <gmock/gmock.h>
 
@@ -47,6 +50,36 @@ TEST_F(ThemedImageTest, UnknownNameIsFatalNamingNameAndTheme) {
                 HasSubstr("COULDN'T LOAD SURFACE \"nowhere\" IN THEME \"themes/t.xml\""));
     m_app.theme = nullptr;
     EXPECT_THAT(errorOf([] { ThemedImage image("pic"); }), HasSubstr("COULDN'T LOAD SURFACE \"pic\""));
+}
+
+} // namespace
+} // namespace toolstest
+
+namespace toolstest {
+namespace {
+
+// The theme every data set carries: made by the registered factory, chained like the sets, read
+// through the loading job's interface, and reported when a reporting set goes.
+TEST_F(ThemeFixture, DataSetsCarryChainedThemes) {
+    VelmarisTheme::registerThemeFactory();
+    struct Unregister {
+        ~Unregister() { DataSet::setThemeFactory(nullptr); }
+    } unregister;
+    addPicture("a.png", 2, 2, 0xff000000u);
+    m_engine.addFile("themes/root.xml",
+                     R"(<theme><image name="a" fullPath="a.png"/><image name="b" fullPath="a.png"/></theme>)");
+    const engine::Ref<DataSet> root(new DataSet("root", 1));
+    const engine::Ref<DataSet> child(new DataSet("child", 0));
+    child->setParent(root.get());
+    root->getTheme()->load("themes/root.xml");
+    Theme* const rootTheme = VelmarisTheme::fromDataSetTheme(root->getTheme());
+    Theme* const childTheme = VelmarisTheme::fromDataSetTheme(child->getTheme());
+    ASSERT_NE(childTheme, nullptr);
+    EXPECT_EQ(childTheme->getParent(), rootTheme);
+    EXPECT_EQ(childTheme->getSurface("a", false), rootTheme->getSurface("a", false));
+    child->setParent(nullptr);
+    EXPECT_EQ(childTheme->getParent(), nullptr);
+    EXPECT_EQ(usageOf(*rootTheme), "Surface: b\n");
 }
 
 } // namespace
