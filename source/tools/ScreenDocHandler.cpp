@@ -32,24 +32,72 @@
 #include <cstdint>
 #include <cstdio>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 namespace {
 
 const engine::Color kWhite(1.0f, 1.0f, 1.0f, 1.0f);
 
 // The layout elements name few of the attributes their readers ask for. An absent one, the common
-// case, is answered from the attribute table directly, without the getters' lower-casing of the key;
-// keys are given here in lower case.
+// case, is answered without the getters' lower-casing of the key and their ordered look-up: while
+// an element is read, its attributes are also listed flat here. Keys are given in lower case.
+struct FlatAttribute {
+    const std::string* key;
+    const std::string* value;
+};
+
+// The attributes of the elements being read, innermost last (an include reads whole files inside
+// one element); the list is reused, so reading allocates nothing for it once it has grown.
+thread_local std::vector<FlatAttribute> tFlat;
+thread_local const engine::Params* tFlatOwner = nullptr;
+thread_local size_t tFlatBegin = 0;
+
+// Lists attributes flat for the reading of one element and restores the outer element's list.
+class FlatScope {
+public:
+    explicit FlatScope(const engine::Params& attributes)
+        : m_savedOwner(tFlatOwner), m_savedBegin(tFlatBegin), m_end(tFlat.size()) {
+        tFlatOwner = &attributes;
+        tFlatBegin = m_end;
+        for (const auto& entry : attributes.entries()) {
+            tFlat.push_back({&entry.first, &entry.second});
+        }
+    }
+    ~FlatScope() {
+        tFlat.resize(m_end);
+        tFlatOwner = m_savedOwner;
+        tFlatBegin = m_savedBegin;
+    }
+    FlatScope(const FlatScope&) = delete;
+    FlatScope& operator=(const FlatScope&) = delete;
+
+private:
+    const engine::Params* m_savedOwner;
+    size_t m_savedBegin;
+    size_t m_end;
+};
+
+bool sameKey(const std::string& key, const char* lowerKey) {
+    size_t i = 0;
+    while (i < key.size() && key[i] == lowerKey[i]) {
+        ++i;
+    }
+    return i == key.size() && lowerKey[i] == '\0';
+}
+
 // The value of an attribute, or null when the element does not carry it.
 const std::string* present(const engine::Params& attributes, const char* lowerKey) {
-    // An element carries a handful of attributes: a scan beats the ordered look-up.
-    for (const auto& entry : attributes.entries()) {
-        const std::string& key = entry.first;
-        size_t i = 0;
-        while (i < key.size() && key[i] == lowerKey[i]) {
-            ++i;
+    if (tFlatOwner == &attributes) {
+        for (size_t i = tFlatBegin; i < tFlat.size(); ++i) {
+            if (sameKey(*tFlat[i].key, lowerKey)) {
+                return tFlat[i].value;
+            }
         }
-        if (i == key.size() && lowerKey[i] == '\0') {
+        return nullptr;
+    }
+    for (const auto& entry : attributes.entries()) {
+        if (sameKey(entry.first, lowerKey)) {
             return &entry.second;
         }
     }
@@ -199,6 +247,7 @@ void ScreenDocHandler::begin(const engine::Params& attributes) {
 }
 
 void ScreenDocHandler::startElement(const std::string& name, const engine::Params& attributes) {
+    const FlatScope flat(attributes);
     const std::string detail = attrString(attributes, "detail", "");
     const bool passes = detail.empty() || detail.find_first_of(m_detailText) != std::string::npos;
     const bool active = passes && (m_detailStack.empty() || m_detailStack.back());
