@@ -350,7 +350,8 @@ TEST_F(AnimatedImageTest, FinishingWithRemoveWhenFinishedLeavesTheParentInThatPa
     EXPECT_EQ(selector->getChildCount(), 0);
     EXPECT_EQ(shown->getParent(), nullptr);
     EXPECT_EQ(shown->getRefCount(), 1);
-    EXPECT_FALSE(selector->getSubtreeFlags() & (engine::kFlagNeedsUpdate | engine::kFlagRemovePending));
+    // The selector keeps its own update (it runs timed switches); nothing is left pending removal.
+    EXPECT_FALSE(selector->getSubtreeFlags() & engine::kFlagRemovePending);
 
     // Without the flag a finished image stays.
     Ref<AnimatedImage> kept(new AnimatedImage());
