@@ -4,6 +4,7 @@
 
 #include "dxdriver/AbstractSurface.h"
 #include "dxdriver/PixelSummary.h"
+#include "engine/PixelAccess.h"
 
 #include <cstdint>
 #include <memory>
@@ -11,7 +12,7 @@
 
 namespace dxdriver {
 
-class EngineSurface : public AbstractSurface {
+class EngineSurface : public AbstractSurface, public engine::PixelAccess {
 public:
     // 0 x 0, without pixel memory.
     EngineSurface() = default;
@@ -54,6 +55,14 @@ public:
     void unlock() override;
     LockedArea* lockToRead(const engine::Rect<int>* rect) override;
     const PixelSummary* getPixelSummary() override;
+
+    // Whole-picture access without the lock record, which stays free for drawing.
+    const uint32_t* getPixelsToRead() const override { return m_pixels.get(); }
+    uint32_t* getPixelsToWrite() override {
+        pixelsChanged();
+        return m_pixels.get();
+    }
+    int getPixelPitch() const override { return m_width; }
 
     // New, uninitialised pixel memory of width x height; 0 on either side frees it. Throws
     // engine::Exception for a negative size or one beyond the engine's image limits.

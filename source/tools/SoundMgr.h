@@ -1,0 +1,81 @@
+// SoundMgr: a theme's short sounds by name, each a pool of ready handles so that a sound can overlap
+// itself, and named random sounds that pick one of several weighted variants.
+#pragma once
+
+#include "engine/Object.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace simplesound {
+class SoundHandlePool;
+}
+
+class SoundMgr : public engine::Object {
+public:
+    // A theme file may ask for any count; more handles than this per sound only waste voices.
+    static constexpr int kMinCount = 1;
+    static constexpr int kMaxCount = 32;
+
+    // One variant of a random sound: the sound it plays and the factors it plays it with.
+    struct Variant {
+        std::string soundName;
+        float pitch = 1.0f;
+        float volume = 1.0f;
+    };
+
+    // Variants with their cumulative weights, in insertion order.
+    class VariantList {
+    public:
+        // Weights below 0 (or not a number) count as 0.
+        void add(const Variant& variant, float weight);
+        // The first variant whose cumulative weight is not below r; the last when r lies beyond the total;
+        // null without variants.
+        const Variant* find(float r) const;
+        // No variant: null; one: it; else r = rand() / 32767 x total.
+        const Variant* pick() const;
+        float getTotal() const { return m_total; }
+        size_t size() const { return m_entries.size(); }
+
+    private:
+        std::vector<std::pair<Variant, float>> m_entries;
+        float m_total = 0.0f;
+    };
+
+    SoundMgr();
+    ~SoundMgr() override;
+    SoundMgr(const SoundMgr&) = delete;
+    SoundMgr& operator=(const SoundMgr&) = delete;
+
+    // Loads file as the sound name through the engine and makes its pool of count handles (clamped to
+    // 1..32 with a log line) in group. A name already held gives true and changes nothing; a file that
+    // cannot be loaded logs a warning and gives false.
+    bool addSound(const std::string& name, const std::string& file, int count, float volume, float pitch, int group);
+    // Adds a variant to the random sound name. No theme file fills this table today.
+    void addRandomSound(const std::string& name, const Variant& variant, float weight);
+    // Plays the sound, or a variant of the random sound, of that name; false when neither is known (the
+    // theme then asks its parent) or a random sound has no variants.
+    bool play(const std::string& name, float volume = 1.0f, float pitch = 1.0f);
+    // Logs every entry, sounds then random sounds, whose name was never recorded as played.
+    void dump();
+
+    bool hasSound(const std::string& name) const;
+    // Names recorded as played: those resolved through the random-sound table.
+    const std::set<std::string>& getUsedNames() const { return m_usedNames; }
+
+private:
+    // Random sounds may name random sounds; this many levels at most.
+    static constexpr int kMaxRandomDepth = 8;
+
+    bool playNested(const std::string& name, float volume, float pitch, int depth);
+
+    // The loading thread adds while the main thread plays.
+    mutable std::recursive_mutex m_lock;
+    std::set<std::string> m_usedNames;
+    std::map<std::string, std::unique_ptr<simplesound::SoundHandlePool>> m_sounds;
+    std::map<std::string, VariantList> m_randomSounds;
+};
