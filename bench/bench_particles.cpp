@@ -40,7 +40,9 @@ engine::Ref<dxdriver::EngineSurface> sprite() {
 
 // count particles over streams of at most kParticlePoolLimit, long-lived so that the pools stay
 // full, moving, turning, scaling and fading.
-engine::Ref<ParticleSystem> fullSystem(int count, dxdriver::EngineSurface* image) {
+// Without turning, the particles keep scale 1 and rotation 0, so that every draw is the plain
+// blend with opacity that the pixman peer does.
+engine::Ref<ParticleSystem> fullSystem(int count, dxdriver::EngineSurface* image, bool turning = true) {
     engine::srand(1);
     engine::Ref<ParticleSystemDef> def(new ParticleSystemDef());
     for (int left = count; left > 0; left -= kParticlePoolLimit) {
@@ -53,10 +55,10 @@ engine::Ref<ParticleSystem> fullSystem(int count, dxdriver::EngineSurface* image
         stream->acceleration = {-2.0f, 2.0f};
         stream->startPositionX = {-300.0f, 300.0f};
         stream->startPositionY = {-200.0f, 200.0f};
-        stream->endScale = {0.5f, 1.5f};
+        stream->endScale = turning ? engine::RandomRange(0.5f, 1.5f) : engine::RandomRange(1.0f, 1.0f);
         stream->opacityConstant = false;
         stream->endOpacity = {0.2f, 0.8f};
-        stream->rotationSpeed = {-90.0f, 90.0f};
+        stream->rotationSpeed = turning ? engine::RandomRange(-90.0f, 90.0f) : engine::RandomRange(0.0f, 0.0f);
         stream->externalForce = {0.0f, 3.0f};
         stream->images.emplace_back(image);
         def->addStream(stream.get());
@@ -65,7 +67,7 @@ engine::Ref<ParticleSystem> fullSystem(int count, dxdriver::EngineSurface* image
     system->init(def.get());
     system->setPosition(kWidth / 2.0f, kHeight / 2.0f);
     system->play();
-    system->advance(0.001f); // fills every pool
+    system->advance(0.1f); // owes more than every pool holds, so each fills
     return system;
 }
 
@@ -159,7 +161,7 @@ void ParticleUpdate10k_FlatLoop(benchmark::State& state) {
 
 void ParticleFrame_Ours(benchmark::State& state) {
     const auto image = sprite();
-    const auto system = fullSystem(2000, image.get());
+    const auto system = fullSystem(2000, image.get(), false);
     engine::Ref<dxdriver::EngineSurface> target(new dxdriver::EngineSurface());
     target->resize(kWidth, kHeight);
     engine::Ref<dxdriver::DXDrawContext> context(new dxdriver::DXDrawContext(target.get()));

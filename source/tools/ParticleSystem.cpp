@@ -162,8 +162,10 @@ void ParticleStream::buildParticles(const ParticleStreamDef& def) {
     }
     int count = static_cast<int>(std::clamp(std::trunc(wanted), 0.0, static_cast<double>(kParticlePoolLimit) + 1.0));
     if (count > kParticlePoolLimit) {
-        engine::gEngine->logPrintf("WARNING: particle stream \"%s\": %.9g particles clamped to %d\n",
-                                   def.imageRoot.c_str(), wanted, kParticlePoolLimit);
+        if (engine::gEngine) {
+            engine::gEngine->logPrintf("WARNING: particle stream \"%s\": %.9g particles clamped to %d\n",
+                                       def.imageRoot.c_str(), wanted, kParticlePoolLimit);
+        }
         count = kParticlePoolLimit;
     }
     if (def.maxParticles > 0 && def.maxParticles < count) {
@@ -254,7 +256,7 @@ void ParticleStream::update(engine::UpdateContext* ctx) {
     const float dt = ctx->dt;
     // Deaths, compared in float so that a position that is not finite is never cast.
     const bool validRect = killRect.left < killRect.right && killRect.top < killRect.bottom;
-    const engine::Vector2<float>& own = getPosition();
+    const engine::Vector2<float> own = getPosition();
     int index = 0;
     while (index < getChildCount()) {
         auto* particle = static_cast<Particle*>(getChild(index));
@@ -308,7 +310,16 @@ void ParticleStream::update(engine::UpdateContext* ctx) {
             emissionAccumulator = 0.0f;
         }
     }
-    engine::Container::update(ctx);
+    // The container's update without its per-child references: the pool keeps every particle
+    // alive, a particle's update never changes this list, and particles are always updated
+    // (own flags 0x04 and 0x400) and never marked for removal.
+    engine::Component::update(ctx);
+    ctx->offset += own;
+    const int live = getChildCount();
+    for (int i = 0; i < live; ++i) {
+        getChild(i)->update(ctx);
+    }
+    ctx->offset -= own;
 }
 
 void ParticleStream::emit(float x, float y) {

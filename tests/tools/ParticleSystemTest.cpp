@@ -304,6 +304,17 @@ TEST_F(ParticleSystemTest, DegenerateInputsNeitherHangNorMakeNaN) {
         EXPECT_TRUE(allFinite(*system)) << c.stream << c.children;
         EXPECT_LE(system->getStream(0)->getLiveCount(), system->getStream(0)->getPoolSize());
     }
+    // The animation mode takes its frames itself: without numbered images there is no image index
+    // to step, so building the pool divides by nothing.
+    engine::Ref<ParticleSystemDef> animated(new ParticleSystemDef());
+    engine::Ref<ParticleStreamDef> stream(new ParticleStreamDef());
+    stream->imageSequenceMode = ParticleStreamDef::kSequenceAnimation;
+    stream->imageRoot = "fx/p";
+    stream->emissionRate = 5.0f;
+    animated->addStream(stream.get());
+    const engine::Ref<ParticleSystem> anim(new ParticleSystem());
+    ASSERT_TRUE(anim->init(animated.get()));
+    EXPECT_EQ(anim->getStream(0)->getPoolSize(), 8);
     // A life of 0 never shows a particle.
     const auto zero = systemOf("", "emitRate=\"50\"", "<particleLife lifeTime=\"0\"/>");
     zero->play();
