@@ -98,18 +98,7 @@ void Particle::update(engine::UpdateContext* ctx) {
     opacity = std::isnan(opacity) ? 0.0f : std::clamp(opacity, 0.0f, 1.0f);
     setScale(scale, scale);
     setOpacity(opacity);
-    // The container's update for the one image child: a still image wants no update, an
-    // animation steps its frames.
-    engine::Component::update(ctx);
-    if (getChildCount() > 0) {
-        engine::Component* image = getChild(0);
-        if (image->getSubtreeFlags() & ~image->suppressedFlags & engine::kFlagNeedsUpdate) {
-            const engine::Vector2<float> position = getPosition();
-            ctx->offset += position;
-            image->update(ctx);
-            ctx->offset -= position;
-        }
-    }
+    engine::Container::update(ctx);
 }
 
 // ---- ParticleStream ----
