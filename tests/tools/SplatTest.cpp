@@ -53,6 +53,22 @@ TEST_F(SplatTest, NamesIgnoreCaseAndTheLaterDefinitionWins) {
     EXPECT_EQ(m_engine.log, "");
 }
 
+TEST_F(SplatTest, ThemedPicturesComeFromTheFactorysTheme) {
+    loadSplats(R"(<splat name="t"><resource type="themedimage" name="gem" pivot="upperleft"/></splat>)");
+    Splat* bare = m_factory->createSplat("t", 100, 100, nullptr, 0);
+    EXPECT_EQ(bare->getChildCount(), 0);
+    EXPECT_THAT(m_engine.log, HasSubstr("WARNING: USING THEMED SPLAT RESOURC WITH NO THEME! \"t\""));
+
+    addPicture("gem.png", 6, 6, 0xff00ff00u);
+    m_engine.addFile("themes/splat.xml", R"(<theme><image name="gem" fullPath="gem.png"/></theme>)");
+    m_engine.addFile("splats2.xml", R"(<splats defaultTheme="themes/splat.xml,,themes/splat.xml"/>)");
+    ASSERT_TRUE(m_factory->load("splats2.xml"));
+    EXPECT_EQ(m_factory->getDefaultThemeList(), "themes/splat.xml");
+    Splat* themed = m_factory->createSplat("t", 100, 100, nullptr, 0);
+    ASSERT_EQ(themed->getChildCount(), 1);
+    EXPECT_EQ(themed->getBounds().getWidth(), 6.0f);
+}
+
 TEST_F(SplatTest, ScaleWindow) {
     struct Case {
         const char* scale;
