@@ -23,6 +23,7 @@
 #include "engine/WaveFx.h"
 #include "tools/CompositeContainer.h"
 #include "tools/DetailSelector.h"
+#include "tools/ParticleSystem.h"
 #include "tools/RectangleItem.h"
 #include "tools/ScreenLayout.h"
 #include "tools/TextItem.h"
@@ -130,7 +131,7 @@ bool isGroupElement(const std::string& name) {
 // Elements whose widgets are not built yet.
 bool isNotYetKnown(const std::string& name) {
     return name == "imageButton" || name == "checkBox" || name == "textButton" || name == "comboButton" ||
-           name == "editBox" || name == "listBox" || name == "table" || name == "particleSystem";
+           name == "editBox" || name == "listBox" || name == "table";
 }
 
 // The pivot keywords, matched exactly; -1 for anything else.
@@ -271,6 +272,8 @@ void ScreenDocHandler::startElement(const std::string& name, const engine::Param
         readClipGroup(attributes);
     } else if (name == "selector") {
         readSelector(attributes);
+    } else if (name == "particleSystem") {
+        readParticleSystem(attributes);
     } else if (name == "textSub") {
         readTextSub(attributes);
     } else if (name == "include") {
@@ -489,6 +492,49 @@ bool ScreenDocHandler::readRect(const engine::Params& attributes) {
                           static_cast<float>(bounds.right), static_cast<float>(bounds.bottom)));
     readCommonAttributes(attributes, rect.get());
     addToCurrent(rect.get());
+    return true;
+}
+
+engine::Ref<ParticleSystem> ScreenDocHandler::createParticleSystem(const std::string& name) {
+    engine::Ref<ParticleSystem> system;
+    if (m_theme) {
+        system = m_theme->createParticleSystem(name);
+    }
+    if (!system) {
+        system = new ParticleSystem();
+        if (!system->load(name)) {
+            fatalErrorf("CAN'T LOAD PARTICLE SYSTEM \"%s\"", name.c_str());
+        }
+    }
+    system->setName(name);
+    return system;
+}
+
+bool ScreenDocHandler::readParticleSystem(const engine::Params& attributes) {
+    const float x = attributes.getFloat("x", 0.0f);
+    const float y = attributes.getFloat("y", 0.0f);
+    const float opacity = attributes.getFloat("opacity", 1.0f);
+    const engine::Rect<int> bounds = attributes.getRect("bounds", engine::Rect<int>(0, 0, 0, 0));
+    const std::string file = attributes.getString("file", "");
+    const std::string name = attributes.getString("name", file);
+    const float warmUp = attributes.getFloat("warmup", 0.0f);
+    if (file.empty()) {
+        return true;
+    }
+    const engine::Ref<ParticleSystem> system = createParticleSystem(file);
+    system->setOpacity(opacity);
+    readEffectAttributes(attributes, system.get());
+    addToCurrent(system.get());
+    system->setPosition(x, y);
+    system->play();
+    if (!name.empty()) {
+        system->setName(name);
+    }
+    system->setBounds(bounds);
+    if (warmUp > 0.0f) {
+        system->advance(warmUp);
+    }
+    m_layout->registerComponent(system.get(), name);
     return true;
 }
 

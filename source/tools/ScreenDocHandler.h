@@ -21,6 +21,7 @@ class Params;
 class Surface;
 } // namespace engine
 
+class ParticleSystem;
 class ScreenLayout;
 class Theme;
 
@@ -52,6 +53,9 @@ public:
     bool readImage(const engine::Params& attributes);
     bool readAnimation(const engine::Params& attributes);
     bool readRect(const engine::Params& attributes);
+    // From the theme's pool, else loaded from the file of that name; fatal when neither works.
+    engine::Ref<ParticleSystem> createParticleSystem(const std::string& name);
+    bool readParticleSystem(const engine::Params& attributes);
     bool readText(const engine::Params& attributes);
     bool readTextSub(const engine::Params& attributes);
     bool readGroup(const engine::Params& attributes, bool composite);

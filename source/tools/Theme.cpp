@@ -13,6 +13,8 @@
 #include "engine/Surface.h"
 #include "engine/Text.h"
 #include "tools/GameMusicClip.h"
+#include "tools/ParticleSystem.h"
+#include "tools/ParticleSystemDocHandler.h"
 #include "tools/SoundMgr.h"
 #include "tools/ThemeDocHandler.h"
 #include "tools/ThemeSurfaceComposite.h"
@@ -144,6 +146,8 @@ void Theme::clear() {
     const Lock lock(m_mutex);
     m_surfaces.clear();
     m_effects.clear();
+    m_effectDefs.clear();
+    m_effectPools.clear();
     m_music.clear();
     m_modules.clear();
     m_parent = nullptr;
@@ -173,8 +177,39 @@ void Theme::addEffect(const std::string& name, const std::string& file, int coun
         engine::gEngine->debugPrintf("WARNING: Theme unable to load effect %s\n", file.c_str());
         return;
     }
+    // Read and built outside the lock, so look-ups on the main thread do not wait for it.
+    const engine::Ref<ParticleSystemDocHandler> handler(new ParticleSystemDocHandler());
+    engine::parseXmlFile(file, handler.get());
+    const engine::Ref<ParticleSystemDef> def(handler->getSystemDef());
+    if (!def || !def->loadImages()) {
+        engine::gEngine->debugPrintf("WARNING: Theme unable to load effect %s\n", file.c_str());
+        return;
+    }
     const Lock lock(m_mutex);
+    if (m_effects.find(key) != m_effects.end()) {
+        return;
+    }
     m_effects.emplace(key, EffectEntry{file, bounded});
+    m_effectDefs.emplace(key, def);
+    m_effectPools.emplace(key, engine::Ref<ParticleSystemPool>(new ParticleSystemPool(bounded, def.get())));
+}
+
+ParticleSystem* Theme::createParticleSystem(const std::string& name) {
+    const std::string key = engine::toLowerCopy(name);
+    engine::Ref<Theme> parent;
+    {
+        const Lock lock(m_mutex);
+        if (const auto found = m_effectPools.find(key); found != m_effectPools.end()) {
+            ParticleSystem* system = found->second->acquire();
+            if (system) {
+                m_usedEffects.insert(key);
+                system->setName(key);
+            }
+            return system;
+        }
+        parent = m_parent;
+    }
+    return parent ? parent->createParticleSystem(key) : nullptr;
 }
 
 bool Theme::addSound(const std::string& name, const std::string& file, int count, float volume, float pitch,

@@ -26,6 +26,9 @@ class Surface;
 } // namespace engine
 
 class GameMusicClip;
+class ParticleSystem;
+class ParticleSystemDef;
+class ParticleSystemPool;
 class SoundMgr;
 class ThemeSurfaceComposite;
 
@@ -103,8 +106,9 @@ public:
     virtual void clear();
     virtual void addImage(const std::string& name, const std::string& file, engine::Alignment pivot,
                           const engine::Vector2<float>& scale, int pixelKind, bool trim, bool demandLoad);
-    // Stores the effect record; count is bounded to 0..kThemeMaxEffectCount. A file that does not
-    // exist stores nothing and logs a warning.
+    // Reads the effect file and stores its record, its definition and a pool of count ready
+    // systems; count is bounded to 0..kThemeMaxEffectCount. A file that does not exist, or whose
+    // streams find no images, stores nothing and logs a warning; errors in the file are raised.
     virtual void addEffect(const std::string& name, const std::string& file, int count);
     // The sound manager's result (it bounds the count).
     virtual bool addSound(const std::string& name, const std::string& file, int count, float volume, float pitch,
@@ -128,6 +132,9 @@ public:
     engine::AnimationData* getAnimationData(const std::string& name);
     // The effect record of name here, else in the parent chain; null when there is none.
     const EffectEntry* getEffect(const std::string& name);
+    // A system of the named effect's pool (here, else in the parent chain) for the caller to
+    // play; null when no theme has the effect or its pool cannot build one.
+    ParticleSystem* createParticleSystem(const std::string& name);
     // The clip of name (a music name or a random-music list, resolved recursively), with the
     // music name it resolved to; null when there is none.
     GameMusicClip* getMusic(const std::string& name, std::string& resolvedName);
@@ -194,6 +201,8 @@ private:
     };
     std::unordered_map<std::string, SurfaceSlot> m_surfaces;
     std::map<std::string, EffectEntry> m_effects;
+    std::map<std::string, engine::Ref<ParticleSystemDef>> m_effectDefs;
+    std::map<std::string, engine::Ref<ParticleSystemPool>> m_effectPools;
     std::map<std::string, engine::Ref<engine::Font>> m_fonts;
     engine::Ref<SoundMgr> m_soundMgr;
     engine::Ref<Theme> m_parent;
