@@ -110,6 +110,8 @@ void Container::releaseHeld() {
 void Container::update(UpdateContext* ctx) {
     Component::update(ctx);
     beginPass();
+    const Vector2<float> position = getPosition();
+    ctx->offset += position;
     size_t i = 0;
     while (i < m_children.size()) {
         Component* child = m_children[i];
@@ -136,6 +138,7 @@ void Container::update(UpdateContext* ctx) {
             ++i;
         }
     }
+    ctx->offset -= position;
     endPass();
 }
 

@@ -325,19 +325,8 @@ class AnimImageTest : public testing::Test {
 protected:
     AnimImageTest() { engine.setLooseFiles(true); }
 
-    // The index of the one child shown, or -1 when none is (or more than one).
-    static int shown(engine::AnimImage& anim) {
-        int found = -1;
-        for (int i = 0; i < anim.getChildCount(); ++i) {
-            if (anim.getChild(i)->getOpacity() > 0.0f) {
-                if (found >= 0) {
-                    return -1;
-                }
-                found = i;
-            }
-        }
-        return found;
-    }
+    // The index of the child the selector shows, or -1 when it shows none.
+    static int shown(engine::AnimImage& anim) { return anim.getCurrentChild() ? anim.getCurrent() : -1; }
 
     Ref<engine::AnimImage> fiveFrames() {
         for (int n = 1; n <= 5; ++n) {

@@ -1,0 +1,675 @@
+// ScreenDocHandler: the detail filter, the container stack, the shared attribute rules and the
+// readers of the layout elements known so far. Buttons, edit boxes, list boxes, tables and
+// particle systems come with their widgets; until then their elements are reported as data errors
+// naming the file and the line, never skipped without a word.
+#include "tools/ScreenDocHandler.h"
+
+#include "data/PrintLog.h"
+#include "engine/AnimatedImage.h"
+#include "engine/AnimationData.h"
+#include "engine/ClipPane.h"
+#include "engine/Engine.h"
+#include "engine/ErrorReport.h"
+#include "engine/Exception.h"
+#include "engine/Image.h"
+#include "engine/Modifier.h"
+#include "engine/Params.h"
+#include "engine/ParseXmlFile.h"
+#include "engine/Random.h"
+#include "engine/Selector.h"
+#include "engine/Surface.h"
+#include "engine/Text.h"
+#include "engine/TheoraFrameReader.h"
+#include "engine/WaveFx.h"
+#include "tools/CompositeContainer.h"
+#include "tools/DetailSelector.h"
+#include "tools/RectangleItem.h"
+#include "tools/ScreenLayout.h"
+#include "tools/TextItem.h"
+#include "tools/Theme.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <numbers>
+
+namespace {
+
+const engine::Color kWhite(1.0f, 1.0f, 1.0f, 1.0f);
+
+// The containers whose closing tag pops the group stack.
+bool isGroupElement(const std::string& name) {
+    return name == "group" || name == "selector" || name == "compositeGroup" || name == "detailSelector" ||
+           name == "clipGroup";
+}
+
+// Elements whose widgets are not built yet.
+bool isNotYetKnown(const std::string& name) {
+    return name == "imageButton" || name == "checkBox" || name == "textButton" || name == "comboButton" ||
+           name == "editBox" || name == "listBox" || name == "table" || name == "particleSystem";
+}
+
+// The pivot keywords, matched exactly; -1 for anything else.
+int pivotKeyword(const std::string& value) {
+    static const char* const kKeywords[] = {"upperleft",  "center",    "bottomcenter", "topcenter",
+                                            "upperright", "lowerleft", "lowerright"};
+    for (int i = 0; i < 7; ++i) {
+        if (value == kKeywords[i]) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// The threshold of "alphaTest": clamped before the cast, so no value can overflow it.
+uint8_t alphaThreshold(const engine::Params& attributes) {
+    const float threshold = std::clamp(attributes.getFloat("alphaThresh", 5.0f), 0.0f, 255.0f);
+    return static_cast<uint8_t>(static_cast<int>(threshold) & 0xff);
+}
+
+// Sets the pixel kind named by "alphaType"; false (nothing set) for any other value.
+template <typename SetKind>
+bool applyAlphaType(const std::string& type, const engine::Params& attributes, SetKind setKind) {
+    if (type == "alphaTest") {
+        setKind(engine::kPixelAlphaTest, alphaThreshold(attributes));
+    } else if (type == "alphaBlend") {
+        setKind(engine::kPixelAlphaBlend, 0);
+    } else if (type == "alphaAdd") {
+        setKind(engine::kPixelAlphaAdd, 0);
+    } else if (type == "none") {
+        setKind(engine::kPixelOpaque, 0);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void setHidden(engine::Component* component, bool visible) {
+    if (visible) {
+        component->suppressedFlags &= ~engine::kFlagVisible;
+    } else {
+        component->suppressedFlags |= engine::kFlagVisible;
+    }
+}
+
+// A C integer as the attribute getters read one.
+int cInteger(const std::string& text) {
+    engine::Params value;
+    value.set("v", text);
+    return value.getInt("v", 0);
+}
+
+// Include paths compare as the resource layer finds files: "\" as "/", letters in any case.
+std::string comparablePath(std::string path) {
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return engine::asciiToLower(path);
+}
+
+} // namespace
+
+ScreenDocHandler::ScreenDocHandler(ScreenLayout* layout, int detailLevel, Theme* theme)
+    : m_layout(layout), m_theme(theme), m_detailLevel(detailLevel) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%d", detailLevel);
+    engine::formatNumber(m_detailText, digits);
+    m_detailStack.push_back(true);
+}
+
+ScreenDocHandler::~ScreenDocHandler() = default;
+
+void ScreenDocHandler::setFileName(const std::string& fileName) {
+    m_files.assign(1, fileName);
+}
+
+engine::Container* ScreenDocHandler::currentContainer() const {
+    return m_groupStack.empty() ? static_cast<engine::Container*>(m_layout) : m_groupStack.back();
+}
+
+void ScreenDocHandler::addToCurrent(engine::Component* component) {
+    currentContainer()->addChild(component);
+}
+
+void ScreenDocHandler::pushGroup(engine::Container* group) {
+    m_groupStack.push_back(group);
+}
+
+void ScreenDocHandler::startDocument() {
+    if (m_groupStack.empty()) {
+        m_groupStack.push_back(m_layout);
+    }
+}
+
+void ScreenDocHandler::begin(const engine::Params& attributes) {
+    m_layout->setDefaultAction(attributes.getString("defaultAction", ""));
+    m_layout->setCancelAction(attributes.getString("cancelAction", ""));
+    m_layout->setName(attributes.getString("name", "[Untitled]"));
+    const engine::Vector2<int> size = attributes.getVector2i("screenSize", engine::Vector2<int>(0, 0));
+    m_layout->screenSize[0] = size.x;
+    m_layout->screenSize[1] = size.y;
+    const std::string themes = attributes.getString("defaultTheme", "");
+    if (themes.empty() || m_theme) {
+        return;
+    }
+    m_theme = new Theme();
+    size_t start = 0;
+    while (start <= themes.size()) {
+        size_t end = themes.find(',', start);
+        if (end == std::string::npos) {
+            end = themes.size();
+        }
+        m_theme->loadFile(engine::toLowerCopy(themes.substr(start, end - start)));
+        start = end + 1;
+    }
+}
+
+void ScreenDocHandler::startElement(const std::string& name, const engine::Params& attributes) {
+    const std::string detail = attributes.getString("detail", "");
+    const bool passes = detail.empty() || detail.find_first_of(m_detailText) != std::string::npos;
+    const bool active = passes && (m_detailStack.empty() || m_detailStack.back());
+    m_detailStack.push_back(active);
+    if (!active) {
+        return;
+    }
+    if (name == "image") {
+        readImage(attributes);
+    } else if (name == "animation") {
+        readAnimation(attributes);
+    } else if (name == "text") {
+        readText(attributes);
+    } else if (name == "rect") {
+        readRect(attributes);
+    } else if (name == "group") {
+        readGroup(attributes, false);
+    } else if (name == "compositeGroup") {
+        readGroup(attributes, true);
+    } else if (name == "clipGroup") {
+        readClipGroup(attributes);
+    } else if (name == "selector") {
+        readSelector(attributes);
+    } else if (name == "textSub") {
+        readTextSub(attributes);
+    } else if (name == "include") {
+        readInclude(attributes);
+    } else if (name == "keyAction") {
+        readKeyAction(attributes);
+    } else if (name == "modifier") {
+        readModifier(attributes);
+    } else if (name == "bltFx") {
+        readBltFx(attributes);
+    } else if (name == "detailSelector") {
+        readDetailSelector(attributes);
+    } else if (isNotYetKnown(name)) {
+        raiseDataError("LAYOUT ELEMENT \"%s\" IS NOT YET KNOWN", name.c_str());
+    }
+    // "radioGroup", "column" outside a table and unknown names: their children are read in place.
+}
+
+void ScreenDocHandler::endElement(const std::string& name) {
+    if (!m_detailStack.empty() && m_detailStack.back() && isGroupElement(name)) {
+        if (m_groupStack.size() < 2) {
+            throw engine::Exception("Mis-matched end group");
+        }
+        if (name == "compositeGroup") {
+            if (auto* composite = dynamic_cast<CompositeContainer*>(m_groupStack.back())) {
+                composite->compose();
+            }
+        }
+        m_groupStack.pop_back();
+    }
+    if (!m_detailStack.empty()) {
+        m_detailStack.pop_back();
+    }
+}
+
+engine::Color ScreenDocHandler::readColor(const engine::Params& attributes, const std::string& key,
+                                          const engine::Color& def) {
+    const std::string value = attributes.getString(key, "");
+    if (value.find(',') != std::string::npos) {
+        return attributes.getColor(key, kWhite);
+    }
+    if (!value.empty() && m_theme) {
+        return m_theme->getColor(engine::toLowerCopy(value));
+    }
+    return def;
+}
+
+engine::Ref<engine::Surface> ScreenDocHandler::openImage(const std::string& name, bool noFatalError, bool& fromTheme) {
+    fromTheme = false;
+    if (name.empty()) {
+        return nullptr;
+    }
+    engine::Ref<engine::Surface> surface;
+    if (engine::gEngine && engine::gEngine->resourceExists(name)) {
+        surface = engine::gEngine->getImage(name);
+    } else if (m_theme) {
+        surface = m_theme->getSurface(name, noFatalError);
+        fromTheme = surface != nullptr;
+    }
+    if (!surface && !noFatalError) {
+        fatalErrorf("COULD NOT OPEN IMAGE %s! (tried theme and file system)", name.c_str());
+    }
+    return surface;
+}
+
+engine::Ref<engine::Font> ScreenDocHandler::findFont(const std::string& name) {
+    if (m_theme) {
+        if (engine::Font* font = m_theme->getFont(name)) {
+            return font;
+        }
+    }
+    if (!name.empty() && engine::gEngine) {
+        return engine::gEngine->getFont(name);
+    }
+    return nullptr;
+}
+
+void ScreenDocHandler::readCommonAttributes(const engine::Params& attributes, engine::Component* component) {
+    const std::string name = attributes.getString("name", "");
+    const float x = attributes.getFloat("x", 0.0f);
+    const float y = attributes.getFloat("y", 0.0f);
+    const float opacity = attributes.getFloat("opacity", 1.0f);
+    const float scaleX = attributes.getFloat("scaleX", 1.0f);
+    const float scaleY = attributes.getFloat("scaleY", 1.0f);
+    const std::string scaleText = attributes.getString("scale", "");
+    const float rotate = attributes.getFloat("rotate", 0.0f);
+    const bool visible = attributes.getBool("visible", true);
+    const std::string smooth = attributes.getString("smoothType", "");
+    const std::string modifier = attributes.getString("modifier", "");
+    const std::string bltFx = attributes.getString("bltFx", "");
+    const engine::Color color = readColor(attributes, "color", kWhite);
+    const std::string colorMode = attributes.getString("colorMode", "");
+    const std::string font = attributes.getString("font", "");
+
+    component->setName(name);
+    m_layout->registerComponent(component, name);
+    setHidden(component, visible);
+    component->setPosition(x, y);
+    component->rotation = rotate * std::numbers::pi_v<float> / 180.0f;
+    component->setOpacity(opacity);
+    if (!scaleText.empty() && scaleText.find(',') == std::string::npos) {
+        component->setScale(attributes.getFloat("scale", 1.0f));
+    } else {
+        const engine::Vector2<float> scale = attributes.getVector2f("scale", engine::Vector2<float>(scaleX, scaleY));
+        component->setScale(scale.x, scale.y);
+    }
+    component->setSmoothType(smooth == "smoothAll" ? 1 : 0);
+    if (!modifier.empty()) {
+        if (engine::Modifier* found = m_layout->findModifier(modifier)) {
+            component->addModifier(found);
+        }
+    }
+    if (!bltFx.empty()) {
+        if (engine::BltFx* found = m_layout->findBltFx(bltFx)) {
+            component->setBltFx(found);
+        }
+    }
+    component->setColor(color);
+    if (colorMode == "add") {
+        component->setColorMode(2);
+    } else if (colorMode == "multiply") {
+        component->setColorMode(3);
+    } else if (colorMode == "blend") {
+        component->setColorMode(4);
+    }
+    component->setFont(findFont(font).get());
+}
+
+void ScreenDocHandler::readEffectAttributes(const engine::Params& attributes, engine::Component* component) {
+    component->setSmoothType(attributes.getString("smoothType", "") == "smoothAll" ? 1 : 0);
+    const std::string modifier = attributes.getString("modifier", "");
+    if (!modifier.empty()) {
+        if (engine::Modifier* found = m_layout->findModifier(modifier)) {
+            component->addModifier(found);
+        }
+    }
+    const std::string bltFx = attributes.getString("bltFx", "");
+    if (!bltFx.empty()) {
+        if (engine::BltFx* found = m_layout->findBltFx(bltFx)) {
+            component->setBltFx(found);
+        }
+    }
+}
+
+bool ScreenDocHandler::readImage(const engine::Params& attributes) {
+    const std::string file = attributes.getString("file", "");
+    const std::string theoraFile = attributes.getString("theoraFile", "");
+    const int theoraFrame = attributes.getInt("theoraFrame", 0);
+    const bool noFatalError = attributes.getBool("nofatalerror", false);
+    engine::Ref<engine::Surface> surface;
+    bool fromTheme = false;
+    if (!file.empty()) {
+        surface = openImage(file, noFatalError, fromTheme);
+    } else if (!theoraFile.empty()) {
+        engine::TheoraFrameReader reader;
+        if (reader.open(theoraFile)) {
+            surface = reader.getFrame(theoraFrame);
+        }
+        reader.close();
+    }
+    if (!surface) {
+        return false;
+    }
+    if (attributes.getBool("clone", false)) {
+        surface = surface->copy();
+    }
+    const engine::Ref<engine::Image> image(new engine::Image(surface.get()));
+    readCommonAttributes(attributes, image.get());
+    const std::string pivot = attributes.getString("pivot", "");
+    const int alignment = pivotKeyword(attributes.getString("pivotPoint", pivot));
+    if (alignment >= 0) {
+        surface->setAnchor(alignment);
+    }
+    const std::string alphaType = attributes.getString("alphaType", fromTheme ? "" : "alphaBlend");
+    applyAlphaType(alphaType, attributes, [&](int kind, uint8_t threshold) { surface->setPixelKind(kind, threshold); });
+    image->updateBounds();
+    addToCurrent(image.get());
+    return true;
+}
+
+bool ScreenDocHandler::readAnimation(const engine::Params& attributes) {
+    const std::string file = attributes.getString("file", "");
+    const std::string mode = attributes.getString("animmode", "");
+    const std::string direction = attributes.getString("animdir", "");
+    const float speed = attributes.getFloat("animspeedmult", 1.0f);
+    if (file.empty()) {
+        return false;
+    }
+    engine::Ref<engine::AnimatedImage> animation;
+    if (m_theme) {
+        animation = m_theme->createAnimatedImage(file);
+    }
+    if (!animation) {
+        const engine::Ref<engine::AnimationData> data(new engine::AnimationData());
+        data->load(file);
+        animation = new engine::AnimatedImage();
+        animation->setAnimationData(data.get());
+    }
+    readCommonAttributes(attributes, animation.get());
+    animation->endMode = mode == "once"      ? engine::AnimatedImage::kEndOnce
+                         : mode == "shuttle" ? engine::AnimatedImage::kEndShuttle
+                                             : engine::AnimatedImage::kEndLoop;
+    animation->speed = speed;
+    addToCurrent(animation.get());
+    animation->setDirection(direction == "reverse" ? -1 : direction == "stop" ? 0 : 1);
+    return true;
+}
+
+bool ScreenDocHandler::readRect(const engine::Params& attributes) {
+    const engine::Rect<int> bounds = attributes.getRect("bounds", engine::Rect<int>(0, 0, 0, 0));
+    const engine::Ref<RectangleItem> rect(
+        new RectangleItem(static_cast<float>(bounds.left), static_cast<float>(bounds.top),
+                          static_cast<float>(bounds.right), static_cast<float>(bounds.bottom)));
+    readCommonAttributes(attributes, rect.get());
+    addToCurrent(rect.get());
+    return true;
+}
+
+bool ScreenDocHandler::readText(const engine::Params& attributes) {
+    const std::string string = attributes.getString("string", "");
+    const std::string font = attributes.getString("font", "");
+    const std::string name = attributes.getString("name", "_Text_");
+    const float x = attributes.getFloat("x", 0.0f);
+    const float y = attributes.getFloat("y", 0.0f);
+    const float opacity = attributes.getFloat("opacity", 1.0f);
+    const float scaleX = attributes.getFloat("scaleX", 1.0f);
+    const float scaleY = attributes.getFloat("scaleY", 1.0f);
+    const bool visible = attributes.getBool("visible", true);
+    const engine::Color color = readColor(attributes, "color", kWhite);
+    const int wordWrap = attributes.getInt("wordWrap", 0);
+    const float scale = attributes.getFloat("scale", 1.0f);
+    const std::string xAlign = attributes.getString("xAlign", "");
+    const std::string yAlign = attributes.getString("yAlign", "");
+    const std::string style = attributes.getString("style", "");
+    if ((string.empty() && name.empty()) || font.empty()) {
+        return false;
+    }
+    const engine::Ref<TextItem> text(new TextItem());
+    setHidden(text.get(), visible);
+    if (wordWrap > 0) {
+        text->wrapWidth = wordWrap;
+    }
+    text->setFont(findFont(font).get());
+    text->setString(string);
+    if (color.r != 1.0f || color.g != 1.0f || color.b != 1.0f) {
+        text->setColorMode(3);
+        text->setColor(color);
+    }
+    text->setXAlign(xAlign == "center" ? 1 : xAlign == "right" ? 2 : 0);
+    text->setYAlign(yAlign == "middle" ? 1 : yAlign == "bottom" ? 2 : 0);
+    if (style.find("underline") != std::string::npos) {
+        text->style |= TextItem::kUnderline;
+    }
+    if (style.find("strikethrough") != std::string::npos) {
+        text->style |= TextItem::kStrikethrough;
+    }
+    if (style.find("shadow") != std::string::npos) {
+        text->style |= TextItem::kShadow;
+    }
+    text->shadowOffset = attributes.getVector2f("shadowOffset", engine::Vector2<float>(1.0f, 1.0f));
+    text->shadowOpacity = attributes.getFloat("shadowOpacity", 1.0f);
+    text->setPosition(x, y);
+    text->setScale(scale * scaleX, scale * scaleY);
+    text->setOpacity(opacity);
+    text->setName(name);
+    m_layout->registerComponent(text.get(), name);
+    if (name != "_Text_") {
+        m_layout->registerTextItem(text.get(), name);
+    }
+    readEffectAttributes(attributes, text.get());
+    addToCurrent(text.get());
+    return true;
+}
+
+bool ScreenDocHandler::readTextSub(const engine::Params& attributes) {
+    const std::string name = attributes.getString("name", "");
+    const std::string string = attributes.getString("string", "");
+    engine::Component* component = m_layout->getComponent(name, true);
+    if (!component) {
+        return true;
+    }
+    if (auto* text = dynamic_cast<TextItem*>(component)) {
+        text->setString(string);
+    } else {
+        printLog("textSub \"%s\": the component of that name is a %s, not a text; ignored", name.c_str(),
+                 component->getClassName().c_str());
+    }
+    return true;
+}
+
+bool ScreenDocHandler::readGroup(const engine::Params& attributes, bool composite) {
+    engine::Ref<engine::Container> group;
+    if (composite) {
+        const engine::Ref<CompositeContainer> container(new CompositeContainer());
+        applyAlphaType(attributes.getString("alphaType", "alphaBlend"), attributes,
+                       [&](int kind, uint8_t threshold) { container->setPixelKind(kind, threshold); });
+        group = container.get();
+    } else {
+        group = new engine::Container();
+    }
+    const std::string name = attributes.getString("name", "");
+    const float x = attributes.getFloat("x", 0.0f);
+    const float y = attributes.getFloat("y", 0.0f);
+    const float opacity = attributes.getFloat("opacity", 1.0f);
+    const float scaleX = attributes.getFloat("scaleX", 1.0f);
+    const float scaleY = attributes.getFloat("scaleY", 1.0f);
+    const float width = attributes.getFloat("width", 0.0f);
+    const float height = attributes.getFloat("height", 0.0f);
+    const engine::Rect<int> local = attributes.getRect("localbounds", engine::Rect<int>(0, 0, 0, 0));
+    group->setPosition(x, y);
+    group->setScale(scaleX, scaleY);
+    group->setOpacity(opacity);
+    group->setName(name);
+    if ((int64_t{local.right} - local.left) * (int64_t{local.bottom} - local.top) != 0) {
+        group->setLocalBounds(static_cast<float>(local.left), static_cast<float>(local.top),
+                              static_cast<float>(local.right), static_cast<float>(local.bottom));
+    } else {
+        group->setLocalBounds(0.0f, 0.0f, width, height);
+    }
+    group->updateBounds();
+    readEffectAttributes(attributes, group.get());
+    addToCurrent(group.get());
+    m_layout->registerComponent(group.get(), name);
+    m_layout->registerGroup(group.get(), name);
+    pushGroup(group.get());
+    return true;
+}
+
+bool ScreenDocHandler::readClipGroup(const engine::Params& attributes) {
+    const engine::Ref<engine::ClipPane> pane(new engine::ClipPane());
+    const std::string name = attributes.getString("name", "_ClipGroup_");
+    const float x = attributes.getFloat("x", 0.0f);
+    const float y = attributes.getFloat("y", 0.0f);
+    const engine::Rect<int> bounds = attributes.getRect("bounds", engine::Rect<int>(0, 0, 0, 0));
+    pane->setPosition(x, y);
+    pane->setLocalBounds(static_cast<float>(bounds.left), static_cast<float>(bounds.top),
+                         static_cast<float>(bounds.right), static_cast<float>(bounds.bottom));
+    pane->setName(name);
+    pane->updateBounds();
+    addToCurrent(pane.get());
+    m_layout->registerComponent(pane.get(), name);
+    if (name != "_ClipGroup_") {
+        m_layout->registerGroup(pane.get(), name);
+    }
+    pushGroup(pane.get());
+    return true;
+}
+
+bool ScreenDocHandler::readSelector(const engine::Params& attributes) {
+    const engine::Ref<engine::Selector> selector(new engine::Selector());
+    const std::string name = attributes.getString("name", "_Selector_");
+    selector->setPosition(attributes.getFloat("x", 0.0f), attributes.getFloat("y", 0.0f));
+    selector->setScale(attributes.getFloat("scaleX", 1.0f), attributes.getFloat("scaleY", 1.0f));
+    selector->setOpacity(attributes.getFloat("opacity", 1.0f));
+    selector->setName(name);
+    selector->setLocalBounds(0.0f, 0.0f, attributes.getFloat("width", 0.0f), attributes.getFloat("height", 0.0f));
+    readEffectAttributes(attributes, selector.get());
+    addToCurrent(selector.get());
+    m_layout->registerComponent(selector.get(), name);
+    pushGroup(selector.get());
+    return true;
+}
+
+bool ScreenDocHandler::readDetailSelector(const engine::Params& attributes) {
+    const engine::Ref<DetailSelector> selector(new DetailSelector());
+    const std::string name = attributes.getString("name", "(DetailSelector)");
+    const std::string details = attributes.getString("details", "");
+    selector->setName(name);
+    if (!details.empty()) {
+        int level = 0;
+        size_t start = 0;
+        while (start <= details.size()) {
+            size_t end = details.find(',', start);
+            if (end == std::string::npos) {
+                end = details.size();
+            }
+            selector->setDetailChild(level++, cInteger(details.substr(start, end - start)));
+            start = end + 1;
+        }
+    }
+    readEffectAttributes(attributes, selector.get());
+    addToCurrent(selector.get());
+    m_layout->registerComponent(selector.get(), name);
+    pushGroup(selector.get());
+    return true;
+}
+
+std::string ScreenDocHandler::includeChain(const std::string& last) const {
+    std::string text;
+    for (const std::string& file : m_files) {
+        text += "\"" + file + "\" -> ";
+    }
+    return text + "\"" + last + "\"";
+}
+
+bool ScreenDocHandler::readInclude(const engine::Params& attributes) {
+    const std::string file = attributes.getString("file", "");
+    if (file.empty()) {
+        return false;
+    }
+    const std::string comparable = comparablePath(file);
+    for (const std::string& open : m_files) {
+        if (comparablePath(open) == comparable) {
+            raiseDataError("LAYOUT INCLUDE CYCLE: %s", includeChain(file).c_str());
+        }
+    }
+    // The root file is depth 0; the include about to open would be one deeper than the last.
+    if (m_files.size() > static_cast<size_t>(kMaxIncludeDepth)) {
+        raiseDataError("LAYOUT INCLUDES NESTED MORE THAN %d DEEP: %s", kMaxIncludeDepth, includeChain(file).c_str());
+    }
+    struct OpenFile {
+        OpenFile(std::vector<std::string>& files, const std::string& file) : files(files) { files.push_back(file); }
+        ~OpenFile() { files.pop_back(); }
+        OpenFile(const OpenFile&) = delete;
+        OpenFile& operator=(const OpenFile&) = delete;
+        std::vector<std::string>& files;
+    } open(m_files, file);
+    if (!engine::parseXmlFile(file, this)) {
+        raiseDataError("LAYOUT INCLUDE \"%s\" NOT FOUND: %s", file.c_str(), includeChain("").c_str());
+    }
+    return true;
+}
+
+bool ScreenDocHandler::readKeyAction(const engine::Params& attributes) {
+    const std::string action = attributes.getString("action", "");
+    const std::string type = attributes.getString("type", "ascii");
+    const std::string key = attributes.getString("key", "");
+    if (key.empty() || action.empty()) {
+        return true;
+    }
+    int code = 0;
+    if (type == "ascii") {
+        char c = key[0];
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+        code = static_cast<signed char>(c);
+    } else {
+        code = cInteger(key);
+    }
+    if (code > 0) {
+        m_layout->addKeyAction(code, action);
+    }
+    return true;
+}
+
+bool ScreenDocHandler::readModifier(const engine::Params& attributes) {
+    const std::string name = attributes.getString("name", "WM");
+    const std::string type = attributes.getString("type", "");
+    const float xPeriod = attributes.getFloat("xPeriod", 1.0f);
+    const float xAmplitude = attributes.getFloat("xAmplitude", 0.0f);
+    const float yPeriod = attributes.getFloat("yPeriod", 1.0f);
+    const float yAmplitude = attributes.getFloat("yAmplitude", 0.0f);
+    const float minX = attributes.getFloat("minX", 1.0f);
+    const float maxX = attributes.getFloat("maxX", 1.0f);
+    const float minY = attributes.getFloat("minY", 1.0f);
+    const float maxY = attributes.getFloat("maxY", 1.0f);
+    const float rate = attributes.getFloat("rate", 1.0f);
+    const float angle = attributes.getFloat("angle", 0.0f);
+    // Drawn for every element, given or not, so the random sequence does not depend on the file's values.
+    const float drawnPhase = static_cast<float>(engine::rand()) * (1.0f / 32767.0f) * 100.0f;
+    const float phase = attributes.getFloat("phase", drawnPhase);
+    engine::Ref<engine::Modifier> modifier;
+    if (type == "wave") {
+        modifier = new engine::WaveModifier(xPeriod, yPeriod, xAmplitude, yAmplitude, phase);
+    } else if (type == "scale") {
+        modifier = new engine::ScaleModifier(xPeriod, minX, maxX, yPeriod, minY, maxY, phase);
+    } else if (type == "rotate") {
+        modifier = new engine::RotateModifier(rate, angle, phase);
+    } else {
+        return false;
+    }
+    m_layout->registerModifier(modifier.get(), name);
+    return true;
+}
+
+bool ScreenDocHandler::readBltFx(const engine::Params& attributes) {
+    const std::string name = attributes.getString("name", "BFX");
+    if (attributes.getString("type", "") != "wave") {
+        return false;
+    }
+    // The wave's period, amplitude and table size are not settable on the engine's effect yet: it
+    // keeps its own defaults until the blit effects are completed.
+    const engine::Ref<engine::WaveFx> fx(new engine::WaveFx());
+    m_layout->registerBltFx(fx.get(), name);
+    return true;
+}
