@@ -1,0 +1,177 @@
+// layoutview: loads a screen-layout file under a content root as the game loads it, runs the
+// requested seconds of frame updates and draws the screen at 800 x 600 through the software
+// renderer into a PNG file. An author checks a new screen with it before the game runs.
+#include "devtools/support/FileEngine.h"
+#include "dxdriver/DXDrawContext.h"
+#include "dxdriver/EngineSurface.h"
+#include "engine/Exception.h"
+#include "engine/Ref.h"
+#include "engine/UpdateContext.h"
+#include "tests/support/HeadlessRender.h"
+#include "tools/ScreenLayout.h"
+#include "tools/Theme.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: layoutview [--root DIR] [--archive FILE.saf]... [--log] LAYOUT.xml [--theme NAME]\n"
+    "                  [--detail N] [--time S] --out SHOT.png\n"
+    "\n"
+    "Loads the screen layout LAYOUT.xml (a resource name under the content root), runs S seconds of\n"
+    "frame updates (30 a second) and draws the screen at 800 x 600 on black into SHOT.png.\n"
+    "\n"
+    "  --root DIR     the content root (default: the current folder)\n"
+    "  --archive FILE mount a SAF archive (relative to the root) and read resources from it only\n"
+    "  --log          write the engine's log to standard error\n"
+    "  --theme NAME   a theme file (resource name) whose images, fonts and colours the layout uses\n"
+    "  --detail N     the detail level the layout is built and drawn for (default 0)\n"
+    "  --time S       seconds of updates before the picture (default 0)\n"
+    "  --out FILE     the PNG file to write (a file system path)\n"
+    "\n"
+    "Exit status: 0 when the picture was written; 1 with the error text on standard error when the\n"
+    "layout or theme cannot be read or the picture cannot be written; 2 on a usage error or when the\n"
+    "root or an archive cannot be opened.\n";
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+constexpr float kFrame = 1.0f / 30.0f;
+// More would only make an author wait; a layout settles within seconds.
+constexpr float kMaxTime = 600.0f;
+
+// The tool engine with real pictures and a detail level of its own.
+class ViewEngine : public devtools::FileEngine {
+public:
+    engine::Surface* createImageSurface(const std::string& name) override {
+        auto* surface = new dxdriver::EngineSurface();
+        try {
+            surface->load(name, false);
+        } catch (...) {
+            engine::Ref<engine::Surface> drop(surface);
+            throw;
+        }
+        return surface;
+    }
+    engine::Surface* createFileImageSurface(const std::string& path) override { return createImageSurface(path); }
+    engine::Surface* createSurface(int width, int height) override {
+        auto* surface = new dxdriver::EngineSurface();
+        if (width > 0 && height > 0) {
+            surface->resize(width, height);
+        }
+        return surface;
+    }
+    engine::DrawContext* createDrawContext(engine::Surface* target) override {
+        return new dxdriver::DXDrawContext(dynamic_cast<dxdriver::AbstractSurface*>(target));
+    }
+    void setDetailLevel(int level) override { m_detail = level; }
+    int getDetailLevel() override { return m_detail; }
+    int getScreenWidth() override { return kWidth; }
+    int getScreenHeight() override { return kHeight; }
+
+private:
+    int m_detail = 0;
+};
+
+template <typename T>
+bool parseNumber(const std::string& text, T& value) {
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    return result.ec == std::errc() && result.ptr == end;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    devtools::ContentOptions options;
+    std::string layoutFile;
+    std::string themeFile;
+    std::string out;
+    int detail = 0;
+    float seconds = 0.0f;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (options.take(argc, argv, i)) {
+            continue;
+        }
+        if (arg == "--out" && i + 1 < argc) {
+            out = argv[++i];
+        } else if (arg == "--theme" && i + 1 < argc) {
+            themeFile = argv[++i];
+        } else if (arg == "--detail" && i + 1 < argc) {
+            if (!parseNumber(argv[++i], detail) || detail < 0) {
+                std::fputs(kUsage, stderr);
+                return 2;
+            }
+        } else if (arg == "--time" && i + 1 < argc) {
+            if (!parseNumber(argv[++i], seconds) || !std::isfinite(seconds) || seconds < 0.0f || seconds > kMaxTime) {
+                std::fputs(kUsage, stderr);
+                return 2;
+            }
+        } else if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (!arg.empty() && arg[0] != '-' && layoutFile.empty()) {
+            layoutFile = arg;
+        } else {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+    }
+    if (layoutFile.empty() || out.empty()) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    // The output path is taken before the tool moves into the content root.
+    out = std::filesystem::absolute(out).string();
+
+    ViewEngine engineObject;
+    if (!engineObject.openContent("layoutview", options)) {
+        return 2;
+    }
+    engineObject.setDetailLevel(detail);
+    try {
+        engine::Ref<Theme> theme;
+        if (!themeFile.empty()) {
+            theme = new Theme();
+            theme->loadFile(themeFile);
+        }
+        const engine::Ref<ScreenLayout> layout(new ScreenLayout());
+        if (!layout->loadLayout(layoutFile, theme.get())) {
+            std::fprintf(stderr, "layoutview: the layout %s could not be loaded\n", layoutFile.c_str());
+            return 1;
+        }
+        engine::UpdateContext ctx;
+        ctx.detailLevel = detail;
+        // Whole frames, then the rest, so that a time of 0.25 s is exactly that; at least one
+        // update, which places clip panes, as the game's first frame does.
+        float left = seconds;
+        do {
+            ctx.dt = left < kFrame ? left : kFrame;
+            left -= ctx.dt;
+            layout->update(&ctx);
+            layout->updateBounds();
+            ++ctx.frameNumber;
+        } while (left > 0.0f);
+        const engine::Ref<dxdriver::EngineSurface> target =
+            testsupport::blankSurface(kWidth, kHeight, engine::Color(0.0f, 0.0f, 0.0f, 1.0f));
+        const engine::Ref<engine::DrawContext> draw(engineObject.createDrawContext(target.get()));
+        draw->setDetailLevel(detail);
+        draw->pushState();
+        layout->prepareDraw(draw.get());
+        layout->draw(draw.get());
+        draw->popState();
+        if (!testsupport::savePng(*target, out)) {
+            std::fprintf(stderr, "layoutview: cannot write %s\n", out.c_str());
+            return 1;
+        }
+    } catch (const engine::Exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
