@@ -33,10 +33,94 @@
 #include <cstdint>
 #include <cstdio>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 namespace {
 
 const engine::Color kWhite(1.0f, 1.0f, 1.0f, 1.0f);
+
+// The layout elements name few of the attributes their readers ask for. An absent one, the common
+// case, is answered without the getters' lower-casing of the key and their ordered look-up: while
+// an element is read, its attributes are also listed flat here. Keys are given in lower case.
+struct FlatAttribute {
+    const std::string* key;
+    const std::string* value;
+};
+
+// The attributes of the elements being read, innermost last (an include reads whole files inside
+// one element); the list is reused, so reading allocates nothing for it once it has grown.
+thread_local std::vector<FlatAttribute> tFlat;
+thread_local const engine::Params* tFlatOwner = nullptr;
+thread_local size_t tFlatBegin = 0;
+
+// Lists attributes flat for the reading of one element and restores the outer element's list.
+class FlatScope {
+public:
+    explicit FlatScope(const engine::Params& attributes)
+        : m_savedOwner(tFlatOwner), m_savedBegin(tFlatBegin), m_end(tFlat.size()) {
+        tFlatOwner = &attributes;
+        tFlatBegin = m_end;
+        for (const auto& entry : attributes.entries()) {
+            tFlat.push_back({&entry.first, &entry.second});
+        }
+    }
+    ~FlatScope() {
+        tFlat.resize(m_end);
+        tFlatOwner = m_savedOwner;
+        tFlatBegin = m_savedBegin;
+    }
+    FlatScope(const FlatScope&) = delete;
+    FlatScope& operator=(const FlatScope&) = delete;
+
+private:
+    const engine::Params* m_savedOwner;
+    size_t m_savedBegin;
+    size_t m_end;
+};
+
+bool sameKey(const std::string& key, const char* lowerKey) {
+    size_t i = 0;
+    while (i < key.size() && key[i] == lowerKey[i]) {
+        ++i;
+    }
+    return i == key.size() && lowerKey[i] == '\0';
+}
+
+// The value of an attribute, or null when the element does not carry it.
+const std::string* present(const engine::Params& attributes, const char* lowerKey) {
+    if (tFlatOwner == &attributes) {
+        for (size_t i = tFlatBegin; i < tFlat.size(); ++i) {
+            if (sameKey(*tFlat[i].key, lowerKey)) {
+                return tFlat[i].value;
+            }
+        }
+        return nullptr;
+    }
+    for (const auto& entry : attributes.entries()) {
+        if (sameKey(entry.first, lowerKey)) {
+            return &entry.second;
+        }
+    }
+    return nullptr;
+}
+
+std::string attrString(const engine::Params& attributes, const char* lowerKey, const std::string& def) {
+    const std::string* value = present(attributes, lowerKey);
+    return value ? *value : def;
+}
+
+float attrFloat(const engine::Params& attributes, const char* lowerKey, float def) {
+    return present(attributes, lowerKey) ? attributes.getFloat(lowerKey, def) : def;
+}
+
+int attrInt(const engine::Params& attributes, const char* lowerKey, int def) {
+    return present(attributes, lowerKey) ? attributes.getInt(lowerKey, def) : def;
+}
+
+bool attrBool(const engine::Params& attributes, const char* lowerKey, bool def) {
+    return present(attributes, lowerKey) ? attributes.getBool(lowerKey, def) : def;
+}
 
 // The containers whose closing tag pops the group stack.
 bool isGroupElement(const std::string& name) {
@@ -63,7 +147,7 @@ int pivotKeyword(const std::string& value) {
 
 // The threshold of "alphaTest": clamped before the cast, so no value can overflow it.
 uint8_t alphaThreshold(const engine::Params& attributes) {
-    const float threshold = std::clamp(attributes.getFloat("alphaThresh", 5.0f), 0.0f, 255.0f);
+    const float threshold = std::clamp(attrFloat(attributes, "alphathresh", 5.0f), 0.0f, 255.0f);
     return static_cast<uint8_t>(static_cast<int>(threshold) & 0xff);
 }
 
@@ -160,13 +244,13 @@ void ScreenDocHandler::startDocument() {
 }
 
 void ScreenDocHandler::begin(const engine::Params& attributes) {
-    m_layout->setDefaultAction(attributes.getString("defaultAction", ""));
-    m_layout->setCancelAction(attributes.getString("cancelAction", ""));
-    m_layout->setName(attributes.getString("name", "[Untitled]"));
+    m_layout->setDefaultAction(attrString(attributes, "defaultaction", ""));
+    m_layout->setCancelAction(attrString(attributes, "cancelaction", ""));
+    m_layout->setName(attrString(attributes, "name", "[Untitled]"));
     const engine::Vector2<int> size = attributes.getVector2i("screenSize", engine::Vector2<int>(0, 0));
     m_layout->screenSize[0] = size.x;
     m_layout->screenSize[1] = size.y;
-    const std::string themes = attributes.getString("defaultTheme", "");
+    const std::string themes = attrString(attributes, "defaulttheme", "");
     if (themes.empty() || m_theme) {
         return;
     }
@@ -183,7 +267,8 @@ void ScreenDocHandler::begin(const engine::Params& attributes) {
 }
 
 void ScreenDocHandler::startElement(const std::string& name, const engine::Params& attributes) {
-    const std::string detail = attributes.getString("detail", "");
+    const FlatScope flat(attributes);
+    const std::string detail = attrString(attributes, "detail", "");
     const bool passes = detail.empty() || detail.find_first_of(m_detailText) != std::string::npos;
     const bool active = passes && (m_detailStack.empty() || m_detailStack.back());
     m_detailStack.push_back(active);
@@ -262,7 +347,8 @@ void ScreenDocHandler::endElement(const std::string& name) {
 
 engine::Color ScreenDocHandler::readColor(const engine::Params& attributes, const std::string& key,
                                           const engine::Color& def) {
-    const std::string value = attributes.getString(key, "");
+    // key is in lower case, as the readers pass it.
+    const std::string value = attrString(attributes, key.c_str(), "");
     if (value.find(',') != std::string::npos) {
         return attributes.getColor(key, kWhite);
     }
@@ -303,21 +389,21 @@ engine::Ref<engine::Font> ScreenDocHandler::findFont(const std::string& name) {
 }
 
 void ScreenDocHandler::readCommonAttributes(const engine::Params& attributes, engine::Component* component) {
-    const std::string name = attributes.getString("name", "");
-    const float x = attributes.getFloat("x", 0.0f);
-    const float y = attributes.getFloat("y", 0.0f);
-    const float opacity = attributes.getFloat("opacity", 1.0f);
-    const float scaleX = attributes.getFloat("scaleX", 1.0f);
-    const float scaleY = attributes.getFloat("scaleY", 1.0f);
-    const std::string scaleText = attributes.getString("scale", "");
-    const float rotate = attributes.getFloat("rotate", 0.0f);
-    const bool visible = attributes.getBool("visible", true);
-    const std::string smooth = attributes.getString("smoothType", "");
-    const std::string modifier = attributes.getString("modifier", "");
-    const std::string bltFx = attributes.getString("bltFx", "");
+    const std::string name = attrString(attributes, "name", "");
+    const float x = attrFloat(attributes, "x", 0.0f);
+    const float y = attrFloat(attributes, "y", 0.0f);
+    const float opacity = attrFloat(attributes, "opacity", 1.0f);
+    const float scaleX = attrFloat(attributes, "scalex", 1.0f);
+    const float scaleY = attrFloat(attributes, "scaley", 1.0f);
+    const std::string scaleText = attrString(attributes, "scale", "");
+    const float rotate = attrFloat(attributes, "rotate", 0.0f);
+    const bool visible = attrBool(attributes, "visible", true);
+    const std::string smooth = attrString(attributes, "smoothtype", "");
+    const std::string modifier = attrString(attributes, "modifier", "");
+    const std::string bltFx = attrString(attributes, "bltfx", "");
     const engine::Color color = readColor(attributes, "color", kWhite);
-    const std::string colorMode = attributes.getString("colorMode", "");
-    const std::string font = attributes.getString("font", "");
+    const std::string colorMode = attrString(attributes, "colormode", "");
+    const std::string font = attrString(attributes, "font", "");
 
     component->setName(name);
     m_layout->registerComponent(component, name);
@@ -326,9 +412,11 @@ void ScreenDocHandler::readCommonAttributes(const engine::Params& attributes, en
     component->rotation = rotate * std::numbers::pi_v<float> / 180.0f;
     component->setOpacity(opacity);
     if (!scaleText.empty() && scaleText.find(',') == std::string::npos) {
-        component->setScale(attributes.getFloat("scale", 1.0f));
+        component->setScale(attrFloat(attributes, "scale", 1.0f));
     } else {
-        const engine::Vector2<float> scale = attributes.getVector2f("scale", engine::Vector2<float>(scaleX, scaleY));
+        const engine::Vector2<float> scale =
+            scaleText.empty() ? engine::Vector2<float>(scaleX, scaleY)
+                              : attributes.getVector2f("scale", engine::Vector2<float>(scaleX, scaleY));
         component->setScale(scale.x, scale.y);
     }
     component->setSmoothType(smooth == "smoothAll" ? 1 : 0);
@@ -354,14 +442,14 @@ void ScreenDocHandler::readCommonAttributes(const engine::Params& attributes, en
 }
 
 void ScreenDocHandler::readEffectAttributes(const engine::Params& attributes, engine::Component* component) {
-    component->setSmoothType(attributes.getString("smoothType", "") == "smoothAll" ? 1 : 0);
-    const std::string modifier = attributes.getString("modifier", "");
+    component->setSmoothType(attrString(attributes, "smoothtype", "") == "smoothAll" ? 1 : 0);
+    const std::string modifier = attrString(attributes, "modifier", "");
     if (!modifier.empty()) {
         if (engine::Modifier* found = m_layout->findModifier(modifier)) {
             component->addModifier(found);
         }
     }
-    const std::string bltFx = attributes.getString("bltFx", "");
+    const std::string bltFx = attrString(attributes, "bltfx", "");
     if (!bltFx.empty()) {
         if (engine::BltFx* found = m_layout->findBltFx(bltFx)) {
             component->setBltFx(found);
@@ -370,10 +458,10 @@ void ScreenDocHandler::readEffectAttributes(const engine::Params& attributes, en
 }
 
 bool ScreenDocHandler::readImage(const engine::Params& attributes) {
-    const std::string file = attributes.getString("file", "");
-    const std::string theoraFile = attributes.getString("theoraFile", "");
-    const int theoraFrame = attributes.getInt("theoraFrame", 0);
-    const bool noFatalError = attributes.getBool("nofatalerror", false);
+    const std::string file = attrString(attributes, "file", "");
+    const std::string theoraFile = attrString(attributes, "theorafile", "");
+    const int theoraFrame = attrInt(attributes, "theoraframe", 0);
+    const bool noFatalError = attrBool(attributes, "nofatalerror", false);
     engine::Ref<engine::Surface> surface;
     bool fromTheme = false;
     if (!file.empty()) {
@@ -388,17 +476,17 @@ bool ScreenDocHandler::readImage(const engine::Params& attributes) {
     if (!surface) {
         return false;
     }
-    if (attributes.getBool("clone", false)) {
+    if (attrBool(attributes, "clone", false)) {
         surface = surface->copy();
     }
     const engine::Ref<engine::Image> image(new engine::Image(surface.get()));
     readCommonAttributes(attributes, image.get());
-    const std::string pivot = attributes.getString("pivot", "");
-    const int alignment = pivotKeyword(attributes.getString("pivotPoint", pivot));
+    const std::string pivot = attrString(attributes, "pivot", "");
+    const int alignment = pivotKeyword(attrString(attributes, "pivotpoint", pivot));
     if (alignment >= 0) {
         surface->setAnchor(alignment);
     }
-    const std::string alphaType = attributes.getString("alphaType", fromTheme ? "" : "alphaBlend");
+    const std::string alphaType = attrString(attributes, "alphatype", fromTheme ? "" : "alphaBlend");
     applyAlphaType(alphaType, attributes, [&](int kind, uint8_t threshold) { surface->setPixelKind(kind, threshold); });
     image->updateBounds();
     addToCurrent(image.get());
@@ -406,10 +494,10 @@ bool ScreenDocHandler::readImage(const engine::Params& attributes) {
 }
 
 bool ScreenDocHandler::readAnimation(const engine::Params& attributes) {
-    const std::string file = attributes.getString("file", "");
-    const std::string mode = attributes.getString("animmode", "");
-    const std::string direction = attributes.getString("animdir", "");
-    const float speed = attributes.getFloat("animspeedmult", 1.0f);
+    const std::string file = attrString(attributes, "file", "");
+    const std::string mode = attrString(attributes, "animmode", "");
+    const std::string direction = attrString(attributes, "animdir", "");
+    const float speed = attrFloat(attributes, "animspeedmult", 1.0f);
     if (file.empty()) {
         return false;
     }
@@ -444,21 +532,21 @@ bool ScreenDocHandler::readRect(const engine::Params& attributes) {
 }
 
 bool ScreenDocHandler::readText(const engine::Params& attributes) {
-    const std::string string = attributes.getString("string", "");
-    const std::string font = attributes.getString("font", "");
-    const std::string name = attributes.getString("name", "_Text_");
-    const float x = attributes.getFloat("x", 0.0f);
-    const float y = attributes.getFloat("y", 0.0f);
-    const float opacity = attributes.getFloat("opacity", 1.0f);
-    const float scaleX = attributes.getFloat("scaleX", 1.0f);
-    const float scaleY = attributes.getFloat("scaleY", 1.0f);
-    const bool visible = attributes.getBool("visible", true);
+    const std::string string = attrString(attributes, "string", "");
+    const std::string font = attrString(attributes, "font", "");
+    const std::string name = attrString(attributes, "name", "_Text_");
+    const float x = attrFloat(attributes, "x", 0.0f);
+    const float y = attrFloat(attributes, "y", 0.0f);
+    const float opacity = attrFloat(attributes, "opacity", 1.0f);
+    const float scaleX = attrFloat(attributes, "scalex", 1.0f);
+    const float scaleY = attrFloat(attributes, "scaley", 1.0f);
+    const bool visible = attrBool(attributes, "visible", true);
     const engine::Color color = readColor(attributes, "color", kWhite);
-    const int wordWrap = attributes.getInt("wordWrap", 0);
-    const float scale = attributes.getFloat("scale", 1.0f);
-    const std::string xAlign = attributes.getString("xAlign", "");
-    const std::string yAlign = attributes.getString("yAlign", "");
-    const std::string style = attributes.getString("style", "");
+    const int wordWrap = attrInt(attributes, "wordwrap", 0);
+    const float scale = attrFloat(attributes, "scale", 1.0f);
+    const std::string xAlign = attrString(attributes, "xalign", "");
+    const std::string yAlign = attrString(attributes, "yalign", "");
+    const std::string style = attrString(attributes, "style", "");
     if ((string.empty() && name.empty()) || font.empty()) {
         return false;
     }
@@ -484,8 +572,10 @@ bool ScreenDocHandler::readText(const engine::Params& attributes) {
     if (style.find("shadow") != std::string::npos) {
         text->style |= TextItem::kShadow;
     }
-    text->shadowOffset = attributes.getVector2f("shadowOffset", engine::Vector2<float>(1.0f, 1.0f));
-    text->shadowOpacity = attributes.getFloat("shadowOpacity", 1.0f);
+    text->shadowOffset = present(attributes, "shadowoffset")
+                             ? attributes.getVector2f("shadowOffset", engine::Vector2<float>(1.0f, 1.0f))
+                             : engine::Vector2<float>(1.0f, 1.0f);
+    text->shadowOpacity = attrFloat(attributes, "shadowopacity", 1.0f);
     text->setPosition(x, y);
     text->setScale(scale * scaleX, scale * scaleY);
     text->setOpacity(opacity);
@@ -500,8 +590,8 @@ bool ScreenDocHandler::readText(const engine::Params& attributes) {
 }
 
 bool ScreenDocHandler::readTextSub(const engine::Params& attributes) {
-    const std::string name = attributes.getString("name", "");
-    const std::string string = attributes.getString("string", "");
+    const std::string name = attrString(attributes, "name", "");
+    const std::string string = attrString(attributes, "string", "");
     engine::Component* component = m_layout->getComponent(name, true);
     if (!component) {
         return true;
@@ -519,20 +609,20 @@ bool ScreenDocHandler::readGroup(const engine::Params& attributes, bool composit
     engine::Ref<engine::Container> group;
     if (composite) {
         const engine::Ref<CompositeContainer> container(new CompositeContainer());
-        applyAlphaType(attributes.getString("alphaType", "alphaBlend"), attributes,
+        applyAlphaType(attrString(attributes, "alphatype", "alphaBlend"), attributes,
                        [&](int kind, uint8_t threshold) { container->setPixelKind(kind, threshold); });
         group = container.get();
     } else {
         group = new engine::Container();
     }
-    const std::string name = attributes.getString("name", "");
-    const float x = attributes.getFloat("x", 0.0f);
-    const float y = attributes.getFloat("y", 0.0f);
-    const float opacity = attributes.getFloat("opacity", 1.0f);
-    const float scaleX = attributes.getFloat("scaleX", 1.0f);
-    const float scaleY = attributes.getFloat("scaleY", 1.0f);
-    const float width = attributes.getFloat("width", 0.0f);
-    const float height = attributes.getFloat("height", 0.0f);
+    const std::string name = attrString(attributes, "name", "");
+    const float x = attrFloat(attributes, "x", 0.0f);
+    const float y = attrFloat(attributes, "y", 0.0f);
+    const float opacity = attrFloat(attributes, "opacity", 1.0f);
+    const float scaleX = attrFloat(attributes, "scalex", 1.0f);
+    const float scaleY = attrFloat(attributes, "scaley", 1.0f);
+    const float width = attrFloat(attributes, "width", 0.0f);
+    const float height = attrFloat(attributes, "height", 0.0f);
     const engine::Rect<int> local = attributes.getRect("localbounds", engine::Rect<int>(0, 0, 0, 0));
     group->setPosition(x, y);
     group->setScale(scaleX, scaleY);
@@ -555,9 +645,9 @@ bool ScreenDocHandler::readGroup(const engine::Params& attributes, bool composit
 
 bool ScreenDocHandler::readClipGroup(const engine::Params& attributes) {
     const engine::Ref<engine::ClipPane> pane(new engine::ClipPane());
-    const std::string name = attributes.getString("name", "_ClipGroup_");
-    const float x = attributes.getFloat("x", 0.0f);
-    const float y = attributes.getFloat("y", 0.0f);
+    const std::string name = attrString(attributes, "name", "_ClipGroup_");
+    const float x = attrFloat(attributes, "x", 0.0f);
+    const float y = attrFloat(attributes, "y", 0.0f);
     const engine::Rect<int> bounds = attributes.getRect("bounds", engine::Rect<int>(0, 0, 0, 0));
     pane->setPosition(x, y);
     pane->setLocalBounds(static_cast<float>(bounds.left), static_cast<float>(bounds.top),
@@ -575,12 +665,12 @@ bool ScreenDocHandler::readClipGroup(const engine::Params& attributes) {
 
 bool ScreenDocHandler::readSelector(const engine::Params& attributes) {
     const engine::Ref<engine::Selector> selector(new engine::Selector());
-    const std::string name = attributes.getString("name", "_Selector_");
-    selector->setPosition(attributes.getFloat("x", 0.0f), attributes.getFloat("y", 0.0f));
-    selector->setScale(attributes.getFloat("scaleX", 1.0f), attributes.getFloat("scaleY", 1.0f));
-    selector->setOpacity(attributes.getFloat("opacity", 1.0f));
+    const std::string name = attrString(attributes, "name", "_Selector_");
+    selector->setPosition(attrFloat(attributes, "x", 0.0f), attrFloat(attributes, "y", 0.0f));
+    selector->setScale(attrFloat(attributes, "scalex", 1.0f), attrFloat(attributes, "scaley", 1.0f));
+    selector->setOpacity(attrFloat(attributes, "opacity", 1.0f));
     selector->setName(name);
-    selector->setLocalBounds(0.0f, 0.0f, attributes.getFloat("width", 0.0f), attributes.getFloat("height", 0.0f));
+    selector->setLocalBounds(0.0f, 0.0f, attrFloat(attributes, "width", 0.0f), attrFloat(attributes, "height", 0.0f));
     readEffectAttributes(attributes, selector.get());
     addToCurrent(selector.get());
     m_layout->registerComponent(selector.get(), name);
@@ -590,8 +680,8 @@ bool ScreenDocHandler::readSelector(const engine::Params& attributes) {
 
 bool ScreenDocHandler::readDetailSelector(const engine::Params& attributes) {
     const engine::Ref<DetailSelector> selector(new DetailSelector());
-    const std::string name = attributes.getString("name", "(DetailSelector)");
-    const std::string details = attributes.getString("details", "");
+    const std::string name = attrString(attributes, "name", "(DetailSelector)");
+    const std::string details = attrString(attributes, "details", "");
     selector->setName(name);
     if (!details.empty()) {
         int level = 0;
@@ -621,7 +711,7 @@ std::string ScreenDocHandler::includeChain(const std::string& last) const {
 }
 
 bool ScreenDocHandler::readInclude(const engine::Params& attributes) {
-    const std::string file = attributes.getString("file", "");
+    const std::string file = attrString(attributes, "file", "");
     if (file.empty()) {
         return false;
     }
@@ -649,9 +739,9 @@ bool ScreenDocHandler::readInclude(const engine::Params& attributes) {
 }
 
 bool ScreenDocHandler::readKeyAction(const engine::Params& attributes) {
-    const std::string action = attributes.getString("action", "");
-    const std::string type = attributes.getString("type", "ascii");
-    const std::string key = attributes.getString("key", "");
+    const std::string action = attrString(attributes, "action", "");
+    const std::string type = attrString(attributes, "type", "ascii");
+    const std::string key = attrString(attributes, "key", "");
     if (key.empty() || action.empty()) {
         return true;
     }
@@ -675,21 +765,21 @@ bool ScreenDocHandler::readKeyAction(const engine::Params& attributes) {
 }
 
 bool ScreenDocHandler::readModifier(const engine::Params& attributes) {
-    const std::string name = attributes.getString("name", "WM");
-    const std::string type = attributes.getString("type", "");
-    const float xPeriod = attributes.getFloat("xPeriod", 1.0f);
-    const float xAmplitude = attributes.getFloat("xAmplitude", 0.0f);
-    const float yPeriod = attributes.getFloat("yPeriod", 1.0f);
-    const float yAmplitude = attributes.getFloat("yAmplitude", 0.0f);
-    const float minX = attributes.getFloat("minX", 1.0f);
-    const float maxX = attributes.getFloat("maxX", 1.0f);
-    const float minY = attributes.getFloat("minY", 1.0f);
-    const float maxY = attributes.getFloat("maxY", 1.0f);
-    const float rate = attributes.getFloat("rate", 1.0f);
-    const float angle = attributes.getFloat("angle", 0.0f);
+    const std::string name = attrString(attributes, "name", "WM");
+    const std::string type = attrString(attributes, "type", "");
+    const float xPeriod = attrFloat(attributes, "xperiod", 1.0f);
+    const float xAmplitude = attrFloat(attributes, "xamplitude", 0.0f);
+    const float yPeriod = attrFloat(attributes, "yperiod", 1.0f);
+    const float yAmplitude = attrFloat(attributes, "yamplitude", 0.0f);
+    const float minX = attrFloat(attributes, "minx", 1.0f);
+    const float maxX = attrFloat(attributes, "maxx", 1.0f);
+    const float minY = attrFloat(attributes, "miny", 1.0f);
+    const float maxY = attrFloat(attributes, "maxy", 1.0f);
+    const float rate = attrFloat(attributes, "rate", 1.0f);
+    const float angle = attrFloat(attributes, "angle", 0.0f);
     // Drawn for every element, given or not, so the random sequence does not depend on the file's values.
     const float drawnPhase = static_cast<float>(engine::rand()) * (1.0f / 32767.0f) * 100.0f;
-    const float phase = attributes.getFloat("phase", drawnPhase);
+    const float phase = attrFloat(attributes, "phase", drawnPhase);
     engine::Ref<engine::Modifier> modifier;
     if (type == "wave") {
         modifier = new engine::WaveModifier(xPeriod, yPeriod, xAmplitude, yAmplitude, phase);
@@ -705,8 +795,8 @@ bool ScreenDocHandler::readModifier(const engine::Params& attributes) {
 }
 
 bool ScreenDocHandler::readBltFx(const engine::Params& attributes) {
-    const std::string name = attributes.getString("name", "BFX");
-    if (attributes.getString("type", "") != "wave") {
+    const std::string name = attrString(attributes, "name", "BFX");
+    if (attrString(attributes, "type", "") != "wave") {
         return false;
     }
     const engine::Ref<engine::WaveFx> fx(new engine::WaveFx());

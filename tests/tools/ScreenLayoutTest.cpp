@@ -3,6 +3,7 @@
 #include "engine/ClipPane.h"
 #include "engine/Engine.h"
 #include "engine/Image.h"
+#include "engine/Modifier.h"
 #include "engine/Params.h"
 #include "engine/Selector.h"
 #include "engine/Surface.h"
@@ -120,6 +121,30 @@ TEST_F(ScreenLayoutTest, NameLookUpRetriesLowerCaseAndRemembersTheAskedForm) {
     layout->registerComponent(button.get(), "Play");
     EXPECT_EQ(layout->getButton("Play", false), nullptr);
     EXPECT_EQ(layout->getButton("Play", true), button.get());
+
+    layout->hideComponent("PLAY");
+    EXPECT_TRUE(button->suppressedFlags & engine::kFlagVisible);
+    layout->showComponent("play");
+    EXPECT_FALSE(button->suppressedFlags & engine::kFlagVisible);
+}
+
+TEST_F(ScreenLayoutTest, ModifiersAndBlitEffectsAreNamedBeforeUseAndTheFirstDefinitionStays) {
+    const Ref<ScreenLayout> layout = loadBody(R"(
+        <rect name="early" modifier="m"/>
+        <modifier name="m" type="wave" xAmplitude="3"/>
+        <modifier name="m" type="scale"/>
+        <modifier type="rotate"/>
+        <modifier name="odd" type="spin"/>
+        <bltFx type="wave"/>
+        <rect name="late" modifier="m" bltFx="BFX"/>
+        <group name="g" modifier="WM"/>)");
+    EXPECT_EQ(layout->getComponent("early", false)->getModifierCount(), 0);
+    EXPECT_EQ(layout->getComponent("late", false)->getModifierCount(), 1);
+    EXPECT_NE(dynamic_cast<engine::WaveModifier*>(layout->findModifier("m")), nullptr);
+    EXPECT_NE(dynamic_cast<engine::RotateModifier*>(layout->findModifier("WM")), nullptr);
+    EXPECT_EQ(layout->findModifier("odd"), nullptr);
+    EXPECT_NE(layout->findBltFx("BFX"), nullptr);
+    EXPECT_EQ(layout->getComponent("g", false)->getModifierCount(), 1);
 }
 
 // Records the actions a layout fires; can rebind keys or drop the layout while it is told.

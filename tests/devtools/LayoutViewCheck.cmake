@@ -1,0 +1,14 @@
+# Runs layoutview on a layout under a content root and compares its picture byte for byte with the
+# expected PNG; on a difference the picture it drew stays in WORK.
+# cmake -DTOOL=... -DROOT=... -DLAYOUT=... -DTHEME=... -DWORK=... -DSHOT=... -P LayoutViewCheck.cmake
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+execute_process(COMMAND ${TOOL} --root ${ROOT} ${LAYOUT} --theme ${THEME} --detail 1 --time 0.5 --out ${WORK}/shot.png
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${TOOL} exited with ${status}\nstdout:\n${out}\nstderr:\n${err}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/shot.png ${SHOT} RESULT_VARIABLE differs)
+if(differs)
+    message(FATAL_ERROR "${WORK}/shot.png differs from ${SHOT}")
+endif()
