@@ -152,9 +152,9 @@ bool ScreenDocHandler::readTextButton(const engine::Params& attributes) {
     const std::string action = attributes.getString("action", "defaultAction");
     const std::string overSound = attributes.getString("overSound", "");
     const std::string activeSound = attributes.getString("activeSound", "");
-    const engine::Color upColor = readColor(attributes, "upColor", kWhite);
-    const engine::Color overColor = readColor(attributes, "overColor", upColor);
-    const engine::Color activeColor = readColor(attributes, "activeColor", overColor);
+    const engine::Color upColor = readColor(attributes, "upcolor", kWhite);
+    const engine::Color overColor = readColor(attributes, "overcolor", upColor);
+    const engine::Color activeColor = readColor(attributes, "activecolor", overColor);
     if (font.empty() || overFont.empty()) {
         return false;
     }
@@ -189,9 +189,9 @@ bool ScreenDocHandler::readComboButton(const engine::Params& attributes) {
     const std::string font = attributes.getString("font", "");
     const std::string overFont = attributes.getString("overFont", font);
     const std::string activeFont = attributes.getString("activeFont", overFont);
-    const engine::Color upColor = readColor(attributes, "upColor", kWhite);
-    const engine::Color overColor = readColor(attributes, "overColor", upColor);
-    const engine::Color activeColor = readColor(attributes, "activeColor", overColor);
+    const engine::Color upColor = readColor(attributes, "upcolor", kWhite);
+    const engine::Color overColor = readColor(attributes, "overcolor", upColor);
+    const engine::Color activeColor = readColor(attributes, "activecolor", overColor);
     const engine::Ref<ComboButton> button(new ComboButton());
     button->clearContents();
     const engine::Ref<engine::Font> up = findFont(font);
@@ -298,13 +298,13 @@ bool ScreenDocHandler::readListBox(const engine::Params& attributes) {
     const std::string overSound = attributes.getString("overSound", "");
     const std::string activeSound = attributes.getString("activeSound", "");
     box->alignment = xAlignOf(attributes.getString("xAlign", "left"));
-    const engine::Color background = readColor(attributes, "backgroundColor", box->backgroundColor);
-    const engine::Color text = readColor(attributes, "textColor", box->textColor);
-    const engine::Color highlight = readColor(attributes, "highlightColor", box->highlightColor);
-    const engine::Color selection = readColor(attributes, "selectionColor", box->selectionColor);
-    const engine::Color selectionBackground = readColor(attributes, "selectionBackgroundColor", selection);
-    const engine::Color selectionText = readColor(attributes, "selectionTextColor", text);
-    const engine::Color selectionHighlight = readColor(attributes, "selectionHighlightColor", highlight);
+    const engine::Color background = readColor(attributes, "backgroundcolor", box->backgroundColor);
+    const engine::Color text = readColor(attributes, "textcolor", box->textColor);
+    const engine::Color highlight = readColor(attributes, "highlightcolor", box->highlightColor);
+    const engine::Color selection = readColor(attributes, "selectioncolor", box->selectionColor);
+    const engine::Color selectionBackground = readColor(attributes, "selectionbackgroundcolor", selection);
+    const engine::Color selectionText = readColor(attributes, "selectiontextcolor", text);
+    const engine::Color selectionHighlight = readColor(attributes, "selectionhighlightcolor", highlight);
     const engine::Ref<engine::Font> font = findFont(attributes.getString("font", ""));
     box->setPosition(x, y);
     box->setScale(scaleX, scaleY);
@@ -335,9 +335,9 @@ bool ScreenDocHandler::readTable(const engine::Params& attributes) {
     const float x = attributes.getFloat("x", 0.0f);
     const float y = attributes.getFloat("y", 0.0f);
     const int rows = attributes.getInt("rows", 10);
-    const engine::Color background = readColor(attributes, "backgroundColor", table->backgroundColor);
-    const engine::Color text = readColor(attributes, "textColor", table->textColor);
-    const engine::Color selectionBackground = readColor(attributes, "selectionBackgroundColor", background);
+    const engine::Color background = readColor(attributes, "backgroundcolor", table->backgroundColor);
+    const engine::Color text = readColor(attributes, "textcolor", table->textColor);
+    const engine::Color selectionBackground = readColor(attributes, "selectionbackgroundcolor", background);
     const engine::Color selectionText = attributes.getColor("selectionTextColor", text);
     const engine::Ref<engine::Font> font = findFont(attributes.getString("font", ""));
     table->setName(name);
