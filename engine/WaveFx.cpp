@@ -58,7 +58,8 @@ void WaveFx::update(float dt) {
         }
     }
     const float phase = static_cast<float>(m_tableSize) / m_period * m_clock;
-    m_phase = std::clamp(static_cast<int32_t>(std::clamp(phase, 0.0f, static_cast<float>(m_tableSize))), 0, m_tableSize);
+    m_phase =
+        std::clamp(static_cast<int32_t>(std::clamp(phase, 0.0f, static_cast<float>(m_tableSize))), 0, m_tableSize);
 }
 
 } // namespace engine

@@ -6,8 +6,8 @@
 #include "dxdriver/EngineSurface.h"
 #include "engine/Engine.h"
 #include "engine/Exception.h"
-#include "engine/Scene.h"
 #include "engine/Ref.h"
+#include "engine/Scene.h"
 #include "engine/UpdateContext.h"
 #include "tests/support/HeadlessRender.h"
 #include "tools/ScreenLayout.h"
@@ -164,7 +164,9 @@ void sendEvent(const InputEvent& event) {
 
 // Prints the actions a layout fires, with the time they fired at.
 struct ActionPrinter : sigslot::HasSlots {
-    void onAction(const std::string& action) { std::printf("%.3f action %s\n", static_cast<double>(now), action.c_str()); }
+    void onAction(const std::string& action) {
+        std::printf("%.3f action %s\n", static_cast<double>(now), action.c_str());
+    }
     float now = 0.0f;
 };
 

@@ -290,9 +290,7 @@ void ButtonBase::updateScale(float dt) {
     if (m_scalePhase == kScaleGrowing || m_scalePhase == kScaleShrinking) {
         m_scaleTimeLeft = std::max(0.0f, m_scaleTimeLeft - dt);
     }
-    const auto apply = [this](const engine::Vector2<float>& s) {
-        setScale(s.x * m_baseScale.x, s.y * m_baseScale.y);
-    };
+    const auto apply = [this](const engine::Vector2<float>& s) { setScale(s.x * m_baseScale.x, s.y * m_baseScale.y); };
     const auto between = [this](float t) {
         return engine::Vector2<float>(m_upScale.x + t * (m_overScale.x - m_upScale.x),
                                       m_upScale.y + t * (m_overScale.y - m_upScale.y));

@@ -50,8 +50,8 @@ void CheckBox::updateCheckLook() {
         return;
     }
     const bool hovered = getState() == kStateOver || getState() == kStatePressed;
-    const int frame = m_checked ? (hovered ? kFrameCheckedOver : kFrameChecked)
-                                : (hovered ? kFrameUncheckedOver : kFrameUnchecked);
+    const int frame =
+        m_checked ? (hovered ? kFrameCheckedOver : kFrameChecked) : (hovered ? kFrameUncheckedOver : kFrameUnchecked);
     m_frames->select(frame, 0.0f, true);
 }
 

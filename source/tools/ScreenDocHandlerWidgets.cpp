@@ -239,9 +239,9 @@ bool ScreenDocHandler::readComboButton(const engine::Params& attributes) {
     button->setScale(scale);
     const engine::Rect<int> hit = attributes.getRect("hitrect", engine::Rect<int>(0, 0, 0, 0));
     if (static_cast<int64_t>(hit.right - hit.left) * (hit.bottom - hit.top) > 0) {
-        button->setLocalBounds(std::round(static_cast<float>(hit.left) + x), std::round(static_cast<float>(hit.top) + y),
-                               std::round(static_cast<float>(hit.right) + x),
-                               std::round(static_cast<float>(hit.bottom) + y));
+        button->setLocalBounds(
+            std::round(static_cast<float>(hit.left) + x), std::round(static_cast<float>(hit.top) + y),
+            std::round(static_cast<float>(hit.right) + x), std::round(static_cast<float>(hit.bottom) + y));
     }
     m_layout->registerButtonAction(button.get(), name, action);
     m_layout->registerComponent(button.get(), name);

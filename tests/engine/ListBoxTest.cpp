@@ -1,6 +1,7 @@
 // List boxes and tables: the row under a point, selection and activation in time, the rows drawn,
 // the model's change signal; the table's column anchors, bounds and placeholder cells.
 #include "engine/ListBox.h"
+
 #include "engine/MouseEvent.h"
 #include "engine/Table.h"
 #include "tests/support/FakeListModel.h"
@@ -43,8 +44,8 @@ TEST_F(ListBoxTest, RowFromYUsesTheFontHeightAndStopsAtTheBottomEdge) {
         int row;
     };
     const Case cases[] = {
-        {13, 20.0f, 0},  {13, 32.9f, 0},  {13, 33.0f, 1},  {13, 59.0f, 3},  {13, 72.0f, -1}, // past the model
-        {13, 19.9f, -1}, {13, 85.0f, -1}, {0, 20.5f, 0},   {0, 23.5f, 3},   {0, 24.0f, -1},
+        {13, 20.0f, 0},  {13, 32.9f, 0},  {13, 33.0f, 1}, {13, 59.0f, 3}, {13, 72.0f, -1}, // past the model
+        {13, 19.9f, -1}, {13, 85.0f, -1}, {0, 20.5f, 0},  {0, 23.5f, 3},  {0, 24.0f, -1},
         {-1, 22.0f, 2},  {13, 84.9f, -1},
     };
     for (const Case& c : cases) {
@@ -76,11 +77,11 @@ TEST_F(ListBoxTest, SecondClickWithinOneAndAHalfSecondsActivatesTheSelectedRow) 
     const int64_t s = m_engine.getTicksPerSecond();
     // Row 2 is y 46 .. 59, row 3 y 59 .. 72; 80 lies below the last row.
     const Step steps[] = {
-        {10 * s, 50.0f},     // selects 2
-        {s, 50.0f},          // within 1.5 s: activates 2
-        {2 * s, 50.0f},      // after 1.5 s: nothing
-        {s, 60.0f},          // selects 3
-        {s / 2, 80.0f},      // below the rows, not the selected one: nothing
+        {10 * s, 50.0f}, // selects 2
+        {s, 50.0f},      // within 1.5 s: activates 2
+        {2 * s, 50.0f},  // after 1.5 s: nothing
+        {s, 60.0f},      // selects 3
+        {s / 2, 80.0f},  // below the rows, not the selected one: nothing
     };
     for (const Step& step : steps) {
         m_engine.advanceTicks(step.ticksBefore);

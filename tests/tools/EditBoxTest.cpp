@@ -1,8 +1,9 @@
 // The edit box driven by synthetic key and character signals: the key table, the character filter,
 // paste through the same filter and limit, the Control key learnt from the key signals, the caret.
+#include "tools/EditBox.h"
+
 #include "engine/Font.h"
 #include "tests/tools/WidgetFixture.h"
-#include "tools/EditBox.h"
 #include "tools/TextItem.h"
 
 #include <string>
@@ -68,7 +69,10 @@ TEST_F(EditBoxTest, KeysAndCharactersEditAtTheCursor) {
         {"backspace at 0 does nothing", "abc", "#H#B", "abc", 0},
         {"full box refuses, backspace still works", "abcdefgh", "x#By", "abcdefgy", 8},
         {"right stops at the end", "ab", "#H#R#R#Rc", "abc", 3},
-        {"tab, 0x7f, signed high bytes without glyph refused", "", "\t\x7f\xe8" "a", "a", 1},
+        {"tab, 0x7f, signed high bytes without glyph refused", "",
+         "\t\x7f\xe8"
+         "a",
+         "a", 1},
         {"a high byte with a glyph is typed", "", "\xe9", "\xe9", 1},
         {"V without Control types v only", "", "v#V", "v", 1},
     };
@@ -125,7 +129,10 @@ TEST_F(EditBoxTest, PasteGoesThroughTheSameFilterAndLimit) {
         {"20 characters into room for 5", "abc", "ABCDEFGHIJKLMNOPQRST", "abcABCDE", 8},
         {"tab and line breaks dropped", "", "a\tb\r\nc", "abc", 3},
         {"a refused backslash", "", "a\\b", "ab", 2},
-        {"a character without a glyph", "", "a\xe8" "b", "ab", 2},
+        {"a character without a glyph", "",
+         "a\xe8"
+         "b",
+         "ab", 2},
         {"bytes from 0x80", "", "\x80\x9f\xa0\xe9z", "\xe9z", 2},
         {"a zero byte ends the text", "", std::string("ab\0cd", 5), "ab", 2},
         {"a full box takes nothing", "abcdefgh", "xy", "abcdefgh", 8},

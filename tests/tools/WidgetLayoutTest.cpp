@@ -39,8 +39,9 @@ protected:
 };
 
 TEST_F(WidgetLayoutTest, ImageButtonWithoutActionFiresDefaultActionAndNeedsItsUpImage) {
-    const Ref<ScreenLayout> layout = loadBody(R"(<imageButton name="Play" upImg="img/up.png" x="10" y="10"/>)"
-                                              R"(<imageButton name="none" nofatalerror="true" upImg="img/nothere.png"/>)");
+    const Ref<ScreenLayout> layout =
+        loadBody(R"(<imageButton name="Play" upImg="img/up.png" x="10" y="10"/>)"
+                 R"(<imageButton name="none" nofatalerror="true" upImg="img/nothere.png"/>)");
     auto* button = dynamic_cast<ImageButton*>(layout->getButton("play", true));
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(layout->getComponent("none", true), nullptr);
@@ -74,7 +75,8 @@ TEST_F(WidgetLayoutTest, TextButtonFontsAndColoursFallBackStateByState) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.attributes);
-        const Ref<ScreenLayout> layout = loadBody(std::string("<textButton name=\"t\" string=\"Go\" ") + c.attributes + "/>");
+        const Ref<ScreenLayout> layout =
+            loadBody(std::string("<textButton name=\"t\" string=\"Go\" ") + c.attributes + "/>");
         auto* button = dynamic_cast<TextButton*>(layout->getButton("t", false));
         ASSERT_EQ(button != nullptr, c.made);
         if (!button) {
@@ -92,9 +94,9 @@ TEST_F(WidgetLayoutTest, TextButtonFontsAndColoursFallBackStateByState) {
 }
 
 TEST_F(WidgetLayoutTest, ComboButtonNameHitRectangleAndLooks) {
-    const Ref<ScreenLayout> layout = loadBody(
-        R"(<comboButton string="Options" font="fonts/a.xml" x="10" y="20" hitrect="0,0,100,40"/>)"
-        R"(<comboButton name="pic" upImg="img/up.png" x="5" y="5" hitrect="0,0,-10,40"/>)");
+    const Ref<ScreenLayout> layout =
+        loadBody(R"(<comboButton string="Options" font="fonts/a.xml" x="10" y="20" hitrect="0,0,100,40"/>)"
+                 R"(<comboButton name="pic" upImg="img/up.png" x="5" y="5" hitrect="0,0,-10,40"/>)");
     auto* text = dynamic_cast<ComboButton*>(layout->getButton("combobutton:options", true));
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(text->hasFonts());
@@ -137,13 +139,13 @@ TEST_F(WidgetLayoutTest, EditBoxKeepsTheStartOfALongInitialString) {
 
 TEST_F(WidgetLayoutTest, ListBoxAndTableColoursAndColumns) {
     const Ref<Theme> theme = themeOf(R"(<theme><color name="gold" value="255,204,0"/></theme>)");
-    const Ref<ScreenLayout> layout = loadBody(
-        R"(<listBox name="one" width="100" height="50" selectionColor="0,51,0"/>)"
-        R"(<listBox name="two" selectionColor="0,51,0" selectionBackgroundColor="0,102,0" xAlign="right"/>)"
-        R"(<table name="t" rows="4" textColor="0,51,0" selectionTextColor="gold">)"
-        R"(<column name="a" width="100"/><column name="b" width="50" xAlign="center"/>)"
-        R"(<column name="c" width="80" xAlign="right"/></table><column name="late" width="5"/>)",
-        theme.get());
+    const Ref<ScreenLayout> layout =
+        loadBody(R"(<listBox name="one" width="100" height="50" selectionColor="0,51,0"/>)"
+                 R"(<listBox name="two" selectionColor="0,51,0" selectionBackgroundColor="0,102,0" xAlign="right"/>)"
+                 R"(<table name="t" rows="4" textColor="0,51,0" selectionTextColor="gold">)"
+                 R"(<column name="a" width="100"/><column name="b" width="50" xAlign="center"/>)"
+                 R"(<column name="c" width="80" xAlign="right"/></table><column name="late" width="5"/>)",
+                 theme.get());
     auto* one = dynamic_cast<engine::ListBox*>(layout->getComponent("one", false));
     auto* two = dynamic_cast<engine::ListBox*>(layout->getComponent("two", false));
     ASSERT_TRUE(one && two);
@@ -167,16 +169,11 @@ TEST_F(WidgetLayoutTest, KeyActionNamesGiveVirtualKeyCodes) {
         bool logged;
     };
     const Case cases[] = {
-        {R"(key="q")", 81, false},
-        {R"(key="Q")", 81, false},
-        {R"(key="F1")", 112, false},
-        {R"(key="f12")", 123, false},
-        {R"(key="Escape")", 'E', false},
-        {R"(type="vk" key="112")", 112, false},
-        {R"(type="vk" key="0")", 0, false},
-        {R"(key="112")", 0, true},
-        {"key=\"\xe9\"", 0, true},
-        {R"(key="")", 0, false},
+        {R"(key="q")", 81, false},          {R"(key="Q")", 81, false},
+        {R"(key="F1")", 112, false},        {R"(key="f12")", 123, false},
+        {R"(key="Escape")", 'E', false},    {R"(type="vk" key="112")", 112, false},
+        {R"(type="vk" key="0")", 0, false}, {R"(key="112")", 0, true},
+        {"key=\"\xe9\"", 0, true},          {R"(key="")", 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.attributes);
