@@ -4,6 +4,7 @@
 
 #include "data/PrintLog.h"
 #include "engine/Engine.h"
+#include "engine/ErrorReport.h"
 #include "engine/Exception.h"
 #include "engine/MasterDocHandler.h"
 #include "engine/ParseXmlFile.h"
@@ -86,7 +87,11 @@ bool ScreenLayout::loadLayout(const std::string& fileName, Theme* theme) {
     try {
         loaded = engine::parseXmlFile(fileName, master.get());
     } catch (const engine::Exception&) {
-        // Already reported, with the file and the place, by the parse.
+        // Inside a surrounding parse the error travels on, to be reported once with the whole
+        // chain of files; at the outermost parse it has been reported, with the file and place.
+        if (engine::xmlParseDepth() > 0) {
+            throw;
+        }
         loaded = false;
     }
     m_loadFailed = !loaded;
