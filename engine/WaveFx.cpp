@@ -1,39 +1,65 @@
 // The wave effect's table and clock.
 #include "engine/WaveFx.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 namespace engine {
 
-namespace {
+WaveFx::WaveFx() : BltFx(kTypeWave) {
+    buildTable();
+}
 
-constexpr int kTableLength = 20;
-constexpr double kAmplitude = 5.0;
+void WaveFx::setTableSize(int32_t size) {
+    m_tableSize = std::clamp(size, 1, kMaxTableSize);
+}
 
-} // namespace
+void WaveFx::setAmplitude(float amplitude) {
+    // Not a number counts as no wave.
+    m_amplitude = std::isnan(amplitude) ? 0.0f : std::clamp(amplitude, 0.0f, kMaxAmplitude);
+}
 
-WaveFx::WaveFx() : BltFx(kTypeWave), m_table(kTableLength) {
-    // Every entry lies in 0 .. 2 x amplitude x 256: the shift is always to the right.
-    for (int i = 0; i < kTableLength; ++i) {
-        const double angle = 2.0 * std::numbers::pi * i / kTableLength;
-        m_table[i] = static_cast<int32_t>((std::sin(angle) + 1.0) * kAmplitude * 256.0);
+void WaveFx::setPeriod(float period) {
+    m_period = std::isnan(period) ? 0.0f : period;
+}
+
+void WaveFx::buildTable() {
+    // The angle is rounded to a float before the sine, with 2 pi as twice the float nearest pi, so
+    // the peak lands just short of 512 x amplitude. Every entry lies in 0 .. 512 x amplitude: the
+    // shift is always to the right.
+    const float twoPi = 2.0f * std::numbers::pi_v<float>;
+    m_table.assign(static_cast<size_t>(m_tableSize), 0);
+    for (int32_t i = 0; i < m_tableSize; ++i) {
+        const float x = static_cast<float>(static_cast<double>(i) / m_tableSize * static_cast<double>(twoPi));
+        m_table[static_cast<size_t>(i)] =
+            static_cast<int32_t>((std::sin(static_cast<double>(x)) + 1.0) * static_cast<double>(m_amplitude) * 256.0);
     }
 }
 
 void WaveFx::update(float dt) {
+    if (!(m_period > 0.0f)) {
+        m_clock = 0.0f;
+        m_phase = 0;
+        return;
+    }
     // A frame time that is not a number would poison the clock for good.
     if (std::isfinite(dt)) {
-        m_clock = std::fmod(m_clock + dt, m_period);
+        m_clock += dt;
+        if (m_clock > m_period) {
+            // As repeated subtraction would leave it, in one step: up to and including the period.
+            m_clock -= m_period * std::ceil(m_clock / m_period - 1.0f);
+            if (m_clock > m_period) {
+                m_clock -= m_period;
+            }
+        }
         if (m_clock < 0.0f) {
-            m_clock += m_period;
+            m_clock = std::fmod(m_clock, m_period) + m_period;
         }
     }
-    const int32_t length = getTableLength();
-    m_phase = static_cast<int32_t>(static_cast<float>(length) / m_period * m_clock);
-    if (m_phase >= length) {
-        m_phase = length - 1;
-    }
+    const float phase = static_cast<float>(m_tableSize) / m_period * m_clock;
+    m_phase =
+        std::clamp(static_cast<int32_t>(std::clamp(phase, 0.0f, static_cast<float>(m_tableSize))), 0, m_tableSize);
 }
 
 } // namespace engine

@@ -4,8 +4,10 @@
 #include "devtools/support/FileEngine.h"
 #include "dxdriver/DXDrawContext.h"
 #include "dxdriver/EngineSurface.h"
+#include "engine/Engine.h"
 #include "engine/Exception.h"
 #include "engine/Ref.h"
+#include "engine/Scene.h"
 #include "engine/UpdateContext.h"
 #include "tests/support/HeadlessRender.h"
 #include "tools/ScreenLayout.h"
@@ -15,13 +17,16 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: layoutview [--root DIR] [--archive FILE.saf]... [--log] LAYOUT.xml [--theme NAME]\n"
-    "                  [--detail N] [--time S] --out SHOT.png\n"
+    "                  [--detail N] [--time S] [--events FILE] --out SHOT.png\n"
     "\n"
     "Loads the screen layout LAYOUT.xml (a resource name under the content root), runs S seconds of\n"
     "frame updates (30 a second) and draws the screen at 800 x 600 on black into SHOT.png.\n"
@@ -32,11 +37,18 @@ constexpr const char* kUsage =
     "  --theme NAME   a theme file (resource name) whose images, fonts and colours the layout uses\n"
     "  --detail N     the detail level the layout is built and drawn for (default 0)\n"
     "  --time S       seconds of updates before the picture (default 0)\n"
+    "  --events FILE  timed input (a file system path), one event a line: SECONDS move X Y, SECONDS\n"
+    "                 down X Y, SECONDS up X Y (the left button), SECONDS key CODE (a virtual-key\n"
+    "                 code, pressed and released) or SECONDS char C (one character typed); '#' starts\n"
+    "                 a comment. The layout sits in a scene that routes the events as the game does;\n"
+    "                 every action it fires is printed as SECONDS action NAME. The run lasts until\n"
+    "                 the later of --time and the last event.\n"
     "  --out FILE     the PNG file to write (a file system path)\n"
     "\n"
     "Exit status: 0 when the picture was written; 1 with the error text on standard error when the\n"
-    "layout or theme cannot be read or the picture cannot be written; 2 on a usage error or when the\n"
-    "root or an archive cannot be opened.\n";
+    "layout or theme cannot be read or the picture cannot be written; 2 on a usage error, an event\n"
+    "file that cannot be read or holds a line it does not understand (named with its line number), or\n"
+    "when the root or an archive cannot be opened.\n";
 
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
@@ -77,6 +89,87 @@ private:
     int m_detail = 0;
 };
 
+struct InputEvent {
+    float time = 0.0f;
+    std::string kind;
+    int a = 0;
+    int b = 0;
+};
+
+// Reads the event file; false with the reason in error. Events are kept in file order, which must
+// not go back in time.
+bool readEvents(const std::string& path, std::vector<InputEvent>& events, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot read " + path;
+        return false;
+    }
+    std::string line;
+    int number = 0;
+    float last = 0.0f;
+    while (std::getline(in, line)) {
+        ++number;
+        const size_t hash = line.find('#');
+        const std::string text = line.substr(0, hash);
+        std::istringstream words(text);
+        words.imbue(std::locale::classic());
+        InputEvent event;
+        if (!(words >> event.time)) {
+            if (text.find_first_not_of(" \t\r") == std::string::npos) {
+                continue;
+            }
+            error = path + ":" + std::to_string(number) + ": no time";
+            return false;
+        }
+        bool ok = std::isfinite(event.time) && event.time >= 0.0f && event.time <= kMaxTime && event.time >= last &&
+                  static_cast<bool>(words >> event.kind);
+        if (ok && (event.kind == "move" || event.kind == "down" || event.kind == "up")) {
+            ok = static_cast<bool>(words >> event.a >> event.b);
+        } else if (ok && event.kind == "key") {
+            ok = static_cast<bool>(words >> event.a) && event.a > 0 && event.a < 256;
+        } else if (ok && event.kind == "char") {
+            std::string c;
+            ok = static_cast<bool>(words >> c) && c.size() == 1;
+            event.a = ok ? static_cast<unsigned char>(c[0]) : 0;
+        } else {
+            ok = false;
+        }
+        std::string rest;
+        if (!ok || (words >> rest)) {
+            error = path + ":" + std::to_string(number) + ": not an event: " + line;
+            return false;
+        }
+        last = event.time;
+        events.push_back(event);
+    }
+    return true;
+}
+
+void sendEvent(const InputEvent& event) {
+    engine::Engine& e = *engine::gEngine;
+    const engine::Vector2<int> point(event.a, event.b);
+    if (event.kind == "move") {
+        e.mouseMoveSignal.emit(point);
+    } else if (event.kind == "down") {
+        e.leftDownSignal.emit(point);
+    } else if (event.kind == "up") {
+        e.leftUpSignal.emit(point);
+    } else if (event.kind == "key") {
+        e.keyDownSignal.emit(event.a);
+        e.keyUpSignal.emit(event.a);
+    } else {
+        e.charSignal.emit(static_cast<char>(event.a));
+    }
+}
+
+// Prints the actions a layout fires, with the time they fired at.
+struct ActionPrinter : sigslot::HasSlots {
+    void onAction(const std::string& action) {
+        std::printf("%.3f action %s\n", static_cast<double>(now), action.c_str());
+    }
+    float now = 0.0f;
+};
+
 template <typename T>
 bool parseNumber(const std::string& text, T& value) {
     const char* end = text.data() + text.size();
@@ -91,6 +184,7 @@ int main(int argc, char** argv) {
     std::string layoutFile;
     std::string themeFile;
     std::string out;
+    std::string eventFile;
     int detail = 0;
     float seconds = 0.0f;
     for (int i = 1; i < argc; ++i) {
@@ -100,6 +194,8 @@ int main(int argc, char** argv) {
         }
         if (arg == "--out" && i + 1 < argc) {
             out = argv[++i];
+        } else if (arg == "--events" && i + 1 < argc) {
+            eventFile = argv[++i];
         } else if (arg == "--theme" && i + 1 < argc) {
             themeFile = argv[++i];
         } else if (arg == "--detail" && i + 1 < argc) {
@@ -128,6 +224,17 @@ int main(int argc, char** argv) {
     }
     // The output path is taken before the tool moves into the content root.
     out = std::filesystem::absolute(out).string();
+    std::vector<InputEvent> events;
+    if (!eventFile.empty()) {
+        std::string error;
+        if (!readEvents(eventFile, events, error)) {
+            std::fprintf(stderr, "layoutview: %s\n", error.c_str());
+            return 2;
+        }
+        if (!events.empty() && events.back().time > seconds) {
+            seconds = events.back().time;
+        }
+    }
 
     ViewEngine engineObject;
     if (!engineObject.openContent("layoutview", options)) {
@@ -145,18 +252,48 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "layoutview: the layout %s could not be loaded\n", layoutFile.c_str());
             return 1;
         }
+        // With events the layout sits in a scene that routes them, as the game's screens do.
+        engine::Ref<engine::Scene> scene;
+        ActionPrinter printer;
+        if (!eventFile.empty()) {
+            scene = new engine::Scene();
+            scene->setFreeInput(true);
+            scene->setInteractive(true);
+            scene->addChild(layout.get());
+            layout->setInteractive(true);
+            layout->actionSignal.connect(&printer, &ActionPrinter::onAction);
+            scene->updateBounds();
+        }
+        size_t nextEvent = 0;
+        float now = 0.0f;
+        const auto sendDue = [&] {
+            while (nextEvent < events.size() && events[nextEvent].time <= now) {
+                printer.now = events[nextEvent].time;
+                sendEvent(events[nextEvent++]);
+            }
+        };
         engine::UpdateContext ctx;
         ctx.detailLevel = detail;
         // Whole frames, then the rest, so that a time of 0.25 s is exactly that; at least one
         // update, which places clip panes, as the game's first frame does.
         float left = seconds;
         do {
+            sendDue();
             ctx.dt = left < kFrame ? left : kFrame;
             left -= ctx.dt;
+            now += ctx.dt;
+            printer.now = now;
             layout->update(&ctx);
             layout->updateBounds();
             ++ctx.frameNumber;
         } while (left > 0.0f);
+        now = seconds;
+        sendDue();
+        if (scene) {
+            layout->actionSignal.disconnect(&printer);
+            layout->setInteractive(false);
+            scene->removeChild(layout.get());
+        }
         const engine::Ref<dxdriver::EngineSurface> target =
             testsupport::blankSurface(kWidth, kHeight, engine::Color(0.0f, 0.0f, 0.0f, 1.0f));
         const engine::Ref<engine::DrawContext> draw(engineObject.createDrawContext(target.get()));

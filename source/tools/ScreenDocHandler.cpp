@@ -1,7 +1,7 @@
 // ScreenDocHandler: the detail filter, the container stack, the shared attribute rules and the
-// readers of the layout elements known so far. Buttons, edit boxes, list boxes, tables and
-// particle systems come with their widgets; until then their elements are reported as data errors
-// naming the file and the line, never skipped without a word.
+// readers of the layout elements known so far (the widgets' readers are in
+// ScreenDocHandlerWidgets.cpp). Particle systems come with their widget; until then their element is
+// reported as a data error naming the file and the line, never skipped without a word.
 #include "tools/ScreenDocHandler.h"
 
 #include "data/PrintLog.h"
@@ -18,6 +18,7 @@
 #include "engine/Random.h"
 #include "engine/Selector.h"
 #include "engine/Surface.h"
+#include "engine/Table.h"
 #include "engine/Text.h"
 #include "engine/TheoraFrameReader.h"
 #include "engine/WaveFx.h"
@@ -128,12 +129,6 @@ bool isGroupElement(const std::string& name) {
            name == "clipGroup";
 }
 
-// Elements whose widgets are not built yet.
-bool isNotYetKnown(const std::string& name) {
-    return name == "imageButton" || name == "checkBox" || name == "textButton" || name == "comboButton" ||
-           name == "editBox" || name == "listBox" || name == "table";
-}
-
 // The pivot keywords, matched exactly; -1 for anything else.
 int pivotKeyword(const std::string& value) {
     static const char* const kKeywords[] = {"upperleft",  "center",    "bottomcenter", "topcenter",
@@ -182,6 +177,26 @@ int cInteger(const std::string& text) {
     engine::Params value;
     value.set("v", text);
     return value.getInt("v", 0);
+}
+
+// The virtual-key code of an "ascii" key name: its first letter in upper case ("q" and "Q" give 81),
+// "F1" to "F12" the function keys 112 to 123; 0 for a name of digits only or a byte above 127.
+int asciiKeyCode(const std::string& key) {
+    if (key.size() >= 2 && (key[0] == 'F' || key[0] == 'f') &&
+        key.find_first_not_of("0123456789", 1) == std::string::npos && key.size() <= 3) {
+        const int number = std::stoi(key.substr(1));
+        if (number >= 1 && number <= 12) {
+            return 111 + number;
+        }
+    }
+    if (key.find_first_not_of("0123456789") == std::string::npos) {
+        return 0;
+    }
+    const auto first = static_cast<unsigned char>(key[0]);
+    if (first > 127) {
+        return 0;
+    }
+    return first >= 'a' && first <= 'z' ? first - 'a' + 'A' : first;
 }
 
 // Include paths compare as the resource layer finds files: "\" as "/", letters in any case.
@@ -286,13 +301,30 @@ void ScreenDocHandler::startElement(const std::string& name, const engine::Param
         readBltFx(attributes);
     } else if (name == "detailSelector") {
         readDetailSelector(attributes);
-    } else if (isNotYetKnown(name)) {
-        raiseDataError("LAYOUT ELEMENT \"%s\" IS NOT YET KNOWN", name.c_str());
+    } else if (name == "imageButton") {
+        readImageButton(attributes);
+    } else if (name == "checkBox") {
+        readCheckBox(attributes);
+    } else if (name == "textButton") {
+        readTextButton(attributes);
+    } else if (name == "comboButton") {
+        readComboButton(attributes);
+    } else if (name == "editBox") {
+        readEditBox(attributes);
+    } else if (name == "listBox") {
+        readListBox(attributes);
+    } else if (name == "table") {
+        readTable(attributes);
+    } else if (name == "column") {
+        readColumn(attributes);
     }
     // "radioGroup", "column" outside a table and unknown names: their children are read in place.
 }
 
 void ScreenDocHandler::endElement(const std::string& name) {
+    if (name == "table" && !m_detailStack.empty() && m_detailStack.back()) {
+        endTable();
+    }
     if (!m_detailStack.empty() && m_detailStack.back() && isGroupElement(name)) {
         if (m_groupStack.size() < 2) {
             throw engine::Exception("Mis-matched end group");
@@ -754,11 +786,14 @@ bool ScreenDocHandler::readKeyAction(const engine::Params& attributes) {
     }
     int code = 0;
     if (type == "ascii") {
-        char c = key[0];
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
+        code = asciiKeyCode(key);
+        if (code <= 0) {
+            const std::string currentFile = m_files.empty() ? std::string() : m_files.back();
+            // A number here was meant as a key code (type "vk"), a byte above 127 as a letter no key sends.
+            printLog("LAYOUT \"%s\": KEY \"%s\" OF ACTION \"%s\" NAMES NO KEY; NOTHING BOUND", currentFile.c_str(),
+                     key.c_str(), action.c_str());
+            return true;
         }
-        code = static_cast<signed char>(c);
     } else {
         code = cInteger(key);
     }
@@ -803,9 +838,22 @@ bool ScreenDocHandler::readBltFx(const engine::Params& attributes) {
     if (attrString(attributes, "type", "") != "wave") {
         return false;
     }
-    // The wave's period, amplitude and table size are not settable on the engine's effect yet: it
-    // keeps its own defaults until the blit effects are completed.
     const engine::Ref<engine::WaveFx> fx(new engine::WaveFx());
+    const float period = attributes.getFloat("period", 1.0f);
+    const int height = attributes.getInt("height", 10);
+    const float width = attributes.getFloat("width", 5.0f);
+    if (height <= 0) {
+        const std::string currentFile = m_files.empty() ? std::string() : m_files.back();
+        // A wave over no rows moves nothing: no effect is defined, and the components draw plainly.
+        printLog("LAYOUT \"%s\": WAVE \"%s\" HAS HEIGHT %d; NO EFFECT DEFINED", currentFile.c_str(), name.c_str(),
+                 height);
+        return false;
+    }
+    fx->setPeriod(period);
+    fx->setAmplitude(width);
+    fx->buildTable();
+    fx->setTableSize(height);
+    fx->buildTable();
     m_layout->registerBltFx(fx.get(), name);
     return true;
 }

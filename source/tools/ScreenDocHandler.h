@@ -7,6 +7,7 @@
 #include "engine/Font.h"
 #include "engine/Ref.h"
 #include "engine/SubDocHandler.h"
+#include "engine/Table.h"
 #include "engine/Surface.h"
 
 #include <deque>
@@ -66,6 +67,17 @@ public:
     bool readKeyAction(const engine::Params& attributes);
     bool readModifier(const engine::Params& attributes);
     bool readBltFx(const engine::Params& attributes);
+    // Widgets (ScreenDocHandlerWidgets.cpp).
+    bool readImageButton(const engine::Params& attributes);
+    bool readCheckBox(const engine::Params& attributes);
+    bool readTextButton(const engine::Params& attributes);
+    bool readComboButton(const engine::Params& attributes);
+    bool readEditBox(const engine::Params& attributes);
+    bool readListBox(const engine::Params& attributes);
+    bool readTable(const engine::Params& attributes);
+    bool readColumn(const engine::Params& attributes);
+    // The closing tag of a "table": its bounds, and the columns after it are ignored.
+    void endTable();
 
     int getDetailLevel() const { return m_detailLevel; }
     const std::string& getDetailText() const { return m_detailText; }
@@ -83,6 +95,8 @@ private:
     std::deque<bool> m_detailStack;
     int m_detailLevel;
     std::string m_detailText;
+    // The table whose "column" elements are being read.
+    engine::Ref<engine::Table> m_currentTable;
     // The root file, then every include being read inside it.
     std::vector<std::string> m_files;
 };

@@ -28,8 +28,8 @@ constexpr int kTileHeight = 100;
 constexpr char kGolden[] = QUILLAMOOR_FIXTURES "/blit_gallery.png";
 
 // A wave of amplitude 5 over 20 rows, as the wave effect tabulates it.
-constexpr int32_t kWave[] = {1280, 1675, 2032, 2315, 2497, 2560, 2497, 2315, 2032, 1675,
-                             1280, 884,  527,  244,  62,   0,    62,   244,  527,  884};
+constexpr int32_t kWave[] = {1280, 1675, 2032, 2315, 2497, 2559, 2497, 2315, 2032, 1675,
+                             1279, 884,  527,  244,  62,   0,    62,   244,  527,  884};
 
 engine::Ref<EngineSurface> blank(int width, int height) {
     engine::Ref<EngineSurface> s(new EngineSurface());

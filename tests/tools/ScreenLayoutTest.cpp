@@ -369,7 +369,6 @@ TEST_F(ScreenLayoutTest, LoadFailuresNameTheFileAndTheChain) {
          "LAYOUT INCLUDE CYCLE: \"layouts/a.xml\" -> \"layouts/b.xml\" -> \"layouts/a.xml\""},
         {"depth 17", deep, "LAYOUT INCLUDES NESTED MORE THAN 16 DEEP"},
         {"mismatched end", {{"layouts/a.xml", "<rect/></group>"}}, "Mis-matched end group"},
-        {"unknown widget", {{"layouts/a.xml", "<group><textButton/></group>"}}, "\"textButton\" IS NOT YET KNOWN"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
