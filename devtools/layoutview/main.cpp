@@ -1,9 +1,9 @@
 // layoutview: loads a screen-layout file under a content root as the game loads it, runs the
 // requested seconds of frame updates and draws the screen at 800 x 600 through the software
 // renderer into a PNG file. An author checks a new screen with it before the game runs.
-#include "devtools/support/FileEngine.h"
-#include "dxdriver/DXDrawContext.h"
+#include "devtools/support/PictureEngine.h"
 #include "dxdriver/EngineSurface.h"
+#include "engine/DrawContext.h"
 #include "engine/Engine.h"
 #include "engine/Exception.h"
 #include "engine/Ref.h"
@@ -56,30 +56,9 @@ constexpr float kFrame = 1.0f / 30.0f;
 // More would only make an author wait; a layout settles within seconds.
 constexpr float kMaxTime = 600.0f;
 
-// The tool engine with real pictures and a detail level of its own.
-class ViewEngine : public devtools::FileEngine {
+// The drawing tool engine with a detail level and a screen size of its own.
+class ViewEngine : public devtools::PictureEngine {
 public:
-    engine::Surface* createImageSurface(const std::string& name) override {
-        auto* surface = new dxdriver::EngineSurface();
-        try {
-            surface->load(name, false);
-        } catch (...) {
-            engine::Ref<engine::Surface> drop(surface);
-            throw;
-        }
-        return surface;
-    }
-    engine::Surface* createFileImageSurface(const std::string& path) override { return createImageSurface(path); }
-    engine::Surface* createSurface(int width, int height) override {
-        auto* surface = new dxdriver::EngineSurface();
-        if (width > 0 && height > 0) {
-            surface->resize(width, height);
-        }
-        return surface;
-    }
-    engine::DrawContext* createDrawContext(engine::Surface* target) override {
-        return new dxdriver::DXDrawContext(dynamic_cast<dxdriver::AbstractSurface*>(target));
-    }
     void setDetailLevel(int level) override { m_detail = level; }
     int getDetailLevel() override { return m_detail; }
     int getScreenWidth() override { return kWidth; }

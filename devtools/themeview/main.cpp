@@ -1,8 +1,7 @@
 // themeview: reads a theme file under a content root as the game reads it and draws every image,
 // composite, first animation frame, font sample and colour of the theme on one contact sheet,
 // through the software renderer. An author checks new art with it before the game runs.
-#include "devtools/support/FileEngine.h"
-#include "dxdriver/DXDrawContext.h"
+#include "devtools/support/PictureEngine.h"
 #include "dxdriver/EngineSurface.h"
 #include "engine/AnimationData.h"
 #include "engine/Component.h"
@@ -42,33 +41,6 @@ constexpr const char* kUsage =
 
 constexpr int kCell = 112;
 constexpr int kColumns = 8;
-
-// The tool engine with real pictures: images decode into engine surfaces and drawing uses the
-// software renderer.
-class ViewEngine : public devtools::FileEngine {
-public:
-    engine::Surface* createImageSurface(const std::string& name) override {
-        auto* surface = new dxdriver::EngineSurface();
-        try {
-            surface->load(name, false);
-        } catch (...) {
-            engine::Ref<engine::Surface> drop(surface);
-            throw;
-        }
-        return surface;
-    }
-    engine::Surface* createFileImageSurface(const std::string& path) override { return createImageSurface(path); }
-    engine::Surface* createSurface(int width, int height) override {
-        auto* surface = new dxdriver::EngineSurface();
-        if (width > 0 && height > 0) {
-            surface->resize(width, height);
-        }
-        return surface;
-    }
-    engine::DrawContext* createDrawContext(engine::Surface* target) override {
-        return new dxdriver::DXDrawContext(dynamic_cast<dxdriver::AbstractSurface*>(target));
-    }
-};
 
 // One line of text in a font, drawn from the component's position.
 class FontSample : public engine::Component {
@@ -154,7 +126,7 @@ int main(int argc, char** argv) {
     // The output path is taken before the tool moves into the content root.
     out = std::filesystem::absolute(out).string();
 
-    ViewEngine engineObject;
+    devtools::PictureEngine engineObject;
     if (!engineObject.openContent("themeview", options)) {
         return 2;
     }
