@@ -19,18 +19,12 @@
 
 namespace {
 
-class BoardRecordsTest : public testing::Test {
-protected:
-    BoardRecordsTest() { engine.setLooseFiles(true); }
+using datatest::firstLine;
 
-    std::string read(const std::string& items) {
-        engine.addFile("items" + std::to_string(++files) + ".xml", "<velmarisdata>\n" + items + "\n</velmarisdata>");
-        return datatest::readDataFile("items" + std::to_string(files) + ".xml", set.get());
-    }
-    template <typename T>
-    T* item(const std::string& key, DataSet* in = nullptr) {
-        return dynamic_cast<T*>((in ? in : set.get())->findItem(key));
-    }
+class BoardRecordsTest : public datatest::RecordFileTest {
+protected:
+    // Each read a file of its own, so that later items see the earlier ones in the same set.
+    std::string read(const std::string& items) { return readItems(items, "items" + std::to_string(++files) + ".xml"); }
     GameboardClass* board(const std::string& name, DataSet* in = nullptr) {
         return item<GameboardClass>("gameboardclass / " + name, in);
     }
@@ -41,14 +35,8 @@ protected:
         return item<UnlockProcessorClass>("unlockprocessorclass / " + name);
     }
 
-    testsupport::TestEngine engine;
-    engine::Ref<DataSet> set{new DataSet("test", 0)};
     int files = 0;
 };
-
-std::string firstLine(const std::string& text) {
-    return text.substr(0, text.find('\n'));
-}
 
 TEST_F(BoardRecordsTest, PotsReadFixedDefaultsAndPickTheirKind) {
     ASSERT_EQ(read("<board name='b'><potprops/><layout>"

@@ -5,6 +5,7 @@
 #include "data/DataSetFileHandler.h"
 #include "data/DataSetLoader.h"
 #include "data/DataSetLoaderClass.h"
+#include "data/RecordFields.h"
 #include "engine/Exception.h"
 #include "engine/Ref.h"
 #include "engine/TypeName.h"
@@ -58,6 +59,18 @@ void addFolder(testsupport::TestEngine& engine, const std::string& folder) {
 
 std::string classOf(IBaseDataItem* item) {
     return item ? engine::typeNameOf(engine::demangledName(typeid(*item))) : "";
+}
+
+std::string firstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
+std::string fieldsOf(IBaseDataItem* item) {
+    FieldWriter out;
+    if (const auto* const fields = dynamic_cast<const IRecordFields*>(item)) {
+        fields->writeFields(out);
+    }
+    return out.text();
 }
 
 } // namespace datatest

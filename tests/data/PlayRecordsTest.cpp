@@ -18,36 +18,16 @@
 
 namespace {
 
-std::string firstLine(const std::string& text) {
-    return text.substr(0, text.find('\n'));
-}
+using datatest::fieldsOf;
+using datatest::firstLine;
 
-std::string fieldsOf(IBaseDataItem* item) {
-    FieldWriter out;
-    if (const auto* const fields = dynamic_cast<const IRecordFields*>(item)) {
-        fields->writeFields(out);
-    }
-    return out.text();
-}
-
-class PlayRecordsTest : public testing::Test {
+class PlayRecordsTest : public datatest::RecordFileTest {
 protected:
-    PlayRecordsTest() { engine.setLooseFiles(true); }
-
     // Reads the items into a fresh set as one data-set file; the error text or empty.
     std::string read(const std::string& items) {
         set = new DataSet("test", 0);
-        engine.addFile("items.xml", "<velmarisdata>\n" + items + "\n</velmarisdata>");
-        return datatest::readDataFile("items.xml", set.get());
+        return readItems(items, "items.xml");
     }
-
-    template <typename T>
-    T* item(const std::string& key) {
-        return dynamic_cast<T*>(set->findItem(key));
-    }
-
-    testsupport::TestEngine engine;
-    engine::Ref<DataSet> set{new DataSet("test", 0)};
 };
 
 struct DefaultCase {

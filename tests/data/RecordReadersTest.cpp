@@ -36,30 +36,15 @@
 
 namespace {
 
-std::string firstLine(const std::string& text) {
-    return text.substr(0, text.find('\n'));
-}
+using datatest::fieldsOf;
+using datatest::firstLine;
 
-std::string fieldsOf(IBaseDataItem* item) {
-    FieldWriter out;
-    if (const auto* const fields = dynamic_cast<const IRecordFields*>(item)) {
-        fields->writeFields(out);
-    }
-    return out.text();
-}
-
-class RecordReadersTest : public testing::Test {
+class RecordReadersTest : public datatest::RecordFileTest {
 protected:
-    RecordReadersTest() { engine.setLooseFiles(true); }
-
     // Reads the items into set as one data-set file; the error text or empty.
     std::string read(const std::string& items, const std::string& file = "items.xml") {
-        engine.addFile(file, "<velmarisdata>\n" + items + "\n</velmarisdata>");
-        return datatest::readDataFile(file, set.get());
+        return readItems(items, file);
     }
-
-    testsupport::TestEngine engine;
-    engine::Ref<DataSet> set{new DataSet("test", 0)};
 };
 
 struct DefaultCase {

@@ -9,10 +9,10 @@
 #include "engine/UpdateContext.h"
 #include "tests/support/HeadlessRender.h"
 #include "tests/tools/LayoutFixture.h"
+#include "tests/tools/PixelFont.h"
 #include "tools/GenericScreen.h"
 #include "tools/Transition.h"
 
-#include <array>
 #include <cstdint>
 #include <string>
 
@@ -20,48 +20,6 @@ namespace toolstest {
 namespace {
 
 using engine::Ref;
-
-// A 5 x 7 font of the capitals and digits the layouts use: each glyph seven rows, bit 4 leftmost.
-struct Glyph {
-    char character;
-    std::array<uint8_t, 7> rows;
-};
-constexpr Glyph kGlyphs[] = {
-    {'A', {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}}, {'C', {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E}},
-    {'E', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}}, {'H', {0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}},
-    {'L', {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F}}, {'O', {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}},
-    {'P', {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10}}, {'R', {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11}},
-    {'S', {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E}}, {'Y', {0x11, 0x11, 0x11, 0x0A, 0x04, 0x04, 0x04}},
-    {'0', {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}}, {'2', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}},
-    {'4', {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}},
-};
-
-Ref<engine::Font> pixelFont(testsupport::PixelTestEngine& engine) {
-    Ref<engine::Font> font(new engine::Font(&engine));
-    Ref<dxdriver::EngineSurface> image = testsupport::solidPicture(128, 32, 0);
-    image->setPixelKind(engine::kPixelAlphaBlend, 0);
-    font->image = image;
-    font->height = 10;
-    font->topOverlap = 1;
-    font->bottomOverlap = 1;
-    font->spaceWidth = 4;
-    font->gap = 1;
-    for (const Glyph& glyph : kGlyphs) {
-        const auto code = static_cast<unsigned char>(glyph.character);
-        font->addGlyph(code, 0, 5, 1);
-        const engine::Rect<int>& cell = font->glyphRects[code];
-        const dxdriver::LockedArea area = *image->lockAll();
-        for (int y = 0; y < 7; ++y) {
-            for (int x = 0; x < 5; ++x) {
-                if (glyph.rows[static_cast<size_t>(y)] & (0x10 >> x)) {
-                    area.row(cell.top + 2 + y)[cell.left + x] = 0xffffffffu;
-                }
-            }
-        }
-        image->unlock();
-    }
-    return font;
-}
 
 class LayoutGoldenTest : public LayoutFixture {
 protected:
@@ -94,7 +52,8 @@ protected:
         EXPECT_TRUE(result.same) << result.message;
     }
 
-    Ref<engine::Font> m_font = pixelFont(m_engine);
+    // Capitals and digits the layouts write.
+    Ref<engine::Font> m_font = pixelFont(m_engine, pixelGlyphs("ACEHLOPRSY024"), 32);
 };
 
 TEST_F(LayoutGoldenTest, StaticLayoutMatchesTheGoldenPicture) {

@@ -15,6 +15,7 @@
 #include "engine/WaveFx.h"
 #include "tests/support/FakeListModel.h"
 #include "tests/support/HeadlessRender.h"
+#include "tests/tools/PixelFont.h"
 #include "tests/tools/WidgetFixture.h"
 #include "tools/CheckBox.h"
 #include "tools/ComboButton.h"
@@ -23,57 +24,30 @@
 #include "tools/TextButton.h"
 #include "tools/TextItem.h"
 
-#include <array>
 #include <cstdint>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace toolstest {
 namespace {
 
 using engine::Ref;
 
-struct Glyph {
-    char character;
-    std::array<uint8_t, 7> rows;
-};
-// A 5 x 7 font of what the gallery writes, bit 4 leftmost.
-constexpr Glyph kGlyphs[] = {
-    {'A', {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}}, {'C', {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E}},
-    {'E', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}}, {'H', {0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}},
-    {'L', {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F}}, {'O', {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}},
-    {'P', {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10}}, {'R', {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11}},
-    {'S', {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E}}, {'Y', {0x11, 0x11, 0x11, 0x0A, 0x04, 0x04, 0x04}},
-    {'D', {0x1E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1E}}, {'a', {0x00, 0x00, 0x0E, 0x01, 0x0F, 0x11, 0x0F}},
-    {'t', {0x08, 0x08, 0x1C, 0x08, 0x08, 0x09, 0x06}}, {'(', {0x02, 0x04, 0x08, 0x08, 0x08, 0x04, 0x02}},
-    {')', {0x08, 0x04, 0x02, 0x02, 0x02, 0x04, 0x08}}, {',', {0x00, 0x00, 0x00, 0x00, 0x06, 0x02, 0x04}},
-    {'0', {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}}, {'1', {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E}},
-};
-
-Ref<engine::Font> pixelFont(testsupport::PixelTestEngine& engine) {
-    Ref<engine::Font> font(new engine::Font(&engine));
-    Ref<dxdriver::EngineSurface> image = testsupport::solidPicture(128, 32, 0);
-    image->setPixelKind(engine::kPixelAlphaBlend, 0);
-    font->image = image;
-    font->height = 10;
-    font->topOverlap = 1;
-    font->bottomOverlap = 1;
-    font->spaceWidth = 4;
-    font->gap = 1;
-    for (const Glyph& glyph : kGlyphs) {
-        const auto code = static_cast<unsigned char>(glyph.character);
-        font->addGlyph(code, 0, 5, 1);
-        const engine::Rect<int>& cell = font->glyphRects[code];
-        const dxdriver::LockedArea area = *image->lockAll();
-        for (int y = 0; y < 7; ++y) {
-            for (int x = 0; x < 5; ++x) {
-                if (glyph.rows[static_cast<size_t>(y)] & (0x10 >> x)) {
-                    area.row(cell.top + 2 + y)[cell.left + x] = 0xffffffffu;
-                }
-            }
-        }
-        image->unlock();
+// What the gallery writes: capitals and digits of the shared alphabet, and the few lower-case letters
+// and signs of its own, in the order the atlas has always held them.
+std::vector<PixelGlyph> galleryGlyphs() {
+    std::vector<PixelGlyph> glyphs = pixelGlyphs("ACEHLOPRSYD");
+    const PixelGlyph own[] = {
+        {'a', {0x00, 0x00, 0x0E, 0x01, 0x0F, 0x11, 0x0F}}, {'t', {0x08, 0x08, 0x1C, 0x08, 0x08, 0x09, 0x06}},
+        {'(', {0x02, 0x04, 0x08, 0x08, 0x08, 0x04, 0x02}}, {')', {0x08, 0x04, 0x02, 0x02, 0x02, 0x04, 0x08}},
+        {',', {0x00, 0x00, 0x00, 0x00, 0x06, 0x02, 0x04}},
+    };
+    glyphs.insert(glyphs.end(), std::begin(own), std::end(own));
+    for (const PixelGlyph& digit : pixelGlyphs("01")) {
+        glyphs.push_back(digit);
     }
-    return font;
+    return glyphs;
 }
 
 // A 20 x 20 picture: a solid square with a darker 4-pixel frame, so that shifts and brightening show.
@@ -95,7 +69,7 @@ class WidgetGalleryTest : public WidgetFixture {
 protected:
     WidgetGalleryTest() {
         m_frame = testsupport::blankSurface(300, 200, engine::Color(0.1f, 0.1f, 0.15f, 1.0f));
-        m_font = pixelFont(m_engine);
+        m_font = pixelFont(m_engine, galleryGlyphs(), 32);
     }
 
     Ref<engine::Surface> image(const std::string& name, uint32_t fill, uint32_t border) {
@@ -147,8 +121,8 @@ TEST_F(WidgetGalleryTest, GalleryMatchesTheGoldenPicture) {
     moveTo(290, 190);
 
     // Row 2: a text button in three fonts (the over font spaced wider) and three colours.
-    const Ref<engine::Font> wide = pixelFont(m_engine);
-    for (const Glyph& glyph : kGlyphs) {
+    const Ref<engine::Font> wide = pixelFont(m_engine, galleryGlyphs(), 32);
+    for (const PixelGlyph& glyph : galleryGlyphs()) {
         wide->c[static_cast<unsigned char>(glyph.character)] = 3;
     }
     const Ref<TextButton> text(new TextButton());
