@@ -302,15 +302,15 @@ std::string amountText(const Amount& amount, const std::vector<Value>& values, s
 // False when out would no longer fit in capacity characters with its zero.
 bool printInsert(const Insert& insert, const Value& value, const std::vector<Value>& values, std::size_t capacity,
                  std::string& out) {
-    std::string spec = "%" + insert.flags + amountText(insert.width, values, capacity, false);
+    std::string directive = "%" + insert.flags + amountText(insert.width, values, capacity, false);
     if (insert.precision.from != Amount::From::None) {
         const std::string precision = amountText(insert.precision, values, capacity, true);
         if (!precision.empty()) {
-            spec += "." + precision;
+            directive += "." + precision;
         }
     }
-    spec += insert.length;
-    spec += insert.conversion;
+    directive += insert.length;
+    directive += insert.conversion;
 
     // The printf format here is never text of the message: it is rebuilt from parts checked against the one
     // conversion the argument's kind allows.
@@ -318,25 +318,25 @@ bool printInsert(const Insert& insert, const Value& value, const std::vector<Val
         const bool isUnsigned = std::string_view("ouxX").find(insert.conversion) != std::string_view::npos;
         switch (insert.conversion) {
         case 's':
-            return std::snprintf(buffer, size, spec.c_str(), value.string != nullptr ? value.string : "(null)");
+            return std::snprintf(buffer, size, directive.c_str(), value.string != nullptr ? value.string : "(null)");
         case 'p':
-            return std::snprintf(buffer, size, spec.c_str(), value.pointer);
+            return std::snprintf(buffer, size, directive.c_str(), value.pointer);
         default:
             break;
         }
         if (insert.length == "ll") {
             return isUnsigned
-                       ? std::snprintf(buffer, size, spec.c_str(), static_cast<unsigned long long>(value.integer))
-                       : std::snprintf(buffer, size, spec.c_str(), value.integer);
+                       ? std::snprintf(buffer, size, directive.c_str(), static_cast<unsigned long long>(value.integer))
+                       : std::snprintf(buffer, size, directive.c_str(), value.integer);
         }
         if (insert.length == "l") {
             const long number = static_cast<long>(value.integer);
-            return isUnsigned ? std::snprintf(buffer, size, spec.c_str(), static_cast<unsigned long>(number))
-                              : std::snprintf(buffer, size, spec.c_str(), number);
+            return isUnsigned ? std::snprintf(buffer, size, directive.c_str(), static_cast<unsigned long>(number))
+                              : std::snprintf(buffer, size, directive.c_str(), number);
         }
         const int number = static_cast<int>(value.integer);
-        return isUnsigned ? std::snprintf(buffer, size, spec.c_str(), static_cast<unsigned>(number))
-                          : std::snprintf(buffer, size, spec.c_str(), number);
+        return isUnsigned ? std::snprintf(buffer, size, directive.c_str(), static_cast<unsigned>(number))
+                          : std::snprintf(buffer, size, directive.c_str(), number);
     };
     const int length = print(nullptr, 0);
     if (length < 0 || out.size() + static_cast<std::size_t>(length) >= capacity) {
