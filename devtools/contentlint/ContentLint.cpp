@@ -1,0 +1,559 @@
+// ContentLint: the checks. Data sets are loaded by the data system itself and layouts by the
+// screen-layout reader, so a finding means the game would fail the same way; names are checked
+// against what the files say, so that one missing picture is one finding and not a stop.
+#include "devtools/contentlint/ContentLint.h"
+
+#include "data/ClassNameOf.h"
+#include "data/DataAccess.h"
+#include "data/DataSet.h"
+#include "data/DataSetLoader.h"
+#include "data/classes/ApplicationClasses.h"
+#include "data/classes/HighScoreClasses.h"
+#include "data/classes/SceneClasses.h"
+#include "devtools/contentlint/RequiredNames.h"
+#include "engine/Engine.h"
+#include "engine/Exception.h"
+#include "engine/Ref.h"
+#include "tools/ScreenLayout.h"
+#include "tools/VelmarisTheme.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace contentlint {
+
+namespace {
+
+constexpr const char* kDataSetList = "config/datasets.xml";
+
+// A multi-line engine message as one line.
+std::string oneLine(const std::string& text) {
+    std::string out;
+    bool pendingBreak = false;
+    for (const char c : text) {
+        if (c == '\n' || c == '\r') {
+            pendingBreak = !out.empty();
+            continue;
+        }
+        if (pendingBreak) {
+            out += " | ";
+            pendingBreak = false;
+        }
+        out += c;
+    }
+    return out;
+}
+
+std::string lower(const std::string& text) {
+    std::string out = text;
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+    return out;
+}
+
+bool hasPathExtension(const std::string& value) {
+    static const char* const kExtensions[] = {".xml", ".png", ".jpg", ".jpeg", ".ogg", ".mod", ".wav", ".saf"};
+    const std::string text = lower(value);
+    for (const char* extension : kExtensions) {
+        const std::string ending = extension;
+        if (text.size() > ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool looksLikePath(const std::string& value) {
+    return value.find('/') != std::string::npos || value.find('\\') != std::string::npos || hasPathExtension(value);
+}
+
+bool isAbsolute(const std::string& value) {
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    return (!value.empty() && (value[0] == '/' || value[0] == '\\')) ||
+           (value.size() >= 2 && letter(value[0]) && value[1] == ':');
+}
+
+bool climbs(const std::string& value) {
+    size_t start = 0;
+    while (start <= value.size()) {
+        const size_t end = value.find_first_of("/\\", start);
+        const size_t stop = end == std::string::npos ? value.size() : end;
+        if (value.compare(start, stop - start, "..") == 0 && stop - start == 2) {
+            return true;
+        }
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+// The kind of theme entry a theme element defines; empty for elements that define none.
+std::string themeKind(const std::string& element) {
+    if (element == "image" || element == "composite" || element == "animation" || element == "animdata") {
+        return "image";
+    }
+    if (element == "font" || element == "color" || element == "sound") {
+        return element;
+    }
+    if (element == "music" || element == "mod" || element == "randmusic") {
+        return "music";
+    }
+    if (element == "particleeffect") {
+        return "effect";
+    }
+    return "";
+}
+
+// The kind of name a layout attribute holds; empty for attributes that name nothing in a theme.
+std::string layoutKind(const std::string& element, const std::string& attribute, const std::string& value) {
+    static const char* const kImages[] = {"upimg",     "overimg",          "activeimg", "uncheckedimg",
+                                          "checkedimg", "uncheckedoverimg", "checkedoverimg", "bgimg",
+                                          "cursorimg"};
+    if (attribute == "file" && element == "image") {
+        return "image";
+    }
+    if (std::find(std::begin(kImages), std::end(kImages), attribute) != std::end(kImages)) {
+        return "image";
+    }
+    if (attribute == "font" || attribute == "overfont" || attribute == "activefont") {
+        return "font";
+    }
+    if (attribute == "oversound" || attribute == "activesound") {
+        return "sound";
+    }
+    // A colour written with commas is a value; a word names a theme colour.
+    const bool colour = attribute.size() >= 5 && attribute.compare(attribute.size() - 5, 5, "color") == 0;
+    if (colour && value.find(',') == std::string::npos) {
+        return "color";
+    }
+    return "";
+}
+
+// A layout that remembers every action its buttons fire.
+class RecordingLayout : public ScreenLayout {
+public:
+    void registerButtonAction(ButtonBase* button, const std::string& name, const std::string& action) override {
+        actions.insert(action);
+        ScreenLayout::registerButtonAction(button, name, action);
+    }
+    std::set<std::string> actions;
+};
+
+const std::map<std::string, std::string>& itemClasses() {
+    static const std::map<std::string, std::string> classes = {
+        {"appoptions", classNameOf<VelmarisAppClass>()},
+        {"debugmanager", classNameOf<VelmarisDebugManagerClass>()},
+        {"mousecursormgr", classNameOf<MouseCursorMgrClass>()},
+        {"highscorescreen", classNameOf<HighScoreScreenClass>()},
+        {"scene", classNameOf<VelmarisSceneClass>()},
+        {"sound", classNameOf<VelmarisSoundClass>()},
+    };
+    return classes;
+}
+
+std::map<std::string, std::string> appKeys(const VelmarisAppClass& app) {
+    return {
+        {"vendorname", app.vendorName},
+        {"gamekey", app.gameKey},
+        {"gametitle", app.gameTitle},
+        {"sceneclass", app.sceneClass},
+        {"initialdataset", app.initialDataSet},
+        {"titlemusic", app.titleMusic},
+        {"mainmenulayout", app.mainMenuLayout},
+        {"optionsmenulayout", app.optionsMenuLayout},
+        {"userselectlayout", app.userSelectLayout},
+        {"userentrylayout", app.userEntryLayout},
+        {"userdeletelayout", app.userDeleteLayout},
+        {"loadingscreenlayout", app.loadingScreenLayout},
+        {"quitconfirmdialog", app.quitConfirmDialog},
+        {"windowoverlayout", app.windowOverlayLayout},
+        {"highscoremenulayout", app.highScoreMenuLayout},
+        {"asknewgamelayout", app.askNewGameLayout},
+    };
+}
+
+} // namespace
+
+std::string Finding::text() const {
+    return line > 0 ? file + ":" + std::to_string(line) + ": " + message : file + ": " + message;
+}
+
+ContentLint::ContentLint(bool walkFiles) : m_walkFiles(walkFiles) {}
+
+ContentLint::~ContentLint() {
+    // The sets go while the engine that logs their reports is still there.
+    m_theme = nullptr;
+    m_sets.clear();
+    DataAccess::resetInstance();
+}
+
+void ContentLint::add(const std::string& file, int line, const std::string& message) {
+    m_findings.push_back(Finding{file, line, message});
+}
+
+void ContentLint::run() {
+    if (m_walkFiles) {
+        checkTextFiles();
+    }
+    readDataSetList();
+    readThemeNames();
+    loadDataSets();
+    checkItems();
+}
+
+void ContentLint::checkTextFiles() {
+    namespace fs = std::filesystem;
+    std::vector<std::string> files;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(".", error), end; !error && it != end; it.increment(error)) {
+        const std::string extension = lower(it->path().extension().string());
+        if (it->is_regular_file() && (extension == ".xml" || extension == ".txt")) {
+            files.push_back(it->path().lexically_relative(".").generic_string());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    for (const std::string& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        int line = 1;
+        for (const char c : bytes) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte >= 0x80 || (byte < 0x20 && c != '\n' && c != '\r' && c != '\t')) {
+                char code[8];
+                std::snprintf(code, sizeof code, "0x%02X", byte);
+                add(file, line, std::string("holds the byte ") + code + ": text must be plain ASCII");
+                break;
+            }
+            line += c == '\n' ? 1 : 0;
+        }
+        if (lower(fs::path(file).extension().string()) == ".xml") {
+            const XmlOutline outline = readOutline(file);
+            if (!outline.error.empty()) {
+                add(file, 0, "cannot be read as XML: " + oneLine(outline.error));
+            }
+            checkPaths(file, outline);
+        }
+    }
+}
+
+void ContentLint::checkPaths(const std::string& file, const XmlOutline& outline) {
+    for (const XmlElement& element : outline.elements) {
+        for (const auto& [key, value] : element.attributes) {
+            if (!looksLikePath(value)) {
+                continue;
+            }
+            if (isAbsolute(value)) {
+                add(file, element.line, "\"" + key + "\" holds the absolute path \"" + value + "\"");
+            } else if (climbs(value)) {
+                add(file, element.line, "\"" + key + "\" climbs out with \"..\": \"" + value + "\"");
+            }
+        }
+    }
+}
+
+void ContentLint::readDataSetList() {
+    const XmlOutline outline = readOutline(kDataSetList);
+    if (!outline.error.empty()) {
+        add(kDataSetList, 0, "the data-set list " + oneLine(outline.error));
+        return;
+    }
+    for (const XmlElement& element : outline.elements) {
+        if (element.name == "datasetloader") {
+            m_loaders.push_back(LoaderEntry{element.get("name"), element.line, {}});
+        } else if (element.name == "load" && !m_loaders.empty() && element.get("theme") == "true") {
+            m_loaders.back().themes.push_back(element.get("file"));
+        }
+    }
+}
+
+void ContentLint::readThemeNames() {
+    for (const LoaderEntry& loader : m_loaders) {
+        for (const std::string& file : loader.themes) {
+            const XmlOutline outline = readOutline(file);
+            if (!outline.error.empty()) {
+                add(file, 0, "the theme " + oneLine(outline.error));
+                continue;
+            }
+            std::string basePath;
+            for (const XmlElement& element : outline.elements) {
+                if (element.depth == 0) {
+                    basePath = element.get("basepath");
+                    continue;
+                }
+                const std::string kind = themeKind(lower(element.name));
+                const std::string name = element.get("name");
+                if (kind.empty() || name.empty()) {
+                    continue;
+                }
+                m_themeNames[kind].insert(lower(name));
+                const std::string relative = element.get("file");
+                const std::string path = !relative.empty() ? (basePath.empty() ? relative : basePath + "/" + relative)
+                                                           : element.get("fullpath");
+                if (!path.empty() && !engine::gEngine->resourceExists(path)) {
+                    add(file, element.line, element.name + " \"" + name + "\": its file " + path + " is missing");
+                }
+            }
+        }
+    }
+}
+
+void ContentLint::loadDataSets() {
+    DataAccess* access = nullptr;
+    try {
+        access = DataAccess::instance();
+    } catch (const engine::Exception& e) {
+        add(kDataSetList, 0, "the data-set list does not load: " + oneLine(e.what()));
+        return;
+    }
+    // The base set first, as the game loads it; every other set on top of it.
+    std::vector<const LoaderEntry*> order;
+    for (const LoaderEntry& loader : m_loaders) {
+        if (loader.name == "baseset") {
+            order.insert(order.begin(), &loader);
+        } else {
+            order.push_back(&loader);
+        }
+    }
+    for (const LoaderEntry* loader : order) {
+        try {
+            const engine::Ref<AbstractClassInstance> made(
+                access->createInstance(nullptr, "datasetloaderclass / " + loader->name, nullptr));
+            auto* const setLoader = dynamic_cast<DataSetLoader*>(made.get());
+            if (!setLoader) {
+                add(kDataSetList, loader->line, "data set \"" + loader->name + "\" has no loader");
+                continue;
+            }
+            setLoader->start(1);
+            while (!setLoader->isFinished()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            const std::string error = setLoader->getError();
+            if (!error.empty()) {
+                add(kDataSetList, loader->line, "data set \"" + loader->name + "\" does not load: " + oneLine(error));
+                continue;
+            }
+            IVelmarisDataSet* const taken = setLoader->takeDataSet();
+            engine::Ref<DataSet> set(taken ? taken->getDataSet() : nullptr);
+            if (set) {
+                set->push();
+                m_sets.push_back(set);
+            }
+        } catch (const engine::Exception& e) {
+            add(kDataSetList, loader->line, "data set \"" + loader->name + "\" does not load: " + oneLine(e.what()));
+        }
+    }
+    for (auto it = m_sets.rbegin(); it != m_sets.rend() && !m_theme; ++it) {
+        m_theme = VelmarisTheme::fromDataSetTheme((*it)->getTheme());
+    }
+}
+
+template <typename T>
+T* ContentLint::findItem(const std::string& tag, const std::string& name, bool report) {
+    const std::string key = itemClasses().at(tag) + " / " + name;
+    for (auto it = m_sets.rbegin(); it != m_sets.rend(); ++it) {
+        if (T* const item = dynamic_cast<T*>((*it)->findItem(key))) {
+            return item;
+        }
+    }
+    if (report) {
+        add(kDataSetList, 0, "no data set defines the " + tag + " \"" + name + "\" the program needs");
+    }
+    return nullptr;
+}
+
+void ContentLint::checkItems() {
+    std::set<std::string> loaders;
+    for (const LoaderEntry& loader : m_loaders) {
+        loaders.insert(loader.name);
+    }
+    for (const Requirement& row : requiredNames()) {
+        if (row.need == Need::DataSet && !loaders.count(row.name)) {
+            add(kDataSetList, 0, std::string("no data set \"") + row.name + "\": the program loads it");
+        } else if (row.need == Need::Item && !m_sets.empty()) {
+            findItem<IBaseDataItem>(row.owner, row.name, true);
+        } else if (row.need == Need::ThemeFont && !m_themeNames["font"].count(lower(row.name))) {
+            add(kDataSetList, 0, std::string("the theme has no font \"") + row.name + "\": the program uses it");
+        }
+    }
+    if (m_sets.empty()) {
+        return;
+    }
+    VelmarisAppClass* const app = findItem<VelmarisAppClass>("appoptions", "std", false);
+    if (app) {
+        const std::map<std::string, std::string> keys = appKeys(*app);
+        for (const Requirement& row : requiredNames()) {
+            if (row.need == Need::AppKey && keys.at(row.name).empty()) {
+                add(kDataSetList, 0, std::string("the application class \"std\" leaves \"") + row.name + "\" empty");
+            }
+        }
+        if (!app->initialDataSet.empty() && !loaders.count(app->initialDataSet)) {
+            add(kDataSetList, 0, "the initial data set \"" + app->initialDataSet + "\" is not in the list");
+        }
+        checkScene(*app);
+        checkClassNames(*app);
+    }
+    checkLayouts(app);
+}
+
+void ContentLint::checkScene(const VelmarisAppClass& app) {
+    if (app.sceneClass.empty()) {
+        return;
+    }
+    VelmarisSceneClass* const scene = findItem<VelmarisSceneClass>("scene", app.sceneClass, true);
+    if (!scene) {
+        return;
+    }
+    const std::string place = "scene \"" + app.sceneClass + "\"";
+    const auto listed = [&](const std::string& layer) {
+        return std::find(scene->layerOrder.begin(), scene->layerOrder.end(), layer) != scene->layerOrder.end();
+    };
+    for (const Requirement& row : requiredNames()) {
+        if (row.need == Need::SceneRegion && !scene->regions.count(row.name)) {
+            add(kDataSetList, 0, place + " has no region \"" + row.name + "\"");
+        } else if (row.need == Need::SceneLayer && !scene->layers.count(row.name)) {
+            add(kDataSetList, 0, place + " has no layer \"" + row.name + "\"");
+        } else if (row.need == Need::SceneLayer && !listed(row.name)) {
+            add(kDataSetList, 0, place + " does not list the layer \"" + std::string(row.name) + "\" in its layerorder");
+        }
+    }
+    if (auto* const debug = findItem<VelmarisDebugManagerClass>("debugmanager", "std", false)) {
+        if (!debug->sceneLayer.empty() && !scene->layers.count(debug->sceneLayer)) {
+            add(kDataSetList, 0, place + " has no layer \"" + debug->sceneLayer + "\" for the debug manager");
+        }
+    }
+}
+
+void ContentLint::checkClassNames(const VelmarisAppClass& app) {
+    if (!app.titleMusic.empty() && !m_themeNames["music"].count(lower(app.titleMusic))) {
+        add(kDataSetList, 0, "the theme has no music \"" + app.titleMusic + "\" for \"titlemusic\"");
+    }
+    if (auto* const cursors = findItem<MouseCursorMgrClass>("mousecursormgr", "std", false)) {
+        for (const MouseCursorDef& cursor : cursors->cursors) {
+            if (cursor.resourceId == 0 && !resolves("image", cursor.hardwareCursorImage, true)) {
+                add(kDataSetList, 0, "the theme has no image \"" + cursor.hardwareCursorImage + "\" for a cursor");
+            }
+        }
+    }
+    const std::string soundClass = itemClasses().at("sound") + " / ";
+    for (const engine::Ref<DataSet>& set : m_sets) {
+        for (const DataSet::Entry& entry : set->getEntries()) {
+            if (entry.first.rfind(soundClass, 0) == 0 && !m_themeNames["sound"].count(entry.first.substr(soundClass.size()))) {
+                add(kDataSetList, 0, "the theme has no sound \"" + entry.first.substr(soundClass.size()) +
+                                         "\" for the sound class of that name");
+            }
+        }
+    }
+}
+
+void ContentLint::checkLayouts(const VelmarisAppClass* app) {
+    const std::map<std::string, std::string> keys = app ? appKeys(*app) : std::map<std::string, std::string>();
+    for (const LayoutUse& use : layoutUses()) {
+        const std::string owner = use.owner;
+        const bool fixed = owner.find('/') != std::string::npos;
+        const auto key = keys.find(owner);
+        const std::string file = fixed ? owner : key == keys.end() ? std::string() : key->second;
+        if (file.empty()) {
+            continue;
+        }
+        std::vector<std::string> components;
+        std::vector<std::string> exits;
+        for (const Requirement& row : requiredNames()) {
+            if (owner == row.owner && row.need == Need::Component) {
+                components.push_back(row.name);
+            } else if (owner == row.owner && row.need == Need::ExitAction) {
+                exits.push_back(row.name);
+            }
+        }
+        checkLayout(owner, file, use.themed, components, exits);
+    }
+    // Each high-score table: its rows, and "ok" to close it.
+    const std::string scoreClass = itemClasses().at("highscorescreen") + " / ";
+    for (const engine::Ref<DataSet>& set : m_sets) {
+        for (const DataSet::Entry& entry : set->getEntries()) {
+            auto* const table = dynamic_cast<HighScoreScreenClass*>(entry.second.get());
+            if (!table || entry.first.rfind(scoreClass, 0) != 0) {
+                continue;
+            }
+            std::vector<std::string> rows;
+            for (int row = 1; row <= table->maxEntries && row <= 1000; ++row) {
+                for (const char* part : {"name", "score", "rowhilight"}) {
+                    rows.push_back(part + std::to_string(row));
+                }
+            }
+            checkLayout("high-score table \"" + table->name + "\"", table->layout, true, rows, {"ok"});
+        }
+    }
+}
+
+void ContentLint::checkLayout(const std::string& owner, const std::string& file, bool themed,
+                              const std::vector<std::string>& components, const std::vector<std::string>& exits) {
+    if (!engine::gEngine->resourceExists(file)) {
+        add(file, 0, "is missing: the program builds it for " + owner);
+        return;
+    }
+    checkLayoutNames(file, themed);
+    const engine::Ref<RecordingLayout> layout(new RecordingLayout());
+    try {
+        if (!layout->loadLayout(file, themed ? m_theme : nullptr)) {
+            add(file, 0, "does not load");
+            return;
+        }
+    } catch (const engine::Exception& e) {
+        add(file, 0, "does not load: " + oneLine(e.what()));
+        return;
+    }
+    for (const std::string& component : components) {
+        if (!layout->getComponent(component, true)) {
+            add(file, 0, "has no component \"" + component + "\": the program looks it up");
+        }
+    }
+    if (exits.empty()) {
+        return;
+    }
+    std::set<std::string> offered = layout->actions;
+    for (const auto& [key, actions] : layout->getKeyActions()) {
+        offered.insert(actions.begin(), actions.end());
+    }
+    offered.insert(layout->getDefaultAction());
+    offered.insert(layout->getCancelAction());
+    if (layout->getCancelAction().empty()) {
+        add(file, 0, "has no cancel action: Escape does not leave it");
+    }
+    for (const std::string& exit : exits) {
+        if (!offered.count(exit)) {
+            add(file, 0, "offers no way out through \"" + exit + "\"");
+        }
+    }
+}
+
+void ContentLint::checkLayoutNames(const std::string& file, bool themed) {
+    if (!m_checkedPaths.insert(file).second) {
+        return;
+    }
+    const XmlOutline outline = readOutline(file);
+    for (const XmlElement& element : outline.elements) {
+        for (const auto& [attribute, value] : element.attributes) {
+            const std::string kind = layoutKind(lower(element.name), attribute, value);
+            if (!kind.empty() && !value.empty() && !resolves(kind, value, themed)) {
+                add(file, element.line,
+                    kind + " \"" + value + "\" is " + (themed ? "neither in the theme nor a file" : "not a file") +
+                        (themed ? "" : " (this layout is built without the theme)"));
+            }
+        }
+    }
+}
+
+bool ContentLint::resolves(const std::string& kind, const std::string& name, bool themed) {
+    if ((kind == "image" || kind == "font") && engine::gEngine->resourceExists(name)) {
+        return true;
+    }
+    return themed && m_themeNames[kind].count(lower(name)) > 0;
+}
+
+} // namespace contentlint

@@ -1,0 +1,75 @@
+// ContentLint: checks a content root the way the game will use it and collects one finding per
+// fault, each naming its file and, where known, its line.
+#pragma once
+
+#include "devtools/contentlint/XmlOutline.h"
+#include "engine/Ref.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+class DataSet;
+class Theme;
+class VelmarisAppClass;
+
+namespace contentlint {
+
+struct Finding {
+    std::string file;
+    int line = 0;
+    std::string message;
+
+    // "file:line: message", or "file: message" without a line.
+    std::string text() const;
+};
+
+class ContentLint {
+public:
+    // walkFiles: also read every file under the current folder (off when the content is an archive).
+    explicit ContentLint(bool walkFiles);
+    ~ContentLint();
+
+    // Runs every check on the content the engine reads; the engine must be a drawing tool engine.
+    void run();
+    const std::vector<Finding>& findings() const { return m_findings; }
+
+private:
+    void add(const std::string& file, int line, const std::string& message);
+
+    void checkTextFiles();
+    void checkPaths(const std::string& file, const XmlOutline& outline);
+    void readDataSetList();
+    void loadDataSets();
+    void readThemeNames();
+    void checkItems();
+    void checkScene(const VelmarisAppClass& app);
+    void checkClassNames(const VelmarisAppClass& app);
+    void checkLayouts(const VelmarisAppClass* app);
+    void checkLayout(const std::string& owner, const std::string& file, bool themed,
+                     const std::vector<std::string>& components, const std::vector<std::string>& exits);
+    void checkLayoutNames(const std::string& file, bool themed);
+    bool resolves(const std::string& kind, const std::string& name, bool themed);
+
+    // An item of the loaded sets by element tag and name; null (after a finding) when none.
+    template <typename T>
+    T* findItem(const std::string& tag, const std::string& name, bool report);
+
+    bool m_walkFiles;
+    std::vector<Finding> m_findings;
+    std::set<std::string> m_checkedPaths;
+
+    struct LoaderEntry {
+        std::string name;
+        int line = 0;
+        std::vector<std::string> themes;
+    };
+    std::vector<LoaderEntry> m_loaders;
+    std::vector<engine::Ref<DataSet>> m_sets;
+    // Theme names by kind ("image", "font", "sound", "music", "color", "effect"), lower case.
+    std::map<std::string, std::set<std::string>> m_themeNames;
+    Theme* m_theme = nullptr;
+};
+
+} // namespace contentlint

@@ -1,0 +1,116 @@
+// RequiredNames: the table. Later screens and classes add their rows here.
+#include "devtools/contentlint/RequiredNames.h"
+
+namespace contentlint {
+
+namespace {
+
+constexpr const char* kCredits = "config/screens/menus/storyCredits.xml";
+
+const std::vector<Requirement> kRequired = {
+    {Need::DataSet, "", "baseset"},
+    {Need::Item, "appoptions", "std"},
+    {Need::Item, "debugmanager", "std"},
+    {Need::Item, "mousecursormgr", "std"},
+    {Need::Item, "highscorescreen", "timed"},
+    {Need::Item, "highscorescreen", "untimed"},
+
+    {Need::AppKey, "", "vendorname"},
+    {Need::AppKey, "", "gamekey"},
+    {Need::AppKey, "", "gametitle"},
+    {Need::AppKey, "", "sceneclass"},
+    {Need::AppKey, "", "initialdataset"},
+    {Need::AppKey, "", "titlemusic"},
+    {Need::AppKey, "", "mainmenulayout"},
+    {Need::AppKey, "", "optionsmenulayout"},
+    {Need::AppKey, "", "userselectlayout"},
+    {Need::AppKey, "", "userentrylayout"},
+    {Need::AppKey, "", "userdeletelayout"},
+    {Need::AppKey, "", "loadingscreenlayout"},
+    {Need::AppKey, "", "quitconfirmdialog"},
+    {Need::AppKey, "", "windowoverlayout"},
+
+    {Need::SceneRegion, "", "sky"},
+    {Need::SceneRegion, "", "land"},
+    // The menu stacks' layers, then every layer the game puts its objects into.
+    {Need::SceneLayer, "", "skymenu"},
+    {Need::SceneLayer, "", "skymenu_under"},
+    {Need::SceneLayer, "", "darken_sky"},
+    {Need::SceneLayer, "", "skymenupopup"},
+    {Need::SceneLayer, "", "darken_skypopup"},
+    {Need::SceneLayer, "", "menu"},
+    {Need::SceneLayer, "", "menu_under"},
+    {Need::SceneLayer, "", "darken"},
+    {Need::SceneLayer, "", "menupopup"},
+    {Need::SceneLayer, "", "darkenpopup"},
+    {Need::SceneLayer, "", "windowoverlay"},
+    {Need::SceneLayer, "", "fx"},
+    {Need::SceneLayer, "", "map"},
+    {Need::SceneLayer, "", "main"},
+    {Need::SceneLayer, "", "splats"},
+    {Need::SceneLayer, "", "hud"},
+    {Need::SceneLayer, "", "journal"},
+    {Need::SceneLayer, "", "underfx"},
+    {Need::SceneLayer, "", "midas"},
+    {Need::SceneLayer, "", "underhud"},
+    {Need::SceneLayer, "", "skybg"},
+    {Need::SceneLayer, "", "background"},
+    {Need::SceneLayer, "", "coins"},
+    {Need::SceneLayer, "", "tooltip"},
+    {Need::SceneLayer, "", "bonuslevelthingies"},
+
+    {Need::ThemeFont, "", "debugfont"},
+
+    {Need::Component, "windowoverlayout", "restore"},
+    {Need::Component, "mainmenulayout", "currentUserName"},
+    {Need::Component, "mainmenulayout", "dbgbuild"},
+    {Need::Component, "mainmenulayout", "welcome"},
+    {Need::Component, "mainmenulayout", "welcomeback"},
+    {Need::Component, "mainmenulayout", "heromodeenabled"},
+    {Need::Component, "optionsmenulayout", "soundOptionCheck"},
+    {Need::Component, "optionsmenulayout", "musicOptionCheck"},
+    {Need::Component, "optionsmenulayout", "fullScreenOptionCheck"},
+    {Need::Component, "optionsmenulayout", "fullscreenOptionGrp"},
+    {Need::Component, "optionsmenulayout", "customCursorOptionCheck"},
+    {Need::Component, "optionsmenulayout", "timerTextOptionCheck"},
+    {Need::Component, "optionsmenulayout", "showTooltipCheckBox"},
+    {Need::Component, "optionsmenulayout", "VersionText"},
+    {Need::Component, "userselectlayout", "userList"},
+    {Need::Component, "userselectlayout", "new"},
+    {Need::Component, "userselectlayout", "delete"},
+    {Need::Component, "userselectlayout", "select"},
+    {Need::Component, "userentrylayout", "nameEntry"},
+    {Need::Component, "userdeletelayout", "confirmString"},
+    {Need::Component, "loadingscreenlayout", "loadbar"},
+    {Need::Component, "loadingscreenlayout", "3LogoGrp"},
+    {Need::Component, "loadingscreenlayout", "4LogoGrp"},
+
+    {Need::ExitAction, "mainmenulayout", "quit"},
+    {Need::ExitAction, "optionsmenulayout", "optionsDone"},
+    {Need::ExitAction, "userselectlayout", "userSelectDone"},
+    {Need::ExitAction, "userselectlayout", "userSelectCancel"},
+    {Need::ExitAction, "userentrylayout", "userEntryDone"},
+    {Need::ExitAction, "userentrylayout", "userEntryCancel"},
+    {Need::ExitAction, "userdeletelayout", "deleteUserYes"},
+    {Need::ExitAction, "userdeletelayout", "deleteUserNo"},
+    {Need::ExitAction, "quitconfirmdialog", "quityes"},
+    {Need::ExitAction, kCredits, "ok"},
+};
+
+const std::vector<LayoutUse> kLayouts = {
+    {"mainmenulayout", true},    {"optionsmenulayout", true},     {"userselectlayout", true},
+    {"userentrylayout", true},   {"userdeletelayout", true},      {"loadingscreenlayout", false},
+    {"quitconfirmdialog", true}, {"windowoverlayout", true},      {kCredits, true},
+};
+
+} // namespace
+
+const std::vector<Requirement>& requiredNames() {
+    return kRequired;
+}
+
+const std::vector<LayoutUse>& layoutUses() {
+    return kLayouts;
+}
+
+} // namespace contentlint

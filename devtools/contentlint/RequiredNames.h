@@ -1,0 +1,47 @@
+// RequiredNames: every name the program's code looks up in its content, in one table, so that a
+// new screen or class the code starts to need is added here and checked from then on.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace contentlint {
+
+enum class Need {
+    // A data-set loader item of config/datasets.xml.
+    DataSet,
+    // A data item: owner is its element ("appoptions", "scene", ...), name the item.
+    Item,
+    // A key of the application class "std" that must not be empty.
+    AppKey,
+    // A region or a layer of the scene class the application names.
+    SceneRegion,
+    SceneLayer,
+    // A font of the application theme.
+    ThemeFont,
+    // A component of a layout: owner names the layout (an application key, or a file when it
+    // holds a '/').
+    Component,
+    // An action a waiting layout must offer (by a button, a key, its default or its cancel
+    // action), so that the player can leave it.
+    ExitAction,
+};
+
+struct Requirement {
+    Need need;
+    const char* owner;
+    const char* name;
+};
+
+const std::vector<Requirement>& requiredNames();
+
+// The layouts the program builds, each named by an application key or by a fixed file, and
+// whether the program builds it with the theme (the loading screen is built before one exists).
+struct LayoutUse {
+    const char* owner;
+    bool themed;
+};
+
+const std::vector<LayoutUse>& layoutUses();
+
+} // namespace contentlint
