@@ -494,7 +494,8 @@ void ContentLint::checkLayouts(const VelmarisAppClass* app) {
 void ContentLint::checkLayout(const std::string& owner, const std::string& file, bool themed,
                               const std::vector<std::string>& components, const std::vector<std::string>& exits) {
     if (!engine::gEngine->resourceExists(file)) {
-        add(file, 0, "is missing: the program builds it for " + owner);
+        add(file, 0, owner.find('/') == std::string::npos ? "is missing: the program builds it for \"" + owner + "\""
+                                                          : "is missing: the program builds it");
         return;
     }
     checkLayoutNames(file, themed);
