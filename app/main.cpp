@@ -16,15 +16,23 @@
 
 namespace {
 
-// $QUILLAMOOR_DATA when set; otherwise the installed content beside an installed program, else the build
-// tree's.
+// $QUILLAMOOR_DATA when set; otherwise the installed content beside an installed program (wherever its
+// prefix now lies), else the build tree's.
 std::string contentRoot() {
     const char* chosen = std::getenv("QUILLAMOOR_DATA");
     if (chosen != nullptr && *chosen != '\0') {
         return chosen;
     }
-    if (plat::executableFolder() == QUILLAMOOR_INSTALLED_BINDIR "/") {
+    const std::string folder = plat::executableFolder();
+    if (folder == QUILLAMOOR_INSTALLED_BINDIR "/") {
         return QUILLAMOOR_INSTALLED_CONTENT;
+    }
+    // An install made with another prefix, or moved since, keeps its content where it lies from the program.
+    const std::filesystem::path beside = std::filesystem::path(folder) / QUILLAMOOR_CONTENT_FROM_BINDIR;
+    std::error_code error;
+    if (std::filesystem::is_directory(beside / "config", error) ||
+        std::filesystem::is_regular_file(beside / "Quillamoor.saf", error)) {
+        return beside.lexically_normal().string();
     }
     return QUILLAMOOR_BUILD_CONTENT;
 }
