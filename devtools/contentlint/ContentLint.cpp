@@ -112,9 +112,9 @@ std::string themeKind(const std::string& element) {
 
 // The kind of name a layout attribute holds; empty for attributes that name nothing in a theme.
 std::string layoutKind(const std::string& element, const std::string& attribute, const std::string& value) {
-    static const char* const kImages[] = {"upimg",     "overimg",          "activeimg", "uncheckedimg",
-                                          "checkedimg", "uncheckedoverimg", "checkedoverimg", "bgimg",
-                                          "cursorimg"};
+    static const char* const kImages[] = {"upimg",          "overimg",    "activeimg",
+                                          "uncheckedimg",   "checkedimg", "uncheckedoverimg",
+                                          "checkedoverimg", "bgimg",      "cursorimg"};
     if (attribute == "file" && element == "image") {
         return "image";
     }
@@ -419,7 +419,8 @@ void ContentLint::checkScene(const VelmarisAppClass& app) {
         } else if (row.need == Need::SceneLayer && !scene->layers.count(row.name)) {
             add(kDataSetList, 0, place + " has no layer \"" + row.name + "\"");
         } else if (row.need == Need::SceneLayer && !listed(row.name)) {
-            add(kDataSetList, 0, place + " does not list the layer \"" + std::string(row.name) + "\" in its layerorder");
+            add(kDataSetList, 0,
+                place + " does not list the layer \"" + std::string(row.name) + "\" in its layerorder");
         }
     }
     if (auto* const debug = findItem<VelmarisDebugManagerClass>("debugmanager", "std", false)) {
@@ -443,9 +444,11 @@ void ContentLint::checkClassNames(const VelmarisAppClass& app) {
     const std::string soundClass = itemClasses().at("sound") + " / ";
     for (const engine::Ref<DataSet>& set : m_sets) {
         for (const DataSet::Entry& entry : set->getEntries()) {
-            if (entry.first.rfind(soundClass, 0) == 0 && !m_themeNames["sound"].count(entry.first.substr(soundClass.size()))) {
-                add(kDataSetList, 0, "the theme has no sound \"" + entry.first.substr(soundClass.size()) +
-                                         "\" for the sound class of that name");
+            if (entry.first.rfind(soundClass, 0) == 0 &&
+                !m_themeNames["sound"].count(entry.first.substr(soundClass.size()))) {
+                add(kDataSetList, 0,
+                    "the theme has no sound \"" + entry.first.substr(soundClass.size()) +
+                        "\" for the sound class of that name");
             }
         }
     }
@@ -494,8 +497,9 @@ void ContentLint::checkLayouts(const VelmarisAppClass* app) {
 void ContentLint::checkLayout(const std::string& owner, const std::string& file, bool themed,
                               const std::vector<std::string>& components, const std::vector<std::string>& exits) {
     if (!engine::gEngine->resourceExists(file)) {
-        add(file, 0, owner.find('/') == std::string::npos ? "is missing: the program builds it for \"" + owner + "\""
-                                                          : "is missing: the program builds it");
+        add(file, 0,
+            owner.find('/') == std::string::npos ? "is missing: the program builds it for \"" + owner + "\""
+                                                 : "is missing: the program builds it");
         return;
     }
     checkLayoutNames(file, themed);

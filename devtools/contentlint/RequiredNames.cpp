@@ -98,9 +98,9 @@ const std::vector<Requirement> kRequired = {
 };
 
 const std::vector<LayoutUse> kLayouts = {
-    {"mainmenulayout", true},    {"optionsmenulayout", true},     {"userselectlayout", true},
-    {"userentrylayout", true},   {"userdeletelayout", true},      {"loadingscreenlayout", false},
-    {"quitconfirmdialog", true}, {"windowoverlayout", true},      {kCredits, true},
+    {"mainmenulayout", true},    {"optionsmenulayout", true}, {"userselectlayout", true},
+    {"userentrylayout", true},   {"userdeletelayout", true},  {"loadingscreenlayout", false},
+    {"quitconfirmdialog", true}, {"windowoverlayout", true},  {kCredits, true},
 };
 
 } // namespace
