@@ -238,6 +238,9 @@ void ContentLint::checkTextFiles() {
                 add(file, 0, "cannot be read as XML: " + oneLine(outline.error));
             }
             checkPaths(file, outline);
+            if (!outline.elements.empty() && outline.elements.front().name == "screen") {
+                m_screenFiles.push_back(file);
+            }
         }
     }
 }
@@ -399,6 +402,12 @@ void ContentLint::checkItems() {
         checkClassNames(*app);
     }
     checkLayouts(app);
+    // Screens nothing names yet still have to load, with the theme, as the game's own will.
+    for (const std::string& file : m_screenFiles) {
+        if (!m_checkedPaths.count(file)) {
+            checkLayout("", file, true, {}, {});
+        }
+    }
 }
 
 void ContentLint::checkScene(const VelmarisAppClass& app) {

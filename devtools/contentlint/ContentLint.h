@@ -59,6 +59,8 @@ private:
     bool m_walkFiles;
     std::vector<Finding> m_findings;
     std::set<std::string> m_checkedPaths;
+    // Every file under the root whose document is a screen layout.
+    std::vector<std::string> m_screenFiles;
 
     struct LoaderEntry {
         std::string name;
