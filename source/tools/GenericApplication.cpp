@@ -3,6 +3,7 @@
 
 #include "engine/Engine.h"
 #include "simplesound/SimpleSound.h"
+#include "tools/HighScoreScreen.h"
 #include "tools/MouseCursorMgr.h"
 #include "tools/VelmarisSound.h"
 
@@ -24,6 +25,7 @@ GenericApplication::GenericApplication() {
     // known before the first data set loads.
     VelmarisSound::registerFactory();
     MouseCursorMgr::registerFactory();
+    HighScoreScreen::registerFactory();
 }
 
 GenericApplication::~GenericApplication() {
