@@ -2,11 +2,10 @@
 // audible sound from their start (a module from its start order), a fade-in rises, a looping clip wraps
 // and a plain one ends, and what cannot play gives no clip.
 #include "SoundTest.h"
-#include "devtools/support/ModuleWriter.h"
 #include "simplesound/SimpleSoundMusicBackend.h"
+#include "tests/support/TestModule.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <gmock/gmock.h>
@@ -14,26 +13,6 @@
 namespace {
 
 using simplesound::SimpleSoundMusicBackend;
-
-// Two orders: a silent pattern, then a looping sine note held for the whole pattern; speed 3 makes each
-// pattern 3.84 seconds, long enough to stream.
-std::string sineModule() {
-    devtools::ModuleSample sine;
-    sine.name = "sine";
-    for (int i = 0; i < 256; ++i) {
-        sine.data.push_back(static_cast<std::int8_t>(std::lround(100.0 * std::sin(i * 2.0 * M_PI / 32.0))));
-    }
-    sine.loopLength = sine.data.size();
-    devtools::Module module;
-    module.title = "sine test";
-    module.samples = {sine};
-    module.patterns.resize(2);
-    module.patterns[0][0][0] = {0, 0, 0xF, 3};
-    module.patterns[1][0][0] = {1, devtools::modulePeriod(24), 0xF, 3};
-    module.order = {0, 1};
-    const std::vector<std::uint8_t> bytes = devtools::writeModule(module);
-    return std::string(bytes.begin(), bytes.end());
-}
 
 // The loudest sample of the voice's first ring half.
 int peakOfFirstHalf(const plat::FakeVoice* voice) {
@@ -52,7 +31,7 @@ protected:
     MusicBackendTest() {
         m_engine.setLooseFiles(true);
         m_engine.addFile("music/tone.ogg", soundtest::oggTone(3 * soundtest::kRate));
-        m_engine.addFile("music/sine.mod", sineModule());
+        m_engine.addFile("music/sine.mod", testsupport::sineModule());
         m_engine.addFile("music/broken.mod", "not a module at all");
         EXPECT_TRUE(m_backend.start());
     }
