@@ -3,11 +3,10 @@
 
 #include "simplesound/ISoundInputStream.h"
 
-#include <libopenmpt/libopenmpt.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <libopenmpt/libopenmpt.h>
 #include <vector>
 
 namespace simplesounddx {
@@ -89,7 +88,8 @@ int ModuleFileReader::read(void* dest, int bytes) {
         return 0;
     }
     const size_t frames = static_cast<size_t>(bytes / 4);
-    const size_t made = openmpt_module_read_interleaved_stereo(m_module, kSampleRate, frames, static_cast<int16_t*>(dest));
+    const size_t made =
+        openmpt_module_read_interleaved_stereo(m_module, kSampleRate, frames, static_cast<int16_t*>(dest));
     return static_cast<int>(made * 4);
 }
 

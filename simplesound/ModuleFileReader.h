@@ -22,8 +22,8 @@ public:
     ModuleFileReader(const ModuleFileReader&) = delete;
     ModuleFileReader& operator=(const ModuleFileReader&) = delete;
 
-    // Reads the whole stream and parses it; the stream is closed either way, since the
-    // module keeps its own copy; no reference to it is kept. False, with the reason in getError, for what libopenmpt cannot load.
+    // Reads the whole stream and parses it. The module keeps its own copy, so the stream is closed either way
+    // and no reference to it is kept. False, with the reason in getError, for what libopenmpt cannot load.
     bool open(simplesound::ISoundInputStream* stream) override;
     const std::string& getError() const override { return m_error; }
     bool close() override;

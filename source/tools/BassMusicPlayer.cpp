@@ -115,9 +115,7 @@ public:
         }
     }
     void play(GameMusicClip* descriptor) override { m_player.m_pending = descriptor; }
-    bool isPlaying() override {
-        return m_player.m_clip.handle && m_player.m_backend->isActive(m_player.m_clip.handle);
-    }
+    bool isPlaying() override { return m_player.m_clip.handle && m_player.m_backend->isActive(m_player.m_clip.handle); }
     void pause() override { m_player.changeTo<StoppingState>(); }
     void stop() override { m_player.m_pending.reset(); }
     const char* getName() const override { return "Stopping"; }
@@ -154,7 +152,7 @@ BassMusicPlayer::BassMusicPlayer(std::unique_ptr<simplesound::MusicBackend> back
         changeTo<PauseState>();
         return;
     }
-    logLine("%s: music cannot play; the player stays disabled\n", "music");
+    logLine("%s: no sound system to play on; music stays off\n", "music player");
     if (!m_backend) {
         // A stand-in that answers every call, so that no state needs to test for a backend.
         m_backend = std::make_unique<simplesound::SimpleSoundMusicBackend>();

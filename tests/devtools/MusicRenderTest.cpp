@@ -30,9 +30,8 @@ protected:
             <mod name="sinemod" file="audio/sine.mod"/>
             <music name="song" fullPath="sinemod" fadeInTime="0" offset="1"/>
             <music name="wave" file="audio/tone.wav"/></theme>)");
-        m_root.write("audio/tone.ogg", testsupport::writeOggVorbis(testsupport::makeTone(3 * 8000, 8000, 1, 440.0,
-                                                                                         8000.0),
-                                                                    1, 8000));
+        m_root.write("audio/tone.ogg",
+                     testsupport::writeOggVorbis(testsupport::makeTone(3 * 8000, 8000, 1, 440.0, 8000.0), 1, 8000));
         m_root.write("audio/sine.mod", testsupport::sineModule());
         m_root.write("audio/tone.wav", "RIFF");
     }

@@ -55,12 +55,10 @@ struct Audible {
 
 TEST_F(MusicBackendTest, ClipsDecodeToSoundFromTheirStart) {
     const Audible cases[] = {
-        {"music/tone.ogg", false, 0, true},
-        {"music/tone.ogg", false, 1, true}, // streams ignore the offset
-        {"music/sine.mod", true, 0, false}, // the silent first order
-        {"music/sine.mod", true, 1, true},
-        {"music/sine.mod", true, 65536 + 1, true}, // only the low 16 bits count
-        {"music/sine.mod", true, 7, false},        // past the end: from the start
+        {"music/tone.ogg", false, 0, true}, {"music/tone.ogg", false, 1, true},        // streams ignore the offset
+        {"music/sine.mod", true, 0, false},                                            // the silent first order
+        {"music/sine.mod", true, 1, true},  {"music/sine.mod", true, 65536 + 1, true}, // only the low 16 bits count
+        {"music/sine.mod", true, 7, false},                                            // past the end: from the start
     };
     for (const Audible& c : cases) {
         SCOPED_TRACE(std::string(c.resource) + " offset " + std::to_string(c.offset));

@@ -1,6 +1,8 @@
 // The high-score screen on a key store in memory: the class's defaults, equal scores newest first across
 // a save and a load, a full table, counts the user edited in the store, a row the layout lacks, and the
 // screen drawn and compared with its golden picture.
+#include "tools/HighScoreScreen.h"
+
 #include "data/InstanceFactoryRegistry.h"
 #include "dxdriver/DXDrawContext.h"
 #include "dxdriver/EngineSurface.h"
@@ -11,7 +13,6 @@
 #include "tests/support/MemoryPersistKey.h"
 #include "tests/tools/LayoutFixture.h"
 #include "tests/tools/PixelFont.h"
-#include "tools/HighScoreScreen.h"
 #include "tools/TextItem.h"
 
 #include <climits>
@@ -148,10 +149,8 @@ struct StoredCount {
 TEST_F(HighScoreScreenTest, TheStoredCountIsBoundedByTheRows) {
     const StoredCount cases[] = {
         {INT_MIN, {}}, // 2^31 as the store's 32 bits
-        {-5, {}},
-        {0, {}},
-        {1, {{70, "zed"}}},
-        {1000, {{70, "zed"}, {40, "yan"}, {0, ""}}}, // the missing index reads as 0 and no name
+        {-5, {}},           {0, {}},
+        {1, {{70, "zed"}}}, {1000, {{70, "zed"}, {40, "yan"}, {0, ""}}}, // the missing index reads as 0 and no name
     };
     for (const StoredCount& c : cases) {
         SCOPED_TRACE(c.count);

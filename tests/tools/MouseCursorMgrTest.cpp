@@ -1,6 +1,8 @@
 // The mouse-cursor manager against an engine that records its cursor stack: the last matching entry wins,
 // a mode stays while any requester holds it, "buttonname:" entries match by prefix, and the manager never
 // pops a cursor it did not push.
+#include "tools/MouseCursorMgr.h"
+
 #include "data/InstanceFactoryRegistry.h"
 #include "engine/Exception.h"
 #include "engine/Ref.h"
@@ -8,7 +10,6 @@
 #include "tests/support/FakeVelmarisApp.h"
 #include "tests/support/HeadlessRender.h"
 #include "tests/support/PixelTestEngine.h"
-#include "tools/MouseCursorMgr.h"
 #include "tools/Theme.h"
 
 #include <gmock/gmock.h>
