@@ -1,6 +1,8 @@
 // simplesounddx::FileReaderInt: a decoder that turns a sound stream into 16-bit PCM.
 #pragma once
 
+#include <string>
+
 namespace simplesound {
 class ISoundInputStream;
 }
@@ -21,6 +23,8 @@ public:
     virtual int getPcmBytes() = 0;
     virtual int getChannels() = 0;
     virtual void rewind() = 0;
+    // Why the last open refused its stream; empty after a success.
+    virtual const std::string& getError() const = 0;
 };
 
 } // namespace simplesounddx

@@ -2,13 +2,14 @@
 // rewinding again would find nothing either.
 #include "simplesound/FileStreamSource.h"
 
+#include "simplesound/ModuleFileReader.h"
 #include "simplesound/OggFileReader.h"
 
 #include <cstring>
 
 namespace simplesounddx {
 
-FileStreamSource::FileStreamSource() = default;
+FileStreamSource::FileStreamSource(int moduleStartOrder) : m_moduleStartOrder(moduleStartOrder) {}
 
 FileStreamSource::~FileStreamSource() {
     unload();
@@ -16,7 +17,12 @@ FileStreamSource::~FileStreamSource() {
 
 bool FileStreamSource::load(simplesound::ISoundInputStream* stream) {
     unload();
-    auto reader = std::make_unique<OggFileReader>();
+    std::unique_ptr<FileReaderInt> reader;
+    if (m_moduleStartOrder >= 0) {
+        reader = std::make_unique<ModuleFileReader>(m_moduleStartOrder);
+    } else {
+        reader = std::make_unique<OggFileReader>();
+    }
     if (!reader->open(stream)) {
         m_loadError = reader->getError();
         return false;

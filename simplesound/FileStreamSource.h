@@ -12,7 +12,8 @@ class FileReaderInt;
 
 class FileStreamSource final : public SoundDataSource {
 public:
-    FileStreamSource();
+    // An Ogg Vorbis stream; with a start order of 0 or more a tracker module that starts, and rewinds, there.
+    explicit FileStreamSource(int moduleStartOrder = -1);
     ~FileStreamSource() override;
 
     bool load(simplesound::ISoundInputStream* stream) override;
@@ -29,6 +30,7 @@ public:
 private:
     std::unique_ptr<FileReaderInt> m_reader;
     bool m_exhausted = false;
+    int m_moduleStartOrder;
 };
 
 } // namespace simplesounddx

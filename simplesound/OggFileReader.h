@@ -23,7 +23,7 @@ public:
     // (plat::isPlayableVoice; above plat::kMaxVoiceBytes it is a damaged header, not a sound of this game).
     bool open(simplesound::ISoundInputStream* stream) override;
     // Why the last open refused its stream; empty after a success.
-    const std::string& getError() const { return m_error; }
+    const std::string& getError() const override { return m_error; }
     // Closes the stream and drops the reference to it.
     bool close() override;
     int read(void* dest, int bytes) override;

@@ -21,6 +21,10 @@ public:
     virtual bool loadSound(const char* name, ISoundInputStream* stream) = 0;
     // Keeps the stream and decodes it while the sound plays.
     virtual bool loadStreamingSound(const char* name, ISoundInputStream* stream) = 0;
+    // The same for a tracker module, played from its order startOrder (0 or more).
+    virtual bool loadStreamingModule(const char* /*name*/, ISoundInputStream* /*stream*/, int /*startOrder*/) {
+        return false;
+    }
     // Why the calling thread's last load refused its stream; empty when it did not.
     virtual std::string getLoadError() { return {}; }
     virtual int getSoundCount() = 0;

@@ -127,6 +127,10 @@ bool SimpleSoundDX::loadStreamingSound(const char* name, simplesound::ISoundInpu
     return storeSound(name, std::make_unique<FileStreamSource>(), stream);
 }
 
+bool SimpleSoundDX::loadStreamingModule(const char* name, simplesound::ISoundInputStream* stream, int startOrder) {
+    return storeSound(name, std::make_unique<FileStreamSource>(std::max(startOrder, 0)), stream);
+}
+
 std::string SimpleSoundDX::getLoadError() {
     return tLoadError;
 }

@@ -3,7 +3,6 @@
 #include "devtools/support/ModuleWriter.h"
 
 #include <algorithm>
-#include <cmath>
 #include <stdexcept>
 
 namespace devtools {
@@ -71,8 +70,14 @@ void putCell(std::vector<std::uint8_t>& out, const ModuleCell& cell) {
 } // namespace
 
 int modulePeriod(int semitone) {
+    // The periods every tracker plays these notes at; computing them from 856 / 2^(n/12) misses half of
+    // them by one, which players that match periods exactly take as a detuned note.
+    static constexpr int kPeriods[36] = {
+        856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453, 428, 404, 381, 360, 339, 320,
+        302, 285, 269, 254, 240, 226, 214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113,
+    };
     require(semitone >= 0 && semitone <= 35, "semitone out of 0..35");
-    return static_cast<int>(std::lround(856.0 / std::exp2(semitone / 12.0)));
+    return kPeriods[semitone];
 }
 
 std::vector<std::uint8_t> writeModule(const Module& module) {

@@ -3,6 +3,8 @@
 
 #include "engine/Engine.h"
 #include "simplesound/SimpleSound.h"
+#include "tools/HighScoreScreen.h"
+#include "tools/MouseCursorMgr.h"
 #include "tools/VelmarisSound.h"
 
 GenericApplication* gGenericApp = nullptr;
@@ -22,6 +24,8 @@ GenericApplication::GenericApplication() {
     // The application's start is the presentation layer's start: what its data classes make must be
     // known before the first data set loads.
     VelmarisSound::registerFactory();
+    MouseCursorMgr::registerFactory();
+    HighScoreScreen::registerFactory();
 }
 
 GenericApplication::~GenericApplication() {

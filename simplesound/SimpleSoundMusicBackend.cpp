@@ -1,0 +1,222 @@
+// The music backend. Each play loads its clip afresh under a new sound name: a start always begins at the
+// clip's start (or a module's start order), and a streamed sound serves one handle at a time.
+#include "simplesound/SimpleSoundMusicBackend.h"
+
+#include "engine/Engine.h"
+#include "engine/InputStream.h"
+#include "simplesound/ModuleFileReader.h"
+#include "simplesound/SimpleSound.h"
+#include "simplesound/SoundHandle.h"
+#include "simplesound/SoundInputStreamAdapter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace simplesound {
+
+namespace {
+
+std::string lowerExtension(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return extension;
+}
+
+float unitRange(float value) {
+    return std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
+}
+
+// An adapter over the named resource with one count held by the caller, or null when it cannot be opened.
+ISoundInputStream* openAdapter(const std::string& resource) {
+    engine::InputStream* stream = engine::gEngine ? engine::gEngine->openResource(resource) : nullptr;
+    if (!stream) {
+        return nullptr;
+    }
+    auto* adapter = new SoundInputStreamAdapter(stream);
+    adapter->addRef();
+    return adapter;
+}
+
+void logLine(const char* text, const std::string& name) {
+    if (engine::gEngine) {
+        engine::gEngine->logPrintf(text, name.c_str());
+    }
+}
+
+} // namespace
+
+SimpleSoundMusicBackend::~SimpleSoundMusicBackend() {
+    for (auto& [number, clip] : m_clips) {
+        endPlay(clip);
+    }
+}
+
+bool SimpleSoundMusicBackend::start() {
+    return SimpleSound::instance() != nullptr && engine::gEngine != nullptr;
+}
+
+int SimpleSoundMusicBackend::openClip(const std::string& name, bool module) {
+    const std::string extension = lowerExtension(name);
+    if (!module && (extension == "wav" || extension == "mp3")) {
+        if (m_refusedNames.insert(name).second) {
+            logLine("music \"%s\": WAV and MP3 music cannot be played; use Ogg Vorbis\n", name);
+        }
+        return 0;
+    }
+    if (module) {
+        // Parsed once now, so that a broken module is reported where it is opened.
+        ISoundInputStream* stream = openAdapter(name);
+        if (!stream) {
+            logLine("music \"%s\": the module cannot be opened\n", name);
+            return 0;
+        }
+        simplesounddx::ModuleFileReader reader;
+        const bool parsed = reader.open(stream);
+        stream->release();
+        if (!parsed) {
+            logLine("music \"%s\": ", name);
+            logLine("%s\n", reader.getError());
+            return 0;
+        }
+    } else if (!engine::gEngine || !engine::gEngine->resourceExists(name)) {
+        logLine("music \"%s\": the file cannot be opened\n", name);
+        return 0;
+    }
+    const int number = m_nextClip++;
+    Clip& clip = m_clips[number];
+    clip.resource = name;
+    clip.module = module;
+    return number;
+}
+
+void SimpleSoundMusicBackend::closeClip(int clip) {
+    if (Clip* found = find(clip)) {
+        endPlay(*found);
+        m_clips.erase(clip);
+    }
+}
+
+bool SimpleSoundMusicBackend::loadSound(const Clip& clip, const std::string& soundName, int startOrder) {
+    SimpleSound* sound = SimpleSound::instance();
+    ISoundInputStream* stream = sound ? openAdapter(clip.resource) : nullptr;
+    if (!stream) {
+        logLine("music \"%s\": the file cannot be opened\n", clip.resource);
+        return false;
+    }
+    const bool loaded = clip.module ? sound->loadStreamingModule(soundName.c_str(), stream, startOrder)
+                                    : sound->loadStreamingSound(soundName.c_str(), stream);
+    stream->release();
+    if (!loaded) {
+        logLine("music \"%s\": ", clip.resource);
+        logLine("%s\n", sound->getLoadError());
+    }
+    return loaded;
+}
+
+void SimpleSoundMusicBackend::play(int number, float fadeIn, float volume, bool loop, int offset) {
+    Clip* clip = find(number);
+    if (!clip) {
+        return;
+    }
+    endPlay(*clip);
+    const std::string soundName = "music:" + std::to_string(number) + ":" + std::to_string(++m_plays);
+    if (!loadSound(*clip, soundName, clip->module ? (offset & 0xFFFF) : 0)) {
+        return;
+    }
+    SoundHandle* handle = SimpleSound::instance()->createHandle(soundName.c_str(), 0, kMusicGroup);
+    if (!handle) {
+        SimpleSound::instance()->unloadSound(soundName.c_str());
+        return;
+    }
+    clip->soundName = soundName;
+    clip->handle = handle;
+    clip->volume = unitRange(volume);
+    handle->setLooping(loop);
+    handle->setVolume(clip->volume * m_globalVolume);
+    handle->setFadeIn(fadeIn > 0.0f ? fadeIn : 0.0f);
+    handle->play();
+    clip->pausedByAll = false;
+    if (m_allPaused) {
+        handle->pause();
+        clip->pausedByAll = true;
+    }
+}
+
+void SimpleSoundMusicBackend::pause(int clip) {
+    if (Clip* found = find(clip); found && found->handle) {
+        found->handle->setFadeOut(0.0f);
+        found->handle->pause();
+        found->pausedByAll = false;
+    }
+}
+
+void SimpleSoundMusicBackend::fadeOut(int clip, float seconds) {
+    if (Clip* found = find(clip); found && found->handle) {
+        found->handle->setFadeOut(seconds > 0.0f ? seconds : 0.0f);
+        found->handle->stop();
+    }
+}
+
+void SimpleSoundMusicBackend::stop(int clip) {
+    if (Clip* found = find(clip); found && found->handle) {
+        found->handle->setFadeOut(0.0f);
+        found->handle->stop();
+        found->pausedByAll = false;
+    }
+}
+
+bool SimpleSoundMusicBackend::isActive(int clip) {
+    const Clip* found = find(clip);
+    return found && found->handle && (found->handle->isPlaying() || found->pausedByAll);
+}
+
+void SimpleSoundMusicBackend::pauseAll() {
+    m_allPaused = true;
+    for (auto& [number, clip] : m_clips) {
+        if (clip.handle && clip.handle->isPlaying()) {
+            clip.handle->pause();
+            clip.pausedByAll = true;
+        }
+    }
+}
+
+void SimpleSoundMusicBackend::resumeAll() {
+    m_allPaused = false;
+    for (auto& [number, clip] : m_clips) {
+        if (clip.handle && clip.pausedByAll) {
+            clip.handle->resume();
+        }
+        clip.pausedByAll = false;
+    }
+}
+
+void SimpleSoundMusicBackend::setGlobalVolume(float volume) {
+    m_globalVolume = unitRange(volume);
+    for (auto& [number, clip] : m_clips) {
+        if (clip.handle) {
+            clip.handle->setVolume(clip.volume * m_globalVolume);
+        }
+    }
+}
+
+SimpleSoundMusicBackend::Clip* SimpleSoundMusicBackend::find(int clip) {
+    const auto found = m_clips.find(clip);
+    return found == m_clips.end() ? nullptr : &found->second;
+}
+
+void SimpleSoundMusicBackend::endPlay(Clip& clip) {
+    SimpleSound* sound = SimpleSound::instance();
+    if (clip.handle && sound) {
+        clip.handle->release();
+    }
+    clip.handle = nullptr;
+    if (!clip.soundName.empty() && sound) {
+        sound->unloadSound(clip.soundName.c_str());
+    }
+    clip.soundName.clear();
+    clip.pausedByAll = false;
+}
+
+} // namespace simplesound

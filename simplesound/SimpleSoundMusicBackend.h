@@ -1,0 +1,66 @@
+// simplesound::SimpleSoundMusicBackend: music on the sound system's streamed handles in the music group.
+// Ogg Vorbis files stream through vorbisfile and tracker modules through libopenmpt; every file is read
+// through the engine's resources, so music inside the archive plays as loose files do.
+#pragma once
+
+#include "simplesound/MusicBackend.h"
+
+#include <map>
+#include <set>
+#include <string>
+
+namespace simplesound {
+
+class SoundHandle;
+
+class SimpleSoundMusicBackend final : public MusicBackend {
+public:
+    // The sound group of the music.
+    static constexpr int kMusicGroup = 1;
+
+    SimpleSoundMusicBackend() = default;
+    ~SimpleSoundMusicBackend() override;
+    SimpleSoundMusicBackend(const SimpleSoundMusicBackend&) = delete;
+    SimpleSoundMusicBackend& operator=(const SimpleSoundMusicBackend&) = delete;
+
+    // False without a sound system or an engine to read resources through.
+    bool start() override;
+    // A stream opens when its resource does; a module is parsed once here, so a broken one never plays.
+    // WAV and MP3 music cannot be decoded: each such name is logged once and gives 0.
+    int openClip(const std::string& name, bool module) override;
+    void closeClip(int clip) override;
+    void play(int clip, float fadeIn, float volume, bool loop, int offset) override;
+    void pause(int clip) override;
+    void fadeOut(int clip, float seconds) override;
+    void stop(int clip) override;
+    bool isActive(int clip) override;
+    void pauseAll() override;
+    void resumeAll() override;
+    void setGlobalVolume(float volume) override;
+
+private:
+    struct Clip {
+        std::string resource;
+        bool module = false;
+        // The sound and handle of the current play, if any.
+        std::string soundName;
+        SoundHandle* handle = nullptr;
+        float volume = 1.0f;
+        bool pausedByAll = false;
+    };
+
+    Clip* find(int clip);
+    // Releases the clip's handle and drops its sound.
+    void endPlay(Clip& clip);
+    // Loads the resource as a streamed sound under soundName.
+    bool loadSound(const Clip& clip, const std::string& soundName, int startOrder);
+
+    std::map<int, Clip> m_clips;
+    std::set<std::string> m_refusedNames;
+    int m_nextClip = 1;
+    int m_plays = 0;
+    float m_globalVolume = 1.0f;
+    bool m_allPaused = false;
+};
+
+} // namespace simplesound

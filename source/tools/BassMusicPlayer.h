@@ -1,0 +1,105 @@
+// BassMusicPlayer: the one music player. It plays one track at a time on a music backend and runs a
+// small state machine (Pause, Play, Stopping, Disabled), so that a new request first fades the running
+// track out and then starts the next one with its fade-in, start position and loop flag.
+#pragma once
+
+#include "engine/Object.h"
+#include "engine/Ref.h"
+#include "tools/GameMusicClip.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace engine {
+struct UpdateContext;
+}
+
+namespace simplesound {
+class MusicBackend;
+}
+
+class BassMusicPlayer : public engine::Object {
+public:
+    class BassMusicPlayerState : public engine::Object {
+    public:
+        explicit BassMusicPlayerState(BassMusicPlayer& player) : m_player(player) {}
+        virtual void enter() {}
+        virtual void exit() {}
+        virtual void update(engine::UpdateContext*) {}
+        virtual void play(GameMusicClip* descriptor) = 0;
+        virtual bool isPlaying() = 0;
+        virtual void pause() {}
+        virtual void unpause() {}
+        virtual void stop() = 0;
+        // false moves to Disabled; true does nothing.
+        virtual void setEnabled(bool enabled);
+        virtual const char* getName() const = 0;
+
+    protected:
+        BassMusicPlayer& m_player;
+    };
+    class PauseState;
+    class PlayState;
+    class StoppingState;
+    class DisabledState;
+
+    // Starts the backend; one that cannot start is logged once and leaves the player Disabled for good.
+    explicit BassMusicPlayer(std::unique_ptr<simplesound::MusicBackend> backend);
+    ~BassMusicPlayer() override;
+    BassMusicPlayer(const BassMusicPlayer&) = delete;
+    BassMusicPlayer& operator=(const BassMusicPlayer&) = delete;
+
+    // The player of the process on the sound system's backend, made on the first call. Main thread only.
+    static BassMusicPlayer* getInstance();
+    // Drops the player of the process (at shutdown, and between tests).
+    static void releaseInstance();
+
+    virtual void changeState(BassMusicPlayerState* state);
+    virtual void update(engine::UpdateContext* ctx);
+
+    // Opens the module resource file under name; a name already present keeps its first clip, and a
+    // module that cannot be opened is kept as a clip that never plays.
+    void loadMusic(const std::string& name, const std::string& file);
+    // Nothing for null, or for the track already playing with no stop issued.
+    void play(GameMusicClip* descriptor);
+    void stop();
+    void pause();
+    void unpause();
+    void setEnabled(bool enabled);
+    // The volume of all music, 0 to 1.
+    void setVolume(float volume);
+
+    BassMusicPlayerState* getCurrentState() const { return m_state.get(); }
+    GameMusicClip* getCurrentDescriptor() const { return m_current.get(); }
+    GameMusicClip* getPendingDescriptor() const { return m_pending.get(); }
+    bool isStopIssued() const { return m_stopIssued; }
+
+private:
+    // The current clip: a backend clip number (0 = none), and whether it is a stream that is closed
+    // when dropped rather than a module kept for later.
+    struct Clip {
+        int handle = 0;
+        bool stream = false;
+    };
+
+    // Defined here so that a state may name a state defined after it.
+    template <typename S>
+    void changeTo() {
+        changeState(new S(*this));
+    }
+    void startClip();
+    void dropClip();
+    // The pending descriptor becomes current and its clip starts (Play), or nothing can play (Pause).
+    void startPending();
+    Clip openClipOf(const std::string& file);
+
+    std::unique_ptr<simplesound::MusicBackend> m_backend;
+    std::map<std::string, int> m_modules;
+    engine::Ref<GameMusicClip> m_current;
+    engine::Ref<GameMusicClip> m_pending;
+    Clip m_clip;
+    bool m_stopIssued = false;
+    bool m_backendStarted = false;
+    engine::Ref<BassMusicPlayerState> m_state;
+};

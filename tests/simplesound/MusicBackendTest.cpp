@@ -1,0 +1,148 @@
+// The music backend on the real decoders and a fake audio device: an Ogg stream and a tracker module play
+// audible sound from their start (a module from its start order), a fade-in rises, a looping clip wraps
+// and a plain one ends, and what cannot play gives no clip.
+#include "SoundTest.h"
+#include "simplesound/SimpleSoundMusicBackend.h"
+#include "tests/support/TestModule.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <gmock/gmock.h>
+
+namespace {
+
+using simplesound::SimpleSoundMusicBackend;
+
+// The loudest sample of the voice's first ring half.
+int peakOfFirstHalf(const plat::FakeVoice* voice) {
+    int peak = 0;
+    const size_t samples = voice->bytes.size() / 4;
+    for (size_t i = 0; i < samples; ++i) {
+        int16_t value;
+        std::memcpy(&value, voice->bytes.data() + 2 * i, 2);
+        peak = std::max(peak, std::abs(static_cast<int>(value)));
+    }
+    return peak;
+}
+
+class MusicBackendTest : public soundtest::SoundTest {
+protected:
+    MusicBackendTest() {
+        m_engine.setLooseFiles(true);
+        m_engine.addFile("music/tone.ogg", soundtest::oggTone(3 * soundtest::kRate));
+        m_engine.addFile("music/sine.mod", testsupport::sineModule());
+        m_engine.addFile("music/broken.mod", "not a module at all");
+        EXPECT_TRUE(m_backend.start());
+    }
+
+    // Plays the clip and gives the voice its handle was made with.
+    plat::FakeVoice* play(int clip, float fadeIn, bool loop, int offset) {
+        const size_t before = m_device->voices.size();
+        m_backend.play(clip, fadeIn, 1.0f, loop, offset);
+        return m_device->voices.size() > before ? m_device->voices.back() : nullptr;
+    }
+
+    SimpleSoundMusicBackend m_backend;
+};
+
+struct Audible {
+    const char* resource;
+    bool module;
+    int offset;
+    bool audible;
+};
+
+TEST_F(MusicBackendTest, ClipsDecodeToSoundFromTheirStart) {
+    const Audible cases[] = {
+        {"music/tone.ogg", false, 0, true}, {"music/tone.ogg", false, 1, true},        // streams ignore the offset
+        {"music/sine.mod", true, 0, false},                                            // the silent first order
+        {"music/sine.mod", true, 1, true},  {"music/sine.mod", true, 65536 + 1, true}, // only the low 16 bits count
+        {"music/sine.mod", true, 7, false},                                            // past the end: from the start
+    };
+    for (const Audible& c : cases) {
+        SCOPED_TRACE(std::string(c.resource) + " offset " + std::to_string(c.offset));
+        const int clip = m_backend.openClip(c.resource, c.module);
+        ASSERT_NE(clip, 0);
+        plat::FakeVoice* const voice = play(clip, 0.0f, true, c.offset);
+        ASSERT_TRUE(voice);
+        EXPECT_TRUE(m_backend.isActive(clip));
+        EXPECT_EQ(peakOfFirstHalf(voice) > 1000, c.audible) << peakOfFirstHalf(voice);
+        m_backend.closeClip(clip);
+        EXPECT_FALSE(m_backend.isActive(clip));
+    }
+    EXPECT_EQ(m_sound->getSoundCount(), 0);
+}
+
+TEST_F(MusicBackendTest, AFadeInRisesFromSilence) {
+    const int clip = m_backend.openClip("music/sine.mod", true);
+    plat::FakeVoice* const voice = play(clip, 2.0f, true, 1);
+    ASSERT_TRUE(voice);
+    std::vector<int32_t> levels{voice->volume};
+    for (int i = 0; i < 4; ++i) {
+        m_sound->update(500);
+        levels.push_back(voice->volume);
+    }
+    EXPECT_EQ(levels.front(), -10000);
+    EXPECT_TRUE(std::is_sorted(levels.begin(), levels.end()));
+    EXPECT_LT(levels[1], levels[2]);
+    EXPECT_EQ(levels.back(), 0);
+}
+
+TEST_F(MusicBackendTest, ALoopingClipWrapsAndAPlainOneEnds) {
+    for (const bool module : {false, true}) {
+        for (const bool loop : {false, true}) {
+            SCOPED_TRACE(std::string(module ? "module" : "stream") + (loop ? " looping" : " once"));
+            const int clip = m_backend.openClip(module ? "music/sine.mod" : "music/tone.ogg", module);
+            plat::FakeVoice* const voice = play(clip, 0.0f, loop, module ? 1 : 0);
+            ASSERT_TRUE(voice);
+            const uint32_t half = static_cast<uint32_t>(voice->bytes.size() / 2);
+            // Six ring halves: past the end of either clip, well into a second lap.
+            for (int lap = 0; lap < 4 && m_backend.isActive(clip); ++lap) {
+                playTo(voice, 10);
+                playTo(voice, half + 2);
+            }
+            EXPECT_EQ(m_backend.isActive(clip), loop);
+            if (loop) {
+                EXPECT_GT(peakOfFirstHalf(voice), 1000);
+            }
+            m_backend.closeClip(clip);
+        }
+    }
+}
+
+TEST_F(MusicBackendTest, FadeOutEndsTheClipAndPauseAllHoldsIt) {
+    const int clip = m_backend.openClip("music/tone.ogg", false);
+    plat::FakeVoice* const voice = play(clip, 0.0f, true, 0);
+    ASSERT_TRUE(voice);
+    m_backend.pauseAll();
+    EXPECT_FALSE(voice->playing);
+    EXPECT_TRUE(m_backend.isActive(clip));
+    m_backend.resumeAll();
+    EXPECT_TRUE(voice->playing);
+    m_backend.setGlobalVolume(0.5f);
+    m_sound->update(10);
+    EXPECT_LT(voice->volume, 0);
+    m_backend.fadeOut(clip, 0.5f);
+    EXPECT_TRUE(m_backend.isActive(clip));
+    m_sound->update(300);
+    m_sound->update(300);
+    EXPECT_FALSE(m_backend.isActive(clip));
+}
+
+TEST_F(MusicBackendTest, WhatCannotPlayGivesNoClip) {
+    EXPECT_EQ(m_backend.openClip("music/theme.wav", false), 0);
+    EXPECT_EQ(m_backend.openClip("music/theme.wav", false), 0);
+    EXPECT_EQ(m_backend.openClip("music/theme.MP3", false), 0);
+    EXPECT_EQ(m_backend.openClip("music/absent.ogg", false), 0);
+    EXPECT_EQ(m_backend.openClip("music/broken.mod", true), 0);
+    EXPECT_EQ(m_backend.openClip("music/absent.mod", true), 0);
+    const std::string& log = m_engine.log;
+    const std::string wav = "music \"music/theme.wav\": WAV and MP3 music cannot be played";
+    EXPECT_EQ(log.find(wav), log.rfind(wav)) << "logged once";
+    EXPECT_THAT(log, testing::HasSubstr("\"music/theme.MP3\": WAV and MP3"));
+    EXPECT_THAT(log, testing::HasSubstr("\"music/broken.mod\": not a module libopenmpt can play"));
+    EXPECT_THAT(log, testing::HasSubstr("\"music/absent.ogg\": the file cannot be opened"));
+}
+
+} // namespace
