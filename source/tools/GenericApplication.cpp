@@ -3,6 +3,7 @@
 
 #include "engine/Engine.h"
 #include "simplesound/SimpleSound.h"
+#include "tools/VelmarisScene.h"
 #include "tools/VelmarisSound.h"
 
 GenericApplication* gGenericApp = nullptr;
@@ -22,6 +23,7 @@ GenericApplication::GenericApplication() {
     // The application's start is the presentation layer's start: what its data classes make must be
     // known before the first data set loads.
     VelmarisSound::registerFactory();
+    VelmarisScene::registerFactory();
 }
 
 GenericApplication::~GenericApplication() {
