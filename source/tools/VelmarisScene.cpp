@@ -279,7 +279,8 @@ void VelmarisScene::stepShake(float dt) {
     }
     const engine::Vector2<float> offset = engine::getRandomDirection(shakeMagnitude);
     shakeMagnitude -= shakeDecay * dt;
-    if (shakeMagnitude < 0.0f) {
+    // Reaching exactly 0 ends the shake too: no later frame would put the picture back.
+    if (shakeMagnitude <= 0.0f) {
         shakeMagnitude = 0.0f;
         shakeContainer->setPosition(0.0f, 0.0f);
     } else {
