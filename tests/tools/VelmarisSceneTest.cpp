@@ -257,5 +257,16 @@ TEST_F(VelmarisSceneTest, FullscreenOnlyLayersShowAndHide) {
     EXPECT_FALSE(frame->suppressedFlags & (engine::kFlagVisible | engine::kFlagInteractive));
 }
 
+TEST_F(VelmarisSceneTest, TheSceneRecordMakesTheSceneThroughTheRegistry) {
+    addLayer("main");
+    VelmarisScene::registerFactory();
+    AbstractClassInstance* made = m_class->createInstance(nullptr);
+    const engine::Ref<VelmarisScene> scene(dynamic_cast<VelmarisScene*>(made));
+    ASSERT_NE(scene.get(), nullptr);
+    EXPECT_EQ(scene->getDataClass(), m_class.get());
+    EXPECT_NE(scene->getLayer("main"), nullptr);
+    EXPECT_EQ(engine::Scene::getCurrentScene(), scene.get());
+}
+
 } // namespace
 } // namespace toolstest
