@@ -2,6 +2,7 @@
 // signals, input blocked while sliding, darkening overlays, the shake, and the fatal look-ups.
 #include "engine/ClipPane.h"
 #include "engine/Random.h"
+#include "tests/support/HeadlessRender.h"
 #include "tests/tools/SceneFixture.h"
 #include "tools/RectangleItem.h"
 
@@ -255,6 +256,29 @@ TEST_F(VelmarisSceneTest, FullscreenOnlyLayersShowAndHide) {
     EXPECT_TRUE(frame->suppressedFlags & engine::kFlagInteractive);
     scene.setFullscreenLayersVisible(true);
     EXPECT_FALSE(frame->suppressedFlags & (engine::kFlagVisible | engine::kFlagInteractive));
+}
+
+TEST_F(VelmarisSceneTest, WithoutUpdatesTheSceneNeitherDrawsNorStepsButTheTreeRuns) {
+    addLayer("main");
+    addDarkenLayer("darken");
+    VelmarisScene& scene = makeScene();
+    scene.setRegion("sky");
+    addRect(scene.getLayer("main"), 0, 0, 8, 8, 255, 255, 255);
+    const engine::Color background(0.0f, 0.0f, 0.0f, 1.0f);
+    const auto blank = testsupport::pixelsOf(*testsupport::blankSurface(8, 8, background));
+    EXPECT_NE(testsupport::pixelsOf(*testsupport::renderTree(&scene, 8, 8, background)), blank);
+    scene.updatesAllowed = false;
+    EXPECT_EQ(testsupport::pixelsOf(*testsupport::renderTree(&scene, 8, 8, background)), blank);
+    scene.setLayerDarkened("darken", true);
+    scene.slideToRegion(1.0f, "land");
+    step(2.0f);
+    // The slide's transition moved the camera, but only the scene's own update ends a slide.
+    EXPECT_EQ(scene.getCameraContainer()->getPosition(), engine::Vector2<float>(0, -600));
+    EXPECT_TRUE(scene.isSliding());
+    EXPECT_EQ(scene.findDarkenLayer("darken")->current, 0.0f);
+    scene.updatesAllowed = true;
+    step(0.0f);
+    EXPECT_FALSE(scene.isSliding());
 }
 
 TEST_F(VelmarisSceneTest, TheSceneRecordMakesTheSceneThroughTheRegistry) {
