@@ -20,9 +20,8 @@ VelmarisScene* appScene() {
 
 } // namespace
 
-MenuStack::MenuStack(const std::string& normalLayer, const std::string& underLayer,
-                     const std::string& underDarkenLayer, const std::string& popupLayer,
-                     const std::string& popupDarkenLayer)
+MenuStack::MenuStack(const std::string& normalLayer, const std::string& underLayer, const std::string& underDarkenLayer,
+                     const std::string& popupLayer, const std::string& popupDarkenLayer)
     : m_normalLayer(normalLayer), m_underLayer(underLayer), m_underDarkenLayer(underDarkenLayer),
       m_popupDarkenLayer(popupDarkenLayer), m_popupLayer(popupLayer) {}
 

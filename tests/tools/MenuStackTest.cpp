@@ -1,9 +1,10 @@
 // The menu stack: which screen takes input as popups, menus and under menus come and go, the
 // darkening beneath them, its signals, and its menus losing input while the camera is away.
+#include "tools/MenuStack.h"
+
 #include "engine/Scene.h"
 #include "tests/tools/SceneFixture.h"
 #include "tools/GenericScreen.h"
-#include "tools/MenuStack.h"
 
 namespace toolstest {
 namespace {

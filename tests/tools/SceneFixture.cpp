@@ -55,8 +55,8 @@ void SceneFixture::step(float dt) {
     m_scene->update(&ctx);
 }
 
-RectangleItem* SceneFixture::addRect(engine::Container* container, float left, float top, float right,
-                                     float bottom, int r, int g, int b) {
+RectangleItem* SceneFixture::addRect(engine::Container* container, float left, float top, float right, float bottom,
+                                     int r, int g, int b) {
     engine::Ref<RectangleItem> rect(new RectangleItem(left, top, right, bottom));
     rect->setColor(engine::Color(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f));
     container->addChild(rect.get());

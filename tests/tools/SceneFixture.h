@@ -28,16 +28,15 @@ protected:
     // A layer record; listed in the layer order unless ordered is false.
     VelmarisSceneLayerClass& addLayer(const std::string& name, bool ordered = true);
     // A darkening layer record, listed in the layer order.
-    VelmarisSceneLayerClass& addDarkenLayer(const std::string& name, float darkenTime = 0.75f,
-                                            float opacity = 0.6f);
+    VelmarisSceneLayerClass& addDarkenLayer(const std::string& name, float darkenTime = 0.75f, float opacity = 0.6f);
     void addRegion(const std::string& name, float x, float y);
     // The scene of the class as it stands, handed out by the fake application.
     VelmarisScene& makeScene();
     // One scene update of dt seconds.
     void step(float dt);
     // A filled rectangle in colour (0..255 channels) added to the container.
-    static RectangleItem* addRect(engine::Container* container, float left, float top, float right, float bottom,
-                                  int r, int g, int b);
+    static RectangleItem* addRect(engine::Container* container, float left, float top, float right, float bottom, int r,
+                                  int g, int b);
     // The message of the engine::Exception that body raises; empty when it raises none.
     static std::string errorOf(const std::function<void()>& body);
 

@@ -1,6 +1,6 @@
 // The game scene drawn through the software renderer and compared exactly with golden pictures:
-// three layers (one clipping its picture at x = 100), a darkened layer at 0.6, a popup over a menu with its darkening, and
-// the camera half-way through a slide between two regions.
+// three layers (one clipping its picture at x = 100), a darkened layer at 0.6, a popup over a menu
+// with its darkening, and the camera half-way through a slide between two regions.
 #include "dxdriver/EngineSurface.h"
 #include "engine/Image.h"
 #include "tests/support/HeadlessRender.h"

@@ -1,9 +1,10 @@
 // The scene-object mixins: one container's place, look and removal, and several layers moved,
 // scaled and faded together.
+#include "tools/SceneObjectMixin.h"
+
 #include "tests/tools/SceneFixture.h"
 #include "tools/LayeredSceneObjectMixin.h"
 #include "tools/RectangleItem.h"
-#include "tools/SceneObjectMixin.h"
 
 namespace toolstest {
 namespace {

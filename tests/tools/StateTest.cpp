@@ -1,6 +1,7 @@
 // The state-machine templates: static states switched, suspended and resumed; layout states with
 // and without a screen; delay and region-change states; and the counted-state managers.
-#include "engine/Exception.h"
+#include "tools/State.h"
+
 #include "tests/tools/SceneFixture.h"
 #include "tools/DelayState.h"
 #include "tools/GenericScreen.h"
@@ -8,7 +9,6 @@
 #include "tools/MenuStack.h"
 #include "tools/RegionChangeState.h"
 #include "tools/StaticState.h"
-#include "tools/State.h"
 
 #include <string>
 #include <vector>

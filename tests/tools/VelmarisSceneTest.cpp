@@ -88,8 +88,7 @@ TEST_F(VelmarisSceneTest, LayerKindsAndLookUps) {
     EXPECT_NE(errorOf([&] { scene.getLayer("missing"); }).find("REFERENCING A NON EXISTENT SCENE LAYER!"),
               std::string::npos);
     EXPECT_NE(errorOf([&] { scene.setRegion("moon"); }).find("NO UI REGION NAMED moon"), std::string::npos);
-    EXPECT_NE(errorOf([&] { scene.slideToRegion(1.0f, "moon"); }).find("NO UI REGION NAMED moon"),
-              std::string::npos);
+    EXPECT_NE(errorOf([&] { scene.slideToRegion(1.0f, "moon"); }).find("NO UI REGION NAMED moon"), std::string::npos);
 }
 
 TEST_F(VelmarisSceneTest, RegionDistancesDuringASlideAndNoHitWhileSliding) {
@@ -108,8 +107,11 @@ TEST_F(VelmarisSceneTest, RegionDistancesDuringASlideAndNoHitWhileSliding) {
     struct Expect {
         float after; // seconds since the slide started
         float sky, land, sea;
-    } const expects[] = {{0.0f, 0.0f, 1.0f, 1.0f}, {0.25f, 0.25f, 0.75f, 1.0f}, {0.5f, 0.5f, 0.5f, 1.0f},
-                         {0.75f, 0.75f, 0.25f, 1.0f}, {1.0f, 1.0f, 0.0f, 1.0f}};
+    } const expects[] = {{0.0f, 0.0f, 1.0f, 1.0f},
+                         {0.25f, 0.25f, 0.75f, 1.0f},
+                         {0.5f, 0.5f, 0.5f, 1.0f},
+                         {0.75f, 0.75f, 0.25f, 1.0f},
+                         {1.0f, 1.0f, 0.0f, 1.0f}};
     float elapsed = 0.0f;
     for (const Expect& e : expects) {
         SCOPED_TRACE(e.after);
