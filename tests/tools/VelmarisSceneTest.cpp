@@ -19,7 +19,9 @@ protected:
     // Records every regionChanged of the scene.
     struct Listener : sigslot::HasSlots {
         void onChanged(const std::string& region, const std::string& previous) { seen.emplace_back(region, previous); }
+        void onStarted(const std::string& target, const std::string& current) { started.emplace_back(target, current); }
         Regions seen;
+        Regions started;
     };
 
     engine::Component* hitAt(float x, float y) {
@@ -98,6 +100,7 @@ TEST_F(VelmarisSceneTest, RegionDistancesDuringASlideAndNoHitWhileSliding) {
     addRect(scene.getLayer("main"), -1000, -1000, 1000, 2000, 1, 2, 3);
     Listener listener;
     scene.regionChanged.connect(&listener, &Listener::onChanged);
+    scene.regionSlideStarted.connect(&listener, &Listener::onStarted);
     scene.setRegion("sky");
     step(0.0f);
     ASSERT_NE(hitAt(10, 10), nullptr);
@@ -126,6 +129,7 @@ TEST_F(VelmarisSceneTest, RegionDistancesDuringASlideAndNoHitWhileSliding) {
         EXPECT_EQ(hitAt(10, 10) == nullptr, e.after < 1.0f);
     }
     EXPECT_EQ(listener.seen, (Regions{{"land", "sky"}}));
+    EXPECT_EQ(listener.started, (Regions{{"land", "sky"}}));
     EXPECT_EQ(scene.getCurrentRegion(), "land");
     EXPECT_EQ(scene.getCameraContainer()->getPosition(), engine::Vector2<float>(0, -600));
     EXPECT_EQ(scene.getCameraContainer()->getModifierCount(), 0);
