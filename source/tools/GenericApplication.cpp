@@ -5,6 +5,7 @@
 #include "simplesound/SimpleSound.h"
 #include "tools/HighScoreScreen.h"
 #include "tools/MouseCursorMgr.h"
+#include "tools/VelmarisScene.h"
 #include "tools/VelmarisSound.h"
 
 GenericApplication* gGenericApp = nullptr;
@@ -26,6 +27,7 @@ GenericApplication::GenericApplication() {
     VelmarisSound::registerFactory();
     MouseCursorMgr::registerFactory();
     HighScoreScreen::registerFactory();
+    VelmarisScene::registerFactory();
 }
 
 GenericApplication::~GenericApplication() {
