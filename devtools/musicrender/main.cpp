@@ -71,6 +71,12 @@ public:
     ToolApp(const ToolApp&) = delete;
     ToolApp& operator=(const ToolApp&) = delete;
     Theme* getTheme() override { return m_theme; }
+    // The tool shows no screens and plays no sounds: only the music player asks for the theme.
+    VelmarisScene* getScene() override { return nullptr; }
+    bool pushScreen(GenericScreen*, bool, bool, bool) override { return false; }
+    void popScreen(GenericScreen*) override {}
+    void setFullFrameRate(bool) override {}
+    bool playSound(const std::string&, float, float) override { return false; }
 
 private:
     Theme* m_theme;
