@@ -164,3 +164,27 @@ void CellImageLayerStack::setLayerActive(ICellImageLayer* layer, bool active) {
         m_activeLayers.erase(layer);
     }
 }
+
+engine::Ref<CellImageLayerStack> buildCellLayerStacks(const CellLayerOrder& order, const CellLayerDescs& descs,
+                                                      IGameCell* host) {
+    const engine::Ref<CellImageLayerStack> stacks[] = {engine::Ref<CellImageLayerStack>(new CellImageLayerStack()),
+                                                       engine::Ref<CellImageLayerStack>(new CellImageLayerStack()),
+                                                       engine::Ref<CellImageLayerStack>(new CellImageLayerStack())};
+    stacks[0]->setNext(stacks[1].get());
+    stacks[1]->setNext(stacks[2].get());
+    stacks[0]->setHost(host);
+    size_t current = 0;
+    for (const std::string& name : order) {
+        const auto found = descs.find(name);
+        if (found == descs.end()) {
+            continue;
+        }
+        if (name == "path") {
+            stacks[1]->addLayer(name, found->second.get());
+            current = 2;
+            continue;
+        }
+        stacks[current]->addLayer(name, found->second.get());
+    }
+    return stacks[0];
+}

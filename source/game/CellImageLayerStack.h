@@ -63,3 +63,9 @@ private:
     engine::Ref<CellImageLayerStack> m_next;
     IGameCell* m_host = nullptr;
 };
+
+// The three chained stacks of a cell (below the path, the path, above the path), filled from a layer order: the
+// layer named exactly "path" gets the middle stack, the layers before it the first and those after it the third
+// (without a "path" layer all go into the first). Every layer gets host as it is added. Returns the first stack.
+engine::Ref<CellImageLayerStack> buildCellLayerStacks(const CellLayerOrder& order, const CellLayerDescs& descs,
+                                                      IGameCell* host);
