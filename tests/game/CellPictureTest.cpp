@@ -11,16 +11,20 @@
 #include "tests/support/HeadlessRender.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestEngine.h"
+#include "tests/support/TheoraWriter.h"
 #include "tests/support/game/FakeGameAppServices.h"
 #include "tests/support/game/FakeGameCell.h"
 #include "tests/tools/ThemeFixture.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr int kSide = 48;
+constexpr float kTwoPi = 6.28318531f;
 const engine::Color kBackground{0.1f, 0.1f, 0.15f, 1.0f};
 
 class CellPictureTest : public toolstest::ThemeFixture {
@@ -36,6 +40,16 @@ protected:
         for (const char* name : {"cell_base", "cell_glint", "cell_arrow", "cell_spoke", "cell_coin", "cell_ring"}) {
             images += std::string("<image name=\"") + name + "\" fullPath=\"" + name + ".png\"/>";
         }
+        // Twelve frames, each a shade lighter, so the frame shown tells the angle apart.
+        std::vector<testsupport::YuvFrame> frames;
+        for (int i = 0; i < 12; ++i) {
+            frames.push_back(testsupport::flatFrame(16, 16, static_cast<uint8_t>(20 + i * 20), 128, 128));
+        }
+        m_engine.addFile("anim/dial.tfr", testsupport::writeTheoraFile(frames));
+        m_engine.addFile("anim/dial.xml", "<animations fileName='anim/dial.tfr'>"
+                                          "<animation name='turn' startFrame='0' endFrame='11' frameRate='8'/>"
+                                          "</animations>");
+        images += "<animdata name=\"dial\" fullPath=\"anim/dial.xml\" pivot=\"center\"/>";
         loadTheme(*m_theme, "themes/cell.xml", "<theme>" + images + "</theme>");
         m_engine.addFile("cell.xml", testsupport::readFile(QUILLAMOOR_FIXTURES "/game/cell.xml"));
         EXPECT_EQ(datatest::readDataFile("cell.xml", m_set.get()), "");
@@ -82,6 +96,31 @@ TEST_F(CellPictureTest, ViewModesAndTurnAnglesMatchTheGoldenStrip) {
     const testsupport::GoldenResult result =
         testsupport::compareWithGolden(*picture, QUILLAMOOR_FIXTURES "/game/cell_strip.png", ".", "cell_strip");
     EXPECT_TRUE(result.same) << result.message;
+}
+
+TEST_F(CellPictureTest, TheDialShowsTheFrameOfTheCellsAngle) {
+    ASSERT_NE(m_class, nullptr);
+    const engine::Ref<CellImageLayerStack> first = addCell(0);
+    first->setViewMode("normal");
+    auto* const dial = dynamic_cast<AnimatedCellImageLayer*>(first->getNext()->getNext()->findLayer("dial"));
+    ASSERT_NE(dial, nullptr);
+    EXPECT_EQ(dial->getFrameCount(), 12);
+    auto* const source =
+        dynamic_cast<engine::AnimatedImage*>(dynamic_cast<engine::Container*>(dial->getNode())->getChild(0));
+    ASSERT_NE(source, nullptr);
+    const struct {
+        float angle;
+        int frame;
+    } cases[] = {{0.0f, 0}, {-kTwoPi / 12, 1}, {kTwoPi / 12, 11}, {kTwoPi, 0}, {-kTwoPi, 0}, {NAN, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.angle);
+        dial->setRotation(0.0f);
+        dial->setRotation(c.angle);
+        EXPECT_EQ(source->getAnimationFrame(), c.frame);
+    }
+    dial->setRotation(-kTwoPi / 12 * 5);
+    dial->setRotation(INFINITY); // a non-finite angle keeps the frame shown
+    EXPECT_EQ(source->getAnimationFrame(), 5);
 }
 
 } // namespace
