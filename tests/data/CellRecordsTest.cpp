@@ -324,17 +324,19 @@ TEST_F(CellRecordsTest, BadValuesAreDataErrorsNamingTheItem) {
 }
 
 TEST_F(CellRecordsTest, RewardsInheritAllButTheScoreEventAndAddTheirSounds) {
-    ASSERT_EQ(read("<cellreward name='base' scoreevent='pts' givesounds='A' preparesounds='p' gamestats='s'>"
-                   "<layers><layer name='reward' resource='r'/><layer name='glow' container='true'/></layers>"
-                   "<giveactions><action delay='0.5' action='popcoin' points='3'/>"
-                   "<action delay='0.5' action='star'/><action delay='2'/></giveactions>"
-                   "</cellreward>"),
-              "");
+    ASSERT_EQ(
+        read("<cellreward name='base' scoreevent='pts' givesounds='A' preparesounds='p' gamestats='s'>"
+             "<layers><layer name='reward' resource='r' smooth='all'/><layer name='glow' container='true'/></layers>"
+             "<giveactions><action delay='0.5' action='popcoin' points='3'/>"
+             "<action delay='0.5' action='star'/><action delay='2'/></giveactions>"
+             "</cellreward>"),
+        "");
     ASSERT_EQ(read("<cellreward name='d' baseclass='base' givesounds='b' gamestats='a'/>"
                    "<cellreward name='keep' baseclass='base' givesounds='' clearstats='false' gamestats='a'/>"),
               "");
     const CellRewardClass& base = *reward("base");
     EXPECT_FALSE(base.layerDescs.at("reward")->container);
+    EXPECT_EQ(base.layerDescs.at("reward")->smooth, 0); // reward layers are never smoothed
     EXPECT_TRUE(base.layerDescs.at("glow")->container);
     EXPECT_EQ(base.giveDelays, (std::set<float>{0.5f, 2.0f}));
     ASSERT_EQ(base.giveActions.at(0.5f).size(), 2u);
