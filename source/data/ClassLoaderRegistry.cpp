@@ -7,6 +7,7 @@
 #include "data/classes/ApplicationClassLoaders.h"
 #include "data/classes/BoardClassLoaders.h"
 #include "data/classes/BonusLevelClassLoaders.h"
+#include "data/classes/CellClassLoader.h"
 #include "data/classes/CellRewardClassLoaders.h"
 #include "data/classes/CharacterClassLoaders.h"
 #include "data/classes/HighScoreClassLoaders.h"

@@ -429,7 +429,7 @@ TEST(TagTableTest, TwoLoadingThreadsReadEveryStartUpClassAtOnce) {
     const std::string leftDump = dumpRecords(*left);
     const std::string rightDump = dumpRecords(*right);
     EXPECT_EQ(leftDump.substr(leftDump.find('\n')), rightDump.substr(rightDump.find('\n')));
-    EXPECT_EQ(left->getEntries().size(), 20u);
+    EXPECT_EQ(left->getEntries().size(), 24u);
 }
 
 TEST_F(RecordReadersTest, TheSceneKeepsItsLayersRegionsAndDefaultDarkenLayer) {

@@ -76,7 +76,8 @@ const GrammarCase kGrammar[] = {
     {"cellclass", "cellclass",
      "<layers><layer/></layers>text between<randomitems><item/></randomitems>"
      "<energizemap><energizeparms><addrandomitems><item/></addrandomitems></energizeparms></energizemap>"
-     "<sounds><soundevent>and inside</soundevent><soundloop/></sounds>",
+     "<sounds><soundevent onevent='e' playsound='s'>and inside</soundevent>"
+     "<soundloop loopname='l' sound='s'/></sounds>",
      "<item/>", "item", "__root"},
     {"gamelevel", "gamelevelclass",
      "<timedbuildingcosts><rank buildrank='r'/></timedbuildingcosts>"

@@ -139,25 +139,6 @@ bool GameboardClassLoader::openLayoutPot(const engine::Params& attributes) {
     return true;
 }
 
-TagTable CellClassLoader::s_tagTable(&CellClassLoader::registerTagHandlers);
-
-CellClassLoader::CellClassLoader(DataSet* target) : DataItemLoader(target, s_tagTable) {}
-
-AbstractDataItemLoader* CellClassLoader::create(DataSet* target) {
-    return new CellClassLoader(target);
-}
-
-void CellClassLoader::registerTagHandlers(TagTable& table) {
-    table.addOpenHandlers("__root", {"layers"}, &CellClassLoader::acceptElement);
-    table.addOpenHandlers("layers", {"layer"}, &CellClassLoader::acceptElement);
-    table.addOpenHandlers("randomitems", {"item"}, &CellClassLoader::acceptElement);
-    table.addOpenHandlers("energizemap", {"energizeparms"}, &CellClassLoader::acceptElement);
-    table.addOpenHandlers("energizeparms", {"addrandomitems"}, &CellClassLoader::acceptElement);
-    table.addOpenHandlers("addrandomitems", {"item"}, &CellClassLoader::acceptElement);
-    table.addOpenHandlers("sounds", {"soundevent", "soundloop"}, &CellClassLoader::acceptElement);
-    table.addContainers("__root", {"randomitems", "energizemap", "sounds"});
-}
-
 TagTable PathClassLoader::s_tagTable(nullptr);
 
 PathClassLoader::PathClassLoader(DataSet* target) : DataItemLoader(target, s_tagTable) {}

@@ -4,6 +4,7 @@
 
 #include "data/DataItemLoader.h"
 #include "data/classes/BoardClasses.h"
+#include "data/classes/CellClassLoader.h"
 #include "engine/Ref.h"
 
 #include <string>
@@ -34,17 +35,6 @@ private:
     // The spawning pool of the current span's spawning pot, for its plain pots' first cells.
     std::string m_capturedPool;
     bool m_getFromSpawningPool = false;
-};
-
-// "cellclass"
-class CellClassLoader : public DataItemLoader<CellClass> {
-public:
-    explicit CellClassLoader(DataSet* target);
-    static AbstractDataItemLoader* create(DataSet* target);
-
-private:
-    static void registerTagHandlers(TagTable& table);
-    static TagTable s_tagTable;
 };
 
 // "pathclass"

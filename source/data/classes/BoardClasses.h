@@ -4,6 +4,7 @@
 
 #include "data/DataClassRecord.h"
 #include "data/Direction.h"
+#include "data/classes/CellClass.h"
 #include "engine/Object.h"
 #include "engine/Params.h"
 #include "engine/RandomRange.h"
@@ -80,8 +81,6 @@ public:
     std::map<std::pair<int, int>, const PotClass*> placePots() const;
     void writeFields(FieldWriter& out) const override;
 };
-
-class CellClass : public DataClassRecord {};
 
 // "pathclass": which path object a cell gets and which image class draws it.
 class PathClass : public DataClassRecord {

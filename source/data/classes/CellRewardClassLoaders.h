@@ -1,9 +1,12 @@
-// The class loaders of the cell-reward data classes. Each registers its class's element grammar; the elements
-// whose content the class reads get their readers with the records' fields.
+// The class loaders of the cell-reward data classes.
 #pragma once
 
 #include "data/DataItemLoader.h"
+#include "data/classes/CellImageLayerDesc.h"
 #include "data/classes/CellRewardClasses.h"
+
+#include <map>
+#include <set>
 
 // "cellreward"
 class CellRewardClassLoader : public DataItemLoader<CellRewardClass> {
@@ -11,9 +14,20 @@ public:
     explicit CellRewardClassLoader(DataSet* target);
     static AbstractDataItemLoader* create(DataSet* target);
 
+    void readItemAttributes(const engine::Params& attributes) override;
+
 private:
     static void registerTagHandlers(TagTable& table);
     static TagTable s_tagTable;
+
+    bool onLayers(const engine::Params& attributes);
+    bool onLayer(const engine::Params& attributes);
+    bool onPrepareAction(const engine::Params& attributes);
+    bool onGiveAction(const engine::Params& attributes);
+    static void addAction(std::set<float>& delays, std::map<float, CellRewardClass::ActionSet>& actions,
+                          const engine::Params& attributes);
+
+    CellLayerReader m_layers{CellLayerReader::Flavour::CellReward};
 };
 
 // "cellrewardsequence"
@@ -21,6 +35,8 @@ class CellRewardSequenceClassLoader : public DataItemLoader<CellRewardSequenceCl
 public:
     explicit CellRewardSequenceClassLoader(DataSet* target);
     static AbstractDataItemLoader* create(DataSet* target);
+
+    void readItemAttributes(const engine::Params& attributes) override;
 
 private:
     static TagTable s_tagTable;
@@ -35,4 +51,6 @@ public:
 private:
     static void registerTagHandlers(TagTable& table);
     static TagTable s_tagTable;
+
+    bool onReward(const engine::Params& attributes);
 };

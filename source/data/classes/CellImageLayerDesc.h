@@ -1,0 +1,96 @@
+// CellImageLayerDesc: one named image layer of a cell class or a cell reward, and CellLayerReader, which reads
+// the "layers" and "layer" elements of both into a layer order and a map of descriptions.
+#pragma once
+
+#include "data/RecordFields.h"
+#include "engine/Object.h"
+#include "engine/Params.h"
+#include "engine/RandomRange.h"
+#include "engine/Ref.h"
+#include "engine/Vector2.h"
+
+#include <list>
+#include <map>
+#include <set>
+#include <string>
+
+class CellImageLayerDesc : public engine::Object, public IRecordFields {
+public:
+    enum Type { Static = 0, Rotate = 1, RotateSnap = 2, Animate = 3 };
+
+    std::string name;
+    std::string resource;
+    std::string anim;
+    int animMode = 0; // 0 once, 1 shuttle, 2 loop
+    std::set<std::string> revealSounds;
+    int smooth = 0;
+    float opacity = 1.0f;
+    float scale = 1.0f;
+    engine::Vector2<float> offset{0.0f, 0.0f};
+    float rotationSpeed = 0.0f; // radians per second
+    engine::RandomRange randomOffsetX{0.0f, 0.0f};
+    engine::RandomRange randomOffsetY{0.0f, 0.0f};
+    bool trackPosition = false;
+    float delay = -1.0f;
+    float rotation = 0.0f;
+    int type = Static;
+    std::set<std::string> viewModes;
+    std::set<std::string> viewAntimodes;
+    std::set<std::string> viewGroups;
+    std::set<std::string> fx;
+    bool overlayFx = true;
+    float autohideTime = 0.0f;
+    std::set<std::string> viewGroupsOnHide;
+    int viewGroupCombine = 0; // 0 any group, 1 all groups
+    float screenShakePulseMagnitude = 0.0f;
+    float screenShakePulseFalloff = 100000.0f;
+    float scalePulseMagnitude = 1.0f;
+    float scalePulseSpeedMultiplier = 10000.0f;
+    float scalePulseMinimumSpeed = 10000.0f;
+    float scalePulseGrowSpeed = 10000.0f;
+    float scalePulseStartScale = 1.0f;
+    bool container = false;
+    bool overwriteInPlace = false;
+    std::string insertAfter;
+    bool plmSpecial = false;
+
+    // At least one effect, a resource, an animation, or a container: a layer that has something to show.
+    bool showsSomething() const;
+    void writeFields(FieldWriter& out) const override;
+};
+
+using CellLayerOrder = std::list<std::string>;
+using CellLayerDescs = std::map<std::string, engine::Ref<CellImageLayerDesc>>;
+
+// The loader state of one "layers" element and the rules that place its layers. A cell reward reads the same
+// elements with two differences, which its flavour selects.
+class CellLayerReader {
+public:
+    enum class Flavour { CellClass, CellReward };
+
+    explicit CellLayerReader(Flavour flavour) : m_flavour(flavour) {}
+
+    // "layers": "clearbaselayers" (cell classes only), "insertafter", "viewmodes".
+    void onLayers(const engine::Params& attributes, CellLayerOrder& order, CellLayerDescs& descs);
+    // "layer": one description, or "repeat" of them; owner names the item in a data error.
+    void onLayer(const engine::Params& attributes, CellLayerOrder& order, CellLayerDescs& descs,
+                 const std::string& owner);
+    // Back to the state before any "layers" element.
+    void reset();
+
+    // The description of instance index (-1 for a layer without "repeat"); null when it has no name.
+    engine::Ref<CellImageLayerDesc> readLayerDesc(int index, const engine::Params& attributes) const;
+    // Stores, replaces or deletes by the description's name.
+    void commitLayerDesc(CellImageLayerDesc* desc, CellLayerOrder& order, CellLayerDescs& descs);
+
+private:
+    void insertLayerDesc(CellImageLayerDesc* desc, CellLayerOrder& order, CellLayerDescs& descs);
+    bool isContainerName(const std::string& name) const;
+
+    Flavour m_flavour;
+    std::string m_insertPosition;
+    std::string m_defaultViewModes = "__all";
+};
+
+// The layers in drawing order, one group per layer with its description's fields.
+void writeLayers(FieldWriter& out, const CellLayerOrder& order, const CellLayerDescs& descs);
