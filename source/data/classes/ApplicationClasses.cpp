@@ -76,7 +76,7 @@ void VelmarisGameMgrClass::writeFields(FieldWriter& out) const {
     for (const int threshold : continueThresholds) {
         thresholds += (thresholds.empty() ? "" : ", ") + std::to_string(threshold);
     }
-    out.field("continueThresholds", "[" + thresholds + "]");
+    out.line("continueThresholds = [" + thresholds + "]");
     out.field("inGameMenuMusic", inGameMenuMusic);
     out.field("inGameMenuLayout", inGameMenuLayout);
     out.field("quitConfirmDialog", quitConfirmDialog);

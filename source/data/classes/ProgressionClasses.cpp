@@ -1,4 +1,5 @@
-// The journal's scroll bound and the field listing of the progression records.
+// The journal's scroll bound, the chapter's wreath, the map's chapter look-up and the field listings
+// of the progression records.
 #include "data/classes/ProgressionClasses.h"
 
 #include <cmath>
@@ -110,7 +111,7 @@ void VelmarisMapClass::writeFields(FieldWriter& out) const {
     out.field("buildingSound", buildingSound);
     out.field("walkingSound", walkingSound);
     out.field("allowBuildingSelect", allowBuildingSelect);
-    out.field("path", path ? std::to_string(path->getNodeCount()) + " nodes" : std::string("(none)"));
+    out.field("path", path.get());
     out.field("buildingRevealedSound", buildingRevealedSound);
     out.beginGroup("statueIndex");
     for (const auto& [attach, index] : statueIndex) {
