@@ -109,10 +109,11 @@ TEST_F(GameRecordsTest, ContinuesAtReplacesTheThresholdsOnlyWhenItNamesAny) {
 }
 
 TEST_F(GameRecordsTest, AGameModeMapsEachDifficultyModeToItsGameManager) {
-    ASSERT_EQ(read("<gamemode name='plain'/>"
-                   "<gamemode name='story' defaultdiffmode='Hard' timedmode='true'><diffmode name='Hard' gameclass='a'/>"
-                   "<diffmode name='hard' gameclass='b'/><diffmode name='Hard' gameclass='c'/></gamemode>"),
-              "");
+    ASSERT_EQ(
+        read("<gamemode name='plain'/>"
+             "<gamemode name='story' defaultdiffmode='Hard' timedmode='true'><diffmode name='Hard' gameclass='a'/>"
+             "<diffmode name='hard' gameclass='b'/><diffmode name='Hard' gameclass='c'/></gamemode>"),
+        "");
     const auto* const plain = item<GameModeClass>("gamemodeclass / plain");
     EXPECT_EQ(plain->defaultDifficultyMode, "medium");
     EXPECT_FALSE(plain->timedMode);
@@ -161,8 +162,10 @@ TEST_F(GameRecordsTest, StatKindsCombineTheirValuesEachItsOwnWay) {
         // The value after 5 then 3 are added to the start value.
         float after;
     };
-    const Case cases[] = {{"accumulate", StatKind::Accumulate, 0.0f, 8.0f}, {"MAX", StatKind::Max, 0.0f, 5.0f},
-                          {"Min", StatKind::Min, 100000.0f, 3.0f},         {"replace", StatKind::Replace, 0.0f, 3.0f},
+    const Case cases[] = {{"accumulate", StatKind::Accumulate, 0.0f, 8.0f},
+                          {"MAX", StatKind::Max, 0.0f, 5.0f},
+                          {"Min", StatKind::Min, 100000.0f, 3.0f},
+                          {"replace", StatKind::Replace, 0.0f, 3.0f},
                           {"increment", StatKind::Increment, 0.0f, 2.0f}};
     for (const Case& row : cases) {
         SCOPED_TRACE(row.type);
@@ -185,7 +188,7 @@ TEST_F(GameRecordsTest, OperationsAreMatchedExactlyAndDivideByZeroGivesZero) {
         float b;
         float result;
     };
-    const Case cases[] = {{"add", 10, 4, 14},      {"subtract", 10, 4, 6}, {"multiply", 10, 4, 40},
+    const Case cases[] = {{"add", 10, 4, 14},      {"subtract", 10, 4, 6},  {"multiply", 10, 4, 40},
                           {"divide", 10, 4, 2.5f}, {"percent", 10, 4, 250}, {"divide", 10, 0, 0},
                           {"percent", 10, 0, 0},   {"Divide", 10, 4, 14},   {"", 10, 4, 14}};
     for (const Case& row : cases) {
@@ -209,10 +212,16 @@ TEST_F(GameRecordsTest, AnOperandIsANumberOrANamedNumberOrAStatistic) {
         float value;
     };
     const Case cases[] = {
-        {"", 0.0f},       {"2.5", 2.5f},    {"-3", -3.0f}, {" 12abc", 12.0f}, {"coins", 30.0f},
-        {"ratio", 7.5f},  {"double", 15.0f},
+        {"", 0.0f},
+        {"2.5", 2.5f},
+        {"-3", -3.0f},
+        {" 12abc", 12.0f},
+        {"coins", 30.0f},
+        {"ratio", 7.5f},
+        {"double", 15.0f},
         // A number 0 is a name.
-        {"0", 7.0f},      {"zero", 8.0f},
+        {"0", 7.0f},
+        {"zero", 8.0f},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.operand);
@@ -261,11 +270,15 @@ TEST_F(GameRecordsTest, ACountLastsItsTimeOrItsLengthAtTheCountSpeed) {
         float seconds;
     };
     const Case cases[] = {
-        {0.0f, 50.0f, 250.0f, 250.0f, 5.0f}, {2.0f, 50.0f, 250.0f, 250.0f, 2.0f}, {-1.0f, 10.0f, 30.0f, 1.0f, 3.0f},
+        {0.0f, 50.0f, 250.0f, 250.0f, 5.0f},
+        {2.0f, 50.0f, 250.0f, 250.0f, 2.0f},
+        {-1.0f, 10.0f, 30.0f, 1.0f, 3.0f},
         // Nothing to count.
-        {2.0f, 50.0f, 0.5f, 250.0f, 0.0f},   {2.0f, 50.0f, 250.0f, 0.9f, 0.0f},
+        {2.0f, 50.0f, 0.5f, 250.0f, 0.0f},
+        {2.0f, 50.0f, 250.0f, 0.9f, 0.0f},
         // A speed of 0 or less counts at once.
-        {0.0f, 0.0f, 250.0f, 250.0f, 0.0f},  {0.0f, -5.0f, 250.0f, 250.0f, 0.0f},
+        {0.0f, 0.0f, 250.0f, 250.0f, 0.0f},
+        {0.0f, -5.0f, 250.0f, 250.0f, 0.0f},
     };
     for (const Case& row : cases) {
         DisplayStatDesc stat;
@@ -282,8 +295,10 @@ TEST_F(GameRecordsTest, ValuesAreWrittenInTheirDisplayFormat) {
         float value;
         const char* text;
     };
-    const Case cases[] = {{StatDisplayFormat::Percent, 80.9f, "80%"},  {StatDisplayFormat::Normal, 1234567.8f, "1,234,567"},
-                          {StatDisplayFormat::Normal, 12.0f, "12"},     {StatDisplayFormat::Time, 75.5f, "1:15"},
+    const Case cases[] = {{StatDisplayFormat::Percent, 80.9f, "80%"},
+                          {StatDisplayFormat::Normal, 1234567.8f, "1,234,567"},
+                          {StatDisplayFormat::Normal, 12.0f, "12"},
+                          {StatDisplayFormat::Time, 75.5f, "1:15"},
                           {StatDisplayFormat::Normal, 1e20f, "2,147,483,647"}};
     for (const Case& row : cases) {
         SCOPED_TRACE(row.text);

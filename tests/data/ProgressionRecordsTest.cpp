@@ -94,7 +94,7 @@ TEST_F(ProgressionRecordsTest, ComponentTimesResolveAgainstThePhaseLength) {
         const char* text;
         float seconds;
     };
-    const Case cases[] = {{"-25%", 6.0f}, {"+25%", 10.0f}, {"25%", 2.0f}, {"2", 2.0f},     {"-1", 7.0f},
+    const Case cases[] = {{"-25%", 6.0f}, {"+25%", 10.0f}, {"25%", 2.0f}, {"2", 2.0f},    {"-1", 7.0f},
                           {"+1", 9.0f},   {"100%", 8.0f},  {"", 0.0f},    {"soon", 0.0f}, {"-10%", 7.2f}};
     for (const Case& row : cases) {
         SCOPED_TRACE(row.text);
@@ -271,7 +271,8 @@ TEST_F(ProgressionRecordsTest, ADerivedChapterSharesItsBasesLevelsWithoutWriting
     const VelmarisChapterClass& next = *chapter("next");
     ASSERT_NE(next.privateDataSet.get(), base.privateDataSet.get());
     EXPECT_EQ(next.privateDataSet->getName(), "__chapterclassbonuslevelprivate/next");
-    EXPECT_EQ(next.privateDataSet->findItem("bonuslevelclass / a"), base.privateDataSet->findItem("bonuslevelclass / a"));
+    EXPECT_EQ(next.privateDataSet->findItem("bonuslevelclass / a"),
+              base.privateDataSet->findItem("bonuslevelclass / a"));
     EXPECT_NE(next.privateDataSet->findItem("gamelevelclass / b"), nullptr);
     EXPECT_EQ(next.name, "next");
     EXPECT_EQ(next.levelProgression, (std::vector<std::string>{"a", "b"}));
@@ -303,8 +304,8 @@ TEST_F(ProgressionRecordsTest, ChapterListsWreathsAndAutoStats) {
         int worldPoints;
         const char* image;
     };
-    for (const Case& row : {Case{0, "none"}, Case{50, "none"}, Case{51, "gold"}, Case{100, "gold"},
-                            Case{101, "crown"}}) {
+    for (const Case& row :
+         {Case{0, "none"}, Case{50, "none"}, Case{51, "gold"}, Case{100, "gold"}, Case{101, "crown"}}) {
         SCOPED_TRACE(row.worldPoints);
         EXPECT_EQ(c.wreathImageFor(row.worldPoints), row.image);
     }
@@ -327,7 +328,7 @@ TEST_F(ProgressionRecordsTest, MapKeypointsAreFoundFromEitherChapterTable) {
         bool timed;
         const char* keypoint;
     };
-    const Case cases[] = {{"spring", false, "mill"}, {"sprint", true, "mill"}, {"rush", true, "mill"},
+    const Case cases[] = {{"spring", false, "mill"}, {"sprint", true, "mill"},  {"rush", true, "mill"},
                           {"autumn", false, "well"}, {"autumn", true, nullptr}, {"summer", false, nullptr},
                           {"", true, "well"}};
     for (const Case& row : cases) {
@@ -369,9 +370,13 @@ TEST_F(ProgressionRecordsTest, StatueRanksGetTheirPositionAndTheOthersAsSiblings
         EXPECT_EQ(m.statueIndex.at(row.attach), row.index);
         EXPECT_EQ(m.statueSiblings.at(row.attach), row.siblings);
     }
-    EXPECT_EQ(m.bonusLevelAttaches,
-              (std::map<std::string, std::string>{{"orchard", "copper"}, {"a", "silver"}, {"b", "silver"},
-                                                  {"c", "gold"}, {"d", "x"}, {"e", "y"}, {"f", "x"}}));
+    EXPECT_EQ(m.bonusLevelAttaches, (std::map<std::string, std::string>{{"orchard", "copper"},
+                                                                        {"a", "silver"},
+                                                                        {"b", "silver"},
+                                                                        {"c", "gold"},
+                                                                        {"d", "x"},
+                                                                        {"e", "y"},
+                                                                        {"f", "x"}}));
 }
 
 TEST_F(ProgressionRecordsTest, ADerivedMapKeepsItsBasesValuesPathAndComponentsUnlessToldOtherwise) {

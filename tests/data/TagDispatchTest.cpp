@@ -115,10 +115,11 @@ const GrammarCase kGrammar[] = {
      "<cursor resourceid='1' viewmodes='v'><cursor/></cursor>", "cursor", "cursor"},
     {"highscorescreen", "highscorescreenclass", "<entry name='e' score='1'/><hidecomponent name='h'/>",
      "<entry name='e' score='1'><hidecomponent/></entry>", "hidecomponent", "entry"},
-    {"gamemode", "gamemodeclass", "<diffmode name='m' gameclass='g'/>", "<difficultymode/>", "difficultymode", "__root"},
+    {"gamemode", "gamemodeclass", "<diffmode name='m' gameclass='g'/>", "<difficultymode/>", "difficultymode",
+     "__root"},
     {"gamestats", "gamestatsclass", "<stat/>", "<displaystat/>", "displaystat", "__root"},
-    {"gamestatsscreen", "gamestatsscreenclass", "<displaystat><number name='n'/><score/><display/></displaystat>", "<number/>",
-     "number", "__root"},
+    {"gamestatsscreen", "gamestatsscreenclass", "<displaystat><number name='n'/><score/><display/></displaystat>",
+     "<number/>", "number", "__root"},
 };
 
 class TagDispatchTest : public testing::Test {

@@ -126,9 +126,9 @@ bool VelmarisBuildingClassLoader::openRank(const engine::Params& attributes) {
 
 bool VelmarisBuildingClassLoader::closeRank() {
     for (const std::string& main : m_rank->mainComponents) {
-        const bool described =
-            std::any_of(m_rank->components.begin(), m_rank->components.end(),
-                        [&main](const engine::Ref<VelmarisBuildingComponentDesc>& c) { return c->componentName == main; });
+        const bool described = std::any_of(
+            m_rank->components.begin(), m_rank->components.end(),
+            [&main](const engine::Ref<VelmarisBuildingComponentDesc>& c) { return c->componentName == main; });
         if (!described) {
             raiseDataError("MAINCOMPONENTS REFERENCING NON-EXISTENT COMPONENT \"%s\" IN BUILDING CLASS \"%s\" "
                            "TIER/PIECE \"%s\"/\"%s\"",

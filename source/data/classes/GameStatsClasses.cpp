@@ -6,15 +6,15 @@
 #include "engine/Text.h"
 
 #include <algorithm>
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <set>
 
 namespace {
 
 const char* const kStatKindNames[] = {"accumulate", "max", "min", "replace", "increment"};
 
-// The names of the numbers being evaluated, outermost first.
+// The names of the numbers whose evaluation is under way.
 using EvaluationPath = std::set<std::string>;
 
 // The number an operand names, when it names one of the stat's numbers rather than a value.
@@ -143,9 +143,9 @@ const floatpercent& floatpercent::instance() {
 }
 
 const binaryfloatop& parseStatOperation(const std::string& text) {
-    for (const binaryfloatop* op : std::initializer_list<const binaryfloatop*>{
-             &floatsubtract::instance(), &floatmultiply::instance(), &floatdivide::instance(),
-             &floatpercent::instance()}) {
+    for (const binaryfloatop* op :
+         std::initializer_list<const binaryfloatop*>{&floatsubtract::instance(), &floatmultiply::instance(),
+                                                     &floatdivide::instance(), &floatpercent::instance()}) {
         if (text == op->name()) {
             return *op;
         }

@@ -137,8 +137,7 @@ public:
     // A number that depends on itself counts as 0; the loader refuses such stats.
     float evaluate(const std::string& operand, const DisplayStatDesc& stat, const IStatValues& stats) const;
     // The number's operation applied to its operands' values.
-    float evaluateStatNumber(const StatNumberDesc& number, const DisplayStatDesc& stat,
-                             const IStatValues& stats) const;
+    float evaluateStatNumber(const StatNumberDesc& number, const DisplayStatDesc& stat, const IStatValues& stats) const;
     // The name of a number of stat that depends on itself through its operands, or empty.
     static std::string findNumberCycle(const DisplayStatDesc& stat);
     void writeFields(FieldWriter& out) const override;
