@@ -268,6 +268,10 @@ int splitList(const std::string& text, std::set<std::string>& items) {
     return static_cast<int>(items.size() - before);
 }
 
+float parseLeadingFloat(const std::string& text) {
+    return parseFloatItem(text);
+}
+
 int parseFloatList(std::set<float>& values, const std::string& text) {
     std::set<std::string> items;
     splitList(text, items);

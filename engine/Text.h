@@ -58,4 +58,8 @@ int splitList(const std::string& text, std::set<std::string>& items);
 // set gained.
 int parseFloatList(std::set<float>& values, const std::string& text);
 
+// The number text starts with, read as a list item is: leading white space and a sign allowed, the
+// longest number prefix counting, 0 when there is none.
+float parseLeadingFloat(const std::string& text);
+
 } // namespace engine

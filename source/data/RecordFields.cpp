@@ -1,6 +1,8 @@
 // The field listing of records.
 #include "data/RecordFields.h"
 
+#include "engine/LinearPath.h"
+
 #include <cstdio>
 
 namespace {
@@ -76,6 +78,17 @@ void FieldWriter::field(const char* name, const engine::RandomRange& value) {
 void FieldWriter::field(const char* name, const engine::Color& value) {
     line(std::string(name) + " = " + number(value.r) + ", " + number(value.g) + ", " + number(value.b) + ", " +
          number(value.a));
+}
+
+void FieldWriter::field(const char* name, engine::Path* path) {
+    if (!path) {
+        field(name, "none");
+        return;
+    }
+    const char* const kind = dynamic_cast<engine::LinearPath*>(path) ? "linear" : "spline";
+    const engine::Vector2<float> start = path->getNodePosition(0);
+    field(name, std::string(kind) + ", " + std::to_string(path->getNodeCount()) + " nodes, from " + number(start.x) +
+                    ", " + number(start.y));
 }
 
 template <typename Container>

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/Color.h"
+#include "engine/Path.h"
 #include "engine/RandomRange.h"
 #include "engine/Rect.h"
 #include "engine/Vector2.h"
@@ -29,6 +30,8 @@ public:
     // "min to max".
     void field(const char* name, const engine::RandomRange& value);
     void field(const char* name, const engine::Color& value);
+    // "linear" or "spline", the node count and the first node; "none" for null.
+    void field(const char* name, engine::Path* path);
     void field(const char* name, const std::vector<std::string>& values);
     void field(const char* name, const std::list<std::string>& values);
     void field(const char* name, const std::set<std::string>& values);

@@ -62,8 +62,8 @@ TEST_F(DataSetFileTest, NamespacesQualifyTheKeysOfTheirItems) {
 }
 
 TEST_F(DataSetFileTest, ItemsWithoutNamespaceAndTheLaterOfTwoEqualKeys) {
-    engine.addFile("items.xml", "<velmarisdata><buildingscript name='Tower'/>"
-                                "<namespace name='ch1'><buildingscript name='Tower'/></namespace>"
+    engine.addFile("items.xml", "<velmarisdata><buildingscript name='Tower' layout='l'/>"
+                                "<namespace name='ch1'><buildingscript name='Tower' layout='l'/></namespace>"
                                 "<datasetloader name='set'><load file='first.xml'/></datasetloader>"
                                 "<datasetloader name='SET'><load file='second.xml'/></datasetloader></velmarisdata>");
     ASSERT_EQ(read("items.xml"), "");

@@ -57,17 +57,19 @@ const GrammarCase kGrammar[] = {
      "<cellspawningpool/><pathidpool/><potprops/><layout><vspanclass><pot/></vspanclass><vspan/><pot/></layout>",
      "<vspan/>", "vspan", "__root"},
     {"buildingscript", "velmarisbuildingclass",
-     "<tier><fulltier><component/></fulltier><predelay><component/></predelay><rankcommon><component/></rankcommon>"
-     "<postdelay><component/></postdelay><finish><component/></finish><postfinish><component/></postfinish>"
-     "<rank><component/></rank></tier><timepct><component/></timepct><bonustier/><component/>",
-     "<tier><foo/></tier>", "foo", "tier"},
+     "<tier name='t'><fulltier><component/></fulltier><predelay><component/></predelay>"
+     "<rankcommon><component/></rankcommon><postdelay><component/></postdelay><finish><component/></finish>"
+     "<postfinish><component/></postfinish><rank><component/></rank></tier><timepct pct='1'><component/></timepct>"
+     "<bonustier/><component/>",
+     "<tier name='t'><foo/></tier>", "foo", "tier", nullptr, "layout", "l"},
     {"gameoptions", "velmarisgamemgrclass", "<randomcoins><randcoin/></randomcoins>", "<randcoin/>", "randcoin",
      "__root"},
     {"appoptions", "velmarisappclass", "<difficultymode name='m'/>",
      "<difficultymode name='m'><difficultymode/></difficultymode>", "difficultymode", "difficultymode"},
     {"journalclass", "velmarisjournalclass", "", "<page/>", "page", "__root"},
     {"mapclass", "velmarismapclass",
-     "<hidecomponent/><showcomponent/><bonusstatuemap><statue><rank/></statue></bonusstatuemap><keypoint/>",
+     "<hidecomponent name='h'/><showcomponent name='s'/>"
+     "<bonusstatuemap><statue><rank bonuslevels='b'/></statue></bonusstatuemap><keypoint/>",
      "<bonusstatuemap><rank/></bonusstatuemap>", "rank", "bonusstatuemap"},
     {"tooltipbackgroundset", "velmaristooltipbackgroundsetclass", "", "<background/>", "background", "__root"},
     {"bonuslevel", "bonuslevelclass", "", "<board/>", "board", "__root"},
@@ -88,7 +90,7 @@ const GrammarCase kGrammar[] = {
      "<zonestart/>", "zonestart", "__root"},
     // The level inside a chapter is read by the level's loader, so its refusal names the level.
     {"chapter", "velmarischapterclass",
-     "<wreathworldpointmap><tier/></wreathworldpointmap><autogamestats><autostat/></autogamestats>"
+     "<wreathworldpointmap><tier/></wreathworldpointmap><autogamestats><autostat name='a'/></autogamestats>"
      "<bonuslevel name='b'/><gamelevel name='l'><board/></gamelevel>",
      "<gamelevel name='l'><tier/></gamelevel>", "tier", "__root", "gamelevelclass / l"},
     {"cellspawningpoolclass", "cellspawningpoolclass",
@@ -114,10 +116,11 @@ const GrammarCase kGrammar[] = {
      "<cursor resourceid='1' viewmodes='v'><cursor/></cursor>", "cursor", "cursor"},
     {"highscorescreen", "highscorescreenclass", "<entry name='e' score='1'/><hidecomponent name='h'/>",
      "<entry name='e' score='1'><hidecomponent/></entry>", "hidecomponent", "entry"},
-    {"gamemode", "gamemodeclass", "<diffmode/>", "<difficultymode/>", "difficultymode", "__root"},
+    {"gamemode", "gamemodeclass", "<diffmode name='m' gameclass='g'/>", "<difficultymode/>", "difficultymode",
+     "__root"},
     {"gamestats", "gamestatsclass", "<stat/>", "<displaystat/>", "displaystat", "__root"},
-    {"gamestatsscreen", "gamestatsscreenclass", "<displaystat><number/><score/><display/></displaystat>", "<number/>",
-     "number", "__root"},
+    {"gamestatsscreen", "gamestatsscreenclass", "<displaystat><number name='n'/><score/><display/></displaystat>",
+     "<number/>", "number", "__root"},
 };
 
 class TagDispatchTest : public testing::Test {
@@ -189,9 +192,13 @@ TEST_F(TagDispatchTest, TagsMatchExactlyAndTheCloseErrorNamesTheTopFirst) {
 
     const engine::Ref<engine::MasterDocHandler> master(new VelmarisMasterDocHandler());
     const engine::Ref<DataSet> target(new DataSet("close", 0));
-    master->pushHandlerAndStart(
-        "buildingscript", ClassLoaderRegistry::instance().findByTag("buildingscript")(target.get()), engine::Params());
-    master->startElement("tier", engine::Params());
+    engine::Params attributes;
+    attributes.set("layout", "l");
+    master->pushHandlerAndStart("buildingscript",
+                                ClassLoaderRegistry::instance().findByTag("buildingscript")(target.get()), attributes);
+    engine::Params tier;
+    tier.set("name", "t");
+    master->startElement("tier", tier);
     std::string closeError;
     try {
         master->endElement("rank");

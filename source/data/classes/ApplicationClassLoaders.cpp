@@ -3,6 +3,10 @@
 
 #include "engine/ErrorReport.h"
 #include "engine/Params.h"
+#include "engine/Text.h"
+
+#include <charconv>
+#include <set>
 
 TagTable VelmarisAppClassLoader::s_tagTable(&VelmarisAppClassLoader::registerTagHandlers);
 
@@ -66,8 +70,87 @@ AbstractDataItemLoader* VelmarisGameMgrClassLoader::create(DataSet* target) {
 }
 
 void VelmarisGameMgrClassLoader::registerTagHandlers(TagTable& table) {
-    table.addOpenHandlers("__root", {"randomcoins"}, &VelmarisGameMgrClassLoader::acceptElement);
-    table.addOpenHandlers("randomcoins", {"randcoin"}, &VelmarisGameMgrClassLoader::acceptElement);
+    table.addOpenHandler("__root", "randomcoins", &VelmarisGameMgrClassLoader::openRandomCoins);
+    table.addOpenHandler("randomcoins", "randcoin", &VelmarisGameMgrClassLoader::openRandCoin);
+}
+
+namespace {
+
+// The value of a "continuesat" item: its leading decimal digits after an optional sign, 0 without.
+int leadingInt(const std::string& text) {
+    size_t pos = 0;
+    while (pos < text.size() && engine::isCSpace(text[pos])) {
+        ++pos;
+    }
+    if (pos < text.size() && text[pos] == '+') {
+        ++pos;
+    }
+    int value = 0;
+    std::from_chars(text.data() + pos, text.data() + text.size(), value);
+    return value;
+}
+
+} // namespace
+
+void VelmarisGameMgrClassLoader::readItemAttributes(const engine::Params& attributes) {
+    DataItemLoader::readItemAttributes(attributes);
+    VelmarisGameMgrClass& game = *m_typedItem;
+    game.continueThresholds.insert(10000);
+    game.autoPauseOnBlur = true;
+    game.tooltipsAllowed = true;
+    game.hudClass = game.mapClass = game.journalClass = "std";
+    game.growStarSpeedMult = 5.0f;
+    std::string baseName;
+    if (readBaseClass(attributes, baseName) == BaseClass::Missing) {
+        raiseDataError("GAMEMGR CLASS %s CANNOT FIND BASE CLASS %s", getItemName().c_str(), baseName.c_str());
+    }
+    game.dataSet = attributes.getString("dataset", game.dataSet);
+    game.autoPauseOnBlur = attributes.getBool("autopauseonblur", game.autoPauseOnBlur);
+    game.tooltipsAllowed = attributes.getBool("tooltipsallowed", game.tooltipsAllowed);
+    readListAttribute(game.splatFiles, attributes, "splatsfiles", false, false);
+    game.hudClass = attributes.getString("hudclass", game.hudClass);
+    game.mapClass = attributes.getString("mapclass", game.mapClass);
+    game.journalClass = attributes.getString("journalclass", game.journalClass);
+    game.growStarImage = attributes.getString("growstarimg", game.growStarImage);
+    game.growStarEffect = attributes.getString("growstarfx", game.growStarEffect);
+    game.growStarSound = attributes.getString("growstarsound", game.growStarSound);
+    game.growStarSpeedMult = attributes.getFloat("growstarspeedmult", game.growStarSpeedMult);
+    game.inGameMenuMusic = attributes.getString("ingamemenumusic", game.inGameMenuMusic);
+    game.inGameMenuLayout = attributes.getString("ingamemenulayout", game.inGameMenuLayout);
+    game.quitConfirmDialog = attributes.getString("ingamequitconfirmdialog", game.quitConfirmDialog);
+    game.endGameConfirmDialog = attributes.getString("endgameconfirmdialog", game.endGameConfirmDialog);
+    readOrderedListAttribute(game.chapterProgression, attributes, "chapterprogression");
+    readOrderedListAttribute(game.bonusLevelProgression, attributes, "bonuslevelprogression");
+    std::set<std::string> continues;
+    if (readListAttribute(continues, attributes, "continuesat", true, true) > 0) {
+        game.continueThresholds.clear();
+        for (const std::string& item : continues) {
+            game.continueThresholds.insert(leadingInt(item));
+        }
+    }
+    readOrderedListAttribute(game.debugCellClasses, attributes, "debugcellclasses");
+}
+
+bool VelmarisGameMgrClassLoader::openRandomCoins(const engine::Params&) {
+    m_typedItem->randomCoins.clear();
+    m_typedItem->randomCoinsTotalWeight = 0.0f;
+    return true;
+}
+
+bool VelmarisGameMgrClassLoader::openRandCoin(const engine::Params& attributes) {
+    const std::string anim = attributes.getString("anim", "");
+    const int value = attributes.getInt("value", 0);
+    const float weight = attributes.getFloat("weight", 0.0f);
+    if (anim.empty() || value <= 0 || !(weight > 0.0f)) {
+        return true;
+    }
+    VelmarisGameMgrClass& game = *m_typedItem;
+    const engine::Ref<VelmarisGameMgrClass::randcoin> coin(new VelmarisGameMgrClass::randcoin());
+    coin->anim = anim;
+    coin->value = value;
+    game.randomCoinsTotalWeight += weight;
+    game.randomCoins.push_back({coin, game.randomCoinsTotalWeight});
+    return true;
 }
 
 TagTable GameModeClassLoader::s_tagTable(&GameModeClassLoader::registerTagHandlers);
@@ -79,7 +162,23 @@ AbstractDataItemLoader* GameModeClassLoader::create(DataSet* target) {
 }
 
 void GameModeClassLoader::registerTagHandlers(TagTable& table) {
-    table.addOpenHandlers("__root", {"diffmode"}, &GameModeClassLoader::acceptElement);
+    table.addOpenHandler("__root", "diffmode", &GameModeClassLoader::openDiffMode);
+}
+
+void GameModeClassLoader::readItemAttributes(const engine::Params& attributes) {
+    DataItemLoader::readItemAttributes(attributes);
+    m_typedItem->defaultDifficultyMode = attributes.getString("defaultdiffmode", "medium");
+    m_typedItem->timedMode = attributes.getBool("timedmode", false);
+}
+
+bool GameModeClassLoader::openDiffMode(const engine::Params& attributes) {
+    const std::string gameClass = attributes.getString("gameclass", "");
+    const std::string modeName = attributes.getString("name", "");
+    if (gameClass.empty() || modeName.empty()) {
+        raiseDataError("EMPTY GAME CLASS OR DIFF MODE \"%s\", \"%s\"", gameClass.c_str(), modeName.c_str());
+    }
+    m_typedItem->difficultyModes[modeName] = gameClass;
+    return true;
 }
 
 TagTable VelmarisDebugManagerClassLoader::s_tagTable(nullptr);

@@ -28,9 +28,18 @@ public:
     explicit VelmarisGameMgrClassLoader(DataSet* target);
     static AbstractDataItemLoader* create(DataSet* target);
 
+    // Reset values, "baseclass", then every attribute over the current values; "splatsfiles" adds
+    // to the inherited files.
+    void readItemAttributes(const engine::Params& attributes) override;
+
 private:
     static void registerTagHandlers(TagTable& table);
     static TagTable s_tagTable;
+
+    // "randomcoins": drops the coins taken over from the base.
+    bool openRandomCoins(const engine::Params& attributes);
+    // "randcoin": kept only with an animation, a positive value and a positive weight.
+    bool openRandCoin(const engine::Params& attributes);
 };
 
 // "gamemode"
@@ -39,9 +48,15 @@ public:
     explicit GameModeClassLoader(DataSet* target);
     static AbstractDataItemLoader* create(DataSet* target);
 
+    // "defaultdiffmode", "timedmode".
+    void readItemAttributes(const engine::Params& attributes) override;
+
 private:
     static void registerTagHandlers(TagTable& table);
     static TagTable s_tagTable;
+
+    // "diffmode": needs both a name and a game class.
+    bool openDiffMode(const engine::Params& attributes);
 };
 
 // "debugmanager"

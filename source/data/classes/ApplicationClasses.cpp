@@ -57,3 +57,49 @@ void MouseCursorMgrClass::writeFields(FieldWriter& out) const {
 void GameStringClass::writeFields(FieldWriter& out) const {
     out.field("text", text);
 }
+
+void VelmarisGameMgrClass::writeFields(FieldWriter& out) const {
+    out.field("dataSet", dataSet);
+    out.field("chapterProgression", chapterProgression);
+    out.field("bonusLevelProgression", bonusLevelProgression);
+    out.field("autoPauseOnBlur", autoPauseOnBlur);
+    out.field("tooltipsAllowed", tooltipsAllowed);
+    out.field("splatFiles", splatFiles);
+    out.field("hudClass", hudClass);
+    out.field("mapClass", mapClass);
+    out.field("journalClass", journalClass);
+    out.field("growStarImage", growStarImage);
+    out.field("growStarEffect", growStarEffect);
+    out.field("growStarSound", growStarSound);
+    out.field("growStarSpeedMult", growStarSpeedMult);
+    std::string thresholds;
+    for (const int threshold : continueThresholds) {
+        thresholds += (thresholds.empty() ? "" : ", ") + std::to_string(threshold);
+    }
+    out.line("continueThresholds = [" + thresholds + "]");
+    out.field("inGameMenuMusic", inGameMenuMusic);
+    out.field("inGameMenuLayout", inGameMenuLayout);
+    out.field("quitConfirmDialog", quitConfirmDialog);
+    out.field("endGameConfirmDialog", endGameConfirmDialog);
+    out.beginGroup("randomCoins");
+    for (const RandomCoinEntry& entry : randomCoins) {
+        out.beginGroup("coin");
+        out.field("anim", entry.coin->anim);
+        out.field("value", entry.coin->value);
+        out.field("totalWeight", entry.totalWeight);
+        out.endGroup();
+    }
+    out.endGroup();
+    out.field("randomCoinsTotalWeight", randomCoinsTotalWeight);
+    out.field("debugCellClasses", debugCellClasses);
+}
+
+void GameModeClass::writeFields(FieldWriter& out) const {
+    out.beginGroup("difficultyModes");
+    for (const auto& [mode, gameClass] : difficultyModes) {
+        out.field(FieldWriter::quote(mode).c_str(), gameClass);
+    }
+    out.endGroup();
+    out.field("defaultDifficultyMode", defaultDifficultyMode);
+    out.field("timedMode", timedMode);
+}

@@ -7,9 +7,11 @@
 #include "data/RecordFields.h"
 #include "engine/Color.h"
 #include "engine/Object.h"
+#include "engine/Ref.h"
 #include "engine/Vector2.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,8 +50,58 @@ public:
     void writeFields(FieldWriter& out) const override;
 };
 
-class VelmarisGameMgrClass : public DataClassRecord {};
-class GameModeClass : public DataClassRecord {};
+// "gameoptions": one running game's chapters, bonus levels, continues and screens.
+class VelmarisGameMgrClass : public DataClassRecord {
+public:
+    // A coin the game may throw at random.
+    class randcoin : public engine::Object {
+    public:
+        std::string anim;
+        int value = 0;
+    };
+    // One coin of the weighted table and the total weight up to and including it.
+    struct RandomCoinEntry {
+        engine::Ref<randcoin> coin;
+        float totalWeight = 0.0f;
+    };
+
+    std::string dataSet;
+    // Lower case, in play order.
+    std::vector<std::string> chapterProgression;
+    std::vector<std::string> bonusLevelProgression;
+    bool autoPauseOnBlur = true;
+    bool tooltipsAllowed = true;
+    std::set<std::string> splatFiles;
+    std::string hudClass = "std";
+    std::string mapClass = "std";
+    std::string journalClass = "std";
+    std::string growStarImage;
+    std::string growStarEffect;
+    std::string growStarSound;
+    float growStarSpeedMult = 5.0f;
+    // Score thresholds each awarding a continue; past the last the last step repeats.
+    std::set<int> continueThresholds{10000};
+    std::string inGameMenuMusic;
+    std::string inGameMenuLayout;
+    std::string quitConfirmDialog;
+    std::string endGameConfirmDialog;
+    std::vector<RandomCoinEntry> randomCoins;
+    float randomCoinsTotalWeight = 0.0f;
+    std::vector<std::string> debugCellClasses;
+
+    void writeFields(FieldWriter& out) const override;
+};
+
+// "gamemode": a play mode (story, hero) and the game manager class of each difficulty mode.
+class GameModeClass : public DataClassRecord {
+public:
+    // Difficulty mode -> game manager class, both as written.
+    std::map<std::string, std::string> difficultyModes;
+    std::string defaultDifficultyMode = "medium";
+    bool timedMode = false;
+
+    void writeFields(FieldWriter& out) const override;
+};
 
 // "debugmanager": where the developer debug display goes.
 class VelmarisDebugManagerClass : public DataClassRecord {

@@ -1,26 +1,6 @@
 // The field listings of the bonus-level records.
 #include "data/classes/BonusLevelClasses.h"
 
-#include "engine/LinearPath.h"
-
-#include <cstdio>
-
-namespace {
-
-std::string describePath(engine::Path* path) {
-    if (!path) {
-        return "none";
-    }
-    const char* const kind = dynamic_cast<engine::LinearPath*>(path) ? "linear" : "spline";
-    const engine::Vector2<float> start = path->getNodePosition(0);
-    char text[96];
-    std::snprintf(text, sizeof text, "%s, %d nodes, from %.9g, %.9g", kind, path->getNodeCount(),
-                  static_cast<double>(start.x), static_cast<double>(start.y));
-    return text;
-}
-
-} // namespace
-
 void BonusLevelClass::writeFields(FieldWriter& out) const {
     out.field("levelLayout", levelLayout);
     out.field("titleText1", titleText1);
@@ -106,7 +86,7 @@ void BonusLevelThingySequenceClass::writeFields(FieldWriter& out) const {
         for (const engine::Ref<BonusLevelThingyEvent>& event : due) {
             out.beginGroup("event");
             out.field("thingy", event->thingy);
-            out.field("path", describePath(event->path.get()));
+            out.field("path", event->path.get());
             out.field("startItem", event->startItem);
             out.endGroup();
         }

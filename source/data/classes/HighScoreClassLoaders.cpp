@@ -4,6 +4,7 @@
 #include "engine/ErrorReport.h"
 #include "engine/Params.h"
 #include "engine/Random.h"
+#include "engine/Text.h"
 
 TagTable HighScoreScreenClassLoader::s_tagTable(&HighScoreScreenClassLoader::registerTagHandlers);
 
@@ -54,7 +55,16 @@ AbstractDataItemLoader* GameStatsClassLoader::create(DataSet* target) {
 }
 
 void GameStatsClassLoader::registerTagHandlers(TagTable& table) {
-    table.addOpenHandlers("__root", {"stat"}, &GameStatsClassLoader::acceptElement);
+    table.addOpenHandler("__root", "stat", &GameStatsClassLoader::openStat);
+}
+
+bool GameStatsClassLoader::openStat(const engine::Params& attributes) {
+    const std::string statName = attributes.getString("name", "");
+    if (statName.empty()) {
+        return true;
+    }
+    m_typedItem->statKinds[engine::trim(statName)] = parseStatType(attributes.getString("type", ""));
+    return true;
 }
 
 TagTable GameStatsScreenClassLoader::s_tagTable(&GameStatsScreenClassLoader::registerTagHandlers);
@@ -66,6 +76,74 @@ AbstractDataItemLoader* GameStatsScreenClassLoader::create(DataSet* target) {
 }
 
 void GameStatsScreenClassLoader::registerTagHandlers(TagTable& table) {
-    table.addOpenHandlers("__root", {"displaystat"}, &GameStatsScreenClassLoader::acceptElement);
-    table.addOpenHandlers("displaystat", {"number", "score", "display"}, &GameStatsScreenClassLoader::acceptElement);
+    table.addOpenHandler("__root", "displaystat", &GameStatsScreenClassLoader::openDisplayStat);
+    table.addCloseHandler("displaystat", &GameStatsScreenClassLoader::closeDisplayStat);
+    table.addOpenHandler("displaystat", "number", &GameStatsScreenClassLoader::openNumber);
+    table.addOpenHandler("displaystat", "score", &GameStatsScreenClassLoader::openScore);
+    table.addOpenHandler("displaystat", "display", &GameStatsScreenClassLoader::openDisplay);
+}
+
+void GameStatsScreenClassLoader::readItemAttributes(const engine::Params& attributes) {
+    DataItemLoader::readItemAttributes(attributes);
+    m_typedItem->layout = attributes.getString("layout", "");
+    m_typedItem->scoreAttach = attributes.getString("scoreattach", "");
+    m_typedItem->finalScoreEvent = attributes.getString("finalscoreevent", "");
+}
+
+bool GameStatsScreenClassLoader::openDisplayStat(const engine::Params& attributes) {
+    DisplayStatDesc stat;
+    const std::string format = attributes.getString("displayformat", "normal");
+    stat.displayFormat = format == "time"      ? StatDisplayFormat::Time
+                         : format == "percent" ? StatDisplayFormat::Percent
+                                               : StatDisplayFormat::Normal;
+    stat.countSpeed = attributes.getFloat("countspeed", 1.0f);
+    stat.countTime = attributes.getFloat("counttime", 0.0f);
+    stat.layoutAttach = attributes.getString("layoutattach", "");
+    stat.medalAttach = attributes.getString("medalattach", "");
+    stat.medalScoreEvent = attributes.getString("medalscoreevent", "");
+    stat.medalThreshold = attributes.getString("medalthreshold", "");
+    stat.medalImageDelay = attributes.getFloat("medalimgdelay", 0.0f);
+    stat.postCountDelay = attributes.getFloat("postcountdelay", 0.0f);
+    stat.preCountDelay = attributes.getFloat("precountdelay", 0.0f);
+    stat.pointsPerScoreUnit = attributes.getFloat("pointsperscoreunit", 0.0f);
+    stat.tickPitchRange = attributes.getRange("soundpitchrange", engine::RandomRange(1.0f, 1.0f));
+    stat.tickSound = attributes.getString("ticksound", "");
+    stat.failScoreEvent = attributes.getString("failscoreevent", "");
+    m_typedItem->displayStats.push_back(stat);
+    return true;
+}
+
+bool GameStatsScreenClassLoader::closeDisplayStat() {
+    const std::string cycle = GameStatsScreenClass::findNumberCycle(m_typedItem->displayStats.back());
+    if (!cycle.empty()) {
+        raiseDataError("NUMBER \"%s\" OF DISPLAYSTAT %zu IN GAMESTATSSCREEN %s DEPENDS ON ITSELF", cycle.c_str(),
+                       m_typedItem->displayStats.size(), getItemName().c_str());
+    }
+    return true;
+}
+
+bool GameStatsScreenClassLoader::openNumber(const engine::Params& attributes) {
+    const std::string numberName = attributes.getString("name", "");
+    if (numberName.empty()) {
+        raiseDataError("NAMELESS NUMBER!");
+    }
+    readNumber(numberName, attributes);
+    return true;
+}
+
+bool GameStatsScreenClassLoader::openScore(const engine::Params& attributes) {
+    readNumber("__score", attributes);
+    return true;
+}
+
+bool GameStatsScreenClassLoader::openDisplay(const engine::Params& attributes) {
+    readNumber("__display", attributes);
+    return true;
+}
+
+void GameStatsScreenClassLoader::readNumber(const std::string& name, const engine::Params& attributes) {
+    StatNumberDesc& number = GameStatsScreenClass::numberEntry(m_typedItem->displayStats.back(), name);
+    number.operand1 = attributes.getString("statname1", "");
+    number.operand2 = attributes.getString("statname2", "");
+    number.operation = &parseStatOperation(attributes.getString("operation", ""));
 }

@@ -35,6 +35,9 @@ public:
 private:
     static void registerTagHandlers(TagTable& table);
     static TagTable s_tagTable;
+
+    // "stat": the kind of the trimmed name; a stat without a name is ignored.
+    bool openStat(const engine::Params& attributes);
 };
 
 // "gamestatsscreen"
@@ -43,7 +46,20 @@ public:
     explicit GameStatsScreenClassLoader(DataSet* target);
     static AbstractDataItemLoader* create(DataSet* target);
 
+    // "layout", "scoreattach", "finalscoreevent".
+    void readItemAttributes(const engine::Params& attributes) override;
+
 private:
     static void registerTagHandlers(TagTable& table);
     static TagTable s_tagTable;
+
+    bool openDisplayStat(const engine::Params& attributes);
+    // A number that depends on itself would never finish evaluating: refused here, with the stat
+    // complete.
+    bool closeDisplayStat();
+    // "number", "score" and "display": a named number of the display stat opened last.
+    bool openNumber(const engine::Params& attributes);
+    bool openScore(const engine::Params& attributes);
+    bool openDisplay(const engine::Params& attributes);
+    void readNumber(const std::string& name, const engine::Params& attributes);
 };

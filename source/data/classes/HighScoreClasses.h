@@ -2,6 +2,7 @@
 #pragma once
 
 #include "data/DataClassRecord.h"
+#include "data/classes/GameStatsClasses.h"
 
 #include <deque>
 #include <functional>
@@ -22,6 +23,3 @@ public:
 
     void writeFields(FieldWriter& out) const override;
 };
-
-class GameStatsClass : public DataClassRecord {};
-class GameStatsScreenClass : public DataClassRecord {};

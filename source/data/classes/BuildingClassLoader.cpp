@@ -1,0 +1,205 @@
+// The element grammar and readers of the building script.
+#include "data/ElementReaders.h"
+#include "data/classes/ProgressionClassLoaders.h"
+#include "engine/ErrorReport.h"
+#include "engine/Params.h"
+#include "engine/Text.h"
+
+#include <algorithm>
+
+namespace {
+
+// Seconds far beyond any phase: the component stays until the building goes.
+const char* const kForever = "20000000";
+
+} // namespace
+
+TagTable VelmarisBuildingClassLoader::s_tagTable(&VelmarisBuildingClassLoader::registerTagHandlers);
+
+VelmarisBuildingClassLoader::VelmarisBuildingClassLoader(DataSet* target) : DataItemLoader(target, s_tagTable) {}
+
+AbstractDataItemLoader* VelmarisBuildingClassLoader::create(DataSet* target) {
+    return new VelmarisBuildingClassLoader(target);
+}
+
+void VelmarisBuildingClassLoader::registerTagHandlers(TagTable& table) {
+    using Loader = VelmarisBuildingClassLoader;
+    using Tier = VelmarisBuildingTierClass;
+    table.addOpenHandler("__root", "tier", &Loader::openTier);
+    table.addOpenHandler("__root", "timepct", &Loader::openTimePct);
+    table.addOpenHandler("__root", "bonustier", &Loader::openBonusTier);
+    table.addOpenHandler("tier", "fulltier", &Loader::openPhase<&Tier::fullTier>);
+    table.addOpenHandler("tier", "predelay", &Loader::openPhase<&Tier::preDelay>);
+    table.addOpenHandler("tier", "rankcommon", &Loader::openPhase<&Tier::rankCommon>);
+    table.addOpenHandler("tier", "postdelay", &Loader::openPhase<&Tier::postDelay>);
+    table.addOpenHandler("tier", "finish", &Loader::openPhase<&Tier::finish>);
+    table.addOpenHandler("tier", "postfinish", &Loader::openPhase<&Tier::postFinish>);
+    table.addOpenHandler("tier", "rank", &Loader::openRank);
+    for (const char* parent :
+         {"__root", "timepct", "fulltier", "predelay", "rankcommon", "postdelay", "finish", "postfinish", "rank"}) {
+        table.addOpenHandler(parent, "component", &Loader::openComponent);
+    }
+    table.addCloseHandler("tier", &Loader::closeTier);
+    table.addCloseHandlers({"fulltier", "predelay", "rankcommon", "postdelay", "finish", "postfinish"},
+                           &Loader::closePhase);
+    table.addCloseHandler("rank", &Loader::closeRank);
+}
+
+void VelmarisBuildingClassLoader::readItemAttributes(const engine::Params& attributes) {
+    DataItemLoader::readItemAttributes(attributes);
+    VelmarisBuildingClass& building = *m_typedItem;
+    m_tierName.clear();
+    m_rankName.clear();
+    m_tier = nullptr;
+    m_rank = nullptr;
+    m_currentSet = &building.ownComponents;
+    building.layout = attributes.getString("layout", "");
+    building.preRankDelay = attributes.getFloat("prerankdelay", 1.0f);
+    building.postRankDelay = attributes.getFloat("postrankdelay", 1.0f);
+    building.rankTime = attributes.getFloat("ranktime", 3.0f);
+    building.hurryMult = attributes.getFloat("hurrymult", 1000000.0f);
+    building.darkenRect = attributes.getString("darkenrect", "");
+    building.maxBonusStatues = attributes.getInt("maxbonustatues", 2);
+    splitList(true, building.completeSounds, attributes.getString("buildingcompletesounds", ""));
+    if (building.layout.empty()) {
+        raiseDataError("NO LAYOUT FOR BUILDING %s", getItemName().c_str());
+    }
+}
+
+bool VelmarisBuildingClassLoader::endItem() {
+    if (m_typedItem) {
+        for (const auto& [name, tier] : m_typedItem->tiers) {
+            m_typedItem->totalWorldPoints += tier->worldPoints;
+        }
+    }
+    return DataItemLoader::endItem();
+}
+
+bool VelmarisBuildingClassLoader::openTier(const engine::Params& attributes) {
+    const engine::Ref<VelmarisBuildingTierClass> tier(new VelmarisBuildingTierClass());
+    m_tierName = engine::toLowerCopy(attributes.getString("name", ""));
+    if (m_tierName.empty()) {
+        raiseDataError("TIER NEEDS A NAME");
+    }
+    m_typedItem->tiers[m_tierName] = tier;
+    m_tier = tier.get();
+    tier->bonusCoins = attributes.getInt("bonuscoins", 0);
+    tier->coinsPerSecond = attributes.getFloat("coinspersecond", static_cast<float>(tier->bonusCoins));
+    tier->boundsComponent = attributes.getString("boundscomponent", "");
+    tier->key = engine::toLowerCopy(getItemName()) + ":" + m_tierName;
+    return true;
+}
+
+bool VelmarisBuildingClassLoader::closeTier() {
+    m_currentSet = &m_typedItem->ownComponents;
+    return true;
+}
+
+template <ComponentSet VelmarisBuildingTierClass::*Phase>
+bool VelmarisBuildingClassLoader::openPhase(const engine::Params&) {
+    m_currentSet = &(m_tier->*Phase);
+    return true;
+}
+
+bool VelmarisBuildingClassLoader::closePhase() {
+    m_currentSet = nullptr;
+    return true;
+}
+
+bool VelmarisBuildingClassLoader::openRank(const engine::Params& attributes) {
+    const engine::Ref<VelmarisBuildingTierRankClass> rank(new VelmarisBuildingTierRankClass());
+    m_rankName = attributes.getString("name", "__default");
+    rank->characterEvent = attributes.getString("midasevent", "");
+    rank->startSound = attributes.getString("startsound", "");
+    rank->scoreEvent = attributes.getString("scoreevent", "");
+    rank->meterZone = attributes.getString("meterzone", "");
+    rank->worldPoints = attributes.getInt("worldpoints", 0);
+    rank->rankTime = attributes.getFloat("ranktime", m_typedItem->rankTime);
+    splitList(true, rank->mainComponents, attributes.getString("maincomponents", ""));
+    splitList(true, rank->antiComponents, attributes.getString("anticomponents", ""));
+    m_tier->ranks[m_rankName] = rank;
+    m_tier->worldPoints = std::max(m_tier->worldPoints, rank->worldPoints);
+    m_rank = rank.get();
+    m_currentSet = &rank->components;
+    return true;
+}
+
+bool VelmarisBuildingClassLoader::closeRank() {
+    for (const std::string& main : m_rank->mainComponents) {
+        const bool described = std::any_of(
+            m_rank->components.begin(), m_rank->components.end(),
+            [&main](const engine::Ref<VelmarisBuildingComponentDesc>& c) { return c->componentName == main; });
+        if (!described) {
+            raiseDataError("MAINCOMPONENTS REFERENCING NON-EXISTENT COMPONENT \"%s\" IN BUILDING CLASS \"%s\" "
+                           "TIER/PIECE \"%s\"/\"%s\"",
+                           main.c_str(), getItemName().c_str(), m_tierName.c_str(), m_rankName.c_str());
+        }
+    }
+    m_rankName.clear();
+    m_rank = nullptr;
+    m_currentSet = nullptr;
+    return true;
+}
+
+bool VelmarisBuildingClassLoader::openTimePct(const engine::Params& attributes) {
+    float pct = attributes.getFloat("pct", -2.0f);
+    if (pct < -1.0f) {
+        raiseDataError("TIME TIERS NEED A POSITIVE PCT!  pct=\"%.2f\"", static_cast<double>(pct));
+    }
+    if (pct < 0.0f) {
+        pct = -1.0f;
+    }
+    m_currentSet = &m_typedItem->timeTiers[pct];
+    return true;
+}
+
+bool VelmarisBuildingClassLoader::openComponent(const engine::Params& attributes) {
+    const std::string fadeIn = attributes.getString("fadeintime", "");
+    const std::string fadeOut = attributes.getString("fadeouttime", "");
+    std::string kill = attributes.getString("killtime", "__notentered");
+    const bool persist = attributes.getBool("persist", false);
+    if (kill == "__forever") {
+        kill = kForever;
+    } else if (kill == "__notentered") {
+        kill = persist ? kForever : (!fadeOut.empty() ? "0" : "100%");
+    }
+    const engine::Ref<VelmarisBuildingComponentDesc> component(new VelmarisBuildingComponentDesc());
+    VelmarisBuildingComponentDesc& desc = *component;
+    desc.delay = parseComponentTime(attributes.getString("delaytime", ""));
+    desc.fadeInEnd = parseComponentTime(fadeIn);
+    desc.killTime = parseComponentTime(kill);
+    desc.fadeOutLength = parseComponentTime(fadeOut);
+    desc.persist = persist;
+    desc.componentName = attributes.getString("componentname", "");
+    desc.spawnSound = attributes.getString("spawnsound", "");
+    desc.soundTime = parseComponentTime(attributes.getString("soundtime", ""));
+    desc.timedSound = attributes.getString("timedsound", "");
+    desc.endSound = attributes.getString("endsound", "");
+    desc.spawnEffect = attributes.getString("spawnfx", "");
+    desc.timedEffect = attributes.getString("timedfx", "");
+    desc.effectTime = parseComponentTime(attributes.getString("fxtime", ""));
+    desc.endEffect = attributes.getString("endfx", "");
+    desc.composite = attributes.getBool("composite", false);
+    desc.save = attributes.getBool("save", false);
+    desc.hideWhenHurried = attributes.getBool("dontshowifhurried", false);
+    desc.hideWhenInvisible = attributes.getBool("dontshowifwasinvisible", false);
+    desc.tooltip = attributes.getString("tooltip", "");
+    desc.saveAtOpacity = attributes.getFloat("saveatalpha", -5000.0f);
+    desc.tooltipOffset = attributes.getVector2f("tooltipoffs", engine::Vector2<float>(0.0f, 0.0f));
+    desc.tooltipTime = parseComponentTime(attributes.getString("tooltiptime", ""));
+    desc.stopMusicOnShow = attributes.getBool("stopmusiconshow", false);
+    desc.killDarkenLayerWhileOpaque = attributes.getBool("killdarkenlayerwhileopaque", false);
+    if (m_currentSet && !desc.componentName.empty()) {
+        m_currentSet->push_back(component);
+        if (!attributes.getBool("startvisible", false)) {
+            m_typedItem->startHiddenNames.insert(desc.componentName);
+        }
+    }
+    return true;
+}
+
+bool VelmarisBuildingClassLoader::openBonusTier(const engine::Params& attributes) {
+    // Without a name the entry matches no tier, since every tier has one.
+    m_typedItem->bonusTierNames.insert(engine::toLowerCopy(attributes.getString("name", "")));
+    return true;
+}
