@@ -3,9 +3,9 @@
 #include "dxdriver/EngineImpl.h"
 #include "dxdriver/LockedArea.h"
 #include "dxdriver/PngDecoder.h"
+#include "engine/Exception.h"
 #include "engine/InputStream.h"
 #include "engine/Ref.h"
-#include "engine/Exception.h"
 #include "plat/SdlWindow.h"
 #include "simplesound/SimpleSound.h"
 
@@ -144,7 +144,8 @@ void EngineImpl::setWindowIcon() {
     try {
         PngDecoder decoder;
         decoder.open(stream.get());
-        std::vector<uint32_t> pixels(static_cast<size_t>(decoder.getWidth()) * static_cast<size_t>(decoder.getHeight()));
+        std::vector<uint32_t> pixels(static_cast<size_t>(decoder.getWidth()) *
+                                     static_cast<size_t>(decoder.getHeight()));
         LockedArea area;
         area.width = decoder.getWidth();
         area.height = decoder.getHeight();

@@ -35,8 +35,8 @@ double valueAt(const Parameter& p, int frame, int frames) {
 std::string instantiate(std::string svg, const std::vector<Parameter>& parameters, int frame, int frames) {
     for (const Parameter& p : parameters) {
         char number[32];
-        const auto end = std::to_chars(number, number + sizeof number, valueAt(p, frame, frames),
-                                       std::chars_format::fixed, 4).ptr;
+        const auto end =
+            std::to_chars(number, number + sizeof number, valueAt(p, frame, frames), std::chars_format::fixed, 4).ptr;
         const std::string key = "{" + p.name + "}";
         for (size_t at = svg.find(key); at != std::string::npos; at = svg.find(key, at)) {
             svg.replace(at, key.size(), number, static_cast<size_t>(end - number));
@@ -59,7 +59,8 @@ devtools::YuvFrame toYuv(const Picture& picture) {
     frame.u.resize(frame.y.size() / 4);
     frame.v.resize(frame.y.size() / 4);
     auto channel = [&](int x, int y, int shift) {
-        return static_cast<long>((picture.pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] >> shift) & 0xff);
+        return static_cast<long>(
+            (picture.pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] >> shift) & 0xff);
     };
     for (int y = 0; y < picture.height; ++y) {
         for (int x = 0; x < w; ++x) {
@@ -143,7 +144,8 @@ std::map<std::string, std::string> renderAnimation(const std::string& path, cons
     std::map<std::string, std::string> files;
     std::vector<devtools::YuvFrame> yuv;
     for (int frame = 0; frame < frames; ++frame) {
-        const Picture picture = renderSvg(instantiate(templateText, parameters, frame, frames), width, height, templateName);
+        const Picture picture =
+            renderSvg(instantiate(templateText, parameters, frame, frames), width, height, templateName);
         yuv.push_back(toYuv(picture));
         files["_alpha." + std::to_string(frame) + ".png"] = alphaPng(picture);
     }

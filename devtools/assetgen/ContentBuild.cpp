@@ -72,7 +72,8 @@ void checkRelative(const Statement& s, const std::string& path) {
 
 class Builder {
 public:
-    explicit Builder(const ContentBuildOptions& options) : m_sources(options.sources), m_root(options.root), m_faces(options.fontFaces) {}
+    explicit Builder(const ContentBuildOptions& options)
+        : m_sources(options.sources), m_root(options.root), m_faces(options.fontFaces) {}
 
     void run() {
         buildArt();
@@ -184,7 +185,8 @@ private:
     // NAME.txt is a score rendered to NAME.ogg; NAME.mod.txt a module description written as NAME.mod.
     void buildMusic() {
         for (const fs::path& source : filesEndingIn(m_sources / "audio/music", ".txt")) {
-            const fs::path relative = fs::path(source.lexically_relative(m_sources / "audio/music")).replace_extension();
+            const fs::path relative =
+                fs::path(source.lexically_relative(m_sources / "audio/music")).replace_extension();
             if (relative.extension() == ".mod") {
                 const std::vector<std::uint8_t> module = renderModule(source.string(), shown(source));
                 writeIfChanged(m_root / "res/music" / relative, std::string(module.begin(), module.end()));

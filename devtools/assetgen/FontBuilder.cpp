@@ -20,10 +20,10 @@ constexpr float kShadowStrength = 0.6f;
 constexpr uint8_t kInk[3] = {16, 18, 34}; // the outline's and the shadow's colour
 
 // The Unicode code points of CP1252's bytes 128 to 159; 0 where the code page defines none.
-constexpr uint16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr uint16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 uint32_t unicodeOf(int code) {
     return code >= 128 && code < 160 ? kCp1252High[code - 128] : static_cast<uint32_t>(code);
@@ -56,7 +56,8 @@ public:
             throw std::runtime_error("font \"" + spec.name + "\": cannot open " + spec.faceFile);
         }
         if (FT_Set_Pixel_Sizes(m_face, 0, static_cast<FT_UInt>(spec.pixelSize)) != 0) {
-            throw std::runtime_error("font \"" + spec.name + "\": the face has no size " + std::to_string(spec.pixelSize));
+            throw std::runtime_error("font \"" + spec.name + "\": the face has no size " +
+                                     std::to_string(spec.pixelSize));
         }
         return m_face;
     }
@@ -88,7 +89,8 @@ FontFiles buildFont(const FontSpec& spec, const std::string& imageName) {
             continue;
         }
         if (FT_Load_Char(face, unicode, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0) {
-            throw std::runtime_error("font \"" + spec.name + "\": character " + std::to_string(code) + " fails to render");
+            throw std::runtime_error("font \"" + spec.name + "\": character " + std::to_string(code) +
+                                     " fails to render");
         }
         const FT_GlyphSlot slot = face->glyph;
         const int advance = static_cast<int>((slot->advance.x + 32) / 64);
@@ -140,8 +142,9 @@ FontFiles buildFont(const FontSpec& spec, const std::string& imageName) {
     for (size_t i = 0; i < glyphs.size(); ++i) {
         const Glyph& glyph = glyphs[i];
         auto coverageAt = [&](int x, int y) {
-            return x < 0 || y < 0 || x >= glyph.b || y >= cellHeight ? 0.0f
-                                                                     : glyph.coverage[static_cast<size_t>(y * glyph.b + x)];
+            return x < 0 || y < 0 || x >= glyph.b || y >= cellHeight
+                       ? 0.0f
+                       : glyph.coverage[static_cast<size_t>(y * glyph.b + x)];
         };
         for (int y = 0; y < cellHeight; ++y) {
             for (int x = 0; x < glyph.b; ++x) {
@@ -150,7 +153,8 @@ FontFiles buildFont(const FontSpec& spec, const std::string& imageName) {
                 for (int dy = -pad; dy <= pad; ++dy) {
                     for (int dx = -pad; dx <= pad; ++dx) {
                         // A disc with a soft rim: the ring is as smooth as the glyph's own edges.
-                        const float reach = std::clamp(pad + 0.5f - std::sqrt(static_cast<float>(dx * dx + dy * dy)), 0.0f, 1.0f);
+                        const float reach =
+                            std::clamp(pad + 0.5f - std::sqrt(static_cast<float>(dx * dx + dy * dy)), 0.0f, 1.0f);
                         back = std::max(back, reach * coverageAt(x + dx, y + dy));
                     }
                 }

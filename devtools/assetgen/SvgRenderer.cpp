@@ -65,7 +65,8 @@ Picture renderSvg(const std::string& svg, int width, int height, const std::stri
     if (width <= 0 || height <= 0 || width > 4096 || height > 4096) {
         throw SourceError(shownName, 0, "the picture must be 1 to 4096 pixels each way");
     }
-    std::unique_ptr<cairo_surface_t, SurfaceFree> surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    std::unique_ptr<cairo_surface_t, SurfaceFree> surface(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
     std::unique_ptr<cairo_t, ContextFree> context(cairo_create(surface.get()));
     const RsvgRectangle viewport{0, 0, static_cast<double>(width), static_cast<double>(height)};
     if (!rsvg_handle_render_document(handle.get(), context.get(), &viewport, &error)) {
@@ -79,8 +80,8 @@ Picture renderSvg(const std::string& svg, int width, int height, const std::stri
     const unsigned char* data = cairo_image_surface_get_data(surface.get());
     const int stride = cairo_image_surface_get_stride(surface.get());
     for (int y = 0; y < height; ++y) {
-        std::memcpy(&picture.pixels[static_cast<size_t>(y) * static_cast<size_t>(width)], data + static_cast<ptrdiff_t>(y) * stride,
-                    static_cast<size_t>(width) * 4);
+        std::memcpy(&picture.pixels[static_cast<size_t>(y) * static_cast<size_t>(width)],
+                    data + static_cast<ptrdiff_t>(y) * stride, static_cast<size_t>(width) * 4);
     }
     return picture;
 }
@@ -96,7 +97,8 @@ std::string pictureToPng(const Picture& picture) {
         for (int shift : {16, 8, 0}) {
             const unsigned channel = (pixel >> shift) & 0xff;
             // Undo cairo's premultiplication, rounding to nearest; fully transparent pixels are black.
-            image.samples.push_back(static_cast<uint16_t>(alpha == 0 ? 0 : std::min(255u, (channel * 255 + alpha / 2) / alpha)));
+            image.samples.push_back(
+                static_cast<uint16_t>(alpha == 0 ? 0 : std::min(255u, (channel * 255 + alpha / 2) / alpha)));
         }
         image.samples.push_back(static_cast<uint16_t>(alpha));
     }

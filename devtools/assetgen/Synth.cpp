@@ -45,8 +45,8 @@ public:
             value = 2 * m_phase - 1 - polyBlep(m_phase, step);
             break;
         case ToneSpec::Square:
-            value = (m_phase < 0.5 ? 1.0 : -1.0) + polyBlep(m_phase, step) -
-                    polyBlep(std::fmod(m_phase + 0.5, 1.0), step);
+            value =
+                (m_phase < 0.5 ? 1.0 : -1.0) + polyBlep(m_phase, step) - polyBlep(std::fmod(m_phase + 0.5, 1.0), step);
             break;
         case ToneSpec::Noise:
             m_noise ^= m_noise << 13;
@@ -124,15 +124,17 @@ double glide(double from, double to, double position) {
 
 const std::vector<std::string>& toneOptionKeys() {
     static const std::vector<std::string> keys = {
-        "start", "length", "attack", "decay", "sustain", "release", "level", "pan", "filter", "cutoff",
-        "cutoff_end", "resonance", "vibrato", "vibrato_depth", "detune", "seed", "to"};
+        "start",  "length",     "attack",    "decay",   "sustain",       "release", "level", "pan", "filter",
+        "cutoff", "cutoff_end", "resonance", "vibrato", "vibrato_depth", "detune",  "seed",  "to"};
     return keys;
 }
 
 ToneSpec::Wave parseWave(const Statement& statement, const std::string& word) {
-    static const std::pair<const char*, ToneSpec::Wave> kWaves[] = {
-        {"sine", ToneSpec::Sine},   {"triangle", ToneSpec::Triangle}, {"square", ToneSpec::Square},
-        {"saw", ToneSpec::Saw},     {"noise", ToneSpec::Noise}};
+    static const std::pair<const char*, ToneSpec::Wave> kWaves[] = {{"sine", ToneSpec::Sine},
+                                                                    {"triangle", ToneSpec::Triangle},
+                                                                    {"square", ToneSpec::Square},
+                                                                    {"saw", ToneSpec::Saw},
+                                                                    {"noise", ToneSpec::Noise}};
     for (const auto& [name, wave] : kWaves) {
         if (word == name) {
             return wave;
@@ -226,7 +228,8 @@ void Mix::echo(double delay, double feedback, double wet) {
         return;
     }
     // Room for the repeats until they have fallen by 60 dB, at most ten of them.
-    const int repeats = std::clamp(static_cast<int>(std::ceil(std::log(0.001) / std::log(std::max(feedback, 0.01)))), 1, 10);
+    const int repeats =
+        std::clamp(static_cast<int>(std::ceil(std::log(0.001) / std::log(std::max(feedback, 0.01)))), 1, 10);
     const size_t original = m_left.size();
     m_left.resize(original + lag * static_cast<size_t>(repeats), 0.0f);
     m_right.resize(m_left.size(), 0.0f);
@@ -315,7 +318,8 @@ void Mix::trimSilence(double minimum) {
 std::vector<int16_t> Mix::finish(double peak, int channels) const {
     float loudest = 0;
     for (size_t i = 0; i < m_left.size(); ++i) {
-        const float value = channels == 1 ? 0.5f * (m_left[i] + m_right[i]) : std::max(std::abs(m_left[i]), std::abs(m_right[i]));
+        const float value =
+            channels == 1 ? 0.5f * (m_left[i] + m_right[i]) : std::max(std::abs(m_left[i]), std::abs(m_right[i]));
         loudest = std::max(loudest, std::abs(value));
     }
     const double scale = loudest > 0 ? peak * 32767.0 / loudest : 0;

@@ -22,7 +22,7 @@ struct ToneSpec {
     double start = 0;        // seconds
     double length = 0.1;     // seconds until the release begins
     double attack = 0.005;
-    double decay = 0;        // time constant of the fall towards sustain; 0 holds the full level
+    double decay = 0; // time constant of the fall towards sustain; 0 holds the full level
     double sustain = 0;
     double release = 0.02;
     double level = 0.5;
