@@ -223,6 +223,8 @@ private:
 
     void createApplication(ApplicationFactory factory);
     bool openWindow();
+    // The program's icon from the content root, when it has one.
+    void setWindowIcon();
     void shutdown();
     // The window and everything made for it, in the order that leaves nothing pointing at it.
     void releaseWindow();

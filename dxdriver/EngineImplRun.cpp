@@ -1,11 +1,17 @@
 // The run: the command line's switches, the single-instance lock, the application, the window, and the
 // shutdown after the main loop.
 #include "dxdriver/EngineImpl.h"
+#include "dxdriver/LockedArea.h"
+#include "dxdriver/PngDecoder.h"
 #include "engine/Exception.h"
+#include "engine/InputStream.h"
+#include "engine/Ref.h"
 #include "plat/SdlWindow.h"
 #include "simplesound/SimpleSound.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <vector>
 
 namespace dxdriver {
 
@@ -118,11 +124,41 @@ bool EngineImpl::openWindow() {
         return false;
     }
     m_window->watchNotify(m_instanceLock.isHeld() ? &m_instanceLock : nullptr);
+    setWindowIcon();
     if (m_quitPending) {
         m_quitPending = false;
         m_window->postQuit(m_pendingExitCode);
     }
     return true;
+}
+
+void EngineImpl::setWindowIcon() {
+    // The picture the content build renders; read like any resource, so a packed archive serves it too.
+    static const char* const kIconName = "res/icon.png";
+    engine::Ref<engine::InputStream> stream(resourceExists(kIconName) ? openResource(kIconName)
+                                            : fileExists(kIconName)   ? openFile(kIconName)
+                                                                      : nullptr);
+    if (!stream) {
+        return;
+    }
+    try {
+        PngDecoder decoder;
+        decoder.open(stream.get());
+        std::vector<uint32_t> pixels(static_cast<size_t>(decoder.getWidth()) *
+                                     static_cast<size_t>(decoder.getHeight()));
+        LockedArea area;
+        area.width = decoder.getWidth();
+        area.height = decoder.getHeight();
+        area.pitch = area.width;
+        area.bits = pixels.data();
+        // Straight alpha, as the window system wants it: the pixels are not premultiplied here.
+        decoder.readImage(area);
+        if (!m_window->setIcon(pixels.data(), area.width, area.height)) {
+            logPrintf("The window icon %s was not taken.\n", kIconName);
+        }
+    } catch (const engine::Exception& e) {
+        logPrintf("The window icon cannot be read: %s\n", e.what());
+    }
 }
 
 void EngineImpl::shutdown() {

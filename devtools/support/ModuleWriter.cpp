@@ -52,7 +52,9 @@ void putSampleHeader(std::vector<std::uint8_t>& out, const ModuleSample* sample)
     putWord(out, sample->data.size() / 2);
     out.push_back(static_cast<std::uint8_t>(sample->finetune & 0x0F));
     out.push_back(static_cast<std::uint8_t>(sample->volume));
-    putWord(out, sample->loopStart / 2);
+    // Without a loop the header must say start 0, length one word: players repeat that word once the
+    // sample has ended, so a stray start would replay sound from the middle of the sample.
+    putWord(out, sample->loopLength == 0 ? 0 : sample->loopStart / 2);
     putWord(out, sample->loopLength == 0 ? 1 : sample->loopLength / 2);
 }
 

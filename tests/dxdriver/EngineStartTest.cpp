@@ -5,7 +5,9 @@
 #include "plat/InstanceLock.h"
 #include "plat/VersionInfo.h"
 #include "tests/dxdriver/EngineRunFixture.h"
+#include "tests/support/ImageWriters.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
@@ -140,6 +142,36 @@ TEST_F(RunFixture, AWindowThatCannotBeOpenedEndsTheRunWithAMessage) {
     EXPECT_EQ(windowTitle, "Engine test");
     EXPECT_NE(runLog().find("The game window cannot be opened: no display here"), std::string::npos) << runLog();
     EXPECT_EQ(engine.getApplication(), nullptr);
+}
+
+class WindowIconTest : public RunFixture {
+protected:
+    // The window's icon as the first frames see it.
+    std::vector<std::uint32_t> iconOfRun() {
+        std::vector<std::uint32_t> icon;
+        onFrame = [this, &icon](const engine::UpdateContext& context) {
+            icon = window->icon();
+            if (context.frameNumber == 2) {
+                engine.quit(0);
+            }
+        };
+        EXPECT_EQ(run(), 0);
+        return icon;
+    }
+};
+
+// The content root's icon reaches the window with straight alpha, as the window system wants it.
+TEST_F(WindowIconTest, TheContentIconIsTheWindowIcon) {
+    testsupport::PngImage image;
+    image.width = 2;
+    image.height = 1;
+    image.samples = {255, 0, 0, 128, 0, 0, 255, 255};
+    content.write("res/icon.png", testsupport::writePng(image));
+    EXPECT_EQ(iconOfRun(), (std::vector<std::uint32_t>{0x80FF0000u, 0xFF0000FFu}));
+}
+
+TEST_F(WindowIconTest, WithoutAnIconTheWindowKeepsNone) {
+    EXPECT_TRUE(iconOfRun().empty());
 }
 
 } // namespace

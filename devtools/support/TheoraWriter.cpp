@@ -1,11 +1,11 @@
 // Theora frame files: libtheora's encoder packets written as little-endian packet records.
-#include "tests/support/TheoraWriter.h"
+#include "devtools/support/TheoraWriter.h"
 
 #include <memory>
 #include <stdexcept>
 #include <theora/theoraenc.h>
 
-namespace testsupport {
+namespace devtools {
 
 namespace {
 
@@ -127,4 +127,4 @@ std::string writeTheoraFile(const std::vector<YuvFrame>& frames, int quality) {
     return writeTheoraRecords(encodeTheora(frames, quality));
 }
 
-} // namespace testsupport
+} // namespace devtools

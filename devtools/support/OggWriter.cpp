@@ -1,5 +1,5 @@
 // The Ogg Vorbis fixture writer.
-#include "tests/support/OggWriter.h"
+#include "devtools/support/OggWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <ogg/ogg.h>
 #include <vorbis/vorbisenc.h>
 
-namespace testsupport {
+namespace devtools {
 
 namespace {
 
@@ -155,4 +155,4 @@ void setLastGranule(std::string& ogg, int64_t granule) {
     ogg_page_checksum_set(&view);
 }
 
-} // namespace testsupport
+} // namespace devtools

@@ -1,6 +1,6 @@
 // PNG and JPEG fixtures encoded by libpng and libjpeg into memory. The libraries' errors come
 // back by longjmp into frames that hold only plain values.
-#include "tests/support/ImageWriters.h"
+#include "devtools/support/ImageWriters.h"
 
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE and size_t declared first
@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <zlib.h>
 
-namespace testsupport {
+namespace devtools {
 
 namespace {
 
@@ -243,4 +243,4 @@ std::string withJpegSize(std::string jpeg, uint16_t width, uint16_t height) {
     throw std::runtime_error("withJpegSize: no frame header");
 }
 
-} // namespace testsupport
+} // namespace devtools
