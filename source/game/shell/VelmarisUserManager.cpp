@@ -93,8 +93,7 @@ void VelmarisUserManager::followCurrentRow() {
 void VelmarisUserManager::onEntryDone() {
     UserList& list = getUserList();
     EditBox* const entry = getNameEntry();
-    const std::string name =
-        username::trim(entry && entry->getTextItem() ? entry->getTextItem()->getString() : std::string());
+    const std::string name = username::trim(entry ? entry->text : std::string());
     const int existing = list.findUser(name);
     if (existing >= 0) {
         list.setCurrentUser(existing);
