@@ -277,8 +277,9 @@ bool RegistryKey::deleteSubKey(const std::string& name, bool recursive) {
     if (m_handle == kNoKey) {
         return false;
     }
-    // The empty name would open this key itself and delete everything below it.
-    if (name.empty()) {
+    // The empty name would open this key itself and delete everything below it; a path would reach past the
+    // child the caller named. A child name is exactly one component.
+    if (name.empty() || name.find('\\') != std::string::npos) {
         logFailure("delete subkey", name, plat::KeyStore::statusText(Status::BadName));
         return false;
     }

@@ -1,7 +1,9 @@
 // A crash after any single write of a save: the process ends right after write k, for every k of the
 // options save, of adding a profile and of deleting one; a restart then finds each group of values wholly
 // as it was or wholly as it became.
+#include "data/DataAccess.h"
 #include "game/shell/UserList.h"
+#include "game/shell/UserSwitch.h"
 #include "game/shell/VelmarisOptions.h"
 #include "game/shell/VelmarisUserData.h"
 #include "tests/game/shell/ShellTestEngine.h"
@@ -161,15 +163,17 @@ void addProfiles(StoreShellEngine& engine, std::initializer_list<const char*> na
     }
 }
 
-// The profile's record as the restart reads it: whole (every value and a matching digest), absent, or torn.
-Seen recordOf(StoreShellEngine& engine, const std::string& name) {
+// A record below "users" as the restart reads it: absent (Old), whole with every value and a matching
+// digest (New), or torn.
+Seen recordAt(StoreShellEngine& engine, const std::string& path) {
     plat::KeyStore& store = *engine.store;
     plat::KeyStore::KeyId key = plat::KeyStore::kNoKey;
     const auto root = store.hive(plat::KeyStore::Hive::CurrentUser);
-    if (store.openKey(root, "Software\\Quillamoor\\users\\" + name, key) == plat::KeyStore::Status::NotFound) {
+    const plat::KeyStore::Status status = store.openKey(root, "Software\\Quillamoor\\users\\" + path, key);
+    if (status == plat::KeyStore::Status::NotFound) {
         return Seen::Old;
     }
-    if (store.openKey(root, "Software\\Quillamoor\\users\\" + name + "\\data", key) != plat::KeyStore::Status::Ok) {
+    if (status != plat::KeyStore::Status::Ok) {
         return Seen::Torn;
     }
     plat::KeyStore::Value digest;
@@ -180,7 +184,18 @@ Seen recordOf(StoreShellEngine& engine, const std::string& name) {
     }
     std::vector<std::string> values;
     store.listValues(key, values);
-    return values.size() == 7 ? Seen::New : Seen::Torn;
+    // The six values and the digest, and the class name of a restored record.
+    return values.size() == 7 || values.size() == 8 ? Seen::New : Seen::Torn;
+}
+
+// A profile with its record: absent (Old), whole (New) or torn.
+Seen recordOf(StoreShellEngine& engine, const std::string& name) {
+    plat::KeyStore::KeyId key = plat::KeyStore::kNoKey;
+    if (engine.store->openKey(engine.store->hive(plat::KeyStore::Hive::CurrentUser),
+                              "Software\\Quillamoor\\users\\" + name, key) == plat::KeyStore::Status::NotFound) {
+        return Seen::Old;
+    }
+    return recordAt(engine, name + "\\data") == Seen::New ? Seen::New : Seen::Torn;
 }
 
 std::string listed(StoreShellEngine&) {
@@ -233,6 +248,62 @@ TEST(UserCrashSweepTest, DeletingAProfileLandsWhole) {
                 return Seen::Old;
             }
             return names == "Alice carol* " && bob == Seen::Old ? Seen::New : Seen::Torn;
+        },
+    };
+    EXPECT_GE(runSweep(sweep), 2);
+}
+
+// The data classes the switch restores records with, for the life of the object.
+struct UserClasses {
+    explicit UserClasses(StoreShellEngine& engine) {
+        engine.setLooseFiles(true);
+        engine.addFile("config/datasets.xml", "<velmarisdata/>");
+        registerUserDataFactory(*classes);
+        DataAccess::instance()->pushDataSet(classes.get(), "");
+    }
+    ~UserClasses() { DataAccess::resetInstance(); }
+    engine::Ref<DataSet> classes{new DataSet("classes", 0)};
+};
+
+// The turns in a user's record; -1 when it has none, -2 when it is not whole.
+int turnsOf(StoreShellEngine& engine, const std::string& user) {
+    const Seen seen = recordAt(engine, user + "\\velmarisuserdata:data");
+    if (seen == Seen::Old) {
+        return -1;
+    }
+    if (seen == Seen::Torn) {
+        return -2;
+    }
+    const engine::Ref<engine::PersistKey> key(
+        engine.openAppSubPersistKey(("users\\" + user + "\\velmarisuserdata:data").c_str()));
+    return static_cast<int>(key->getFloat("userTurns", -3.0f));
+}
+
+TEST(UserCrashSweepTest, AUserSwitchLandsWhole) {
+    const Sweep sweep{
+        [](StoreShellEngine& engine) {
+            const UserClasses classes(engine);
+            UserList& list = getUserList();
+            list.load();
+            list.addUser(new UserInfo("Alice"));
+            list.addUser(new UserInfo("bob"));
+            const engine::Ref<VelmarisUserData> alice = switchUserData(nullptr, "Alice");
+            alice->userTurns = 5;
+            alice->persist();
+        },
+        [](StoreShellEngine& engine) {
+            const UserClasses classes(engine);
+            engine::Ref<VelmarisUserData> alice = switchUserData(nullptr, "Alice");
+            alice->userTurns = 6;
+            switchUserData(alice.get(), "bob");
+        },
+        [](StoreShellEngine& engine) {
+            const int alice = turnsOf(engine, "Alice");
+            const int bob = turnsOf(engine, "bob");
+            if (alice == 5 && bob == -1) {
+                return Seen::Old;
+            }
+            return alice == 6 && bob == 0 ? Seen::New : Seen::Torn;
         },
     };
     EXPECT_GE(runSweep(sweep), 2);

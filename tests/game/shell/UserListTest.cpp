@@ -151,6 +151,12 @@ TEST(UserListStoreTest, AWriteThroughADeletedProfileFailsAndIsLogged) {
     auto* const data = dynamic_cast<VelmarisUserData*>(record.get());
     ASSERT_NE(data, nullptr);
 
+    // A child name is one component: a path never reaches a grandchild.
+    const engine::Ref<engine::PersistKey> app(engine.openAppPersistKey());
+    EXPECT_FALSE(app->deleteSubKey("users\\Alice", true));
+    list.load();
+    EXPECT_EQ(names(list), (std::vector<std::string>{"Alice", "bob"}));
+
     ASSERT_TRUE(list.deleteUser(list.findUser("Alice")));
     engine.log.clear();
     data->userTurns = 5;
