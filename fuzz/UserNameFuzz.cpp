@@ -1,9 +1,9 @@
 // Fuzz target from the typed user name to the stored profile: the first byte sets the entry box's length
 // limit, the rest is the box's text. Whatever is typed, a profile is made only for a valid name, its key
 // is exactly one component below "users", and its folder name is safe.
+#include "dxdriver/RegistryKey.h"
 #include "game/shell/UserList.h"
 #include "game/shell/UserName.h"
-#include "dxdriver/RegistryKey.h"
 #include "plat/KeyStore.h"
 #include "tests/support/TestEngine.h"
 #include "tools/EditBox.h"
@@ -68,8 +68,8 @@ void checkFolderName(const std::string& name) {
     const std::string folder = username::safeFolderName(name);
     check(folder.size() <= username::kMaxFolderNameBytes, "a folder name is too long");
     for (const char c : folder) {
-        const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                             c == ' ' || c == '#' || c == '~';
+        const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' ||
+                             c == '#' || c == '~';
         check(allowed, "a folder name holds a character it may not");
     }
     check(folder != "." && folder != "..", "a folder name is a path step");

@@ -94,8 +94,7 @@ bool UserList::addUser(UserInfo* info) {
                 return false;
             }
         }
-        const engine::Ref<engine::PersistKey> profileKey(
-            engine::gEngine->openChildPersistKey(m_key.get(), info->name));
+        const engine::Ref<engine::PersistKey> profileKey(engine::gEngine->openChildPersistKey(m_key.get(), info->name));
         if (!profileKey) {
             return false;
         }

@@ -133,8 +133,7 @@ int VelmarisOptions::readInt(const std::string& name, int defaultValue, int low,
         return defaultValue;
     }
     if (first < low || first > high) {
-        printLog("Setting \"%s\" holds %d, outside %d to %d; using %d\n", name.c_str(), first, low, high,
-                 defaultValue);
+        printLog("Setting \"%s\" holds %d, outside %d to %d; using %d\n", name.c_str(), first, low, high, defaultValue);
         return defaultValue;
     }
     return first;
@@ -145,8 +144,10 @@ bool VelmarisOptions::readBool(const std::string& name, bool defaultValue) {
 }
 
 std::string VelmarisOptions::readString(const std::string& name, const std::string& defaultValue) {
-    static const std::string kProbeA = "\x01" "a";
-    static const std::string kProbeB = "\x01" "b";
+    static const std::string kProbeA = "\x01"
+                                       "a";
+    static const std::string kProbeB = "\x01"
+                                       "b";
     const std::string first = m_key->getString(name, kProbeA);
     if (first == kProbeA && m_key->getString(name, kProbeB) == kProbeB) {
         if (storedNames(m_key.get()).count(plat::foldCp1252(name)) != 0) {

@@ -37,8 +37,8 @@ VelmarisUserManager::~VelmarisUserManager() {
     }
 }
 
-void VelmarisUserManager::init(IUserScreenHost* host, const std::string& selectLayout,
-                               const std::string& deleteLayout, const std::string& entryLayout) {
+void VelmarisUserManager::init(IUserScreenHost* host, const std::string& selectLayout, const std::string& deleteLayout,
+                               const std::string& entryLayout) {
     m_host = host;
     UserList& list = getUserList();
     list.load();

@@ -8,7 +8,6 @@
 #include "tests/support/ChildProcess.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 namespace {
@@ -48,11 +47,11 @@ TEST(KeydumpShellTest, OptionsUsersAndRecordsPrintReadably) {
     });
     const testsupport::ChildProcess::Result result = child.finish();
     EXPECT_EQ(result.exitCode, 0) << result.errors;
-    for (const char* line : {"        Quillamoor\n", "            MouseSpeed: int 3\n",
-                             "            activeUser: string \"bob\"\n", "            \\xc9mile\n",
-                             "                velmarisuserdata:data\n",
-                             "                    seentooltips: string \"first,second\"\n",
-                             "                    userTurns: string \"12\"\n", "[digest matches]\n"}) {
+    for (const char* line :
+         {"        Quillamoor\n", "            MouseSpeed: int 3\n", "            activeUser: string \"bob\"\n",
+          "            \\xc9mile\n", "                velmarisuserdata:data\n",
+          "                    seentooltips: string \"first,second\"\n",
+          "                    userTurns: string \"12\"\n", "[digest matches]\n"}) {
         EXPECT_NE(result.output.find(line), std::string::npos) << line << "\n" << result.output;
     }
 }

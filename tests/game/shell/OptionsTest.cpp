@@ -5,10 +5,9 @@
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -56,18 +55,18 @@ TEST(OptionsTest, StoredValuesLoadOrFallBackToTheirDefaultsWithALogLine) {
     const LoadCase cases[] = {
         {"MouseSpeed 3 stays", [](auto& k) { k.setInt("MouseSpeed", 3); },
          [](auto& o) { EXPECT_EQ(o.getMouseSpeed(), 3); }, false},
-        {"MouseSpeed 7", [](auto& k) { k.setInt("MouseSpeed", 7); },
-         [](auto& o) { EXPECT_EQ(o.getMouseSpeed(), 1); }, true},
-        {"MouseSpeed -2", [](auto& k) { k.setInt("MouseSpeed", -2); },
-         [](auto& o) { EXPECT_EQ(o.getMouseSpeed(), 1); }, true},
-        {"GameDetail 5", [](auto& k) { k.setInt("GameDetail", 5); },
-         [](auto& o) { EXPECT_EQ(o.getGameDetail(), 2); }, true},
-        {"GameDetail -1", [](auto& k) { k.setInt("GameDetail", -1); },
-         [](auto& o) { EXPECT_EQ(o.getGameDetail(), 2); }, true},
-        {"FullScreen 1", [](auto& k) { k.setInt("FullScreen", 1); },
-         [](auto& o) { EXPECT_TRUE(o.getFullScreen()); }, false},
-        {"FullScreen 2", [](auto& k) { k.setInt("FullScreen", 2); },
-         [](auto& o) { EXPECT_FALSE(o.getFullScreen()); }, true},
+        {"MouseSpeed 7", [](auto& k) { k.setInt("MouseSpeed", 7); }, [](auto& o) { EXPECT_EQ(o.getMouseSpeed(), 1); },
+         true},
+        {"MouseSpeed -2", [](auto& k) { k.setInt("MouseSpeed", -2); }, [](auto& o) { EXPECT_EQ(o.getMouseSpeed(), 1); },
+         true},
+        {"GameDetail 5", [](auto& k) { k.setInt("GameDetail", 5); }, [](auto& o) { EXPECT_EQ(o.getGameDetail(), 2); },
+         true},
+        {"GameDetail -1", [](auto& k) { k.setInt("GameDetail", -1); }, [](auto& o) { EXPECT_EQ(o.getGameDetail(), 2); },
+         true},
+        {"FullScreen 1", [](auto& k) { k.setInt("FullScreen", 1); }, [](auto& o) { EXPECT_TRUE(o.getFullScreen()); },
+         false},
+        {"FullScreen 2", [](auto& k) { k.setInt("FullScreen", 2); }, [](auto& o) { EXPECT_FALSE(o.getFullScreen()); },
+         true},
         {"MusicEnabled as text", [](auto& k) { k.setString("MusicEnabled", "0"); },
          [](auto& o) { EXPECT_TRUE(o.getMusicEnabled()); }, true},
         {"VisitURL as a number", [](auto& k) { k.setInt("VisitURL", 5); },

@@ -1,9 +1,8 @@
 // The program's constants.
 #include "game/shell/ProgramGlobals.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace {
 

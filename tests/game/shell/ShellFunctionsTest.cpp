@@ -6,7 +6,6 @@
 #include "engine/Ref.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace {

@@ -2,6 +2,7 @@
 // options save, of adding a profile and of deleting one; a restart then finds each group of values wholly
 // as it was or wholly as it became.
 #include "data/DataAccess.h"
+#include "dxdriver/RegistryKey.h"
 #include "game/shell/UserList.h"
 #include "game/shell/UserSwitch.h"
 #include "game/shell/VelmarisOptions.h"
@@ -9,11 +10,8 @@
 #include "tests/game/shell/ShellTestEngine.h"
 #include "tests/support/ChildProcess.h"
 
-#include "dxdriver/RegistryKey.h"
-
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <map>
 
 namespace {
@@ -210,21 +208,30 @@ std::string listed(StoreShellEngine&) {
 
 TEST(UserCrashSweepTest, AddingAProfileLandsWhole) {
     const Sweep sweep{
-        [](StoreShellEngine& engine) { addProfiles(engine, {"Alice", "bob"}); },
+        [](StoreShellEngine& engine) {
+            addProfiles(engine, {"Alice", "bob"});
+        },
         [](StoreShellEngine&) {
             UserList& list = getUserList();
             list.load();
-            list.addUser(new UserInfo("dave"));
+            auto* const dave = new UserInfo("dave");
+            dave->params.set("note", "stored with the profile");
+            list.addUser(dave);
         },
         [](StoreShellEngine& engine) {
             const std::string names = listed(engine);
             if (recordOf(engine, "Alice") != Seen::New || recordOf(engine, "bob") != Seen::New) {
                 return Seen::Torn;
             }
-            return names == "Alice bob* " ? Seen::Old : names == "Alice bob dave* " ? Seen::New : Seen::Torn;
+            const engine::Ref<engine::PersistKey> dave(engine.openAppSubPersistKey("users\\dave"));
+            const bool noted = dave->getString("note", "") == "stored with the profile";
+            if (names == "Alice bob* " && !noted) {
+                return Seen::Old;
+            }
+            return names == "Alice bob dave* " && noted ? Seen::New : Seen::Torn;
         },
     };
-    EXPECT_GE(runSweep(sweep), 2);
+    EXPECT_GE(runSweep(sweep), 3);
 }
 
 TEST(UserCrashSweepTest, DeletingAProfileLandsWhole) {

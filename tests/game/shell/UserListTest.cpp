@@ -1,15 +1,14 @@
 // The user list on the key store: order, one profile per folded name, loading what is stored, deleting, and
 // the picture folders that go with the profiles.
 #include "game/shell/UserList.h"
+
+#include "dxdriver/RegistryKey.h"
 #include "game/shell/UserPictures.h"
 #include "game/shell/VelmarisUserData.h"
 #include "tests/game/shell/ShellTestEngine.h"
 
-#include "dxdriver/RegistryKey.h"
-
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -27,7 +27,9 @@ TEST(UserNameTest, EnteredNamesAreCheckedAfterTrimming) {
         {"a\\b", NameCheck::BadCharacter},
         {"/", NameCheck::BadCharacter},
         {"..", NameCheck::Ok}, // no separator, so no path step; the folder name escapes the dots
-        {"a\x01" "b", NameCheck::BadCharacter},
+        {"a\x01"
+         "b",
+         NameCheck::BadCharacter},
         {"tab\tinside", NameCheck::BadCharacter},
         {"del\x7f", NameCheck::BadCharacter},
         {"c1\x81", NameCheck::BadCharacter},
@@ -50,7 +52,10 @@ TEST(UserNameTest, EnteredNamesAreCheckedAfterTrimming) {
 TEST(UserNameTest, OneFoldServesOrderAndEquality) {
     EXPECT_TRUE(username::sameName("ALICE", "Alice"));
     EXPECT_TRUE(username::sameName("\xc9mile", "\xe9mile"));
-    EXPECT_TRUE(username::sameName("\x8a" "a", "\x9a" "A"));
+    EXPECT_TRUE(username::sameName("\x8a"
+                                   "a",
+                                   "\x9a"
+                                   "A"));
     EXPECT_FALSE(username::sameName("Alice", "Alicia"));
     EXPECT_TRUE(username::lessName("Alice", "bob"));
     EXPECT_TRUE(username::lessName("bob", "carol"));
@@ -63,12 +68,8 @@ TEST(UserNameTest, FolderNamesAreEscapedAndCapped) {
         std::string name;
         std::string folder;
     } cases[] = {
-        {"Anne-Marie", "Anne#45#Marie"},
-        {"a b", "a b"},
-        {"a_b", "a#95#b"},
-        {"..", "#46##46#"},
-        {"\xe9", "#4294967273#"},
-        {"", ""},
+        {"Anne-Marie", "Anne#45#Marie"}, {"a b", "a b"}, {"a_b", "a#95#b"}, {"..", "#46##46#"},
+        {"\xe9", "#4294967273#"},        {"", ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(username::safeFolderName(c.name), c.folder);

@@ -1,16 +1,15 @@
 // The user screens' actions over small fixture layouts: the entry of a new name, choosing, deleting, the
 // limits of the list, and the confirmation text.
+#include "engine/DrawContext.h"
 #include "game/shell/UserList.h"
 #include "game/shell/VelmarisUserData.h"
 #include "game/shell/VelmarisUserManager.h"
 #include "tests/game/shell/ShellTestEngine.h"
-#include "engine/DrawContext.h"
 #include "tools/ButtonBase.h"
 #include "tools/EditBox.h"
 #include "tools/TextItem.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace {
@@ -48,9 +47,8 @@ protected:
                        "<imageButton name=\"new\" upImg=\"img/button.png\" action=\"userSelectNew\"/>"
                        "<imageButton name=\"delete\" upImg=\"img/button.png\" action=\"userSelectDelete\"/>"
                        "<imageButton name=\"select\" upImg=\"img/button.png\" action=\"userSelectDone\"/></screen>");
-        engine.addFile("layouts/delete.xml",
-                       "<screen><text name=\"confirmString\" font=\"fonts/any.xml\" "
-                       "string=\"Delete %s? 100% sure, %d %n\"/></screen>");
+        engine.addFile("layouts/delete.xml", "<screen><text name=\"confirmString\" font=\"fonts/any.xml\" "
+                                             "string=\"Delete %s? 100% sure, %d %n\"/></screen>");
         engine.addFile("layouts/entry.xml", "<screen><editBox name=\"nameEntry\" strLen=\"12\"/></screen>");
         getUserList().reset();
     }

@@ -1,7 +1,8 @@
 // The user switch: the old record saved, the new user's key the user root, its record restored or made.
+#include "game/shell/UserSwitch.h"
+
 #include "data/DataAccess.h"
 #include "game/shell/UserList.h"
-#include "game/shell/UserSwitch.h"
 #include "tests/game/shell/ShellTestEngine.h"
 
 #include <gtest/gtest.h>
