@@ -277,8 +277,9 @@ bool RegistryKey::deleteSubKey(const std::string& name, bool recursive) {
     if (m_handle == kNoKey) {
         return false;
     }
-    // The empty name would open this key itself and delete everything below it.
-    if (name.empty()) {
+    // The empty name would open this key itself and delete everything below it; a path would reach past the
+    // child the caller named. A child name is exactly one component.
+    if (name.empty() || name.find('\\') != std::string::npos) {
         logFailure("delete subkey", name, plat::KeyStore::statusText(Status::BadName));
         return false;
     }
@@ -361,7 +362,12 @@ bool RegistryKey::setInt(const std::string& name, int value) {
     const auto bits = static_cast<uint32_t>(value);
     const uint8_t bytes[4] = {static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8),
                               static_cast<uint8_t>(bits >> 16), static_cast<uint8_t>(bits >> 24)};
-    return m_store->setValue(m_handle, name, ValueType::Int32, bytes, sizeof bytes) == Status::Ok;
+    const Status status = m_store->setValue(m_handle, name, ValueType::Int32, bytes, sizeof bytes);
+    if (status != Status::Ok) {
+        logFailure("set registry value", name, plat::KeyStore::statusText(status));
+        return false;
+    }
+    return true;
 }
 
 int RegistryKey::getInt(const std::string& name, int defaultValue) {
@@ -396,7 +402,12 @@ bool RegistryKey::setBinary(const std::string& name, const void* data, int size)
     if (size < 0 || (data == nullptr && size != 0) || !createIfMissing()) {
         return false;
     }
-    return m_store->setValue(m_handle, name, ValueType::Binary, data, static_cast<size_t>(size)) == Status::Ok;
+    const Status status = m_store->setValue(m_handle, name, ValueType::Binary, data, static_cast<size_t>(size));
+    if (status != Status::Ok) {
+        logFailure("set registry value", name, plat::KeyStore::statusText(status));
+        return false;
+    }
+    return true;
 }
 
 int RegistryKey::getBinary(const std::string& name, void* buffer, int size) {

@@ -23,6 +23,7 @@ public:
     // Removes every listed value and every sub-key.
     virtual void clear() = 0;
     virtual bool listSubKeys(std::vector<std::string>& names) = 0;
+    // name is one child's name, never a path.
     virtual bool deleteSubKey(const std::string& name, bool recursive) = 0;
     virtual bool listValues(std::vector<std::string>& names) = 0;
 

@@ -20,4 +20,9 @@ std::string utf8FromCp1252(std::string_view text);
 // continuation bytes, over-long forms, surrogates, values past U+10FFFF) are dropped.
 std::string cp1252FromUtf8(std::string_view text);
 
+// CP1252 folded to lower case: ASCII, the Latin-1 letters (but for the multiplication sign), and the four
+// pairs CP1252 adds in 0x80-0x9F. The one fold of the program's names: the key store's and the user list's.
+unsigned char foldCp1252(unsigned char c);
+std::string foldCp1252(std::string_view text);
+
 } // namespace plat

@@ -2,6 +2,7 @@
 // Every name reaches SQL as a bound parameter; names are stored as bytes beside their case-folded form.
 #include "plat/KeyStore.h"
 
+#include "plat/Cp1252.h"
 #include "plat/DataFolder.h"
 
 #include <cerrno>
@@ -26,33 +27,8 @@ constexpr const char* kHiveNames[] = {"HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER"}
 
 thread_local std::string tLastFailure;
 
-// CP1252 folded to lower case: ASCII, the Latin-1 letters (but for the multiplication sign), and the four
-// pairs CP1252 adds in 0x80-0x9F. Names hold the program's CP1252 text, never UTF-8.
-unsigned char foldByte(unsigned char c) {
-    if (c >= 'A' && c <= 'Z') {
-        return static_cast<unsigned char>(c + 32);
-    }
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) {
-        return static_cast<unsigned char>(c + 32);
-    }
-    switch (c) {
-    case 0x8A: // S with caron
-    case 0x8C: // OE
-    case 0x8E: // Z with caron
-        return static_cast<unsigned char>(c + 16);
-    case 0x9F: // Y with diaeresis
-        return 0xFF;
-    default:
-        return c;
-    }
-}
-
 std::string foldName(std::string_view name) {
-    std::string folded(name);
-    for (char& c : folded) {
-        c = static_cast<char>(foldByte(static_cast<unsigned char>(c)));
-    }
-    return folded;
+    return foldCp1252(name);
 }
 
 // The names of a "\\"-joined path; nothing when one is empty or over-long. As in the registry, one trailing

@@ -1,0 +1,219 @@
+// Loading and saving the settings. A stored value that is of the wrong type, out of its range or unreadable
+// is replaced by its default with a log line, so a damaged value never reaches the game.
+#include "game/shell/VelmarisOptions.h"
+
+#include "data/PrintLog.h"
+#include "engine/Engine.h"
+#include "engine/PersistSave.h"
+#include "plat/Cp1252.h"
+#include "plat/FileSystem.h"
+#include "plat/KeyStore.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <set>
+#include <vector>
+
+namespace {
+
+bool gToldOnce = false;
+
+// The names of the key's values, folded, to tell a value of the wrong type from a missing one.
+std::set<std::string> storedNames(engine::PersistKey* key) {
+    std::vector<std::string> names;
+    key->listValues(names);
+    std::set<std::string> folded;
+    for (const std::string& name : names) {
+        folded.insert(plat::foldCp1252(name));
+    }
+    return folded;
+}
+
+// A number as the C library reads it, but only when the whole text is one.
+bool parseFloat(const std::string& text, float& value) {
+    if (text.empty()) {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const double parsed = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || *end != '\0' || errno == ERANGE) {
+        return false;
+    }
+    value = static_cast<float>(parsed);
+    return true;
+}
+
+// A store file that SQLite cannot be holding (its header is not one) is damaged: it is moved aside, never
+// deleted, so the next start makes a fresh store and the player's old data can still be recovered by hand.
+void moveDamagedStoreAside() {
+    const plat::PathResult path = plat::KeyStore::defaultPath();
+    if (!path.ok() || plat::fs::entryKind(path.path) != plat::fs::EntryKind::File) {
+        return;
+    }
+    static constexpr char kHeader[] = "SQLite format 3";
+    char header[sizeof kHeader] = {};
+    std::ifstream file(path.path, std::ios::binary);
+    file.read(header, sizeof header);
+    const bool isStore = file.gcount() == static_cast<std::streamsize>(sizeof header) &&
+                         std::string(header, sizeof header) == std::string(kHeader, sizeof kHeader);
+    file.close();
+    if (isStore) {
+        return;
+    }
+    const std::string aside = path.path + ".damaged-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    std::string error;
+    if (plat::fs::renameNoReplace(path.path, aside, &error)) {
+        printLog("The settings store %s was damaged and has been moved to %s\n", path.path.c_str(), aside.c_str());
+    } else {
+        printLog("The settings store %s is damaged and could not be moved aside: %s\n", path.path.c_str(),
+                 error.c_str());
+    }
+}
+
+std::string hexId(uint64_t id) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(id));
+    return text;
+}
+
+} // namespace
+
+VelmarisOptions::VelmarisOptions() {
+    if (engine::gEngine != nullptr) {
+        m_key = engine::gEngine->openAppPersistKey();
+    }
+}
+
+VelmarisOptions::~VelmarisOptions() = default;
+
+void VelmarisOptions::resetToldOnce() {
+    gToldOnce = false;
+}
+
+void VelmarisOptions::reportUnavailableStore() {
+    printLog("The application key could not be opened; the settings live in memory with their defaults\n");
+    if (gToldOnce) {
+        return;
+    }
+    gToldOnce = true;
+    moveDamagedStoreAside();
+    if (engine::gEngine != nullptr) {
+        engine::gEngine->messageBox(kStoreUnavailableCaption, "%s", kStoreUnavailableText);
+    }
+}
+
+void VelmarisOptions::loadDefaults() {
+    m_fullScreen = engine::gEngine != nullptr && engine::gEngine->getFullScreenSetting();
+    m_musicEnabled = true;
+    m_soundEnabled = true;
+    m_useCustomCursor = false;
+    m_showTimerText = false;
+    m_mouseSpeed = 1;
+    m_gameDetail = 2;
+    m_iLink.clear();
+    m_visitUrl = kDefaultVisitUrl;
+    m_crashNoDmpMsg.clear();
+    m_crashDmpMsg.clear();
+    m_elapsedTime = 0;
+    m_lastVersion = 0.1f;
+    m_uid = hexId(engine::gEngine != nullptr ? engine::gEngine->newUniqueId() : 0);
+}
+
+int VelmarisOptions::readInt(const std::string& name, int defaultValue, int low, int high) {
+    const int first = m_key->getInt(name, INT_MIN);
+    if (first == INT_MIN && m_key->getInt(name, INT_MAX) == INT_MAX) {
+        if (storedNames(m_key.get()).count(plat::foldCp1252(name)) != 0) {
+            printLog("Setting \"%s\" is not stored as a number; using %d\n", name.c_str(), defaultValue);
+        }
+        return defaultValue;
+    }
+    if (first < low || first > high) {
+        printLog("Setting \"%s\" holds %d, outside %d to %d; using %d\n", name.c_str(), first, low, high, defaultValue);
+        return defaultValue;
+    }
+    return first;
+}
+
+bool VelmarisOptions::readBool(const std::string& name, bool defaultValue) {
+    return readInt(name, defaultValue ? 1 : 0, 0, 1) != 0;
+}
+
+std::string VelmarisOptions::readString(const std::string& name, const std::string& defaultValue) {
+    static const std::string kProbeA = "\x01"
+                                       "a";
+    static const std::string kProbeB = "\x01"
+                                       "b";
+    const std::string first = m_key->getString(name, kProbeA);
+    if (first == kProbeA && m_key->getString(name, kProbeB) == kProbeB) {
+        if (storedNames(m_key.get()).count(plat::foldCp1252(name)) != 0) {
+            printLog("Setting \"%s\" is not stored as text; using its default\n", name.c_str());
+        }
+        return defaultValue;
+    }
+    return first;
+}
+
+void VelmarisOptions::load() {
+    loadDefaults();
+    if (!m_key) {
+        reportUnavailableStore();
+        return;
+    }
+    m_fullScreen = readBool("FullScreen", m_fullScreen);
+    m_musicEnabled = readBool("MusicEnabled", true);
+    m_soundEnabled = readBool("SoundEnabled", true);
+    m_useCustomCursor = readBool("UseCustomCursor", false);
+    m_showTimerText = readBool("showtimertext", false);
+    m_mouseSpeed = readInt("MouseSpeed", 1, 0, 3);
+    m_gameDetail = readInt("GameDetail", 2, 0, 2);
+    m_iLink = readString("ILink", "");
+    m_visitUrl = readString("VisitURL", kDefaultVisitUrl);
+    m_crashNoDmpMsg = readString("CrashNoDmpMsg", "");
+    m_crashDmpMsg = readString("CrashDmpMsg", m_crashNoDmpMsg);
+    m_elapsedTime = readInt("ElapsedTime", 0, INT_MIN, INT_MAX);
+    const std::string version = readString("lastversion", "0.1");
+    if (!parseFloat(version, m_lastVersion)) {
+        printLog("Setting \"lastversion\" holds \"%s\", which is no number; using 0.1\n", version.c_str());
+        m_lastVersion = 0.1f;
+    }
+    m_uid = readString("uid", m_uid);
+}
+
+void VelmarisOptions::save() {
+    if (!m_key) {
+        return;
+    }
+    // Each write's failure is logged by the key; the save scope keeps a failed save from landing half.
+    engine::PersistSave scope(m_key.get());
+    m_key->setInt("showtimertext", m_showTimerText ? 1 : 0);
+    m_key->setInt("UseCustomCursor", m_useCustomCursor ? 1 : 0);
+    m_key->setInt("FullScreen", m_fullScreen ? 1 : 0);
+    m_key->setInt("MusicEnabled", m_musicEnabled ? 1 : 0);
+    m_key->setInt("SoundEnabled", m_soundEnabled ? 1 : 0);
+    m_key->setInt("MouseSpeed", m_mouseSpeed);
+    m_key->setInt("GameDetail", m_gameDetail);
+    m_key->setString("ILink", m_iLink);
+    m_key->setString("VisitURL", m_visitUrl);
+    m_key->setInt("ElapsedTime", m_elapsedTime);
+    char version[64];
+    std::snprintf(version, sizeof version, "%f", static_cast<double>(m_lastVersion));
+    m_key->setString("lastversion", version);
+    m_key->setString("uid", m_uid);
+    if (!scope.commit()) {
+        printLog("The settings could not be saved\n");
+    }
+}
+
+float VelmarisOptions::getMouseSpeedFactor() {
+    static constexpr float kFactors[] = {0.8f, 1.0f, 1.15f, 1.3f};
+    const int index = getMouseSpeed();
+    if (index < 0) {
+        return kFactors[0];
+    }
+    return kFactors[index > 3 ? 3 : index];
+}
