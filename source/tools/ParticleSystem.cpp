@@ -188,12 +188,8 @@ void ParticleStream::buildParticles(const ParticleStreamDef& def) {
             m_frames.emplace_back(static_cast<engine::Image*>(anim->getChild(i))->getSurface());
         }
     }
-    m_pool.assign(static_cast<size_t>(count), Particle());
+    m_slots.assign(static_cast<size_t>(count), Slot());
     m_live.reserve(static_cast<size_t>(count));
-    // Animation mode may have no numbered images: there is no image index to step.
-    for (int i = 0; i < count && n > 0; ++i) {
-        m_pool[static_cast<size_t>(i)].image = m_images[static_cast<size_t>(i % n)].get();
-    }
     if (def.colorMode != 0) {
         setColorMode(def.colorMode);
     }
@@ -226,9 +222,16 @@ void ParticleStream::showLive(bool live) {
     }
 }
 
+void ParticleStream::retire(const Particle& p) {
+    Slot& slot = m_slots[static_cast<size_t>(p.slot)];
+    slot.live = false;
+    slot.rotation = p.rotation;
+    slot.carry = p.carry;
+}
+
 void ParticleStream::killAll() {
-    for (const int slot : m_live) {
-        m_pool[static_cast<size_t>(slot)].live = false;
+    for (const Particle& p : m_live) {
+        retire(p);
     }
     m_live.clear();
     showLive(false);
@@ -258,8 +261,8 @@ void ParticleStream::update(engine::UpdateContext* ctx) {
     const bool validRect = killRect.left < killRect.right && killRect.top < killRect.bottom;
     const engine::Vector2<float> own = getPosition();
     size_t kept = 0;
-    for (const int slot : m_live) {
-        Particle& p = m_pool[static_cast<size_t>(slot)];
+    for (size_t i = 0; i < m_live.size(); ++i) {
+        const Particle& p = m_live[i];
         bool dies = false;
         if (validRect) {
             const float dx = std::trunc(p.position.x - own.x);
@@ -271,9 +274,12 @@ void ParticleStream::update(engine::UpdateContext* ctx) {
             dies = p.remainingLife < 0.0f;
         }
         if (dies) {
-            p.live = false;
+            retire(p);
         } else {
-            m_live[kept++] = slot;
+            if (kept != i) {
+                m_live[kept] = p;
+            }
+            ++kept;
         }
     }
     m_live.resize(kept);
@@ -315,10 +321,7 @@ void ParticleStream::update(engine::UpdateContext* ctx) {
     engine::Component::update(ctx);
     // Where a black hole pulls independent particles: the stream does not move while they step.
     engine::Vector2<float> blackHoleTarget = blackHolePosition;
-    if (std::any_of(m_live.begin(), m_live.end(), [&](int slot) {
-            const Particle& p = m_pool[static_cast<size_t>(slot)];
-            return p.blackHole && p.offsetType == 0;
-        })) {
+    if (std::any_of(m_live.begin(), m_live.end(), [](const Particle& p) { return p.blackHole && p.offsetType == 0; })) {
         blackHoleTarget = blackHoleTarget + getAbsolutePosition();
     }
     // The offset goes in and out of each particle's place, as it did through each particle's
@@ -326,8 +329,7 @@ void ParticleStream::update(engine::UpdateContext* ctx) {
     // runs stay the same picture for picture.
     ctx->offset += own;
     engine::Vector2<float> offset = ctx->offset;
-    for (const int slot : m_live) {
-        Particle& p = m_pool[static_cast<size_t>(slot)];
+    for (Particle& p : m_live) {
         stepParticle(p, dt, blackHoleTarget);
         offset += p.position;
         offset -= p.position;
@@ -366,16 +368,16 @@ void ParticleStream::stepParticle(Particle& p, float dt, const engine::Vector2<f
     }
     p.opacity = std::isnan(opacity) ? 0.0f : std::clamp(opacity, 0.0f, 1.0f);
     p.scale = scale;
-    if (p.jitters) {
-        p.jitterTime += dt;
-        const float ox = engine::waveSwing(p.jitterTime, p.jitterXPeriod) * p.jitterXAmplitude;
-        const float oy = engine::waveSwing(p.jitterTime, p.jitterYPeriod) * p.jitterYAmplitude;
-        p.position = {p.position.x + ox - p.jitterLastX, p.position.y + oy - p.jitterLastY};
-        p.jitterLastX = ox;
-        p.jitterLastY = oy;
+    if (p.carry.jitters) {
+        p.carry.jitterTime += dt;
+        const float ox = engine::waveSwing(p.carry.jitterTime, p.carry.jitterXPeriod) * p.carry.jitterXAmplitude;
+        const float oy = engine::waveSwing(p.carry.jitterTime, p.carry.jitterYPeriod) * p.carry.jitterYAmplitude;
+        p.position = {p.position.x + ox - p.carry.jitterLastX, p.position.y + oy - p.carry.jitterLastY};
+        p.carry.jitterLastX = ox;
+        p.carry.jitterLastY = oy;
     }
     if (!m_frames.empty()) {
-        p.frame = engine::AnimImage::stepLoopedFrame(p.framePosition, m_animationRate * dt, 0,
+        p.frame = engine::AnimImage::stepLoopedFrame(p.carry.framePosition, m_animationRate * dt, 0,
                                                       static_cast<int>(m_frames.size()) - 1);
     }
 }
@@ -394,8 +396,7 @@ void ParticleStream::draw(engine::DrawContext* ctx) {
     }
     const engine::DrawState base = ctx->getState();
     const int frameCount = static_cast<int>(m_frames.size());
-    for (const int slot : m_live) {
-        const Particle& p = m_pool[static_cast<size_t>(slot)];
+    for (const Particle& p : m_live) {
         if (!(p.opacity > 0.0f)) {
             continue;
         }
@@ -429,18 +430,25 @@ void ParticleStream::draw(engine::DrawContext* ctx) {
 }
 
 void ParticleStream::emit(float x, float y) {
-    Particle* particle = nullptr;
-    for (int probe = 0; probe < kParticleEmitProbes && !m_pool.empty(); ++probe) {
-        const size_t slot = static_cast<size_t>(engine::rand()) % m_pool.size();
-        if (!m_pool[slot].live) {
-            particle = &m_pool[slot];
+    Slot* slot = nullptr;
+    for (int probe = 0; probe < kParticleEmitProbes && !m_slots.empty(); ++probe) {
+        const size_t index = static_cast<size_t>(engine::rand()) % m_slots.size();
+        if (!m_slots[index].live) {
+            slot = &m_slots[index];
             break;
         }
     }
-    if (!particle) {
+    if (!slot) {
         return;
     }
-    Particle& p = *particle;
+    Particle p;
+    p.slot = static_cast<int>(slot - m_slots.data());
+    p.rotation = slot->rotation;
+    p.carry = slot->carry;
+    // Animation mode may have no numbered images: there is no image index to step.
+    if (!m_images.empty()) {
+        p.image = m_images[static_cast<size_t>(p.slot) % m_images.size()].get();
+    }
     p.blackHole = blackHole;
     p.acceleration = acceleration.getRandom();
     const float px = startPositionX.getRandom();
@@ -476,23 +484,23 @@ void ParticleStream::emit(float x, float y) {
         // A wave of its own from time 0; without amplitudes the slot keeps the wave it had.
         const float yp = jitterYPeriod.getRandom();
         const float xp = jitterXPeriod.getRandom();
-        p.jitters = true;
-        p.jitterXPeriod = xp == 0.0f ? 1.0f : xp;
-        p.jitterYPeriod = yp == 0.0f ? 1.0f : yp;
-        p.jitterXAmplitude = ax;
-        p.jitterYAmplitude = ay;
-        p.jitterTime = 0.0f;
-        p.jitterLastX = 0.0f;
-        p.jitterLastY = 0.0f;
+        p.carry.jitters = true;
+        p.carry.jitterXPeriod = xp == 0.0f ? 1.0f : xp;
+        p.carry.jitterYPeriod = yp == 0.0f ? 1.0f : yp;
+        p.carry.jitterXAmplitude = ax;
+        p.carry.jitterYAmplitude = ay;
+        p.carry.jitterTime = 0.0f;
+        p.carry.jitterLastX = 0.0f;
+        p.carry.jitterLastY = 0.0f;
     }
     p.externalForce = externalForce;
     // A life of 0 or less ends at emission: the particle is drawn from the pool but never shown.
     if (!(p.life > 0.0f)) {
-        p.remainingLife = -1.0f;
+        retire(p);
         return;
     }
-    p.live = true;
-    m_live.push_back(static_cast<int>(particle - m_pool.data()));
+    slot->live = true;
+    m_live.push_back(p);
 }
 
 // ---- ParticleSystem ----

@@ -22,8 +22,21 @@ inline constexpr int kParticlePoolLimit = 2000;
 // Probes of random pool slots for a free particle before an emission is skipped.
 inline constexpr int kParticleEmitProbes = 25;
 
-// One slot of a stream's pool. What a slot carries from one life to the next (its turn, its
-// jitter and its animation frame) stays with the slot, as it did when each was a component.
+// What a pool slot carries from one of its particles to the next besides the turn: its jitter
+// wave and its animation frame stay with the slot, as they did when each slot was a component.
+struct ParticleCarry {
+    float framePosition = 0.0f;
+    bool jitters = false;
+    float jitterXPeriod = 1.0f;
+    float jitterYPeriod = 1.0f;
+    float jitterXAmplitude = 0.0f;
+    float jitterYAmplitude = 0.0f;
+    float jitterTime = 0.0f;
+    float jitterLastX = 0.0f;
+    float jitterLastY = 0.0f;
+};
+
+// One live particle, kept by value in its stream in emission order.
 struct Particle {
     const engine::Vector2<float>& getPosition() const { return position; }
     engine::Vector2<float> getScale() const { return {scale, scale}; }
@@ -39,32 +52,22 @@ struct Particle {
     float endOpacity = 1.0f;
     float life = 1.0f;
     float remainingLife = 1.0f;
-    float rotation = 0.0f;       // radians
+    float rotation = 0.0f;       // radians; carried over from the slot's last particle
     float rotationOffset = 0.0f; // radians
     float rotationSpeed = 0.0f;  // radians per second
     float scale = 1.0f;
     float opacity = 1.0f;
-    engine::Component* followComponent = nullptr;
     engine::Surface* image = nullptr; // the slot's picture outside the animation mode; the stream holds it
+    engine::Component* followComponent = nullptr;
+    int slot = 0;
     int offsetType = 0;
-    bool live = false;
+    // Position on the opacity keys, as the particle's key cursor left it; -1 before the first.
+    int keyCursor = -1;
+    int frame = 0; // the animation frame shown, -1 for none
     bool blackHole = false;
     bool rotateWithVelocity = false;
     bool hasOpacityKeys = false;
-    bool jitters = false;
-    // Position on the opacity keys, as the slot's key cursor left it; -1 before the first.
-    int keyCursor = -1;
-    // The animation mode's frame position and the frame it shows (-1 shows none).
-    float framePosition = 0.0f;
-    int frame = 0;
-    // The jitter wave: periods, amplitudes, its time and the offset it last added.
-    float jitterXPeriod = 1.0f;
-    float jitterYPeriod = 1.0f;
-    float jitterXAmplitude = 0.0f;
-    float jitterYAmplitude = 0.0f;
-    float jitterTime = 0.0f;
-    float jitterLastX = 0.0f;
-    float jitterLastY = 0.0f;
+    ParticleCarry carry;
 };
 
 class ParticleStream : public engine::Container {
@@ -92,10 +95,10 @@ public:
     // Emits one free particle at (x, y); nothing when no free particle turns up.
     void emit(float x, float y);
 
-    int getPoolSize() const { return static_cast<int>(m_pool.size()); }
+    int getPoolSize() const { return static_cast<int>(m_slots.size()); }
     int getLiveCount() const { return static_cast<int>(m_live.size()); }
-    // The live particle at index (emission order); it stays valid while the stream lives.
-    Particle* getParticle(int index) { return &m_pool[static_cast<size_t>(m_live[static_cast<size_t>(index)])]; }
+    // The live particle at index, in emission order; deaths of earlier ones move it down.
+    Particle* getParticle(int index) { return &m_live[static_cast<size_t>(index)]; }
     float getAccumulator() const { return emissionAccumulator; }
     bool isEmitting() const { return emitting; }
 
@@ -147,9 +150,17 @@ private:
     void killAll();
     void showLive(bool live);
 
-    std::vector<Particle> m_pool;
-    // Slots of the live particles in emission order.
-    std::vector<int> m_live;
+    // A pool slot: free or lent to a live particle, and what it carries between its particles.
+    struct Slot {
+        bool live = false;
+        float rotation = 0.0f;
+        ParticleCarry carry;
+    };
+    void retire(const Particle& p);
+
+    std::vector<Slot> m_slots;
+    // The live particles in emission order, never more than the pool, so never reallocated.
+    std::vector<Particle> m_live;
     std::vector<engine::Ref<engine::Surface>> m_images;
     std::vector<engine::Ref<engine::Surface>> m_frames;
     float m_animationRate = 15.0f;
