@@ -23,9 +23,8 @@ constexpr uint32_t kStructureChanged = kFlagBoundsDirty | kFlagChildrenChanged;
 // most of the wait. The update and bounds passes read the first line (flags, bounds, place), a
 // draw the first two or three (an object need not start on a line). A hint only; it never faults.
 // Always inlined: as a call whose only effect is a hint, it would be dropped as doing nothing.
-template <size_t kLines>
+template <size_t kLines, size_t kAhead>
 [[gnu::always_inline]] inline void prefetchAhead(const std::vector<Component*>& children, size_t index) {
-    constexpr size_t kAhead = 4;
     if (index + kAhead < children.size()) {
         const char* next = reinterpret_cast<const char*>(children[index + kAhead]);
         for (size_t line = 0; line < kLines; ++line) {
@@ -87,7 +86,7 @@ void Container::draw(DrawContext* ctx) {
     // this list or drop the child itself.
     const HoldRemoved depth(*this);
     for (size_t i = 0; i < m_children.size(); ++i) {
-        prefetchAhead<3>(m_children, i);
+        prefetchAhead<3, 8>(m_children, i);
         Component* child = m_children[i];
         const uint32_t shown = ~child->suppressedFlags;
         if ((child->getSubtreeFlags() & shown & (kFlagVisible | kFlagHasOpacity)) != (kFlagVisible | kFlagHasOpacity) ||
@@ -136,7 +135,7 @@ void Container::update(UpdateContext* ctx) {
     ctx->offset += position;
     size_t i = 0;
     while (i < m_children.size()) {
-        prefetchAhead<1>(m_children, i);
+        prefetchAhead<2, 16>(m_children, i);
         Component* child = m_children[i];
         const uint32_t live = ~child->suppressedFlags;
         if ((child->getSubtreeFlags() & live & kUpdateWanted) &&
@@ -185,7 +184,7 @@ void Container::updateBounds() {
     uint32_t gathered = 0;
     Rect<float> b = m_localBounds;
     for (size_t i = 0; i < m_children.size(); ++i) {
-        prefetchAhead<1>(m_children, i);
+        prefetchAhead<2, 16>(m_children, i);
         Component* child = m_children[i];
         if (child->getSubtreeFlags() & ~child->suppressedFlags & kFlagBoundsDirty) {
             child->updateBounds();
