@@ -19,9 +19,10 @@ namespace {
 constexpr uint32_t kUpdateWanted = kUpdateFlags;
 constexpr uint32_t kStructureChanged = kFlagBoundsDirty | kFlagChildrenChanged;
 
-// Children lie scattered on the heap: fetching the lines a pass reads a few children ahead hides
+// Children lie scattered on the heap: fetching the lines a pass reads some children ahead hides
 // most of the wait. The update and bounds passes read the first line (flags, bounds, place), a
-// draw the first two or three (an object need not start on a line). A hint only; it never faults.
+// draw the first two; one more line each, as an object need not start on one. A hint only: it
+// never faults.
 // Always inlined: as a call whose only effect is a hint, it would be dropped as doing nothing.
 template <size_t kLines, size_t kAhead>
 [[gnu::always_inline]] inline void prefetchAhead(const std::vector<Component*>& children, size_t index) {
