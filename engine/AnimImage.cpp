@@ -41,7 +41,7 @@ int AnimImage::advancePosition(float dt) {
             m_position = static_cast<float>(m_first);
             shown = m_first;
         } else if (m_position > 0.0f) {
-            wrapBelow(span);
+            wrapBelow(m_position, m_first, span);
             shown = truncToInt(m_position);
         }
     }
@@ -51,35 +51,53 @@ int AnimImage::advancePosition(float dt) {
             m_playing = false;
             m_position = static_cast<float>(m_last);
         } else if (m_position > 0.0f) {
-            wrapAbove(span);
+            wrapAbove(m_position, m_first, m_last, span);
             shown = truncToInt(m_position);
         }
     }
     return shown;
 }
 
-void AnimImage::wrapBelow(float span) {
-    const float distance = static_cast<float>(m_first) - m_position;
+int AnimImage::stepLoopedFrame(float& position, float frames, int first, int last) {
+    position += frames;
+    if (std::isnan(position)) {
+        position = static_cast<float>(first);
+    }
+    int shown = truncToInt(position);
+    const float span = static_cast<float>(int64_t{last} - first + 1);
+    if (shown < first && position > 0.0f) {
+        wrapBelow(position, first, span);
+        shown = truncToInt(position);
+    }
+    if (shown > last && position > 0.0f) {
+        wrapAbove(position, first, last, span);
+        shown = truncToInt(position);
+    }
+    return std::max(shown, -1);
+}
+
+void AnimImage::wrapBelow(float& position, int first, float span) {
+    const float distance = static_cast<float>(first) - position;
     if (!(span > 0.0f) || !std::isfinite(distance)) {
         return;
     }
     // Adding whole ranges until the position reaches the first frame, in one step.
     const float rest = std::fmod(distance, span);
-    m_position = rest == 0.0f ? static_cast<float>(m_first) : static_cast<float>(m_first) - rest + span;
+    position = rest == 0.0f ? static_cast<float>(first) : static_cast<float>(first) - rest + span;
 }
 
-void AnimImage::wrapAbove(float span) {
-    const float distance = m_position - static_cast<float>(m_last);
+void AnimImage::wrapAbove(float& position, int first, int last, float span) {
+    const float distance = position - static_cast<float>(last);
     if (!(span > 0.0f)) {
         return;
     }
     if (!std::isfinite(distance)) {
-        m_position = static_cast<float>(m_first);
+        position = static_cast<float>(first);
         return;
     }
     // Taking whole ranges off until the position is no longer past the last frame, in one step.
     const float rest = std::fmod(distance, span);
-    m_position = rest == 0.0f ? static_cast<float>(m_last) : static_cast<float>(m_last) + rest - span;
+    position = rest == 0.0f ? static_cast<float>(last) : static_cast<float>(last) + rest - span;
 }
 
 int AnimImage::loadFrames(const std::string& base, const char* extension, int first) {

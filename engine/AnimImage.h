@@ -43,6 +43,10 @@ public:
     // The range over every child; returns its last index.
     virtual int resetRange();
 
+    // The looping step over frames first..last for holders of many frame positions: moves
+    // position by frames and answers the frame shown, as a playing looped animation does (-1 for none).
+    static int stepLoopedFrame(float& position, float frames, int first, int last);
+
     float getPosition() const { return m_position; }
     int getFirst() const { return m_first; }
     int getLast() const { return m_last; }
@@ -52,8 +56,8 @@ private:
     int advancePosition(float dt);
     // While looping, a position below the range or above it moves by whole ranges until it is
     // inside, as if stepped one range at a time; an inverted range does not wrap.
-    void wrapBelow(float span);
-    void wrapAbove(float span);
+    static void wrapBelow(float& position, int first, float span);
+    static void wrapAbove(float& position, int first, int last, float span);
 
     float m_frameRate = 10.0f;
     float m_position = 0.0f;

@@ -4,6 +4,7 @@
 
 #include "engine/Container.h"
 #include "engine/DrawContext.h"
+#include "engine/PlainDraw.h"
 #include "engine/Engine.h"
 #include "engine/Scene.h"
 #include "engine/UpdateContext.h"
@@ -18,6 +19,14 @@ namespace {
 
 // The clip that turns an unclipped target into an explicit one an exclusion can be cut from.
 constexpr Rect<int> kEverything(-50000, -50000, 50000, 50000);
+
+constexpr Color kDefaultColor{1.0f, 1.0f, 1.0f, 1.0f};
+
+// The name of a component that has none; made on first use, so no other static waits for it.
+const std::string& noName() {
+    static const std::string none;
+    return none;
+}
 
 } // namespace
 
@@ -83,19 +92,44 @@ void Component::setFont(Font* font) {
     markBoundsDirty();
 }
 
+Component::Rare& Component::rare() {
+    if (!m_rare) {
+        m_rare = std::make_unique<Rare>();
+    }
+    return *m_rare;
+}
+
+void Component::setName(const std::string& name) {
+    if (m_rare || !name.empty()) {
+        rare().name = name;
+    }
+}
+
+const std::string& Component::getName() {
+    return m_rare ? m_rare->name : noName();
+}
+
+const Color& Component::getColor() {
+    return m_rare ? m_rare->color : kDefaultColor;
+}
+
 void Component::setColor(float r, float g, float b) {
-    m_color.r = r;
-    m_color.g = g;
-    m_color.b = b;
+    Color& color = rare().color;
+    color.r = r;
+    color.g = g;
+    color.b = b;
 }
 
 void Component::setColor(const Color& color) {
-    m_color = color;
+    rare().color = color;
 }
 
 void Component::setMaskSurface(Surface* mask, const Vector2<float>& offset) {
-    m_maskSurface = mask;
-    m_maskOffset = offset;
+    if (!m_rare && !mask && offset.x == 0.0f && offset.y == 0.0f) {
+        return;
+    }
+    rare().maskSurface = mask;
+    rare().maskOffset = offset;
 }
 
 void Component::setBltFx(BltFx* fx) {
@@ -107,23 +141,16 @@ void Component::prepareDraw(DrawContext* ctx) {
     if (m_subtreeFlags & ~suppressedFlags & kFlagRotated) {
         ctx->setRotateFlag(true);
     }
-    {
-        const Vector2<float>& inherited = ctx->getState().scale;
-        ctx->translate(inherited.x * m_position.x, inherited.y * m_position.y);
-    }
+    placeInDrawState(ctx);
     DrawState& state = ctx->getState();
-    state.scale.x *= m_scale.x;
-    state.scale.y *= m_scale.y;
-    state.rotation += rotation;
-    state.opacity *= std::clamp(m_opacity, 0.0f, 1.0f);
     if (m_font) {
         state.font = m_font;
     }
     if (m_colorMode != 0) {
-        state.color = m_color;
+        state.color = getColor();
         state.setColorModeBits(m_colorMode);
-        if (m_maskSurface) {
-            ctx->setMask(m_maskSurface.get(), m_maskOffset);
+        if (m_rare && m_rare->maskSurface) {
+            ctx->setMask(m_rare->maskSurface.get(), m_rare->maskOffset);
         }
     }
     if (m_smoothType != 0) {
@@ -132,9 +159,7 @@ void Component::prepareDraw(DrawContext* ctx) {
     if (m_bltFx) {
         state.bltFx = m_bltFx;
     }
-    const int64_t excludeArea =
-        (int64_t{m_excludeRect.bottom} - m_excludeRect.top) * (int64_t{m_excludeRect.right} - m_excludeRect.left);
-    if (excludeArea >= 1) {
+    if (hasExcludeArea()) {
         ctx->addClipRect(RectList::kIntersect, kEverything);
         ctx->addClipRect(RectList::kSubtract, m_excludeRect);
     }
@@ -159,12 +184,18 @@ void Component::setInteractive(bool interactive) {
 }
 
 void Component::update(UpdateContext* ctx) {
+    updateOwnSteps(ctx, true);
+}
+
+void Component::updateOwnSteps(UpdateContext* ctx, bool refresh) {
     if (m_bltFx) {
         const Ref<BltFx> fx = m_bltFx;
         fx->update(ctx->dt);
     }
     runModifiers(ctx);
-    refreshHeld(kFlagNeedsUpdate | kFlagRemovePending | kFlagChildrenChanged);
+    if (refresh) {
+        refreshHeld(kUpdateFlags);
+    }
     if ((m_ownFlags & ~suppressedFlags & kFlagRemoveWhenFinished) && isFinished()) {
         setFlags(kFlagRemovePending);
     }
@@ -229,26 +260,27 @@ void Component::refreshFlags(uint32_t bits) {
 }
 
 void Component::runModifiers(UpdateContext* ctx) {
-    if (m_modifiers.empty()) {
+    if (!m_rare || m_rare->modifiers.empty()) {
         return;
     }
+    Rare& r = *m_rare;
     // By index: a modifier may detach itself or others while it runs. Those detached meanwhile
     // are retired rather than released until the run ends, which spares a counted reference per
     // modifier and frame.
     struct Running {
-        explicit Running(Component& c) : component(c) { ++component.m_modifierRuns; }
+        explicit Running(Rare& c) : component(c) { ++component.modifierRuns; }
         ~Running() {
-            if (--component.m_modifierRuns == 0 && !component.m_retiredModifiers.empty()) {
+            if (--component.modifierRuns == 0 && !component.retiredModifiers.empty()) {
                 std::vector<Ref<Modifier>> retired;
-                retired.swap(component.m_retiredModifiers);
+                retired.swap(component.retiredModifiers);
             }
         }
         Running(const Running&) = delete;
         Running& operator=(const Running&) = delete;
-        Component& component;
-    } running(*this);
-    for (size_t i = 0; i < m_modifiers.size(); ++i) {
-        m_modifiers[i]->apply(ctx, this);
+        Rare& component;
+    } running(r);
+    for (size_t i = 0; i < r.modifiers.size(); ++i) {
+        r.modifiers[i]->apply(ctx, this);
     }
 }
 
@@ -284,32 +316,40 @@ void Component::addModifier(Modifier* modifier) {
     if (!modifier) {
         return;
     }
-    const bool attached = std::any_of(m_modifiers.begin(), m_modifiers.end(),
+    std::vector<Ref<Modifier>>& modifiers = rare().modifiers;
+    const bool attached = std::any_of(modifiers.begin(), modifiers.end(),
                                       [modifier](const Ref<Modifier>& m) { return m.get() == modifier; });
     if (!attached) {
-        m_modifiers.emplace_back(modifier);
+        modifiers.emplace_back(modifier);
     }
     setFlags(kFlagNeedsUpdate);
 }
 
 void Component::removeModifier(Modifier* modifier) {
-    const auto it = std::find_if(m_modifiers.begin(), m_modifiers.end(),
+    if (!m_rare) {
+        return;
+    }
+    Rare& r = *m_rare;
+    const auto it = std::find_if(r.modifiers.begin(), r.modifiers.end(),
                                  [modifier](const Ref<Modifier>& m) { return m.get() == modifier; });
-    if (it != m_modifiers.end()) {
-        if (m_modifierRuns > 0) {
-            m_retiredModifiers.push_back(std::move(*it));
+    if (it != r.modifiers.end()) {
+        if (r.modifierRuns > 0) {
+            r.retiredModifiers.push_back(std::move(*it));
         }
-        m_modifiers.erase(it);
+        r.modifiers.erase(it);
     }
 }
 
 void Component::removeAllModifiers() {
+    if (!m_rare) {
+        return;
+    }
     // Swapped out first: releasing a modifier may run code that touches this list.
     std::vector<Ref<Modifier>> released;
-    released.swap(m_modifiers);
-    if (m_modifierRuns > 0) {
+    released.swap(m_rare->modifiers);
+    if (m_rare->modifierRuns > 0) {
         for (Ref<Modifier>& modifier : released) {
-            m_retiredModifiers.push_back(std::move(modifier));
+            m_rare->retiredModifiers.push_back(std::move(modifier));
         }
     }
 }

@@ -13,6 +13,7 @@
 #include "engine/Vector2.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ inline constexpr uint32_t kFlagRestrictedDraw = 0x0200;
 inline constexpr uint32_t kFlagUpdateTransparent = 0x0400;
 inline constexpr uint32_t kFlagHitInvisible = 0x0800;
 inline constexpr uint32_t kFlagRemoveWhenFinished = 0x1000;
+// The bits that make an update visit a subtree.
+inline constexpr uint32_t kUpdateFlags = kFlagNeedsUpdate | kFlagRemovePending | kFlagChildrenChanged;
 
 class Component : public Object {
 public:
@@ -64,14 +67,14 @@ public:
     virtual Font* getFont() { return m_font.get(); }
     virtual void setColor(float r, float g, float b);
     virtual void setColor(const Color& color);
-    virtual const Color& getColor() { return m_color; }
+    virtual const Color& getColor();
     virtual void setColorMode(int mode) { m_colorMode = mode; }
     virtual void setMaskSurface(Surface* mask, const Vector2<float>& offset);
     virtual int getColorMode() { return m_colorMode; }
     virtual void setSmoothType(int type) { m_smoothType = type; }
     virtual void setBltFx(BltFx* fx);
-    virtual void setName(const std::string& name) { m_name = name; }
-    virtual const std::string& getName() { return m_name; }
+    virtual void setName(const std::string& name);
+    virtual const std::string& getName();
     virtual std::string getClassName() { return "Component"; }
     // Applies this component to the draw state its container pushed for it.
     virtual void prepareDraw(DrawContext* ctx);
@@ -111,6 +114,12 @@ public:
     virtual void runModifiers(UpdateContext* ctx);
 
     void setFlags(uint32_t bits);
+    // True when this component's draw preparation changes nothing in the draw state but the place,
+    // scale, turn and opacity: no font, colour mode, smoothing, effect, exclusion or turned subtree.
+    bool preparesOnlyPlacement() const {
+        return !m_font && m_colorMode == 0 && m_smoothType == 0 && !m_bltFx &&
+               !(m_subtreeFlags & ~suppressedFlags & kFlagRotated) && !hasExcludeArea();
+    }
     static void markSubtreeFlags(Component* from, uint32_t bits);
     void addModifier(Modifier* modifier);
     void removeModifier(Modifier* modifier);
@@ -128,7 +137,7 @@ public:
     const Rect<int>& getExcludeRect() const { return m_excludeRect; }
     uint32_t getOwnFlags() const { return m_ownFlags; }
     uint32_t getSubtreeFlags() const { return m_subtreeFlags; }
-    int getModifierCount() const { return static_cast<int>(m_modifiers.size()); }
+    int getModifierCount() const { return m_rare ? static_cast<int>(m_rare->modifiers.size()) : 0; }
 
 protected:
     // Containers clear their children's remove-pending bit as they remove them.
@@ -136,6 +145,15 @@ protected:
 
     // The dump line shared with containers; closing is " />" or " >".
     void dumpLine(int indent, const char* closing);
+    // The update's own steps: the blit effect, the modifiers, the refresh of held update bits
+    // (when refresh is set) and the removal of a finished component.
+    void updateOwnSteps(UpdateContext* ctx, bool refresh);
+    // The place, scale, turn and opacity part of the draw preparation; defined in PlainDraw.h.
+    inline void placeInDrawState(DrawContext* ctx) const;
+    bool hasExcludeArea() const {
+        return (int64_t{m_excludeRect.bottom} - m_excludeRect.top) * (int64_t{m_excludeRect.right} - m_excludeRect.left) >=
+               1;
+    }
     void markBoundsDirty();
     // refreshFlags (bits) when there is anything to take away: every override does nothing
     // otherwise, and the frame passes ask for it once per component.
@@ -146,8 +164,8 @@ protected:
     }
 
     // The fields are in the order the frame passes read them: what every pass tests and what
-    // every draw applies share the object's first cache lines, and what only some components use
-    // comes after.
+    // every draw applies share the object's first two cache lines, and what only some components
+    // use lives apart, made when first set, so that a leaf's own fields follow closely.
 public:
     // Bits masked out of the own and subtree words wherever they are tested; never propagated.
     uint32_t suppressedFlags = 0;
@@ -170,17 +188,23 @@ private:
     Container* m_parent = nullptr;
     Ref<Font> m_font;
     Ref<BltFx> m_bltFx;
-    Ref<Surface> m_maskSurface;
     int m_colorMode = 0;
     int m_smoothType = 0;
     Rect<int> m_excludeRect;
-    std::string m_name;
-    Color m_color{1.0f, 1.0f, 1.0f, 1.0f};
-    Vector2<float> m_maskOffset{0.0f, 0.0f};
-    std::vector<Ref<Modifier>> m_modifiers;
-    // Modifiers detached while the list runs, released when the outermost run ends.
-    std::vector<Ref<Modifier>> m_retiredModifiers;
-    int m_modifierRuns = 0;
+
+    struct Rare {
+        std::string name;
+        Color color{1.0f, 1.0f, 1.0f, 1.0f};
+        Ref<Surface> maskSurface;
+        Vector2<float> maskOffset{0.0f, 0.0f};
+        std::vector<Ref<Modifier>> modifiers;
+        // Modifiers detached while the list runs, released when the outermost run ends.
+        std::vector<Ref<Modifier>> retiredModifiers;
+        int modifierRuns = 0;
+    };
+    Rare& rare();
+
+    std::unique_ptr<Rare> m_rare;
 };
 
 } // namespace engine

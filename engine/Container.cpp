@@ -4,17 +4,35 @@
 
 #include "engine/DrawContext.h"
 #include "engine/Engine.h"
+#include "engine/Image.h"
+#include "engine/PlainDraw.h"
 #include "engine/UpdateContext.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <utility>
 
 namespace engine {
 
 namespace {
 
-constexpr uint32_t kUpdateWanted = kFlagNeedsUpdate | kFlagRemovePending | kFlagChildrenChanged;
+constexpr uint32_t kUpdateWanted = kUpdateFlags;
 constexpr uint32_t kStructureChanged = kFlagBoundsDirty | kFlagChildrenChanged;
+
+// Children lie scattered on the heap: fetching the lines a pass reads some children ahead hides
+// most of the wait. The update and bounds passes read the first line (flags, bounds, place), a
+// draw the first two; one more line each, as an object need not start on one. A hint only: it
+// never faults.
+// Always inlined: as a call whose only effect is a hint, it would be dropped as doing nothing.
+template <size_t kLines, size_t kAhead>
+[[gnu::always_inline]] inline void prefetchAhead(const std::vector<Component*>& children, size_t index) {
+    if (index + kAhead < children.size()) {
+        const char* next = reinterpret_cast<const char*>(children[index + kAhead]);
+        for (size_t line = 0; line < kLines; ++line) {
+            __builtin_prefetch(next + 64 * line);
+        }
+    }
+}
 
 } // namespace
 
@@ -69,10 +87,16 @@ void Container::draw(DrawContext* ctx) {
     // this list or drop the child itself.
     const HoldRemoved depth(*this);
     for (size_t i = 0; i < m_children.size(); ++i) {
+        prefetchAhead<3, 8>(m_children, i);
         Component* child = m_children[i];
         const uint32_t shown = ~child->suppressedFlags;
         if ((child->getSubtreeFlags() & shown & (kFlagVisible | kFlagHasOpacity)) != (kFlagVisible | kFlagHasOpacity) ||
             !(child->getOwnFlags() & shown & kFlagHasOpacity)) {
+            continue;
+        }
+        // Most children are plain images: they skip the copy of the whole state.
+        if (typeid(*child) == typeid(Image) && child->preparesOnlyPlacement()) {
+            static_cast<Image*>(child)->drawPlaced(ctx);
             continue;
         }
         ctx->pushState();
@@ -103,12 +127,16 @@ void Container::releaseHeld() {
 }
 
 void Container::update(UpdateContext* ctx) {
-    Component::update(ctx);
+    // The held update bits are refreshed after the children, from the flags the loop reads.
+    updateOwnSteps(ctx, false);
     beginPass();
+    const uint32_t edits = m_edits;
+    uint32_t gathered = 0;
     const Vector2<float> position = getPosition();
     ctx->offset += position;
     size_t i = 0;
     while (i < m_children.size()) {
+        prefetchAhead<2, 16>(m_children, i);
         Component* child = m_children[i];
         const uint32_t live = ~child->suppressedFlags;
         if ((child->getSubtreeFlags() & live & kUpdateWanted) &&
@@ -137,25 +165,36 @@ void Container::update(UpdateContext* ctx) {
             child->refreshFlags(kFlagRemovePending);
             removeChildAt(static_cast<int>(i));
         } else {
+            gathered |= child->getSubtreeFlags();
             ++i;
         }
     }
     ctx->offset -= position;
     endPass();
+    // A held bit that some child still carried when the loop read it stays: a refresh would
+    // change nothing. A bit cleared since then was deferred and has been refreshed already.
+    const uint32_t held = m_subtreeFlags & ~m_ownFlags & kUpdateWanted;
+    if (held && (edits != m_edits || (held & ~gathered) != 0)) {
+        refreshFlags(kUpdateWanted);
+    }
 }
 
 void Container::updateBounds() {
     beginPass();
+    const uint32_t edits = m_edits;
+    uint32_t gathered = 0;
     Rect<float> b = m_localBounds;
     for (size_t i = 0; i < m_children.size(); ++i) {
+        prefetchAhead<2, 16>(m_children, i);
         Component* child = m_children[i];
         if (child->getSubtreeFlags() & ~child->suppressedFlags & kFlagBoundsDirty) {
             child->updateBounds();
         }
         b.unite(child->getBounds());
+        gathered |= child->getSubtreeFlags();
     }
     m_bounds = placeScaled(b, getPosition());
-    endPass();
+    endPassGathered(gathered, edits, kFlagBoundsDirty);
     refreshHeld(kFlagBoundsDirty);
 }
 
@@ -224,6 +263,23 @@ void Container::flushDeferredRefresh() {
     }
 }
 
+void Container::endPassGathered(uint32_t gathered, uint32_t edits, uint32_t bits) {
+    // Children that cleared these bits while the loop ran asked for a refresh; the loop has just
+    // read every child's flags, so the refresh needs no second walk over them.
+    if (m_passDepth == 1 && edits == m_edits && m_deferredRefresh != 0 && (m_deferredRefresh & ~bits) == 0) {
+        const uint32_t deferred = std::exchange(m_deferredRefresh, 0u);
+        m_passDepth = 0;
+        if (m_subtreeFlags & ~m_ownFlags & deferred) {
+            m_subtreeFlags = m_ownFlags | (m_subtreeFlags & ~deferred) | gathered;
+            if (Container* parent = getParent()) {
+                parent->refreshFromChild(deferred);
+            }
+        }
+        return;
+    }
+    endPass();
+}
+
 void Container::endPass() {
     if (--m_passDepth == 0) {
         flushDeferredRefresh();
@@ -265,6 +321,7 @@ void Container::addChild(Component* child) {
         return;
     }
     m_children.push_back(child);
+    ++m_edits;
     child->setParent(this);
     markSubtreeFlags(this, child->getSubtreeFlags() | kStructureChanged);
     onChildAdded(child);
@@ -285,6 +342,7 @@ void Container::removeChildAt(int index) {
     holdWhileDrawing(child.get());
     child->clearParent(this);
     m_children.erase(m_children.begin() + index);
+    ++m_edits;
     refreshFlags(~m_ownFlags);
     if ((m_subtreeFlags & kStructureChanged) != kStructureChanged) {
         m_subtreeFlags |= kStructureChanged;
@@ -297,6 +355,7 @@ void Container::removeAllChildren() {
     // Taken out first, so hooks and destructors that run meanwhile see a consistent list.
     std::vector<Component*> removed;
     removed.swap(m_children);
+    ++m_edits;
     for (Component* c : removed) {
         const Ref<Component> child = c;
         holdWhileDrawing(c);

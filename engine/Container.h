@@ -72,6 +72,8 @@ private:
     int indexOf(const Component* child) const;
     void beginPass() { ++m_passDepth; }
     void endPass();
+    // Ends a pass whose loop read every child's subtree flags into gathered.
+    void endPassGathered(uint32_t gathered, uint32_t edits, uint32_t bits);
     void flushDeferredRefresh();
     void holdWhileDrawing(Component* child);
     void releaseHeld();
@@ -80,6 +82,8 @@ private:
     std::vector<Component*> m_children;
     int m_passDepth = 0;
     uint32_t m_deferredRefresh = 0;
+    // Counts changes of the child list, so a pass can tell whether its loop saw every child.
+    uint32_t m_edits = 0;
     // Children removed while this container draws, or while a child updates, keep one reference
     // until that ends, so that a child emptying the list cannot destroy what is being walked.
     int m_drawDepth = 0;

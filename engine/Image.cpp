@@ -3,6 +3,7 @@
 #include "engine/Image.h"
 
 #include "engine/DrawContext.h"
+#include "engine/PlainDraw.h"
 
 #include <cmath>
 
@@ -36,16 +37,7 @@ void Image::setSourceRect(const Rect<int>& rect) {
 }
 
 void Image::draw(DrawContext* ctx) {
-    const bool shown = (m_subtreeFlags & ~suppressedFlags & kFlagVisible) != 0;
-    const bool allowed = !ctx->isRestrictedMode() || (m_ownFlags & ~suppressedFlags & kFlagRestrictedDraw) != 0;
-    if (shown && m_surface && allowed) {
-        if (m_useSourceRect) {
-            ctx->drawImage(m_surface.get(), &m_sourceRect, 0.0f, 0.0f);
-        } else {
-            ctx->drawImage(m_surface.get());
-        }
-    }
-    refreshHeld(kFlagVisible);
+    drawSurface(ctx);
 }
 
 void Image::updateBounds() {

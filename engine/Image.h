@@ -21,6 +21,10 @@ public:
     bool usesSourceRect() const { return m_useSourceRect; }
 
     std::string getClassName() override { return "Image"; }
+    // Draws as a pushed state, prepareDraw and draw would, when the preparation changes only the
+    // placement: those fields are put back afterwards instead of the whole state being copied.
+    // Defined in PlainDraw.h, for the container's draw loop.
+    inline void drawPlaced(DrawContext* ctx);
     void draw(DrawContext* ctx) override;
     // The extent of the surface around the position; mirroring keeps the unmirrored extent.
     void updateBounds() override;
@@ -29,6 +33,8 @@ public:
     void applyPixelFx(PixelFx* fx, const Rect<float>& rect) override;
 
 private:
+    inline void drawSurface(DrawContext* ctx);
+
     // The surface first: every draw reads it, beside the component's fields.
     Ref<Surface> m_surface;
     bool m_useSourceRect = false;

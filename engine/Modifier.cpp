@@ -12,16 +12,14 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-// sin(time / period · 2π). A period of 0 would divide by zero and turn the component's place
-// into NaN, so it swings nowhere instead.
-float swing(float time, float period) {
+} // namespace
+
+float waveSwing(float time, float period) {
     if (period == 0.0f) {
         return 0.0f;
     }
     return std::sin(time / period * kPi * 2.0f);
 }
-
-} // namespace
 
 WaveModifier::WaveModifier(float xPeriod, float yPeriod, float xAmplitude, float yAmplitude, float phase)
     : m_xPeriod(xPeriod == 0.0f ? 1.0f : xPeriod), m_yPeriod(yPeriod == 0.0f ? 1.0f : yPeriod),
@@ -39,8 +37,8 @@ void WaveModifier::setY(float period, float amplitude) {
 
 void WaveModifier::apply(UpdateContext* ctx, Component* component) {
     m_time += ctx->dt;
-    const float ox = swing(m_time, m_xPeriod) * m_xAmplitude;
-    const float oy = swing(m_time, m_yPeriod) * m_yAmplitude;
+    const float ox = waveSwing(m_time, m_xPeriod) * m_xAmplitude;
+    const float oy = waveSwing(m_time, m_yPeriod) * m_yAmplitude;
     const Vector2<float>& p = component->getPosition();
     component->setPosition(p.x + ox - m_lastX, p.y + oy - m_lastY);
     m_lastX = ox;
@@ -64,8 +62,8 @@ void ScaleModifier::setY(float period, float minimum, float maximum) {
 
 void ScaleModifier::apply(UpdateContext* ctx, Component* component) {
     m_time += ctx->dt;
-    const float sx = m_minX + (swing(m_time, m_xPeriod) + 1.0f) * (m_maxX - m_minX) * 0.5f;
-    const float sy = m_minY + (swing(m_time, m_yPeriod) + 1.0f) * (m_maxY - m_minY) * 0.5f;
+    const float sx = m_minX + (waveSwing(m_time, m_xPeriod) + 1.0f) * (m_maxX - m_minX) * 0.5f;
+    const float sy = m_minY + (waveSwing(m_time, m_yPeriod) + 1.0f) * (m_maxY - m_minY) * 0.5f;
     component->setScale(sx, sy);
 }
 

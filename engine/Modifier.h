@@ -18,6 +18,10 @@ protected:
     ~Modifier() = default;
 };
 
+// sin(time / period · 2π), the wave modifier's swing. A period of 0 would divide by zero and turn
+// a place into NaN, so it swings nowhere instead.
+float waveSwing(float time, float period);
+
 // Swings the position on two sines. Only the change of its offset is applied each frame, so
 // other code may move the component at the same time.
 class WaveModifier : public Modifier, public Object {

@@ -35,72 +35,6 @@ engine::Vector2<float> unitOr(const engine::Vector2<float>& v) {
 
 } // namespace
 
-// ---- Particle ----
-
-Particle::Particle() {
-    rotation = rotationOffset;
-    setFlags(engine::kFlagNeedsUpdate | engine::kFlagUpdateTransparent);
-    suppressedFlags |= engine::kFlagBoundsDirty;
-}
-
-Particle::~Particle() = default;
-
-void Particle::setPosition(float x, float y) {
-    // Particles suppress their bounds-dirty bit, so the base setter's marking costs at most once.
-    engine::Container::setPosition(x, y);
-}
-
-void Particle::prepareDraw(engine::DrawContext* ctx) {
-    engine::Component::prepareDraw(ctx);
-    if (offsetType != 0) {
-        return;
-    }
-    const engine::Vector2<float> t = ctx->getState().translation;
-    const engine::Vector2<float> follow =
-        followComponent ? followComponent->getAbsolutePosition() : engine::Vector2<float>{0.0f, 0.0f};
-    const engine::Vector2<float>& p = getPosition();
-    ctx->translate(p.x - t.x + follow.x, p.y - t.y + follow.y);
-}
-
-void Particle::update(engine::UpdateContext* ctx) {
-    const float dt = ctx->dt;
-    remainingLife -= dt;
-    const engine::Vector2<float> direction = unitOr(velocity);
-    velocity = velocity + scaled(direction, acceleration * dt) + scaled(externalForce, dt);
-    const engine::Vector2<float> start = getPosition();
-    if (blackHole && stream) {
-        engine::Vector2<float> target = stream->blackHolePosition;
-        if (offsetType == 0) {
-            target = target + stream->getAbsolutePosition();
-        }
-        velocity = velocity + scaled(unitOr(target - start), stream->blackHoleAcceleration * dt);
-    }
-    const engine::Vector2<float> moved = start + scaled(velocity, dt);
-    setPosition(moved.x, moved.y);
-    if (rotateWithVelocity) {
-        // atan2 keeps a vertical velocity (x = 0) from dividing by zero.
-        if (lengthOf(velocity) > 0.1f) {
-            rotation = std::atan2(velocity.y, velocity.x) + rotationOffset;
-        }
-    } else {
-        rotation += rotationSpeed * dt;
-    }
-    // A life of 0 or less counts as over, never as 0/0.
-    const float t = life > 0.0f ? (life - remainingLife) / life : 1.0f;
-    float scale = startScale + t * (endScale - startScale);
-    if (!(scale > 0.0f)) {
-        scale = 0.0f;
-    }
-    float opacity = startOpacity + t * (endOpacity - startOpacity);
-    if (hasOpacityKeys) {
-        opacity *= opacityCurve.getValue(t);
-    }
-    opacity = std::isnan(opacity) ? 0.0f : std::clamp(opacity, 0.0f, 1.0f);
-    setScale(scale, scale);
-    setOpacity(opacity);
-    engine::Container::update(ctx);
-}
-
 // ---- ParticleStream ----
 
 ParticleStream::ParticleStream() {
@@ -108,9 +42,7 @@ ParticleStream::ParticleStream() {
     suppressedFlags |= engine::kFlagBoundsDirty;
 }
 
-ParticleStream::~ParticleStream() {
-    removeAllChildren();
-}
+ParticleStream::~ParticleStream() = default;
 
 void ParticleStream::copyFrom(const ParticleStreamDef& def) {
     emissionRate = def.emissionRate;
@@ -150,6 +82,72 @@ void ParticleStream::copyFrom(const ParticleStreamDef& def) {
     autoStop = def.autoStop;
     startDelay = def.startDelay;
     opacityKeys = def.opacityKeys;
+    buildOpacityKeys();
+}
+
+void ParticleStream::buildOpacityKeys() {
+    // As a key interpolator holds them: by time, the first of equal times kept, no time that is
+    // not a number.
+    struct Key {
+        float time;
+        ParticleOpacityKey key;
+    };
+    std::vector<Key> keys;
+    float lastTime = 0.0f;
+    bool anyAdded = false;
+    for (const ParticleOpacityKey& key : opacityKeys) {
+        if (std::isnan(key.time)) {
+            continue;
+        }
+        lastTime = key.time;
+        anyAdded = true;
+        const bool known = std::any_of(keys.begin(), keys.end(), [&](const Key& k) { return k.time == key.time; });
+        if (!known) {
+            keys.push_back({key.time, key});
+        }
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& x, const Key& y) { return x.time < y.time; });
+    m_opacityKeys.clear();
+    m_firstCursor = -1;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        OpacityKey k{keys[i].time, keys[i].key.value, engine::EaseCurve()};
+        if (i + 1 < keys.size()) {
+            const ParticleOpacityKey& start = keys[i].key;
+            const ParticleOpacityKey& end = keys[i + 1].key;
+            const float length = keys[i + 1].time - keys[i].time;
+            const float t1 = std::clamp(start.outDuration / length, 0.0f, 1.0f);
+            const float t2 = std::clamp(1.0f - end.inDuration / length, t1, 1.0f);
+            k.curve.init(start.outSpeed, end.inSpeed, t1, t2);
+        }
+        if (anyAdded && keys[i].time == lastTime) {
+            m_firstCursor = static_cast<int>(i);
+        }
+        m_opacityKeys.push_back(k);
+    }
+}
+
+// The value of the keys at t, moving the particle's cursor as a key interpolator moves its own:
+// forward over keys before t, back over keys after it.
+float ParticleStream::opacityKeyValue(Particle& p, float t) const {
+    const int n = static_cast<int>(m_opacityKeys.size());
+    if (n == 0) {
+        return 0.0f;
+    }
+    int c = p.keyCursor < 0 ? 0 : p.keyCursor;
+    while (c + 1 < n && m_opacityKeys[static_cast<size_t>(c + 1)].time < t) {
+        ++c;
+    }
+    while (c > 0 && t < m_opacityKeys[static_cast<size_t>(c)].time) {
+        --c;
+    }
+    p.keyCursor = c;
+    const OpacityKey& key = m_opacityKeys[static_cast<size_t>(c)];
+    if (c + 1 == n || t < key.time) {
+        return key.value;
+    }
+    const OpacityKey& next = m_opacityKeys[static_cast<size_t>(c + 1)];
+    const float f = key.curve.evaluate((t - key.time) / (next.time - key.time));
+    return key.value + f * (next.value - key.value);
 }
 
 void ParticleStream::buildParticles(const ParticleStreamDef& def) {
@@ -177,32 +175,21 @@ void ParticleStream::buildParticles(const ParticleStreamDef& def) {
         fatalErrorf("ParticleStream can't load any specified images or images not specified. (root: \"%s\")",
                     def.imageRoot.c_str());
     }
-    int i = 0;
-    particlePool.reserve(static_cast<size_t>(count));
-    while (static_cast<int>(particlePool.size()) < count) {
-        engine::Ref<Particle> particle(new Particle());
-        engine::Ref<engine::Component> image;
-        if (animation) {
-            engine::Ref<engine::AnimImage> anim(new engine::AnimImage());
-            if (anim->loadFrames(def.imageRoot, nullptr, 0) == 0) {
-                fatalErrorf("ParticleStream Animation could not find images with root \"%s\"", def.imageRoot.c_str());
-            }
-            anim->setLooping(true);
-            anim->setFrameRate(def.animationRate);
-            anim->play();
-            image = anim;
-        } else {
-            image = engine::Ref<engine::Component>(new engine::Image(def.images[static_cast<size_t>(i)].get()));
+    m_images = def.images;
+    m_animationRate = def.animationRate;
+    if (animation && count > 0) {
+        // Every particle shows the same frames: they are loaded once, the way an animated image
+        // loads them.
+        const engine::Ref<engine::AnimImage> anim(new engine::AnimImage());
+        if (anim->loadFrames(def.imageRoot, nullptr, 0) == 0) {
+            fatalErrorf("ParticleStream Animation could not find images with root \"%s\"", def.imageRoot.c_str());
         }
-        particle->addChild(image.get());
-        particle->setSmoothType(smoothing);
-        particle->suppressedFlags |= engine::kFlagVisible;
-        particlePool.push_back(particle);
-        // Animation mode may have no numbered images: there is no image index to step.
-        if (n > 0) {
-            i = (i + 1) % n;
+        for (int i = 0; i < anim->getChildCount(); ++i) {
+            m_frames.emplace_back(static_cast<engine::Image*>(anim->getChild(i))->getSurface());
         }
     }
+    m_slots.assign(static_cast<size_t>(count), Slot());
+    m_live.reserve(static_cast<size_t>(count));
     if (def.colorMode != 0) {
         setColorMode(def.colorMode);
     }
@@ -225,22 +212,38 @@ void ParticleStream::stop() {
     emitting = false;
 }
 
-void ParticleStream::takeOff(engine::Component* particle) {
-    removeChild(particle);
+// The stream is visible while it has live particles, as it was when they were its children.
+void ParticleStream::showLive(bool live) {
+    if (live) {
+        setFlags(engine::kFlagVisible);
+    } else if (m_ownFlags & engine::kFlagVisible) {
+        m_ownFlags &= ~engine::kFlagVisible;
+        refreshFlags(engine::kFlagVisible);
+    }
+}
+
+void ParticleStream::retire(const Particle& p) {
+    Slot& slot = m_slots[static_cast<size_t>(p.slot)];
+    slot.live = false;
+    slot.rotation = p.rotation;
+    slot.carry = p.carry;
+}
+
+void ParticleStream::killAll() {
+    for (const Particle& p : m_live) {
+        retire(p);
+    }
+    m_live.clear();
+    showLive(false);
 }
 
 void ParticleStream::reset() {
-    while (getChildCount() > 0) {
-        takeOff(getChild(0));
-    }
-    for (const auto& particle : particlePool) {
-        particle->suppressedFlags |= engine::kFlagVisible;
-    }
+    killAll();
     emissionAccumulator = 1.0f;
 }
 
 bool ParticleStream::isFinished() {
-    return !emitting && delayCountdown <= 0.0f && getChildCount() == 0;
+    return !emitting && delayCountdown <= 0.0f && m_live.empty();
 }
 
 bool ParticleStream::isPlaying() {
@@ -257,25 +260,29 @@ void ParticleStream::update(engine::UpdateContext* ctx) {
     // Deaths, compared in float so that a position that is not finite is never cast.
     const bool validRect = killRect.left < killRect.right && killRect.top < killRect.bottom;
     const engine::Vector2<float> own = getPosition();
-    int index = 0;
-    while (index < getChildCount()) {
-        auto* particle = static_cast<Particle*>(getChild(index));
+    size_t kept = 0;
+    for (size_t i = 0; i < m_live.size(); ++i) {
+        const Particle& p = m_live[i];
         bool dies = false;
         if (validRect) {
-            const float dx = std::trunc(particle->getPosition().x - own.x);
-            const float dy = std::trunc(particle->getPosition().y - own.y);
+            const float dx = std::trunc(p.position.x - own.x);
+            const float dy = std::trunc(p.position.y - own.y);
             dies = !(dx >= static_cast<float>(killRect.left) && dx < static_cast<float>(killRect.right) &&
                      dy >= static_cast<float>(killRect.top) && dy < static_cast<float>(killRect.bottom));
         }
         if (!dies) {
-            dies = particle->remainingLife < 0.0f;
+            dies = p.remainingLife < 0.0f;
         }
         if (dies) {
-            takeOff(particle);
+            retire(p);
         } else {
-            ++index;
+            if (kept != i) {
+                m_live[kept] = p;
+            }
+            ++kept;
         }
     }
+    m_live.resize(kept);
     if (startDelay > 0.0f && delayCountdown > 0.0f) {
         delayCountdown -= dt;
         if (delayCountdown < 0.0f) {
@@ -295,7 +302,7 @@ void ParticleStream::update(engine::UpdateContext* ctx) {
         // rate or warm-up can make this loop long.
         int budget = getPoolSize();
         while (emissionAccumulator >= 1.0f) {
-            if (maxParticles != 0 && getChildCount() >= maxParticles) {
+            if (maxParticles != 0 && getLiveCount() >= maxParticles) {
                 break;
             }
             if (budget <= 0) {
@@ -310,32 +317,138 @@ void ParticleStream::update(engine::UpdateContext* ctx) {
             emissionAccumulator = 0.0f;
         }
     }
-    // The container's update without its per-child references: the pool keeps every particle
-    // alive, a particle's update never changes this list, and particles are always updated
-    // (own flags 0x04 and 0x400) and never marked for removal.
+    showLive(!m_live.empty());
     engine::Component::update(ctx);
-    ctx->offset += own;
-    const int live = getChildCount();
-    for (int i = 0; i < live; ++i) {
-        getChild(i)->update(ctx);
+    // Where a black hole pulls independent particles: the stream does not move while they step.
+    engine::Vector2<float> blackHoleTarget = blackHolePosition;
+    if (std::any_of(m_live.begin(), m_live.end(), [](const Particle& p) { return p.blackHole && p.offsetType == 0; })) {
+        blackHoleTarget = blackHoleTarget + getAbsolutePosition();
     }
+    // The offset goes in and out of each particle's place, as it did through each particle's
+    // own container update: the rounding that leaves behind reaches later emissions, and seeded
+    // runs stay the same picture for picture.
+    ctx->offset += own;
+    engine::Vector2<float> offset = ctx->offset;
+    for (Particle& p : m_live) {
+        stepParticle(p, dt, blackHoleTarget);
+        offset += p.position;
+        offset -= p.position;
+    }
+    ctx->offset = offset;
     ctx->offset -= own;
 }
 
+void ParticleStream::stepParticle(Particle& p, float dt, const engine::Vector2<float>& blackHoleTarget) const {
+    p.remainingLife -= dt;
+    const engine::Vector2<float> direction = unitOr(p.velocity);
+    p.velocity = p.velocity + scaled(direction, p.acceleration * dt) + scaled(p.externalForce, dt);
+    const engine::Vector2<float> start = p.position;
+    if (p.blackHole) {
+        const engine::Vector2<float> target = p.offsetType == 0 ? blackHoleTarget : blackHolePosition;
+        p.velocity = p.velocity + scaled(unitOr(target - start), blackHoleAcceleration * dt);
+    }
+    p.position = start + scaled(p.velocity, dt);
+    if (p.rotateWithVelocity) {
+        // atan2 keeps a vertical velocity (x = 0) from dividing by zero.
+        if (lengthOf(p.velocity) > 0.1f) {
+            p.rotation = std::atan2(p.velocity.y, p.velocity.x) + p.rotationOffset;
+        }
+    } else {
+        p.rotation += p.rotationSpeed * dt;
+    }
+    // A life of 0 or less counts as over, never as 0/0.
+    const float t = p.life > 0.0f ? (p.life - p.remainingLife) / p.life : 1.0f;
+    float scale = p.startScale + t * (p.endScale - p.startScale);
+    if (!(scale > 0.0f)) {
+        scale = 0.0f;
+    }
+    float opacity = p.startOpacity + t * (p.endOpacity - p.startOpacity);
+    if (p.hasOpacityKeys) {
+        opacity *= opacityKeyValue(p, t);
+    }
+    p.opacity = std::isnan(opacity) ? 0.0f : std::clamp(opacity, 0.0f, 1.0f);
+    p.scale = scale;
+    if (p.carry.jitters) {
+        p.carry.jitterTime += dt;
+        const float ox = engine::waveSwing(p.carry.jitterTime, p.carry.jitterXPeriod) * p.carry.jitterXAmplitude;
+        const float oy = engine::waveSwing(p.carry.jitterTime, p.carry.jitterYPeriod) * p.carry.jitterYAmplitude;
+        p.position = {p.position.x + ox - p.carry.jitterLastX, p.position.y + oy - p.carry.jitterLastY};
+        p.carry.jitterLastX = ox;
+        p.carry.jitterLastY = oy;
+    }
+    if (!m_frames.empty()) {
+        p.frame = engine::AnimImage::stepLoopedFrame(p.carry.framePosition, m_animationRate * dt, 0,
+                                                      static_cast<int>(m_frames.size()) - 1);
+    }
+}
+
+void ParticleStream::draw(engine::DrawContext* ctx) {
+    // Images draw nothing in restricted mode unless they carry the capture flag, which a
+    // particle's picture never does.
+    if (m_live.empty() || ctx->isRestrictedMode()) {
+        return;
+    }
+    // One state for every particle: each sets only its place, size, turn and strength in it, so
+    // nothing else needs restoring between them.
+    ctx->pushState();
+    if (smoothing != 0) {
+        ctx->getState().setSmoothing((smoothing & 1) != 0);
+    }
+    const engine::DrawState base = ctx->getState();
+    const int frameCount = static_cast<int>(m_frames.size());
+    for (const Particle& p : m_live) {
+        if (!(p.opacity > 0.0f)) {
+            continue;
+        }
+        engine::Surface* surface = p.image;
+        if (frameCount > 0) {
+            surface = p.frame >= 0 ? m_frames[static_cast<size_t>(std::min(p.frame, frameCount - 1))].get() : nullptr;
+        }
+        if (!surface) {
+            continue;
+        }
+        engine::DrawState& state = ctx->getState();
+        state.translation = base.translation;
+        state.scale = base.scale;
+        state.rotation = base.rotation;
+        state.opacity = base.opacity;
+        ctx->translate(base.scale.x * p.position.x, base.scale.y * p.position.y);
+        state.scale.x *= p.scale;
+        state.scale.y *= p.scale;
+        state.rotation += p.rotation;
+        state.opacity *= std::clamp(p.opacity, 0.0f, 1.0f);
+        if (p.offsetType == 0) {
+            // Independent particles lie in scene coordinates, wherever the stream is drawn.
+            const engine::Vector2<float> t = state.translation;
+            const engine::Vector2<float> follow =
+                p.followComponent ? p.followComponent->getAbsolutePosition() : engine::Vector2<float>{0.0f, 0.0f};
+            ctx->translate(p.position.x - t.x + follow.x, p.position.y - t.y + follow.y);
+        }
+        ctx->drawImage(surface);
+    }
+    ctx->popState();
+}
+
 void ParticleStream::emit(float x, float y) {
-    Particle* particle = nullptr;
-    for (int probe = 0; probe < kParticleEmitProbes && !particlePool.empty(); ++probe) {
-        const size_t slot = static_cast<size_t>(engine::rand()) % particlePool.size();
-        if (particlePool[slot]->getRefCount() == 1) {
-            particle = particlePool[slot].get();
+    Slot* slot = nullptr;
+    for (int probe = 0; probe < kParticleEmitProbes && !m_slots.empty(); ++probe) {
+        const size_t index = static_cast<size_t>(engine::rand()) % m_slots.size();
+        if (!m_slots[index].live) {
+            slot = &m_slots[index];
             break;
         }
     }
-    if (!particle) {
+    if (!slot) {
         return;
     }
-    Particle& p = *particle;
-    p.stream = this;
+    Particle p;
+    p.slot = static_cast<int>(slot - m_slots.data());
+    p.rotation = slot->rotation;
+    p.carry = slot->carry;
+    // Animation mode may have no numbered images: there is no image index to step.
+    if (!m_images.empty()) {
+        p.image = m_images[static_cast<size_t>(p.slot) % m_images.size()].get();
+    }
     p.blackHole = blackHole;
     p.acceleration = acceleration.getRandom();
     const float px = startPositionX.getRandom();
@@ -349,7 +462,7 @@ void ParticleStream::emit(float x, float y) {
         }
     }
     p.offsetType = offsetType;
-    p.setPosition(position.x, position.y);
+    p.position = position;
     p.startScale = startScale.getRandom();
     p.endScale = scaleConstant ? p.startScale : endScale.getRandom();
     p.life = lifeTime.getRandom();
@@ -363,27 +476,31 @@ void ParticleStream::emit(float x, float y) {
     p.rotateWithVelocity = rotateWithVelocity;
     p.rotationOffset = rotationOffset.getRandom() * kDegreesToRadians;
     p.rotationSpeed = rotationSpeed.getRandom() * kDegreesToRadians;
-    p.opacityCurve.clearKeys();
-    for (const ParticleOpacityKey& key : opacityKeys) {
-        p.opacityCurve.addKey(key.time, {key.value, key.inDuration, key.inSpeed, key.outDuration, key.outSpeed});
-    }
+    p.keyCursor = m_firstCursor;
     p.hasOpacityKeys = !opacityKeys.empty();
     const float ax = jitterXAmplitude.getRandom();
     const float ay = jitterYAmplitude.getRandom();
     if (ax != 0.0f || ay != 0.0f) {
-        p.removeAllModifiers();
+        // A wave of its own from time 0; without amplitudes the slot keeps the wave it had.
         const float yp = jitterYPeriod.getRandom();
         const float xp = jitterXPeriod.getRandom();
-        p.addModifier(new engine::WaveModifier(xp, yp, ax, ay, 0.0f));
+        p.carry.jitters = true;
+        p.carry.jitterXPeriod = xp == 0.0f ? 1.0f : xp;
+        p.carry.jitterYPeriod = yp == 0.0f ? 1.0f : yp;
+        p.carry.jitterXAmplitude = ax;
+        p.carry.jitterYAmplitude = ay;
+        p.carry.jitterTime = 0.0f;
+        p.carry.jitterLastX = 0.0f;
+        p.carry.jitterLastY = 0.0f;
     }
     p.externalForce = externalForce;
     // A life of 0 or less ends at emission: the particle is drawn from the pool but never shown.
     if (!(p.life > 0.0f)) {
-        p.remainingLife = -1.0f;
+        retire(p);
         return;
     }
-    p.suppressedFlags &= ~engine::kFlagVisible;
-    addChild(particle);
+    slot->live = true;
+    m_live.push_back(p);
 }
 
 // ---- ParticleSystem ----

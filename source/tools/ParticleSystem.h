@@ -1,53 +1,73 @@
 // ParticleSystem, ParticleStream and Particle: the runtime of a particle effect. A system holds
-// one stream per stream definition; each stream owns a fixed pool of particles built once, so
-// playing an effect allocates nothing. A particle is free while only the pool holds it.
+// one stream per stream definition; each stream keeps a fixed pool of particles as plain values,
+// built once, and draws them itself, so playing an effect allocates nothing and a frame walks
+// flat arrays instead of a tree of components.
 #pragma once
 
 #include "engine/Container.h"
-#include "engine/KeyInterpolator.h"
+#include "engine/EaseCurve.h"
 #include "engine/RandomRange.h"
 #include "engine/Rect.h"
 #include "engine/Ref.h"
+#include "engine/Surface.h"
 #include "engine/Vector2.h"
 #include "tools/ParticleSystemDef.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
-
-class ParticleStream;
 
 // The most particles one stream's pool holds; larger sizes are clamped with a log line.
 inline constexpr int kParticlePoolLimit = 2000;
 // Probes of random pool slots for a free particle before an emission is skipped.
 inline constexpr int kParticleEmitProbes = 25;
 
-class Particle : public engine::Container {
-public:
-    Particle();
-    ~Particle() override;
+// What a pool slot carries from one of its particles to the next besides the turn: its jitter
+// wave and its animation frame stay with the slot, as they did when each slot was a component.
+struct ParticleCarry {
+    float framePosition = 0.0f;
+    bool jitters = false;
+    float jitterXPeriod = 1.0f;
+    float jitterYPeriod = 1.0f;
+    float jitterXAmplitude = 0.0f;
+    float jitterYAmplitude = 0.0f;
+    float jitterTime = 0.0f;
+    float jitterLastX = 0.0f;
+    float jitterLastY = 0.0f;
+};
 
-    void setPosition(float x, float y) override;
-    void prepareDraw(engine::DrawContext* ctx) override;
-    void update(engine::UpdateContext* ctx) override;
+// One live particle, kept by value in its stream in emission order.
+struct Particle {
+    const engine::Vector2<float>& getPosition() const { return position; }
+    engine::Vector2<float> getScale() const { return {scale, scale}; }
+    float getOpacity() const { return opacity; }
 
-    ParticleStream* stream = nullptr;
+    engine::Vector2<float> position{0.0f, 0.0f};
     engine::Vector2<float> velocity{0.0f, 0.0f};
+    engine::Vector2<float> externalForce{0.0f, 0.0f};
     float acceleration = 0.0f;
     float startScale = 1.0f;
     float endScale = 1.0f;
     float startOpacity = 1.0f;
     float endOpacity = 1.0f;
-    engine::Vector2<float> externalForce{0.0f, 0.0f};
-    bool blackHole = false;
-    bool rotateWithVelocity = false;
     float life = 1.0f;
     float remainingLife = 1.0f;
+    float rotation = 0.0f;       // radians; carried over from the slot's last particle
     float rotationOffset = 0.0f; // radians
     float rotationSpeed = 0.0f;  // radians per second
+    float scale = 1.0f;
+    float opacity = 1.0f;
+    engine::Surface* image = nullptr; // the slot's picture outside the animation mode; the stream holds it
     engine::Component* followComponent = nullptr;
+    int slot = 0;
     int offsetType = 0;
+    // Position on the opacity keys, as the particle's key cursor left it; -1 before the first.
+    int keyCursor = -1;
+    int frame = 0; // the animation frame shown, -1 for none
+    bool blackHole = false;
+    bool rotateWithVelocity = false;
     bool hasOpacityKeys = false;
-    engine::KeyInterpolator<float> opacityCurve;
+    ParticleCarry carry;
 };
 
 class ParticleStream : public engine::Container {
@@ -63,6 +83,8 @@ public:
     std::string getClassName() override { return "ParticleStream"; }
     void update(engine::UpdateContext* ctx) override;
     void updateBounds() override;
+    // Every live particle in emission order, through the context's image draw.
+    void draw(engine::DrawContext* ctx) override;
 
     // Copies what a stream plays from the definition; the caller builds the particles after.
     void copyFrom(const ParticleStreamDef& def);
@@ -73,8 +95,10 @@ public:
     // Emits one free particle at (x, y); nothing when no free particle turns up.
     void emit(float x, float y);
 
-    int getPoolSize() const { return static_cast<int>(particlePool.size()); }
-    int getLiveCount() { return getChildCount(); }
+    int getPoolSize() const { return static_cast<int>(m_slots.size()); }
+    int getLiveCount() const { return static_cast<int>(m_live.size()); }
+    // The live particle at index, in emission order; deaths of earlier ones move it down.
+    Particle* getParticle(int index) { return &m_live[static_cast<size_t>(index)]; }
     float getAccumulator() const { return emissionAccumulator; }
     bool isEmitting() const { return emitting; }
 
@@ -99,7 +123,6 @@ public:
     bool absolutePivotSet = false;
     engine::Vector2<float> absolutePivot{0.0f, 0.0f};
     int smoothing = 0;
-    std::vector<engine::Ref<Particle>> particlePool;
     float emissionAccumulator = 1.0f;
     bool emitting = false;
     int offsetType = 0;
@@ -114,7 +137,36 @@ public:
     std::vector<ParticleOpacityKey> opacityKeys;
 
 private:
-    void takeOff(engine::Component* particle);
+    // One opacity key segment's start and the ease from it to the next key.
+    struct OpacityKey {
+        float time;
+        float value;
+        engine::EaseCurve curve; // towards the next key; unused on the last
+    };
+
+    void buildOpacityKeys();
+    float opacityKeyValue(Particle& p, float t) const;
+    void stepParticle(Particle& p, float dt, const engine::Vector2<float>& blackHoleTarget) const;
+    void killAll();
+    void showLive(bool live);
+
+    // A pool slot: free or lent to a live particle, and what it carries between its particles.
+    struct Slot {
+        bool live = false;
+        float rotation = 0.0f;
+        ParticleCarry carry;
+    };
+    void retire(const Particle& p);
+
+    std::vector<Slot> m_slots;
+    // The live particles in emission order, never more than the pool, so never reallocated.
+    std::vector<Particle> m_live;
+    std::vector<engine::Ref<engine::Surface>> m_images;
+    std::vector<engine::Ref<engine::Surface>> m_frames;
+    float m_animationRate = 15.0f;
+    std::vector<OpacityKey> m_opacityKeys;
+    // The key a particle's cursor starts at: the last one added, as adding keys leaves it there.
+    int m_firstCursor = -1;
 };
 
 class ParticleSystem : public engine::Container {

@@ -479,6 +479,48 @@ TEST(DrawPassTest, ChildrenDrawInOrderWithTheirOwnStateAndClipUndone) {
     EXPECT_EQ(second->drawnAt.size(), 1u);
 }
 
+TEST(DrawPassTest, PlainImagesDrawInTheStateAPushedOneWouldHave) {
+    // The second image's smoothing type 2 turns smoothing off, as it already is: it takes the general
+    // path and must record the same state as the first, which skips the state copy.
+    Ref<testsupport::MemorySurface> surface(new testsupport::MemorySurface(4, 4));
+    Ref<Container> box(new Container);
+    box->setPosition(10.0f, 20.0f);
+    box->setScale(2.0f, 2.0f);
+    Ref<engine::Image> images[2] = {Ref<engine::Image>(new engine::Image(surface.get())),
+                                    Ref<engine::Image>(new engine::Image(surface.get()))};
+    for (const Ref<engine::Image>& image : images) {
+        image->setPosition(3.0f, 4.0f);
+        image->setScale(0.5f, 1.5f);
+        image->rotation = 0.5f;
+        image->setOpacity(0.25f);
+        box->addChild(image.get());
+    }
+    images[1]->setSmoothType(2);
+
+    Ref<RecordingDrawContext> ctx(new RecordingDrawContext);
+    ctx->getState().opacity = 0.5f;
+    ctx->pushState();
+    box->prepareDraw(ctx.get());
+    const engine::DrawState before = ctx->getState();
+    box->draw(ctx.get());
+    const std::vector<const testsupport::RecordingDrawContext::Call*> drawn = ctx->images();
+    ASSERT_EQ(drawn.size(), 2u);
+    for (const testsupport::RecordingDrawContext::Call* call : drawn) {
+        EXPECT_EQ(call->state.translation, (engine::Vector2<float>(16.0f, 28.0f)));
+        EXPECT_EQ(call->state.scale, (engine::Vector2<float>(1.0f, 3.0f)));
+        EXPECT_EQ(call->state.rotation, 0.5f);
+        EXPECT_EQ(call->state.opacity, 0.125f);
+        EXPECT_EQ(call->state.mode, drawn[0]->state.mode);
+        EXPECT_EQ(call->state.clipCount, drawn[0]->state.clipCount);
+    }
+    const engine::DrawState& after = ctx->getState();
+    EXPECT_EQ(ctx->getStateDepth(), 2);
+    EXPECT_EQ(after.translation, before.translation);
+    EXPECT_EQ(after.scale, before.scale);
+    EXPECT_EQ(after.rotation, before.rotation);
+    EXPECT_EQ(after.opacity, before.opacity);
+}
+
 TEST(DrawPassTest, ContainerEmptiedWhileDrawnStaysSafe) {
     Ref<Container> box(new Container);
     std::vector<std::string> log;

@@ -34,7 +34,7 @@ TEST_F(LayoutParticleTest, ElementBuildsAPlayingSystem) {
     EXPECT_TRUE(system->isPlaying());
     EXPECT_EQ(system->getStream(0)->killRect, engine::Rect<int>(-5, -5, 5, 5));
     ASSERT_GT(system->getStream(0)->getLiveCount(), 0);
-    auto* p = static_cast<Particle*>(system->getStream(0)->getChild(0));
+    const Particle* p = system->getStream(0)->getParticle(0);
     EXPECT_GE(p->life - p->remainingLife, 2.0f); // warmed up at play and again by the element
 }
 

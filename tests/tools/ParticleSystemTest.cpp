@@ -53,13 +53,13 @@ protected:
     }
 
     static Particle* liveParticle(ParticleSystem& system, int index) {
-        return static_cast<Particle*>(system.getStream(0)->getChild(index));
+        return system.getStream(0)->getParticle(index);
     }
 
     static bool allFinite(ParticleSystem& system) {
         ParticleStream* stream = system.getStream(0);
-        for (int i = 0; i < stream->getChildCount(); ++i) {
-            auto* p = static_cast<Particle*>(stream->getChild(i));
+        for (int i = 0; i < stream->getLiveCount(); ++i) {
+            const Particle* p = stream->getParticle(i);
             for (float v : {p->getPosition().x, p->getPosition().y, p->getOpacity(), p->getScale().x, p->rotation}) {
                 if (std::isnan(v)) {
                     return false;
