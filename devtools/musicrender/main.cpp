@@ -71,6 +71,12 @@ public:
     ToolApp(const ToolApp&) = delete;
     ToolApp& operator=(const ToolApp&) = delete;
     Theme* getTheme() override { return m_theme; }
+    // The player asks for nothing else: no scene, no screens, no sounds of its own.
+    VelmarisScene* getScene() override { return nullptr; }
+    bool pushScreen(GenericScreen*, bool, bool, bool) override { return false; }
+    void popScreen(GenericScreen*) override {}
+    void setFullFrameRate(bool) override {}
+    bool playSound(const std::string&, float, float) override { return false; }
 
 private:
     Theme* m_theme;
