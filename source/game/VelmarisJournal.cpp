@@ -242,10 +242,13 @@ void VelmarisJournal::updateButtons() {
 
 void VelmarisJournal::updateBacking() {
     m_backingContainer->setPosition(0.0f, -scrollPosition);
-    if (m_backingA->getPosition().y > scrollPosition) {
+    // The edges as drawn, whatever the tile's pivot.
+    m_backingA->updateBounds();
+    m_backingB->updateBounds();
+    if (m_backingA->getBounds().top > scrollPosition) {
         m_backingB->setPosition(0.0f, m_backingA->getPosition().y - backingHeight);
         std::swap(m_backingA, m_backingB);
-    } else if (scrollPosition + viewHeight > m_backingB->getPosition().y + backingHeight) {
+    } else if (scrollPosition + viewHeight > m_backingB->getBounds().bottom) {
         m_backingA->setPosition(0.0f, m_backingB->getPosition().y + backingHeight);
         std::swap(m_backingA, m_backingB);
     }
@@ -361,7 +364,8 @@ void VelmarisJournal::close() {
 
 void VelmarisJournal::updateScroll(float dt) {
     const float distance = scrollTarget - scrollPosition;
-    const float speed = std::max(std::fabs(distance * getDataClass()->scrollSpeedMult), getDataClass()->getScrollMinSpeed());
+    const float speed =
+        std::max(std::fabs(distance * getDataClass()->scrollSpeedMult), getDataClass()->getScrollMinSpeed());
     const float step = speed * signOf(distance) * dt;
     const float before = scrollPosition;
     scrollPosition += step;

@@ -75,8 +75,8 @@ TEST_F(DebugHudTest, CyclingGoesOffTextsTextsAndGraphOffAndAgain) {
         bool graph;
     };
     const Step steps[] = {
-        {1, false, true, false}, {3, true, true, true},   {0, false, false, false},
-        {1, false, true, false}, {3, true, true, true},   {0, false, false, false},
+        {1, false, true, false}, {3, true, true, true}, {0, false, false, false},
+        {1, false, true, false}, {3, true, true, true}, {0, false, false, false},
     };
     for (size_t i = 0; i < std::size(steps); ++i) {
         const Step& step = steps[i];

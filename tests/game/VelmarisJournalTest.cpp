@@ -1,12 +1,15 @@
 // The journal on layouts in memory: a 600-pixel paper tile, rollers 400 pixels apart and pages of chosen
 // heights. Paging and the content height, the guarded opening, the scroll speed, the buttons, the
-// actions, and the pages saved in the key.
+// actions, the pages saved in the key, and a small open journal drawn and compared with its golden picture.
 #include "game/VelmarisJournal.h"
 
+#include "dxdriver/DXDrawContext.h"
+#include "dxdriver/EngineSurface.h"
 #include "engine/ClipPane.h"
 #include "engine/PersistKey.h"
 #include "engine/UpdateContext.h"
 #include "tests/support/FakeVelmarisApp.h"
+#include "tests/support/HeadlessRender.h"
 #include "tests/support/MemoryPersistKey.h"
 #include "tests/support/game/FakeShellApp.h"
 #include "tests/tools/LayoutFixture.h"
@@ -41,7 +44,7 @@ protected:
     JournalTest() {
         addPicture("img/paper.png", 200, 600, 0xfff0e0c0u);
         addPicture("img/button.png", 20, 20, 0xff000080u);
-        m_theme = themeOf(R"(<theme><image name="paper" fullPath="img/paper.png"/></theme>)");
+        m_theme = themeOf(R"(<theme><image name="paper" fullPath="img/paper.png" pivot="upperleft"/></theme>)");
         m_app.theme = m_theme.get();
         for (const int height : {500, 600, 700}) {
             addLayout("pages/p" + std::to_string(height) + ".xml",
@@ -350,6 +353,37 @@ TEST_F(JournalTest, ClearingForgetsThePagesAndTheGameClockSlowsTheJournal) {
     EXPECT_EQ(journal->getLayoutContainer()->getChildCount(), 0);
     journal->addPageByName("pages/p700.xml", false);
     EXPECT_EQ(journal->getPageTop(journal->getPages()[0].get()), 0);
+}
+
+TEST_F(JournalTest, AnOpenJournalPageMatchesTheGoldenPicture) {
+    // A paper tile 60 x 40 between two rollers 60 pixels apart, with a page of two bars on it.
+    addPicture("img/tile.png", 60, 40, 0xfff0e0c0u);
+    m_theme = themeOf(R"(<theme><image name="tile" fullPath="img/tile.png" pivot="upperleft"/></theme>)");
+    m_app.theme = m_theme.get();
+    addLayout("layouts/small.xml",
+              R"(<group name="clientarea" x="60"></group>)"
+              R"(<rect name="scrolltop" bounds="-40,-4,40,4" x="60" y="20" color="120,60,20"/>)"
+              R"(<rect name="scrollbottom" bounds="-40,-4,40,4" x="60" y="80" color="120,60,20"/>)");
+    addLayout("pages/bars.xml", R"(<rect bounds="4,4,40,10" color="20,20,120"/>)"
+                                R"(<rect bounds="4,16,30,22" color="20,120,20"/>)");
+    m_class.layoutFile = "layouts/small.xml";
+    m_class.backingImage = "tile";
+    m_class.margin = 2.0f;
+    const Ref<VelmarisJournal> journal = make();
+    journal->addPageByName("pages/bars.xml", false);
+    journal->show();
+    ASSERT_TRUE(runUntil(*journal, &journal->readingState));
+    frame(*journal);
+
+    const Ref<dxdriver::EngineSurface> picture = testsupport::blankSurface(120, 100, engine::Color(0, 0, 0, 1));
+    const Ref<dxdriver::DXDrawContext> ctx(new dxdriver::DXDrawContext(picture.get()));
+    ctx->pushState();
+    journal->prepareDraw(ctx.get());
+    journal->draw(ctx.get());
+    ctx->popState();
+    const testsupport::GoldenResult result =
+        testsupport::compareWithGolden(*picture, QUILLAMOOR_FIXTURES "/game/journal_page.png", ".", "journal_page");
+    EXPECT_TRUE(result.same) << result.message;
 }
 
 } // namespace
