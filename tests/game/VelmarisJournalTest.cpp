@@ -5,6 +5,7 @@
 
 #include "dxdriver/DXDrawContext.h"
 #include "dxdriver/EngineSurface.h"
+#include "data/InstanceFactoryRegistry.h"
 #include "engine/ClipPane.h"
 #include "engine/PersistKey.h"
 #include "engine/UpdateContext.h"
@@ -353,6 +354,18 @@ TEST_F(JournalTest, ClearingForgetsThePagesAndTheGameClockSlowsTheJournal) {
     EXPECT_EQ(journal->getLayoutContainer()->getChildCount(), 0);
     journal->addPageByName("pages/p700.xml", false);
     EXPECT_EQ(journal->getPageTop(journal->getPages()[0].get()), 0);
+}
+
+TEST_F(JournalTest, TheFactoryMakesAJournalOfItsClassWithOrWithoutAKey) {
+    VelmarisJournal::registerFactory();
+    const Ref<AbstractClassInstance> plain(
+        InstanceFactoryRegistry::instance().createInstance("velmarisjournalclass", "naked", m_class, nullptr));
+    auto* const journal = dynamic_cast<VelmarisJournal*>(plain.get());
+    ASSERT_NE(journal, nullptr);
+    EXPECT_EQ(journal->getPersistKey(), nullptr);
+    const Ref<engine::PersistKey> key(new MemoryPersistKey(std::make_shared<MemoryKeyNode>(), ""));
+    const Ref<AbstractClassInstance> kept(VelmarisJournal::create(m_class, key.get()));
+    EXPECT_EQ(dynamic_cast<VelmarisJournal*>(kept.get())->getPersistKey(), key.get());
 }
 
 TEST_F(JournalTest, AnOpenJournalPageMatchesTheGoldenPicture) {
