@@ -3,9 +3,9 @@
 // actions, the pages saved in the key, and a small open journal drawn and compared with its golden picture.
 #include "game/VelmarisJournal.h"
 
+#include "data/InstanceFactoryRegistry.h"
 #include "dxdriver/DXDrawContext.h"
 #include "dxdriver/EngineSurface.h"
-#include "data/InstanceFactoryRegistry.h"
 #include "engine/ClipPane.h"
 #include "engine/PersistKey.h"
 #include "engine/UpdateContext.h"
