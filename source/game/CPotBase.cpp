@@ -139,10 +139,10 @@ void CPotBase::finishCellClick() {
     if (cell && !cell->isIdle()) {
         return;
     }
-    if (updateConnected) {
+    if (updateConnected && engine::gEngine) {
         engine::gEngine->updateSignal.disconnect(this);
-        updateConnected = false;
     }
+    updateConnected = false;
     dismissTooltip();
     if (INormalGameLevel* const current = getLevel()) {
         current->refreshEnergy();
