@@ -94,7 +94,6 @@ public:
     virtual void onEngineUpdate(engine::UpdateContext* ctx);
 
     int getTooltipState() const { return tooltipState; }
-    const PotClass& getPotClass() const { return *potClass; }
 
 protected:
     // Hangs the contents' layers 0 to 2 into the pot's own.
