@@ -1,6 +1,5 @@
-// A recording stand-in for the application's services to game objects: effect screens it makes as plain
-// containers (or not at all for names it is told to lack), an "underfx" scene layer, the scene's shake and the
-// sounds played. It is the global instance for its lifetime.
+// A recording stand-in for the application's effect screens: it makes them as plain containers (or not at all
+// for names it is told to lack). It is the global instance for its lifetime.
 #pragma once
 
 #include "engine/Container.h"
@@ -15,12 +14,6 @@ namespace testsupport {
 
 class FakeGameAppServices : public IGameAppServices {
 public:
-    struct Sound {
-        std::string name;
-        float volume;
-        float pitch;
-    };
-
     FakeGameAppServices() : m_previous(IGameAppServices::getInstance()) { IGameAppServices::setInstance(this); }
     ~FakeGameAppServices() { IGameAppServices::setInstance(m_previous); }
     FakeGameAppServices(const FakeGameAppServices&) = delete;
@@ -38,26 +31,10 @@ public:
         }
         return effect.get();
     }
-    engine::Container* getSceneLayer(const std::string& name) override {
-        return name == "underfx" ? underFx.get() : nullptr;
-    }
-    float getShakeMagnitude() override { return shakeMagnitude; }
-    float getShakeDecay() override { return shakeDecay; }
-    void setShake(float magnitude, float decay) override {
-        shakeMagnitude = magnitude;
-        shakeDecay = decay;
-    }
-    void playSound(const std::string& name, float volume, float pitch) override {
-        sounds.push_back({name, volume, pitch});
-    }
 
-    engine::Ref<engine::Container> underFx{new engine::Container("underfx")};
     std::vector<engine::Ref<engine::Container>> effects;
     std::vector<std::string> shownEffects;
     std::set<std::string> missingEffects;
-    float shakeMagnitude = 0.0f;
-    float shakeDecay = 0.0f;
-    std::vector<Sound> sounds;
 
 private:
     IGameAppServices* m_previous;
