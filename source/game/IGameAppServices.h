@@ -1,5 +1,6 @@
-// What the game objects ask of the application beyond IVelmarisApp: effect screens. Reached through the one
-// global instance that the application (or a test's fake) sets.
+// What the game objects ask of the application and the game manager beyond IVelmarisApp: effect screens, the
+// mouse-cursor manager, the pause, the developer's debug mode, game statistics, the current chapter's level and
+// the cell-reward look-up. Reached through the one global instance that the application (or a test's fake) sets.
 #pragma once
 
 #include <string>
@@ -9,11 +10,26 @@ class Component;
 class Container;
 } // namespace engine
 
+class ICellReward;
+class INormalGameLevel;
+
 class IGameAppServices {
 public:
     // Makes the theme's effect screen of that name, adds it to container (the scene layer "fx" when null) and
     // starts it; null when the theme has no such effect.
     virtual engine::Component* showFxScreen(const std::string& name, engine::Container* container) = 0;
+    // Switches a cursor view mode for user; nothing without a mouse-cursor manager.
+    virtual void setCursorViewMode(const std::string& name, const void* user, bool on) = 0;
+    // The game manager's current game state is paused.
+    virtual bool isGamePaused() = 0;
+    // The debug manager's developer debug mode.
+    virtual bool isDebugMode() = 0;
+    virtual void addStats(const std::string& stat, float value) = 0;
+    // The level of the game manager's current chapter, or null.
+    virtual INormalGameLevel* getCurrentLevel() = 0;
+    // The cell reward, reward sequence or random reward of that name (the look-up raises its own fatal errors);
+    // null when none is made.
+    virtual ICellReward* createCellReward(const std::string& name) = 0;
 
     static IGameAppServices* getInstance();
     static void setInstance(IGameAppServices* services);
