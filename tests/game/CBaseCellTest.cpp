@@ -515,6 +515,138 @@ TEST_F(RewardTest, SwitchTargetsCountAndUnknownNamesFallBackToTheirText) {
     EXPECT_EQ(pot.contents.get(), nullptr);
 }
 
+TEST_F(CellTest, AFadeSwitchAtSpeedOneTakesSevenTenthsOfASecond) {
+    addSound(*freshClass, "switchto");
+    TestCell* const old = place(pot);
+    const engine::Ref<TestCell> holdOld(old);
+    const engine::Ref<TestCell> fresh(new TestCell(freshClass.get()));
+    pot.switchContents(fresh.get(), 1.0f);
+    EXPECT_STREQ(old->getCurrentState()->getDebugName(), "Condemned");
+    ASSERT_TRUE(fresh->isFadeSwitching());
+    EXPECT_EQ(fresh->getOldContents(), static_cast<IPotContents*>(old));
+    fresh->update(0.5f);
+    EXPECT_TRUE(fresh->isFadeSwitching());
+    // Layer 2 starts 0.4 s in and takes 0.3 s; the old cell's layer 2 fades out as it fades in.
+    CellImageLayerStack* const top = fresh->getLayerStack()->getNext()->getNext();
+    EXPECT_NEAR(top->getNode()->getOpacity(), 1.0f / 3.0f, 1e-5f);
+    EXPECT_NEAR(old->getLayerObject(2)->getOpacity(), 2.0f / 3.0f, 1e-5f);
+    EXPECT_EQ(old->getLayerObject(1)->getOpacity(), 0.0f);
+    fresh->update(0.25f);
+    EXPECT_TRUE(fresh->isInIdleState());
+    EXPECT_EQ(top->getNode()->getOpacity(), 1.0f);
+    EXPECT_EQ(fresh->getOldContents(), nullptr);
+    EXPECT_EQ(soundNames(), std::vector<std::string>{"switchto"});
+    EXPECT_EQ(services.shownEffects.back(), "bonusFx");
+    EXPECT_FALSE(fresh->isSwitchLocked());
+}
+
+TEST_F(CellTest, TheLevelDoneWaveCoversTheBoardOnceAndLocksIt) {
+    engine::Ref<CellClass> doneClass = makeClass("donecell");
+    level.maker = [&doneClass](const std::string& name) -> IGameCell* {
+        return name == "cellonleveldone" ? new TestCell(doneClass.get()) : nullptr;
+    };
+    testsupport::FakePot b, c;
+    b.level = c.level = &level;
+    const Direction right = Direction::fromIndex(1);
+    pot.neighbours[right] = &b;
+    b.neighbours[right.opposite()] = &pot;
+    b.neighbours[right] = &c;
+    c.neighbours[right.opposite()] = &b;
+    testsupport::FakePot* const pots[] = {&pot, &b, &c};
+    for (testsupport::FakePot* p : pots) {
+        place(*p);
+    }
+    pot.contents->asGameCell()->onLevelDone(0.1f, 1.0f);
+    for (int frame = 0; frame < 30; ++frame) {
+        for (testsupport::FakePot* p : pots) {
+            p->update(0.1f);
+        }
+    }
+    EXPECT_EQ(level.made.size(), 3u);
+    for (testsupport::FakePot* p : pots) {
+        IGameCell* const cell = p->contents->asGameCell();
+        EXPECT_EQ(cell->getCellClass(), doneClass.get());
+        EXPECT_TRUE(p->contents->refusesSwitch());
+        EXPECT_TRUE(cell->isIdle());
+    }
+    // A locked cell refuses the next wave.
+    IPotContents* const locked = pot.contents.get();
+    locked->asGameCell()->onLevelDone(0.1f, 1.0f);
+    EXPECT_EQ(pot.contents.get(), locked);
+}
+
+TEST_F(CellTest, HoverScalesTheLayersUnlessPausedOrBusy) {
+    TestCell* const cell = place(pot);
+    cell->update(0.0f);
+    EXPECT_TRUE(cell->isQuiet(0));
+    services.paused = true;
+    cell->onMouseEnter();
+    EXPECT_FALSE(cell->isHovered());
+    services.paused = false;
+    cell->onMouseEnter();
+    EXPECT_TRUE(cell->isHovered());
+    EXPECT_FALSE(cell->isQuiet(0));
+    EXPECT_TRUE(cell->showsHighlight());
+    EXPECT_EQ(cell->getLayerContainer(0)->getScale().x, 1.05f);
+    EXPECT_EQ(cell->getLayerContainer(1)->getScale().x, 1.0f);
+    EXPECT_EQ(cell->getLayerContainer(2)->getScale().x, 1.05f);
+    EXPECT_EQ(services.cursorModes.back(), (std::pair<std::string, bool>("cellclass:testcell", true)));
+    cell->onMouseLeave();
+    EXPECT_FALSE(cell->isHovered());
+    EXPECT_EQ(cell->getLayerContainer(0)->getScale().x, 1.0f);
+    EXPECT_TRUE(cell->isQuiet(0));
+    cell->trackObject(&level, true);
+    EXPECT_FALSE(cell->isQuiet(0));
+    cell->trackObject(&level, false);
+    cell->setState("inactive");
+    cell->onMouseEnter();
+    EXPECT_FALSE(cell->isHovered());
+    EXPECT_FALSE(cell->isQuiet(0));
+}
+
+TEST_F(CellTest, LightningFinishesMovementOnlyInCrushableStates) {
+    struct Case {
+        const char* state;
+        bool zapped;
+        const char* after;
+    };
+    const Case cases[] = {{"idle", true, "Idle"}, {"rotate", true, "Idle"}, {"preview", false, "Previewing"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        TestCell* const cell = place(pot);
+        cell->setState(c.state);
+        cell->lightningZapped("bolt");
+        EXPECT_EQ(cell->isZapped(), c.zapped);
+        EXPECT_STREQ(cell->getCurrentState()->getDebugName(), c.after);
+    }
+}
+
+class FakeTooltip : public engine::Object, public VelmarisTooltip {
+public:
+    ITooltipFocus* focus = nullptr;
+    int dismissed = 0;
+    void dismiss() override {
+        ++dismissed;
+        if (focus) {
+            focus->onTooltipHidden(this);
+        }
+    }
+};
+
+TEST_F(CellTest, TooltipsAreDismissedWhenReplacedOrWhenTheCellGoes) {
+    FakeTooltip first, second;
+    {
+        const engine::Ref<TestCell> cell(new TestCell(cls.get()));
+        EXPECT_EQ(cell->getDebugName(), "testcell/(-1,-1)");
+        first.focus = second.focus = cell->asTooltipFocus();
+        cell->setTooltip(&first);
+        cell->setTooltip(&second);
+        EXPECT_EQ(first.dismissed, 1);
+        EXPECT_EQ(second.dismissed, 0);
+    }
+    EXPECT_EQ(second.dismissed, 1);
+}
+
 TEST_F(CellTest, TheLevelDoneWaveSkipsAnAbsentClass) {
     TestCell* const cell = place(pot);
     cell->onLevelDone(0.1f, 1.0f);
