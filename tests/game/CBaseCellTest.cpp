@@ -446,6 +446,33 @@ TEST_F(RewardTest, TheRewardRunsUntilItsOwnerIsToldAndFallsBackAfterThirtySecond
     EXPECT_EQ(cell->getCurrentState()->getDebugName(), std::string("Condemned"));
 }
 
+TEST_F(RewardTest, TheRewardHangsInTheRewardLayerAndAHurriedOneEndsWithItsDelay) {
+    engine::Ref<CellImageLayerDesc> d(new CellImageLayerDesc());
+    d->name = "reward";
+    d->viewModes = {"__codecontrolled"};
+    cls->layerDescs["reward"] = d;
+    cls->layerOrder.push_back("reward");
+    TestCell* const cell = place(pot);
+    const engine::Ref<TestCell> hold(cell);
+    engine::Component* const node = cell->getLayerStack()->findLayerNode("reward");
+    ASSERT_NE(node, nullptr);
+    EXPECT_NE(node->suppressedFlags & engine::kFlagVisible, 0u);
+    cell->reward("");
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->object->getComponent()->getParent(), node);
+    EXPECT_EQ(node->suppressedFlags & engine::kFlagVisible, 0u);
+
+    cell->setRewardDelay(0.5f);
+    cell->update(1.0f);
+    EXPECT_FALSE(made->finished); // not hurried: the delay does not run
+    cell->hurryReward();
+    cell->update(0.3f);
+    EXPECT_FALSE(made->finished);
+    cell->update(0.3f);
+    EXPECT_TRUE(made->finished);
+    EXPECT_EQ(cell->getLayerStack()->getCurrentViewMode(), "primary_sparklecrossed_postreward");
+}
+
 TEST_F(RewardTest, NoRewardIndestructibleCellsAndAMissingReward) {
     cls->energizeMap[""].reward = "__noreward";
     cls->indestructable = true;

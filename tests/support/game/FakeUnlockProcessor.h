@@ -4,6 +4,7 @@
 #include "engine/Object.h"
 #include "game/ICellReward.h"
 #include "game/IUnlockProcessor.h"
+#include "tools/SceneObjectMixin.h"
 
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@ public:
     bool autoFinish = false;
     IGameCell* cell = nullptr;
     float elapsed = 0.0f;
+    engine::Ref<SceneObjectLayer> object{new SceneObjectLayer()};
 
     void setAutoFinish(bool on) override {
         autoFinish = on;
@@ -48,7 +50,7 @@ public:
         finished = true;
         calls.push_back("finishNow");
     }
-    ISceneObject* asObject() override { return nullptr; }
+    ISceneObject* asObject() override { return object.get(); }
     bool canInterrupt() override { return interruptible; }
 };
 
