@@ -13,6 +13,7 @@ class Component;
 class CellSpawningPool;
 class Direction;
 class IGameCell;
+class IUnlockProcessor;
 
 class IGameLevel {
 public:
@@ -34,12 +35,27 @@ class IPathLengthMeter {
 public:
     // The meter's centre in scene coordinates.
     virtual engine::Vector2<float> getSceneCenter() = 0;
+    // The meter stands on its last tier and that tier is full.
+    virtual bool isLastTierFull() = 0;
 
 protected:
     IPathLengthMeter() = default;
     IPathLengthMeter(const IPathLengthMeter&) = default;
     IPathLengthMeter& operator=(const IPathLengthMeter&) = default;
     ~IPathLengthMeter() = default;
+};
+
+// The HUD's click-frenzy meter.
+class IClickFrenzyMeter {
+public:
+    // Fires the meter's cell-click scoring event at the cell.
+    virtual void fireCellClickEvent(IGameCell* cell) = 0;
+
+protected:
+    IClickFrenzyMeter() = default;
+    IClickFrenzyMeter(const IClickFrenzyMeter&) = default;
+    IClickFrenzyMeter& operator=(const IClickFrenzyMeter&) = default;
+    ~IClickFrenzyMeter() = default;
 };
 
 class INormalGameLevel {
@@ -64,6 +80,26 @@ public:
     virtual void refreshEnergy() = 0;
     // Refreshes every pot's contents view.
     virtual void forEachPot() = 0;
+
+    // The board changed (a turn ended, a cell landed): the level re-energizes and looks for completed paths.
+    virtual void noteBoardChanged(const std::string& why) = 0;
+    virtual void setCellBusy(IGameCell* cell, bool busy) = 0;
+    virtual void registerCell(IGameCell* cell) = 0;
+    virtual void removeCell(IGameCell* cell) = 0;
+    // The unlock processor that holds the cell, or null.
+    virtual IUnlockProcessor* getCellOwner(IGameCell* cell) = 0;
+    virtual void setCellOwner(IGameCell* cell, IUnlockProcessor* owner) = 0;
+    virtual void releaseCell(IGameCell* cell) = 0;
+    virtual void onCellCounted(IGameCell* cell) = 0;
+    virtual void onFrenzyCellClicked(IGameCell* cell) = 0;
+    // Pending replacements count like cells of their class.
+    virtual void incClassCount(const std::string& cellClass) = 0;
+    virtual void decClassCount(const std::string& cellClass) = 0;
+    virtual void setClassSubstitution(bool on) = 0;
+    // The level's click counter.
+    virtual void incCounter() = 0;
+    // Null when the HUD has none.
+    virtual IClickFrenzyMeter* getClickFrenzyMeter() = 0;
 
 protected:
     INormalGameLevel() = default;

@@ -1,6 +1,7 @@
-// A recording stand-in for the application's services to game objects: effect screens it makes as plain
-// containers (or not at all for names it is told to lack), an "underfx" scene layer, the scene's shake, the
-// sounds played, the tooltips it queues, the pause and the debug keys. It is the global instance for its lifetime.
+// A recording stand-in for the application's and game manager's services to game objects: effect screens made as
+// plain containers (or not at all for names it is told to lack), cursor modes, the tooltips it queues, statistics,
+// the pause, the debug mode and keys, the current level and cell rewards from a test's maker. It is the global
+// instance for its lifetime.
 #pragma once
 
 #include "engine/Container.h"
@@ -9,6 +10,7 @@
 #include "game/IGameAppServices.h"
 #include "game/ITooltipFocus.h"
 
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -34,12 +36,6 @@ public:
 
 class FakeGameAppServices : public IGameAppServices {
 public:
-    struct Sound {
-        std::string name;
-        float volume;
-        float pitch;
-    };
-
     FakeGameAppServices() : m_previous(IGameAppServices::getInstance()) { IGameAppServices::setInstance(this); }
     ~FakeGameAppServices() { IGameAppServices::setInstance(m_previous); }
     FakeGameAppServices(const FakeGameAppServices&) = delete;
@@ -57,17 +53,17 @@ public:
         }
         return effect.get();
     }
-    engine::Container* getSceneLayer(const std::string& name) override {
-        return name == "underfx" ? underFx.get() : nullptr;
+
+    void setCursorViewMode(const std::string& name, const void*, bool on) override {
+        cursorModes.emplace_back(name, on);
     }
-    float getShakeMagnitude() override { return shakeMagnitude; }
-    float getShakeDecay() override { return shakeDecay; }
-    void setShake(float magnitude, float decay) override {
-        shakeMagnitude = magnitude;
-        shakeDecay = decay;
-    }
-    void playSound(const std::string& name, float volume, float pitch) override {
-        sounds.push_back({name, volume, pitch});
+    bool isGamePaused() override { return paused; }
+    bool isDebugMode() override { return debugMode; }
+    void addStats(const std::string& stat, float value) override { stats.emplace_back(stat, value); }
+    INormalGameLevel* getCurrentLevel() override { return currentLevel; }
+    ICellReward* createCellReward(const std::string& name) override {
+        rewardsAsked.push_back(name);
+        return rewardMaker ? rewardMaker(name) : nullptr;
     }
     bool triggerTooltipsFor(const std::string& list, ITooltipFocus* focus) override {
         tooltipRequests.push_back(list);
@@ -78,8 +74,6 @@ public:
         focus->setTooltip(tooltips.back().get());
         return true;
     }
-    bool isGamePaused() override { return paused; }
-    bool isDebugMode() override { return debugMode; }
     bool isCtrlHeld() override { return ctrl; }
     bool isShiftHeld() override { return shift; }
     std::string getNextDebugCellClass(int& index) override {
@@ -94,18 +88,19 @@ public:
         return name;
     }
 
-    engine::Ref<engine::Container> underFx{new engine::Container("underfx")};
+    std::vector<std::pair<std::string, bool>> cursorModes;
+    bool paused = false;
+    bool debugMode = false;
+    std::vector<std::pair<std::string, float>> stats;
+    INormalGameLevel* currentLevel = nullptr;
+    std::vector<std::string> rewardsAsked;
+    std::function<ICellReward*(const std::string&)> rewardMaker;
     std::vector<engine::Ref<engine::Container>> effects;
     std::vector<std::string> shownEffects;
     std::set<std::string> missingEffects;
-    float shakeMagnitude = 0.0f;
-    float shakeDecay = 0.0f;
-    std::vector<Sound> sounds;
     bool tooltipsAllowed = true;
     std::vector<std::string> tooltipRequests;
     std::vector<engine::Ref<FakeTooltip>> tooltips;
-    bool paused = false;
-    bool debugMode = false;
     bool ctrl = false;
     bool shift = false;
     std::vector<std::string> debugCellClasses;

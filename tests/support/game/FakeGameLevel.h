@@ -1,11 +1,13 @@
-// A recording stand-in for the level as cells and pots see it: its object list, its busy objects, a path-length
-// meter at a set point, the cells it is asked to make (made by a test's maker) and its spawning pools.
+// A recording stand-in for the level as cells and pots see it: its object list and busy objects, a path-length
+// meter at a set point, the cells it is told about (busy marks, registration, owners, class counts), the cells it
+// is asked to make (made by a test's maker; null when the test gives none) and its spawning pools.
 #pragma once
 
 #include "data/Direction.h"
 #include "engine/Ref.h"
 #include "engine/Vector2.h"
 #include "game/CellSpawningPool.h"
+#include "game/IGameCell.h"
 #include "game/INormalGameLevel.h"
 
 #include <algorithm>
@@ -20,7 +22,15 @@ namespace testsupport {
 class FakePathLengthMeter : public IPathLengthMeter {
 public:
     engine::Vector2<float> centre{0.0f, 0.0f};
+    bool lastTierFull = false;
     engine::Vector2<float> getSceneCenter() override { return centre; }
+    bool isLastTierFull() override { return lastTierFull; }
+};
+
+class FakeClickFrenzyMeter : public IClickFrenzyMeter {
+public:
+    std::vector<IGameCell*> clicked;
+    void fireCellClickEvent(IGameCell* cell) override { clicked.push_back(cell); }
 };
 
 // A pool whose cells come from a test's maker; it records the tags of every draw.
@@ -47,6 +57,7 @@ public:
     };
 
     FakePathLengthMeter meter;
+    FakeClickFrenzyMeter frenzyMeter;
     bool hasMeter = true;
     std::vector<engine::Component*> levelObjects;
     int removedObjects = 0;
@@ -59,11 +70,20 @@ public:
     bool beforeTally = true;
     int refreshEnergyCalls = 0;
     int forEachPotCalls = 0;
+    Direction spawnDirection = Direction::fromIndex(3);
     std::vector<CellRequest> cellRequests;
     // Null (the default) makes no cell.
     std::function<IGameCell*(const CellRequest&)> cellMaker;
     std::map<std::string, engine::Ref<CellSpawningPool>> pools;
     std::vector<std::string> poolLookups;
+    std::vector<std::string> boardChanges;
+    std::map<IGameCell*, bool> busy;
+    std::vector<std::pair<IGameCell*, bool>> busyCalls;
+    std::vector<IGameCell*> registered, removed, released, counted, frenzyClicks;
+    std::map<IGameCell*, IUnlockProcessor*> owners;
+    std::map<std::string, int> classCounts;
+    std::vector<bool> substitution;
+    int counter = 0;
 
     IGameLevel* asGameLevel() override { return this; }
     IPathLengthMeter* getPathLengthMeter() override { return hasMeter ? &meter : nullptr; }
@@ -94,12 +114,35 @@ public:
         const auto found = pools.find(id);
         return found == pools.end() ? nullptr : found->second.get();
     }
-    void getSpawnDirection(Direction& direction) override { direction = Direction::fromIndex(3); }
+    void getSpawnDirection(Direction& direction) override { direction = spawnDirection; }
     bool isBeforeTally() override { return beforeTally; }
     bool hasActiveProcessor() override { return activeProcessor; }
     bool isClickFrenzy() override { return clickFrenzy; }
     void refreshEnergy() override { ++refreshEnergyCalls; }
     void forEachPot() override { ++forEachPotCalls; }
+    void noteBoardChanged(const std::string& why) override { boardChanges.push_back(why); }
+    void setCellBusy(IGameCell* cell, bool on) override {
+        busy[cell] = on;
+        busyCalls.emplace_back(cell, on);
+    }
+    void registerCell(IGameCell* cell) override { registered.push_back(cell); }
+    void removeCell(IGameCell* cell) override { removed.push_back(cell); }
+    IUnlockProcessor* getCellOwner(IGameCell* cell) override {
+        const auto found = owners.find(cell);
+        return found == owners.end() ? nullptr : found->second;
+    }
+    void setCellOwner(IGameCell* cell, IUnlockProcessor* owner) override { owners[cell] = owner; }
+    void releaseCell(IGameCell* cell) override {
+        released.push_back(cell);
+        owners.erase(cell);
+    }
+    void onCellCounted(IGameCell* cell) override { counted.push_back(cell); }
+    void onFrenzyCellClicked(IGameCell* cell) override { frenzyClicks.push_back(cell); }
+    void incClassCount(const std::string& c) override { ++classCounts[c]; }
+    void decClassCount(const std::string& c) override { --classCounts[c]; }
+    void setClassSubstitution(bool on) override { substitution.push_back(on); }
+    void incCounter() override { ++counter; }
+    IClickFrenzyMeter* getClickFrenzyMeter() override { return &frenzyMeter; }
 
 private:
     IGameCell* request(const CellRequest& cell) {
