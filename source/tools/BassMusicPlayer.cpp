@@ -2,7 +2,7 @@
 // Modules open on the main thread when first played: the theme's loading thread only stores the entries.
 #include "tools/BassMusicPlayer.h"
 
-#include "engine/Engine.h"
+#include "data/PrintLog.h"
 #include "engine/Text.h"
 #include "simplesound/MusicBackend.h"
 #include "simplesound/SimpleSoundMusicBackend.h"
@@ -11,24 +11,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 
 namespace {
 
 engine::Ref<BassMusicPlayer>& processPlayer() {
     static engine::Ref<BassMusicPlayer> player;
     return player;
-}
-
-void logLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-void logLine(const char* format, ...) {
-    if (engine::gEngine) {
-        va_list args;
-        va_start(args, format);
-        engine::gEngine->vlogPrintf(format, args);
-        va_end(args);
-    }
 }
 
 std::string lowerExtension(const std::string& file) {
@@ -158,7 +146,7 @@ BassMusicPlayer::BassMusicPlayer(std::unique_ptr<simplesound::MusicBackend> back
         changeTo<PauseState>();
         return;
     }
-    logLine("%s: no sound system to play on; music stays off\n", "music player");
+    printLog("%s: no sound system to play on; music stays off\n", "music player");
     if (!m_backend) {
         // A stand-in that answers every call, so that no state needs to test for a backend.
         m_backend = std::make_unique<simplesound::SimpleSoundMusicBackend>();
@@ -278,7 +266,7 @@ BassMusicPlayer::Clip BassMusicPlayer::openClipOf(const std::string& file) {
     }
     const auto found = m_modules.find(file);
     if (found == m_modules.end()) {
-        logLine("failed to find a clip for '%s'\n", file.c_str());
+        printLog("failed to find a clip for '%s'\n", file.c_str());
         return {};
     }
     return {found->second, false};
