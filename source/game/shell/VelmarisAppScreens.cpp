@@ -240,9 +240,9 @@ void VelmarisApp::updateHeroModeButtons() {
 
 void VelmarisApp::openHighScores() {
     // Until the high-score journal pages the two tables, the table of the last game's mode opens.
-    HighScoreScreen* const table =
-        m_lastGameWasStory || !m_userData || !m_userData->heroModeUnlocked ? m_untimedHighScores.get()
-                                                                            : m_timedHighScores.get();
+    HighScoreScreen* const table = m_lastGameWasStory || !m_userData || !m_userData->heroModeUnlocked
+                                       ? m_untimedHighScores.get()
+                                       : m_timedHighScores.get();
     if (table) {
         table->refreshRows();
         pushScreen(table, true, false, true);
