@@ -49,7 +49,7 @@ VelmarisApp* getVelmarisAppObject() {
 }
 
 VelmarisApp::VelmarisApp(VelmarisAppClass* appClass, engine::PersistKey* key)
-    : VelmarisPersistedClassInstance<VelmarisAppClass>(appClass, key) {
+    : VelmarisPersistedClassInstance<VelmarisAppClass>(appClass, key), m_engine(engine::gEngine) {
     DataAccess* const access = DataAccess::instance();
     const engine::Ref<VelmarisUserDataFactory> factory(new VelmarisUserDataFactory());
     VelmarisUserDataFactory::registerDefault(factory.get());
@@ -223,8 +223,10 @@ void VelmarisApp::update(engine::UpdateContext* context) {
     }
     m_totalTime += dt;
     const bool updates = !m_state || m_state->allowsUpdate();
-    m_landStack->update();
-    m_skyStack->update();
+    if (m_landStack && m_skyStack) {
+        m_landStack->update();
+        m_skyStack->update();
+    }
     if (updates) {
         if (m_userManager) {
             m_userManager->update();
@@ -260,7 +262,7 @@ void VelmarisApp::removeQueuedScreens() {
     const std::vector<GenericScreen*> queued = std::move(m_screensToPop);
     m_screensToPop.clear();
     for (GenericScreen* screen : queued) {
-        if (!m_skyStack->pop(screen)) {
+        if (m_skyStack && !m_skyStack->pop(screen) && m_landStack) {
             m_landStack->pop(screen);
         }
     }
@@ -412,7 +414,9 @@ void VelmarisApp::cancelQuit() {
 
 void VelmarisApp::onQuitConfirmButton(const std::string& action) {
     if (action == "quityes") {
-        m_quitConfirm->setInteractive(false);
+        if (m_quitConfirm) {
+            m_quitConfirm->setInteractive(false);
+        }
         if (m_engine) {
             m_engine->quit(0);
         }

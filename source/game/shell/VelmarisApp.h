@@ -178,6 +178,8 @@ public:
     // Called for the title's "moregames" with the argument vector of the browser start; tests replace it.
     void setUrlOpener(UrlOpener opener) { m_urlOpener = std::move(opener); }
 
+    // The player the screens take from the process; tests hand in their own.
+    void setMusicPlayer(BassMusicPlayer* player);
     VelmarisOptions* getOptions() const { return m_options.get(); }
     VelmarisUserData* getUserData() const { return m_userData.get(); }
     VelmarisUserManager* getUserManager() const { return m_userManager.get(); }
@@ -273,7 +275,7 @@ private:
     engine::Ref<VelmarisOptions> m_options;
     engine::Ref<BassMusicPlayer> m_musicPlayer;
     AppState* m_state = nullptr;
-    engine::Engine* m_engine = nullptr;
+    engine::Engine* m_engine;
     UrlOpener m_urlOpener;
     GameServices m_gameServices{*this};
 };

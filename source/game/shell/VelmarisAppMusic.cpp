@@ -14,6 +14,10 @@ constexpr float kFadePerSecond = 2.5f;
 
 } // namespace
 
+void VelmarisApp::setMusicPlayer(BassMusicPlayer* player) {
+    m_musicPlayer = player;
+}
+
 void VelmarisApp::setMusic(const std::string& name) {
     m_musicStack.clear();
     m_musicStack.push_back(name);
