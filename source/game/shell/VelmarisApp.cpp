@@ -395,7 +395,7 @@ void VelmarisApp::updateRestoreButton() {
 }
 
 bool VelmarisApp::isScreenShown(GenericScreen* screen) {
-    return screen && screen->getParent() != nullptr && !screen->isHidden();
+    return screen && ((m_skyStack && m_skyStack->holds(screen)) || (m_landStack && m_landStack->holds(screen)));
 }
 
 void VelmarisApp::requestClose() {
