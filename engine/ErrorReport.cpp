@@ -91,6 +91,8 @@ void reportError(const char* file, unsigned int line, ERROR_ACTION action, const
 
 namespace {
 
+std::string formatMessage(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
+
 std::string formatMessage(const char* format, va_list args) {
     // vsnprintf cuts a message that does not fit the buffer.
     std::vector<char> buffer(engine::kErrorMessageBufferSize, '\0');

@@ -313,7 +313,9 @@ bool printInsert(const Insert& insert, const Value& value, const std::vector<Val
     directive += insert.conversion;
 
     // The printf format here is never text of the message: it is rebuilt from parts checked against the one
-    // conversion the argument's kind allows.
+    // conversion the argument's kind allows. That check stands in for the compiler's, which needs a literal.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
     const auto print = [&](char* buffer, std::size_t size) -> int {
         const bool isUnsigned = std::string_view("ouxX").find(insert.conversion) != std::string_view::npos;
         switch (insert.conversion) {
@@ -338,6 +340,7 @@ bool printInsert(const Insert& insert, const Value& value, const std::vector<Val
         return isUnsigned ? std::snprintf(buffer, size, directive.c_str(), static_cast<unsigned>(number))
                           : std::snprintf(buffer, size, directive.c_str(), number);
     };
+#pragma GCC diagnostic pop
     const int length = print(nullptr, 0);
     if (length < 0 || out.size() + static_cast<std::size_t>(length) >= capacity) {
         return false;

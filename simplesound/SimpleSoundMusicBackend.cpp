@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 
 namespace simplesound {
 
@@ -39,9 +40,14 @@ ISoundInputStream* openAdapter(const std::string& resource) {
     return adapter;
 }
 
-void logLine(const char* text, const std::string& name) {
+void logLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+void logLine(const char* format, ...) {
     if (engine::gEngine) {
-        engine::gEngine->logPrintf(text, name.c_str());
+        va_list args;
+        va_start(args, format);
+        engine::gEngine->vlogPrintf(format, args);
+        va_end(args);
     }
 }
 
@@ -61,7 +67,7 @@ int SimpleSoundMusicBackend::openClip(const std::string& name, bool module) {
     const std::string extension = lowerExtension(name);
     if (!module && (extension == "wav" || extension == "mp3")) {
         if (m_refusedNames.insert(name).second) {
-            logLine("music \"%s\": WAV and MP3 music cannot be played; use Ogg Vorbis\n", name);
+            logLine("music \"%s\": WAV and MP3 music cannot be played; use Ogg Vorbis\n", name.c_str());
         }
         return 0;
     }
@@ -69,19 +75,19 @@ int SimpleSoundMusicBackend::openClip(const std::string& name, bool module) {
         // Parsed once now, so that a broken module is reported where it is opened.
         ISoundInputStream* stream = openAdapter(name);
         if (!stream) {
-            logLine("music \"%s\": the module cannot be opened\n", name);
+            logLine("music \"%s\": the module cannot be opened\n", name.c_str());
             return 0;
         }
         simplesounddx::ModuleFileReader reader;
         const bool parsed = reader.open(stream);
         stream->release();
         if (!parsed) {
-            logLine("music \"%s\": ", name);
-            logLine("%s\n", reader.getError());
+            logLine("music \"%s\": ", name.c_str());
+            logLine("%s\n", reader.getError().c_str());
             return 0;
         }
     } else if (!engine::gEngine || !engine::gEngine->resourceExists(name)) {
-        logLine("music \"%s\": the file cannot be opened\n", name);
+        logLine("music \"%s\": the file cannot be opened\n", name.c_str());
         return 0;
     }
     const int number = m_nextClip++;
@@ -102,15 +108,15 @@ bool SimpleSoundMusicBackend::loadSound(const Clip& clip, const std::string& sou
     SimpleSound* sound = SimpleSound::instance();
     ISoundInputStream* stream = sound ? openAdapter(clip.resource) : nullptr;
     if (!stream) {
-        logLine("music \"%s\": the file cannot be opened\n", clip.resource);
+        logLine("music \"%s\": the file cannot be opened\n", clip.resource.c_str());
         return false;
     }
     const bool loaded = clip.module ? sound->loadStreamingModule(soundName.c_str(), stream, startOrder)
                                     : sound->loadStreamingSound(soundName.c_str(), stream);
     stream->release();
     if (!loaded) {
-        logLine("music \"%s\": ", clip.resource);
-        logLine("%s\n", sound->getLoadError());
+        logLine("music \"%s\": ", clip.resource.c_str());
+        logLine("%s\n", sound->getLoadError().c_str());
     }
     return loaded;
 }

@@ -84,7 +84,7 @@ public:
     void vlogPrintf(const char* format, va_list args) override __attribute__((format(printf, 2, 0)));
     void tracePrintf(const char* format, ...) override __attribute__((format(printf, 2, 3)));
     // The tool prints the error itself; a box would only repeat it.
-    void messageBox(const char*, const char*, ...) override {}
+    [[gnu::format(printf, 3, 4)]] void messageBox(const char*, const char*, ...) override {}
     std::string getErrorText(int) override { return ""; }
     void saveScreenshot(const std::string&) override {}
 

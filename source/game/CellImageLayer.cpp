@@ -12,6 +12,7 @@
 #include "tools/IVelmarisApp.h"
 #include "tools/Theme.h"
 #include "tools/ThemedImage.h"
+#include "tools/VelmarisScene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,7 +63,7 @@ float sign(float value) {
 }
 
 void playSoundList(const std::set<std::string>& names) {
-    if (IGameAppServices* const app = IGameAppServices::getInstance()) {
+    if (IVelmarisApp* const app = IVelmarisApp::getInstance()) {
         for (const std::string& name : names) {
             app->playSound(name, 1.0f, 1.0f);
         }
@@ -76,42 +77,38 @@ IGameLevel* levelOf(IGameCell* host) {
 
 } // namespace
 
-CellImageLayerBase::CellImageLayerBase(CellImageLayerDesc* desc)
-    : m_desc(desc), m_node(new engine::Container()), m_currentScale(desc->scale) {}
+CellImageLayerBase::CellImageLayerBase(CellImageLayerDesc* desc) : m_desc(desc), m_currentScale(desc->scale) {}
 
 CellImageLayerBase::~CellImageLayerBase() {
     stopAllEffects();
     m_animation = nullptr;
-    if (engine::Container* const parent = m_node->getParent()) {
-        parent->removeChild(m_node.get());
-    }
 }
 
 void CellImageLayerBase::build() {
     const CellImageLayerDesc& d = *m_desc;
-    m_node->setName(d.name);
-    m_node->setOpacity(d.opacity);
+    container->setName(d.name);
+    container->setOpacity(d.opacity);
     const float y = d.offset.y + d.randomOffsetY.getRandom();
     const float x = d.offset.x + d.randomOffsetX.getRandom();
-    m_node->setPosition(x, y);
+    container->setPosition(x, y);
     applyScale(d.scale);
-    m_node->rotation = d.rotation;
-    m_node->suppressedFlags |= engine::kFlagVisible;
+    container->rotation = d.rotation;
+    container->suppressedFlags |= engine::kFlagVisible;
     if (d.smooth == 1) {
-        m_node->setSmoothType(1);
+        container->setSmoothType(1);
     }
     for (const std::string& group : d.viewGroups) {
         setViewGroup(startsWithNot(group) ? group.substr(4) : group, false);
     }
     if (!d.fx.empty()) {
-        m_node->setFlags(engine::kFlagVisible);
+        container->setFlags(engine::kFlagVisible);
     }
     addImages();
     if (!d.anim.empty()) {
         Theme* const theme = IVelmarisApp::getInstance() ? IVelmarisApp::getInstance()->getTheme() : nullptr;
         if (theme) {
             m_animation = theme->createAnimatedImage(d.anim);
-            m_node->addChild(m_animation.get());
+            container->addChild(m_animation.get());
             m_animation->endMode = d.animMode;
         }
     }
@@ -119,7 +116,7 @@ void CellImageLayerBase::build() {
 
 void CellImageLayerBase::addImages() {
     if (!m_desc->resource.empty()) {
-        m_node->addChild(engine::Ref<ThemedImage>(new ThemedImage(m_desc->resource)).get());
+        container->addChild(engine::Ref<ThemedImage>(new ThemedImage(m_desc->resource)).get());
     }
 }
 
@@ -131,7 +128,7 @@ void CellImageLayerBase::setStack(CellImageLayerStack* stack) {
 }
 
 bool CellImageLayerBase::visibleBit() const {
-    return (m_node->getSubtreeFlags() & ~m_node->suppressedFlags & engine::kFlagVisible) != 0;
+    return (container->getSubtreeFlags() & ~container->suppressedFlags & engine::kFlagVisible) != 0;
 }
 
 bool CellImageLayerBase::setViewMode(std::string name) {
@@ -203,7 +200,7 @@ bool CellImageLayerBase::switchGroup(const std::string& group, bool add) {
     }
     if (m_debug) {
         printLog("%p changed %s (rot:%f)\n", static_cast<void*>(this), group.c_str(),
-                 static_cast<double>(m_node->rotation));
+                 static_cast<double>(container->rotation));
     }
     return true;
 }
@@ -212,7 +209,7 @@ void CellImageLayerBase::show() {
     if (m_desc->delay > 0.0f) {
         m_delayTimer = m_desc->delay;
     } else {
-        m_node->suppressedFlags &= ~engine::kFlagVisible;
+        container->suppressedFlags &= ~engine::kFlagVisible;
     }
     setActive(true);
 }
@@ -224,7 +221,7 @@ void CellImageLayerBase::hide() {
     stopAllEffects();
     m_delayTimer = -1.0f;
     applyScale(m_desc->scale);
-    m_node->suppressedFlags |= engine::kFlagVisible;
+    container->suppressedFlags |= engine::kFlagVisible;
     setActive(false);
     update(0.0f);
 }
@@ -244,11 +241,11 @@ void CellImageLayerBase::update(float dt) {
     if (m_delayTimer > 0.0f) {
         m_delayTimer -= dt;
         if (m_delayTimer <= 0.0f) {
-            m_node->suppressedFlags &= ~engine::kFlagVisible;
+            container->suppressedFlags &= ~engine::kFlagVisible;
         }
     }
     const bool wasVisible = m_visible;
-    m_visible = m_node->getParent() && visibleBit();
+    m_visible = container->getParent() && visibleBit();
     if (m_visible && !wasVisible) {
         onShown();
     }
@@ -256,7 +253,7 @@ void CellImageLayerBase::update(float dt) {
         if (d.plmSpecial) {
             pointAtPathLengthMeter();
         } else {
-            m_node->rotation += d.rotationSpeed * dt;
+            container->rotation += d.rotationSpeed * dt;
             if (m_pulseState != PulseIdle) {
                 pulseStep(dt);
             }
@@ -289,7 +286,7 @@ void CellImageLayerBase::onShown() {
     if (m_firstShow) {
         m_firstShow = false;
         if (d.trackPosition && m_host) {
-            const engine::Vector2<float> position = m_node->getAbsolutePosition();
+            const engine::Vector2<float> position = container->getAbsolutePosition();
             m_host->notifyState(&position);
         }
     }
@@ -302,10 +299,10 @@ void CellImageLayerBase::onShown() {
         m_animation->setDirection(1);
     }
     if (d.screenShakePulseMagnitude != 0.0f) {
-        IGameAppServices* const app = IGameAppServices::getInstance();
-        if (app && d.screenShakePulseMagnitude > 0.0f) {
-            app->setShake(app->getShakeMagnitude() + d.screenShakePulseMagnitude,
-                          (d.screenShakePulseFalloff + app->getShakeDecay()) * 0.5f);
+        VelmarisScene* const scene = IVelmarisApp::getInstance() ? IVelmarisApp::getInstance()->getScene() : nullptr;
+        if (scene && d.screenShakePulseMagnitude > 0.0f) {
+            scene->shakeMagnitude += d.screenShakePulseMagnitude;
+            scene->shakeDecay = (d.screenShakePulseFalloff + scene->shakeDecay) * 0.5f;
         }
     }
     m_autohideTimer = d.autohideTime;
@@ -313,7 +310,7 @@ void CellImageLayerBase::onShown() {
 
 void CellImageLayerBase::applyScale(float scale) {
     m_currentScale = scale;
-    m_node->setScale(scale);
+    container->setScale(scale);
 }
 
 // One step per visible update: to the start scale, grow to the peak, settle back, and rest.
@@ -368,7 +365,7 @@ void CellImageLayerBase::pulseStep(float dt) {
 // Stretches from the cell toward the level's meter; the angle comes from atan2 so that no rounding can push a
 // cosine past 1, and a height that is not above 0 takes the default so the stretch never divides by 0.
 void CellImageLayerBase::pointAtPathLengthMeter() {
-    m_node->setFlags(engine::kFlagRotated);
+    container->setFlags(engine::kFlagRotated);
     INormalGameLevel* const level = m_host ? m_host->getLevel() : nullptr;
     IPathLengthMeter* const meter = level ? level->getPathLengthMeter() : nullptr;
     if (!meter) {
@@ -380,16 +377,16 @@ void CellImageLayerBase::pointAtPathLengthMeter() {
     if (!std::isfinite(height) || !(height > 0.0f)) {
         height = kDefaultPlmHeight;
     }
-    const engine::Vector2<float> origin = m_node->getAbsolutePosition();
+    const engine::Vector2<float> origin = getScenePosition();
     const engine::Vector2<float> target = meter->getSceneCenter();
     const float vx = target.x - origin.x;
     const float vy = target.y - origin.y;
     const float length = std::sqrt(vx * vx + vy * vy);
     // The angle from straight up, turning toward +x; a zero vector stands sideways as the cosine form gave.
-    m_node->rotation = length > 0.0f ? std::atan2(vx, -vy) : kTwoPi / 4.0f;
+    container->rotation = length > 0.0f ? std::atan2(vx, -vy) : kTwoPi / 4.0f;
     const float ratio = length / height;
     m_currentScale = 1.0f;
-    m_node->setScale(((ratio - 1.0f) * 0.16666667f + 1.0f) * m_desc->scale, ratio * m_desc->scale);
+    container->setScale(((ratio - 1.0f) * 0.16666667f + 1.0f) * m_desc->scale, ratio * m_desc->scale);
 }
 
 void CellImageLayerBase::startEffect(const std::string& name) {
@@ -399,14 +396,15 @@ void CellImageLayerBase::startEffect(const std::string& name) {
     }
     engine::Component* effect = nullptr;
     if (m_desc->overlayFx) {
-        const engine::Vector2<float> centre = m_node->getAbsolutePosition();
-        effect = app->showFxScreen(name, app->getSceneLayer("underfx"));
+        const engine::Vector2<float> centre = getSceneCenter();
+        VelmarisScene* const scene = IVelmarisApp::getInstance() ? IVelmarisApp::getInstance()->getScene() : nullptr;
+        effect = app->showFxScreen(name, scene ? scene->getLayer("underfx") : nullptr);
         if (effect) {
             effect->setPosition(centre);
             followLayer(effect);
         }
     } else {
-        effect = app->showFxScreen(name, m_node.get());
+        effect = app->showFxScreen(name, container.get());
         if (effect && m_host) {
             m_host->trackObject(effect, true);
         }
@@ -442,10 +440,10 @@ void CellImageLayerBase::stopAllEffects() {
 }
 
 void CellImageLayerBase::followLayer(engine::Component* effect) {
-    effect->setPosition(m_node->getAbsolutePosition());
-    effect->rotation = m_node->rotation;
+    effect->setPosition(getScenePosition());
+    effect->rotation = container->rotation;
     if (m_desc->plmSpecial) {
-        effect->setScale(m_node->getScale().x, m_node->getScale().y);
+        effect->setScale(container->getScale().x, container->getScale().y);
     } else {
         effect->setScale(m_currentScale);
     }

@@ -8,6 +8,8 @@
 #include "engine/Interface.h"
 #include "engine/Object.h"
 #include "engine/Ref.h"
+#include "tools/ISceneObject.h"
+#include "tools/SceneObjectMixin.h"
 
 #include <set>
 #include <string>
@@ -16,7 +18,9 @@
 class CellImageLayerStack;
 class IGameCell;
 
-class ICellImageLayer : public virtual engine::Interface {
+// The layer's scene-object operations (position, centre, visibility) are those of its node; ISceneObject brings
+// the drawable, positioned and visible interfaces with it.
+class ICellImageLayer : public virtual engine::Interface, public virtual ISceneObject {
 public:
     // startAngle: the cell's direction angle in radians when a turn starts.
     virtual void beginRotation(float startAngle) = 0;
@@ -40,7 +44,7 @@ protected:
     ~ICellImageLayer() = default;
 };
 
-class CellImageLayerBase : public engine::Object, public ICellImageLayer {
+class CellImageLayerBase : public engine::Object, public SceneObjectMixin, public ICellImageLayer {
 public:
     enum PulseState { PulseIdle = 0, PulseStart = 1, PulseGrow = 2, PulseSettle = 3, PulseEnd = 4 };
 
@@ -54,7 +58,7 @@ public:
     void setRotation(float) override {}
     void endRotation() override {}
     CellImageLayerDesc* getDesc() override { return m_desc.get(); }
-    engine::Component* getNode() override { return m_node.get(); }
+    engine::Component* getNode() override { return container.get(); }
     bool setViewMode(std::string name) override;
     bool setViewGroup(std::string group, bool on) override;
     void update(float dt) override;
@@ -76,7 +80,7 @@ public:
 protected:
     // The layer's own image children (a themed image or the animated frame source).
     virtual void addImages();
-    engine::Container* node() { return m_node.get(); }
+    engine::Container* node() { return container.get(); }
 
     bool m_debug = false;
 
@@ -96,7 +100,6 @@ private:
     bool visibleBit() const;
 
     engine::Ref<CellImageLayerDesc> m_desc;
-    engine::Ref<engine::Container> m_node;
     std::string m_currentViewMode;
     std::set<std::string> m_activeGroups;
     float m_delayTimer = -1.0f;

@@ -1,17 +1,14 @@
 // Building, switching, turning and updating a chain of cell image layer stacks.
 #include "game/CellImageLayerStack.h"
 
-CellImageLayerStack::CellImageLayerStack() : m_node(new engine::Container()) {}
+CellImageLayerStack::CellImageLayerStack() = default;
 
 CellImageLayerStack::~CellImageLayerStack() {
     m_next = nullptr;
-    m_node->removeAllChildren();
+    container->removeAllChildren();
     m_activeLayers.clear();
     m_layersByName.clear();
     m_layers.clear();
-    if (engine::Container* const parent = m_node->getParent()) {
-        parent->removeChild(m_node.get());
-    }
 }
 
 void CellImageLayerStack::addLayer(const std::string& name, CellImageLayerDesc* desc) {
@@ -57,10 +54,10 @@ bool CellImageLayerStack::setViewMode(std::string name, bool flag) {
         for (const auto& layer : m_layers) {
             layer->setViewMode(name);
         }
-        m_node->removeAllChildren();
+        container->removeAllChildren();
         for (const auto& layer : m_layers) {
             if (layer->keepsNode()) {
-                m_node->addChild(layer->getNode());
+                container->addChild(layer->getNode());
             }
         }
         changed = true;

@@ -7,6 +7,7 @@
 #include "engine/Object.h"
 #include "engine/Ref.h"
 #include "game/CellImageLayer.h"
+#include "tools/SceneObjectMixin.h"
 
 #include <initializer_list>
 #include <list>
@@ -17,7 +18,7 @@
 
 class IGameCell;
 
-class CellImageLayerStack : public engine::Object {
+class CellImageLayerStack : public engine::Object, public SceneObjectMixin {
 public:
     CellImageLayerStack();
     ~CellImageLayerStack() override;
@@ -47,14 +48,13 @@ public:
 
     void setNext(CellImageLayerStack* next) { m_next = next; }
     CellImageLayerStack* getNext() const { return m_next.get(); }
-    engine::Container* getNode() const { return m_node.get(); }
+    engine::Container* getNode() const { return container.get(); }
     const std::vector<engine::Ref<ICellImageLayer>>& getLayers() const { return m_layers; }
     ICellImageLayer* findLayer(const std::string& name) const;
     bool isLayerActive(ICellImageLayer* layer) const { return m_activeLayers.count(layer) != 0; }
     const std::string& getCurrentViewMode() const { return m_currentViewMode; }
 
 private:
-    engine::Ref<engine::Container> m_node;
     std::vector<engine::Ref<ICellImageLayer>> m_layers;
     // Only membership matters; the layers vector holds the references.
     std::set<ICellImageLayer*> m_activeLayers;

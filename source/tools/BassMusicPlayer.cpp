@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 
 namespace {
 
@@ -19,9 +20,14 @@ engine::Ref<BassMusicPlayer>& processPlayer() {
     return player;
 }
 
-void logLine(const char* text, const std::string& name) {
+void logLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+void logLine(const char* format, ...) {
     if (engine::gEngine) {
-        engine::gEngine->logPrintf(text, name.c_str());
+        va_list args;
+        va_start(args, format);
+        engine::gEngine->vlogPrintf(format, args);
+        va_end(args);
     }
 }
 
@@ -272,7 +278,7 @@ BassMusicPlayer::Clip BassMusicPlayer::openClipOf(const std::string& file) {
     }
     const auto found = m_modules.find(file);
     if (found == m_modules.end()) {
-        logLine("failed to find a clip for '%s'\n", file);
+        logLine("failed to find a clip for '%s'\n", file.c_str());
         return {};
     }
     return {found->second, false};

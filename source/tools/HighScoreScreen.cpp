@@ -12,14 +12,12 @@
 #include "tools/TextItem.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <string>
 
 namespace {
 
-std::string indexed(const char* format, unsigned index) {
-    char name[32];
-    std::snprintf(name, sizeof name, format, index);
-    return name;
+std::string indexed(const char* prefix, unsigned index) {
+    return prefix + std::to_string(index);
 }
 
 } // namespace
@@ -69,8 +67,8 @@ void HighScoreScreen::load() {
     const int count = std::clamp(key->getInt("count", rows), 0, rows);
     for (int i = 0; i < count; ++i) {
         const auto index = static_cast<unsigned>(i);
-        const int score = key->getInt(indexed("score:%u", index), 0);
-        const std::string user = key->getString(indexed("user:%u", index), std::string());
+        const int score = key->getInt(indexed("score:", index), 0);
+        const std::string user = key->getString(indexed("user:", index), std::string());
         m_table[score].push_back(user.substr(0, kMaxNameLength));
     }
     trim();
@@ -87,8 +85,8 @@ void HighScoreScreen::save() {
             if (index >= static_cast<unsigned>(rows)) {
                 break;
             }
-            key->setInt(indexed("score:%u", index), score);
-            key->setString(indexed("user:%u", index), user);
+            key->setInt(indexed("score:", index), score);
+            key->setString(indexed("user:", index), user);
             ++index;
         }
     }
@@ -116,17 +114,17 @@ void HighScoreScreen::refreshRows() {
     for (const auto& [score, users] : m_table) {
         for (size_t i = 0; i < users.size() && row <= rows; ++i, ++row) {
             const auto r = static_cast<unsigned>(row);
-            if (TextItem* const name = getTextItem(indexed("name%u", r), true)) {
+            if (TextItem* const name = getTextItem(indexed("name", r), true)) {
                 name->setString(users[i]);
             } else {
-                reportMissing(indexed("name%u", r));
+                reportMissing(indexed("name", r));
             }
-            if (TextItem* const value = getTextItem(indexed("score%u", r), true)) {
+            if (TextItem* const value = getTextItem(indexed("score", r), true)) {
                 value->setNumber(score, "");
             } else {
-                reportMissing(indexed("score%u", r));
+                reportMissing(indexed("score", r));
             }
-            if (engine::Component* const hilight = getComponent(indexed("rowhilight%u", r), true)) {
+            if (engine::Component* const hilight = getComponent(indexed("rowhilight", r), true)) {
                 const bool isNew = m_newEntry && m_newEntry->score == score && m_newEntry->index == i;
                 if (isNew) {
                     hilight->suppressedFlags &= ~engine::kFlagVisible;
@@ -134,7 +132,7 @@ void HighScoreScreen::refreshRows() {
                     hilight->suppressedFlags |= engine::kFlagVisible;
                 }
             } else {
-                reportMissing(indexed("rowhilight%u", r));
+                reportMissing(indexed("rowhilight", r));
             }
         }
     }

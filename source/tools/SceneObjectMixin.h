@@ -7,7 +7,9 @@
 #include "engine/Ref.h"
 #include "tools/ISceneObject.h"
 
-class SceneObjectMixin : public ISceneObject {
+// ISceneObject is a virtual base so that an interface deriving from it (a cell image layer) shares the one the
+// mixin implements.
+class SceneObjectMixin : public virtual ISceneObject {
 public:
     SceneObjectMixin();
     // With removeOnDestroy the container leaves its parent and is emptied.

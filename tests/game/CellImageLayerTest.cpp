@@ -7,10 +7,12 @@
 #include "engine/Container.h"
 #include "engine/Ref.h"
 #include "game/CellImageLayerStack.h"
+#include "tests/support/FakeVelmarisApp.h"
 #include "tests/support/TestEngine.h"
 #include "tests/support/game/FakeGameAppServices.h"
 #include "tests/support/game/FakeGameCell.h"
 #include "tests/support/game/FakeGameLevel.h"
+#include "tests/support/game/FakeGameScene.h"
 
 #include <cmath>
 #include <functional>
@@ -52,6 +54,8 @@ protected:
 
     testsupport::TestEngine engine;
     testsupport::FakeGameAppServices app;
+    testsupport::FakeGameScene gameScene;
+    testsupport::FakeVelmarisApp velmaris{nullptr, gameScene.scene.get()};
     engine::Ref<engine::Container> parent{new engine::Container("parent")};
 };
 
@@ -255,7 +259,7 @@ TEST_F(CellImageLayerTest, ShowingStartsEffectsSoundsAndShakeAndHidingStopsThem)
     over->screenShakePulseMagnitude = 4;
     over->screenShakePulseFalloff = 10;
     app.missingEffects = {"nothing"};
-    app.shakeDecay = 2;
+    gameScene.scene->shakeDecay = 2;
     auto inside = desc("inside");
     inside->fx = {"puff"};
     inside->overlayFx = false;
@@ -269,10 +273,10 @@ TEST_F(CellImageLayerTest, ShowingStartsEffectsSoundsAndShakeAndHidingStopsThem)
     a->update(0.0f);
     b->update(0.0f);
     EXPECT_EQ(a->getRunningEffectCount(), 1u);
-    EXPECT_EQ(app.underFx->getChildCount(), 1);
-    EXPECT_EQ(app.sounds.size(), 1u);
-    EXPECT_EQ(app.shakeMagnitude, 4.0f);
-    EXPECT_EQ(app.shakeDecay, 6.0f);
+    EXPECT_EQ(gameScene.underFx()->getChildCount(), 1);
+    EXPECT_EQ(velmaris.sounds.size(), 1u);
+    EXPECT_EQ(gameScene.scene->shakeMagnitude, 4.0f);
+    EXPECT_EQ(gameScene.scene->shakeDecay, 6.0f);
     EXPECT_EQ(level.levelObjects.size(), 2u);
     ASSERT_EQ(cell.trackCalls.size(), 1u); // only the effect placed inside its layer keeps the cell busy
     EXPECT_TRUE(cell.trackCalls[0].second);

@@ -1,10 +1,15 @@
 // A recording stand-in for a cell as its image layers see it: the class it reads, the level it reaches, the view
-// groups it is asked to switch, the objects it is asked to track and the positions its state is handed.
+// groups it is asked to switch, the objects it is asked to track and the positions its state is handed. FakePotCell
+// is the same cell as its pot sees it: counted, with three scene layers, recording what the pot asks of it.
 #pragma once
 
+#include "data/Direction.h"
+#include "engine/Object.h"
 #include "engine/Vector2.h"
 #include "game/IGameCell.h"
+#include "tools/LayeredSceneObjectMixin.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -94,6 +99,105 @@ public:
 
 private:
     bool m_settled = true;
+};
+
+class FakePotCell : public engine::Object,
+                    public FakeGameCell,
+                    public virtual IPotContents,
+                    public LayeredSceneObjectMixin {
+public:
+    // Set to true by the destructor, so a test sees when the last reference went.
+    bool* destroyed = nullptr;
+    std::vector<std::string> calls;
+    IPot* host = nullptr;
+    bool idle = true;
+    bool refuses = false;
+    bool quiet = true;
+    std::vector<int> quietQueries;
+    bool fadeSwitched = false;
+    IPotContents* fadeFrom = nullptr;
+    float fadeSpeed = 0.0f;
+    Direction fallDirection = Direction::invalid();
+    int condemned = 0;
+    int crushed = 0;
+    std::vector<int> clicks;
+    std::vector<float> updates;
+    std::function<void(int)> onClicked;
+    std::function<void(float)> onUpdated;
+    std::function<void()> onCrushed;
+
+    FakePotCell() { setLayerCount(3); }
+    ~FakePotCell() override {
+        if (destroyed) {
+            *destroyed = true;
+        }
+    }
+
+    // Both views of the cell.
+    IPotContents* asPotContents() override { return this; }
+    ILayeredSceneObject* asSceneObject() override { return this; }
+    IGameCell* asGameCell() override { return this; }
+    bool isIdle() override { return idle; }
+    void condemn() override {
+        ++condemned;
+        calls.push_back("condemn");
+    }
+    void crush() override {
+        ++crushed;
+        calls.push_back("crush");
+        if (onCrushed) {
+            onCrushed();
+        }
+        // Touches the cell after the callback, as a cell's own code does, so a pot that let it go shows.
+        calls.push_back("crushed");
+    }
+    void onClick(int button) override {
+        clicks.push_back(button);
+        if (onClicked) {
+            onClicked(button);
+        }
+        calls.push_back("clicked");
+    }
+
+    bool isSettled() override { return true; }
+    void fall(const Direction& direction) override {
+        fallDirection = direction;
+        calls.push_back("fall");
+    }
+    bool isFalling() override { return fallDirection.isValid(); }
+    void attachToPot() override { calls.push_back("attach"); }
+    void detachFromPot() override { calls.push_back("detach"); }
+    void update(float dt) override {
+        updates.push_back(dt);
+        if (onUpdated) {
+            onUpdated(dt);
+        }
+        calls.push_back("updated");
+    }
+    void refreshView() override { calls.push_back("refreshView"); }
+    void onMouseEnter() override { calls.push_back("enter"); }
+    void onMouseLeave() override { calls.push_back("leave"); }
+    void onWheel(int steps) override { calls.push_back("wheel " + std::to_string(steps)); }
+    IPot* getHost() override { return host; }
+    void setHost(IPot* pot) override {
+        host = pot;
+        calls.push_back("setHost");
+    }
+    void fadeSwitchFrom(IPotContents* old, float speed) override {
+        fadeSwitched = true;
+        fadeFrom = old;
+        fadeSpeed = speed;
+    }
+    bool isFadeSwitching() override { return fadeSwitched; }
+    bool refusesSwitch() override { return refuses; }
+    bool isQuiet(int kind) override {
+        quietQueries.push_back(kind);
+        return quiet;
+    }
+    void onPotCleared() override {}
+    bool isInIdleState() override { return idle; }
+    bool isHovered() override { return false; }
+    using LayeredSceneObjectMixin::debugDraw;
 };
 
 } // namespace testsupport
