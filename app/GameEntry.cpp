@@ -9,7 +9,9 @@
 #include "engine/Engine.h"
 #include "engine/ErrorReport.h"
 #include "engine/PersistKey.h"
+#include "game/VelmarisJournal.h"
 #include "game/shell/VelmarisApp.h"
+#include "game/shell/VelmarisDebugManager.h"
 #include "tools/VelmarisTheme.h"
 
 #include <chrono>
@@ -69,6 +71,8 @@ engine::Application* createGameApplication(engine::AppDescriptor* descriptor) {
     engine::Engine& engine = *engine::gEngine;
     VelmarisTheme::registerThemeFactory();
     VelmarisApp::registerFactory();
+    VelmarisDebugManager::registerFactory();
+    VelmarisJournal::registerFactory();
     mountArchive(engine);
     const engine::Ref<DataSet> baseSet = loadBaseSet();
 

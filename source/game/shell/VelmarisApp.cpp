@@ -11,6 +11,7 @@
 #include "engine/Engine.h"
 #include "engine/PersistKey.h"
 #include "engine/UpdateContext.h"
+#include "game/shell/VelmarisDebugManager.h"
 #include "game/shell/VelmarisOptionScreen.h"
 #include "game/shell/VelmarisOptions.h"
 #include "game/shell/VelmarisUserData.h"
@@ -70,6 +71,10 @@ VelmarisApp::~VelmarisApp() {
     m_currentUserNameText = nullptr;
     m_options = nullptr;
     m_musicPlayer = nullptr;
+    if (m_debugManager && VelmarisDebugManager::getInstance() == m_debugManager.get()) {
+        VelmarisDebugManager::releaseInstance();
+    }
+    m_debugManager = nullptr;
     if (DataAccess* const access = DataAccess::peekInstance()) {
         for (engine::Ref<DataSet> set = access->getCurrentDataSet(); set && set.get() != access->getRootDataSet();
              set = access->getCurrentDataSet()) {
@@ -150,8 +155,16 @@ void VelmarisApp::init(engine::Engine* engine) {
     m_landStack = new MenuStack("menu", "menu_under", "darken", "menupopup", "darkenpopup");
     m_landStack->menuRegion = "land";
 
+    VelmarisDebugManager* const debug = instantiate<VelmarisDebugManager, VelmarisDebugManagerClass>("std", nullptr);
+    m_debugManager = debug;
     const engine::CmdLineParser* const commandLine = engine->getCommandLine();
+    const bool debugActions =
+        c.allowDebugActions || (commandLine && commandLine->findOption(VelmarisDebugManager::kSwitchWord));
     const bool logging = c.allowDebugActions || (commandLine && commandLine->findOption("log"));
+    if (debug) {
+        debug->setDebugMode(debugActions);
+    }
+    // The switch word alone gives the debug actions; the log needs "log" or the class's permission.
     engine->setLogging(logging);
 
     connectEngineSignals(engine);
@@ -487,26 +500,28 @@ void VelmarisApp::onFatalError(const char*, unsigned int, engine::ERROR_ACTION, 
 }
 
 void VelmarisApp::onKeyDown(int key) {
-    // The draw-debug switch belongs to the debug manager's Ctrl keys.
-    (void)key;
-    (void)kKeyO;
-}
-
-engine::Container* VelmarisApp::GameServices::getSceneLayer(const std::string& name) {
-    return m_app.getScene() ? m_app.getScene()->getLayer(name) : nullptr;
-}
-
-float VelmarisApp::GameServices::getShakeMagnitude() {
-    return m_app.getScene() ? m_app.getScene()->shakeMagnitude : 0.0f;
-}
-
-float VelmarisApp::GameServices::getShakeDecay() {
-    return m_app.getScene() ? m_app.getScene()->shakeDecay : 0.0f;
-}
-
-void VelmarisApp::GameServices::setShake(float magnitude, float decay) {
-    if (VelmarisScene* const scene = m_app.getScene()) {
-        scene->shakeMagnitude = magnitude;
-        scene->shakeDecay = decay;
+    VelmarisDebugManager* const debug = m_debugManager.get();
+    if (key != kKeyO || !debug || !debug->isCtrlHeld() || !debug->isDebugMode() || !m_engine) {
+        return;
     }
+    // The scene's draw-debug flag is the engine's: outlines of every component.
+    m_engine->setDebugDraw(!m_engine->isDebugDraw());
+}
+
+void VelmarisApp::GameServices::setCursorViewMode(const std::string& name, const void* user, bool on) {
+    if (m_app.m_cursorMgr) {
+        m_app.m_cursorMgr->setViewMode(name, user, on);
+    }
+}
+
+bool VelmarisApp::GameServices::isDebugMode() {
+    return m_app.m_debugManager && m_app.m_debugManager->isDebugMode();
+}
+
+bool VelmarisApp::GameServices::isCtrlHeld() {
+    return m_app.m_debugManager && m_app.m_debugManager->isCtrlHeld();
+}
+
+bool VelmarisApp::GameServices::isShiftHeld() {
+    return m_app.m_debugManager && m_app.m_debugManager->isShiftHeld();
 }

@@ -32,6 +32,7 @@ class MenuStack;
 class MouseCursorMgr;
 class TextItem;
 class VelmarisOptions;
+class VelmarisDebugManager;
 class VelmarisOptionScreen;
 class VelmarisScene;
 class VelmarisUserData;
@@ -203,20 +204,24 @@ public:
     ResettingToTitleState resettingToTitleState;
 
 private:
-    // The cells' view of the application: its void sound differs from the interface's bool one.
+    // The game objects' view of the application. Without a running game there is no pause, no level, no
+    // statistics, no tooltips and no cell rewards yet.
     class GameServices : public IGameAppServices {
     public:
         explicit GameServices(VelmarisApp& app) : m_app(app) {}
         engine::Component* showFxScreen(const std::string& name, engine::Container* container) override {
             return m_app.showFxScreen(name, container);
         }
-        engine::Container* getSceneLayer(const std::string& name) override;
-        float getShakeMagnitude() override;
-        float getShakeDecay() override;
-        void setShake(float magnitude, float decay) override;
-        void playSound(const std::string& name, float volume, float pitch) override {
-            m_app.playSound(name, volume, pitch);
-        }
+        void setCursorViewMode(const std::string& name, const void* user, bool on) override;
+        bool triggerTooltipsFor(const std::string&, ITooltipFocus*) override { return false; }
+        bool isGamePaused() override { return false; }
+        bool isDebugMode() override;
+        bool isCtrlHeld() override;
+        bool isShiftHeld() override;
+        std::string getNextDebugCellClass(int&) override { return std::string(); }
+        void addStats(const std::string&, float) override {}
+        INormalGameLevel* getCurrentLevel() override { return nullptr; }
+        ICellReward* createCellReward(const std::string&) override { return nullptr; }
 
     private:
         VelmarisApp& m_app;
@@ -265,6 +270,7 @@ private:
     std::set<std::string> m_throttleReasons;
     bool m_quitRequested = false;
     engine::Ref<MouseCursorMgr> m_cursorMgr;
+    engine::Ref<VelmarisDebugManager> m_debugManager;
     bool m_fullScreenSyncPending = false;
     engine::Ref<DataSet> m_customDataSet;
     float m_musicTargetVolume = 1.0f;
