@@ -2,6 +2,7 @@
 #include "dxdriver/ThreadImpl.h"
 
 #include "plat/CrashHandler.h"
+#include "plat/Process.h"
 
 #include <system_error>
 
@@ -41,12 +42,14 @@ bool ThreadImpl::start() {
     return true;
 }
 
-void ThreadImpl::setPriority(int /*priority*/) {}
-
 void ThreadImpl::threadMain(ThreadImpl* self) {
     // A stack overflow on this thread is then reported like any other fault.
     plat::installThreadCrashStack();
     { std::lock_guard gate(self->m_startGate); }
+    if (self->m_priority < 0) {
+        // A refusal leaves the thread at normal priority, which only costs the frame loop some time.
+        plat::lowerCurrentThreadPriority(kLowNiceSteps);
+    }
     self->run();
 }
 

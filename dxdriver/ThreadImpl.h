@@ -20,8 +20,10 @@ public:
     // False when the thread was started before, or when the system cannot make one (the object can then be
     // started again).
     bool start() override;
-    // Ignored: threads here run at the process's priority, which is what the game asks for.
-    void setPriority(int priority) override;
+    // Before start: +1 and 0 run at the process's priority; below 0 the thread runs kLowNiceSteps nicer, so
+    // background work yields to the frame loop.
+    void setPriority(int priority) override { m_priority = priority; }
+    static constexpr int kLowNiceSteps = 5;
     // The target's result (0 without a target). Called on the thread, it also releases the reference that
     // start took, which may destroy this object.
     int run() override;
@@ -39,6 +41,7 @@ private:
     bool m_started = false;
     std::atomic<bool> m_holdsSelf{false};
     std::atomic<int> m_result{0};
+    std::atomic<int> m_priority{0};
 };
 
 } // namespace dxdriver

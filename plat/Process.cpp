@@ -1,7 +1,9 @@
 // The executable's path from /proc and the command line rebuilt from the argument vector.
 #include "plat/Process.h"
 
+#include <cerrno>
 #include <string_view>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -80,6 +82,17 @@ std::string joinCommandLine(int argc, const char* const* argv) {
         appendArgument(line, argv[i]);
     }
     return line;
+}
+
+bool lowerCurrentThreadPriority(int niceSteps) {
+    // On Linux the nice value belongs to the thread named by its id, not to the whole process.
+    const auto thread = static_cast<id_t>(::gettid());
+    errno = 0;
+    const int current = ::getpriority(PRIO_PROCESS, thread);
+    if (current == -1 && errno != 0) {
+        return false;
+    }
+    return ::setpriority(PRIO_PROCESS, thread, current + niceSteps) == 0;
 }
 
 } // namespace plat

@@ -16,4 +16,7 @@ std::string executableFolder();
 // escape for a quote, so quotes inside a quoted argument are dropped rather than let them end it early.
 std::string joinCommandLine(int argc, const char* const* argv);
 
+// Lowers the calling thread alone by that many nice steps; false when the system refused.
+bool lowerCurrentThreadPriority(int niceSteps);
+
 } // namespace plat

@@ -6,6 +6,7 @@ namespace contentlint {
 namespace {
 
 constexpr const char* kCredits = "config/screens/menus/storyCredits.xml";
+constexpr const char* kNotAssembled = "config/screens/menus/notAssembled.xml";
 
 const std::vector<Requirement> kRequired = {
     {Need::DataSet, "", "baseset"},
@@ -95,12 +96,13 @@ const std::vector<Requirement> kRequired = {
     {Need::ExitAction, "userdeletelayout", "deleteUserNo"},
     {Need::ExitAction, "quitconfirmdialog", "quityes"},
     {Need::ExitAction, kCredits, "ok"},
+    {Need::ExitAction, kNotAssembled, "ok"},
 };
 
 const std::vector<LayoutUse> kLayouts = {
-    {"mainmenulayout", true},    {"optionsmenulayout", true}, {"userselectlayout", true},
-    {"userentrylayout", true},   {"userdeletelayout", true},  {"loadingscreenlayout", false},
-    {"quitconfirmdialog", true}, {"windowoverlayout", true},  {kCredits, true},
+    {"mainmenulayout", true},   {"optionsmenulayout", true},    {"userselectlayout", true},  {"userentrylayout", true},
+    {"userdeletelayout", true}, {"loadingscreenlayout", false}, {"quitconfirmdialog", true}, {"windowoverlayout", true},
+    {kCredits, true},           {kNotAssembled, true},
 };
 
 } // namespace

@@ -34,6 +34,8 @@ public:
     // Once per frame: menus are allowed while the camera rests at the stack's region.
     void update();
 
+    // Whether the screen is on this stack, in any of its lists.
+    bool holds(GenericScreen* screen) const { return m_screens.count(screen) != 0; }
     bool isEmpty() const { return m_popups.empty() && m_normal.empty() && m_under.empty(); }
     bool areMenusAllowed() const { return m_menusAllowed; }
 

@@ -8,11 +8,13 @@
 #include "engine/Thread.h"
 #include "tests/dxdriver/EngineImplFixture.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -148,6 +150,39 @@ TEST_F(EngineFilesTest, AThreadThatOnlyItselfHoldsIsDestroyedWhenItEnds) {
     // The runnable goes with the thread object, which the thread released last.
     EXPECT_TRUE(record.waitFor([&] { return record.destroyed; }));
     EXPECT_TRUE(record.ran);
+}
+
+} // namespace
+
+namespace {
+
+// Records the nice value its thread runs at.
+class NiceProbe : public engine::Object, public engine::Runnable {
+public:
+    int run() override {
+        nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+        return 0;
+    }
+    std::atomic<int> nice{0};
+};
+
+TEST_F(EngineFilesTest, OnlyTheLowestThreadPriorityRunsNicer) {
+    const int base = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    // The engine's scale: +1 above normal and 0 normal both stay at the process's priority.
+    const struct {
+        int priority;
+        int expectedNice;
+    } cases[] = {{1, base}, {0, base}, {-1, std::min(base + dxdriver::ThreadImpl::kLowNiceSteps, 19)}};
+    for (const auto& c : cases) {
+        const engine::Ref<NiceProbe> probe(new NiceProbe());
+        const engine::Ref<engine::Thread> thread(engine.createThread(probe.get()));
+        thread->setPriority(c.priority);
+        ASSERT_TRUE(thread->start());
+        dynamic_cast<dxdriver::ThreadImpl&>(*thread).join();
+        EXPECT_EQ(probe->nice.load(), c.expectedNice) << "priority " << c.priority;
+    }
+    // The main thread keeps its own.
+    EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), base);
 }
 
 } // namespace

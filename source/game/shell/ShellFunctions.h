@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/Vector2.h"
+#include "tools/ISceneObject.h"
 
 #include <string>
 
@@ -24,18 +25,6 @@ protected:
     IShellEvents(const IShellEvents&) = default;
     IShellEvents& operator=(const IShellEvents&) = default;
     ~IShellEvents() = default;
-};
-
-// An object placed in the scene, with its position in scene coordinates.
-class IScenePositioned {
-public:
-    virtual engine::Vector2<float> getScenePosition() = 0;
-
-protected:
-    IScenePositioned() = default;
-    IScenePositioned(const IScenePositioned&) = default;
-    IScenePositioned& operator=(const IScenePositioned&) = default;
-    ~IScenePositioned() = default;
 };
 
 // The sum of the local positions of component and its ancestors up to, not including, the first coordinate

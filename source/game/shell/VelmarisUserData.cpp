@@ -1,6 +1,9 @@
 // The user record's values and their save.
 #include "game/shell/VelmarisUserData.h"
 
+#include "data/ClassNameOf.h"
+#include "data/DataAccess.h"
+#include "data/DataSet.h"
 #include "engine/PersistSave.h"
 #include "game/shell/UserList.h"
 #include "game/shell/UserName.h"
@@ -63,4 +66,11 @@ std::string getCurrentUserName() {
 
 std::string getSafeUserName() {
     return username::safeFolderName(getCurrentUserName());
+}
+
+void VelmarisUserDataFactory::registerDefault(VelmarisUserDataFactory* factory) {
+    const engine::Ref<DataSet> set = DataAccess::instance()->getCurrentDataSet();
+    if (set) {
+        set->addItem(classNameOf<VelmarisUserDataFactory>() + " / " + kDefaultItemName, factory);
+    }
 }

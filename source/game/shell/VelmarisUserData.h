@@ -38,6 +38,8 @@ public:
     static constexpr const char* kDefaultItemName = "__default";
 
     AbstractClassInstance* createInstance(engine::PersistKey* key) override;
+    // Stores factory in the current data set as the item "__default" of this class.
+    static void registerDefault(VelmarisUserDataFactory* factory);
 };
 
 // The current profile's name while the user manager exists, else the empty text.

@@ -1,0 +1,95 @@
+// The game's entry from the engine: where the data comes from, the base data set, the registry path, the
+// application key and the application restored from its data class.
+#include "app/GameApplication.h"
+#include "data/ClassNameOf.h"
+#include "data/DataAccess.h"
+#include "data/DataSet.h"
+#include "data/DataSetLoaderClass.h"
+#include "data/PrintLog.h"
+#include "engine/Engine.h"
+#include "engine/ErrorReport.h"
+#include "engine/PersistKey.h"
+#include "game/VelmarisJournal.h"
+#include "game/shell/VelmarisApp.h"
+#include "game/shell/VelmarisDebugManager.h"
+#include "tools/VelmarisTheme.h"
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+constexpr const char* kArchiveName = "Quillamoor.saf";
+
+// The registry path's parts become folder names: each must be exactly one.
+void requirePathComponent(const char* key, const std::string& value) {
+    if (value.empty() || value == "." || value == ".." || value.find_first_of("/\\") != std::string::npos) {
+        fatalErrorf("The application class's \"%s\" must be one non-empty folder name, not \"%s\".", key,
+                    value.c_str());
+    }
+}
+
+void mountArchive(engine::Engine& engine) {
+    engine.setLooseFiles(true);
+    if (!engine.resourceExists(kArchiveName)) {
+        return;
+    }
+    printLog("FOUND %s, USING ARCHIVE\n", kArchiveName);
+    engine.setLooseFiles(false);
+    if (!engine.addArchive(kArchiveName)) {
+        fatalErrorf("The archive \"%s\" cannot be opened.", kArchiveName);
+    }
+    gArchiveInUse = true;
+}
+
+engine::Ref<DataSet> loadBaseSet() {
+    const engine::Ref<ILoadingThread> loader(instantiate<ILoadingThread, DataSetLoaderClass>("baseset", nullptr));
+    if (!loader) {
+        fatalErrorf("The data set \"baseset\" has no loader.");
+    }
+    loader->start(1);
+    while (!loader->isFinished()) {
+        if (const std::string error = loader->getError(); !error.empty()) {
+            fatalErrorf("%s", error.c_str());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (const std::string error = loader->getError(); !error.empty()) {
+        fatalErrorf("%s", error.c_str());
+    }
+    IVelmarisDataSet* const taken = loader->takeDataSet();
+    engine::Ref<DataSet> set(taken ? taken->getDataSet() : nullptr);
+    if (set) {
+        set->push();
+    }
+    return set;
+}
+
+} // namespace
+
+engine::Application* createGameApplication(engine::AppDescriptor* descriptor) {
+    engine::Engine& engine = *engine::gEngine;
+    VelmarisTheme::registerThemeFactory();
+    VelmarisApp::registerFactory();
+    VelmarisDebugManager::registerFactory();
+    VelmarisJournal::registerFactory();
+    mountArchive(engine);
+    const engine::Ref<DataSet> baseSet = loadBaseSet();
+
+    const VelmarisAppClass* const appClass = getDataClass<VelmarisAppClass>("std");
+    if (!appClass) {
+        fatalErrorf("The application class \"std\" is missing.");
+    }
+    requirePathComponent("vendorname", appClass->vendorName);
+    requirePathComponent("gamekey", appClass->gameKey);
+    descriptor->registryPath = appClass->vendorName + "\\" + appClass->gameKey;
+
+    const engine::Ref<engine::PersistKey> key(engine.openAppPersistKey());
+    DataAccess::instance()->setPersistRoot(DataAccess::kApplicationRoot, key.get());
+    VelmarisApp* const app =
+        restoreInstance<VelmarisApp, VelmarisAppClass>("__rootapprestore", "std", DataAccess::kApplicationRoot);
+    if (!app) {
+        fatalErrorf("The application cannot be made from its class \"std\".");
+    }
+    return app;
+}

@@ -1,0 +1,294 @@
+// VelmarisApp: the one game-side application: its start-up from its data class, the display, sound and music,
+// the scene with its two menu stacks, the shell's screens and title menu, and the states from loading to play.
+#pragma once
+
+#include "data/AbstractClassInstance.h"
+#include "data/ILoadingThread.h"
+#include "data/classes/ApplicationClasses.h"
+#include "engine/ErrorReport.h"
+#include "engine/Ref.h"
+#include "engine/Vector2.h"
+#include "engine/sigslot.h"
+#include "game/IGameAppServices.h"
+#include "game/shell/ShellFunctions.h"
+#include "game/shell/VelmarisUserManager.h"
+#include "game/shell/VisitUrl.h"
+#include "tools/GenericApplication.h"
+#include "tools/IVelmarisApp.h"
+#include "tools/RegionChangeState.h"
+#include "tools/StaticState.h"
+
+#include <deque>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+class BassMusicPlayer;
+class DataSet;
+class GenericScreen;
+class HighScoreScreen;
+class MenuStack;
+class MouseCursorMgr;
+class TextItem;
+class VelmarisOptions;
+class VelmarisDebugManager;
+class VelmarisOptionScreen;
+class VelmarisScene;
+class VelmarisUserData;
+
+namespace engine {
+class UpdateContext;
+}
+
+class VelmarisApp : public GenericApplication,
+                    public sigslot::HasSlots,
+                    public IVelmarisApp,
+                    public IShellEvents,
+                    public IUserScreenHost,
+                    public VelmarisPersistedClassInstance<VelmarisAppClass> {
+public:
+    // The application's states, member objects of the application.
+    class AppState : public StaticState<VelmarisApp> {
+    public:
+        // Sets the application's quit request.
+        virtual void onCloseRequested();
+        virtual bool isGameRunning() { return false; }
+        virtual bool allowsUpdate() { return true; }
+        virtual void onShutdown() {}
+    };
+    class LoadingState : public AppState {
+    public:
+        void enter() override;
+        void exit() override;
+        void update(float dt) override;
+        // No dialog exists yet: the program ends at once.
+        void onCloseRequested() override;
+        bool allowsUpdate() override;
+        void onShutdown() override;
+
+        engine::Ref<GenericScreen> loadingScreen;
+        engine::Ref<ILoadingThread> loader;
+        bool initializingShown = false;
+        bool resumePending = false;
+    };
+    class TitleState : public AppState {
+    public:
+        void enter() override;
+    };
+    class PlayState : public AppState {
+    public:
+        bool isGameRunning() override { return true; }
+    };
+    class ResettingToTitleState : public RegionChangeState<AppState> {
+    public:
+        void enter() override;
+        void onRegionChanged() override;
+    };
+
+    // The screen the title's start buttons open while the game itself is not part of the program.
+    static constexpr const char* kNotAssembledLayout = "config/screens/menus/notAssembled.xml";
+    static constexpr const char* kCreditsLayout = "config/screens/menus/storyCredits.xml";
+
+    VelmarisApp(VelmarisAppClass* appClass, engine::PersistKey* key);
+    ~VelmarisApp() override;
+
+    // The instance factory of VelmarisAppClass.
+    static AbstractClassInstance* create(IBaseDataClass& dataClass, engine::PersistKey* key);
+    static void registerFactory();
+
+    // engine::Application
+    void describe(engine::AppDescriptor& descriptor) override;
+    void createOptions(engine::AppDescriptor& descriptor) override;
+    void registerMigrations(engine::Engine* engine) override;
+    void init(engine::Engine* engine) override;
+    void runScreenSaver(engine::Engine*) override {}
+    void configure(engine::InstanceHandle, engine::WindowHandle) override {}
+    void shutdown() override;
+
+    // GenericApplication
+    void setSoundEnabled(bool enabled) override;
+    void setMusicEnabled(bool enabled) override;
+    bool playSound(const std::string& name, float volume, float pitch) override;
+
+    virtual void update(engine::UpdateContext* context);
+    virtual void returnToTitle(bool showHighScores);
+    virtual void onFocusChanged(bool focused);
+
+    // IVelmarisApp
+    Theme* getTheme() override;
+    VelmarisScene* getScene() override { return m_scene.get(); }
+    void setFullFrameRate(bool force) override;
+    bool pushScreen(GenericScreen* screen, bool sky, bool popup, bool newInputLayer) override;
+    void popScreen(GenericScreen* screen) override;
+    const std::string& getVendorName() const { return getDataClass()->vendorName; }
+    const std::string& getGameKey() const { return getDataClass()->gameKey; }
+
+    // IShellEvents
+    void fireEvent(const std::string& name, const engine::Vector2<float>& position) override;
+    engine::Component* showFxScreen(const std::string& name, engine::Container* container) override;
+
+    // IUserScreenHost
+    void pushScreen(GenericScreen* screen, bool popup) override { pushScreen(screen, true, popup, true); }
+    void playSound(const std::string& name) override { playSound(name, 1.0f, 1.0f); }
+
+    // Throttle, display and quit.
+    void setThrottleReason(const std::string& reason, bool add);
+    int getTargetFps() const;
+    void updateFullScreenOption(bool fullScreen);
+    void updateRestoreButton();
+    bool isScreenShown(GenericScreen* screen);
+    void requestClose();
+    void cancelQuit();
+    void onQuitConfirmButton(const std::string& action);
+    bool isQuitRequested() const { return m_quitRequested; }
+    void setQuitRequested(bool requested) { m_quitRequested = requested; }
+
+    // Music.
+    void setMusic(const std::string& name);
+    void pushMusic(const std::string& name);
+    void popMusic();
+    void playTopMusic();
+    int stopMusic();
+    const std::string& getCurrentMusicName() const { return m_currentMusicName; }
+    std::deque<std::string>& getMusicStack() { return m_musicStack; }
+    // One step of the music fade toward its target.
+    void stepMusicVolume(float dt);
+
+    // Screens and the title menu.
+    void createScreens();
+    void onTitleButton(const std::string& action);
+    void setUser(std::string name);
+    void popUserScreen();
+    void updateWelcomeText();
+    void updateHeroModeButtons();
+    void openHighScores();
+    void showCredits();
+    void addHighScore(const std::string& userName, int score, bool untimed);
+    std::string getVersionText() const;
+    void recordGameVersion();
+    void onWindowOverlayButton(const std::string& action);
+    void onOptionsButton(const std::string& action);
+    void onCreditsButton(const std::string& action);
+    void onHighScoresButton(const std::string& action);
+    void onNotAssembledButton(const std::string& action);
+    void popQuitConfirm() { popScreen(m_quitConfirm.get()); }
+    // On the title's entry after a game that asked for them; once.
+    void openHighScoresIfDue();
+
+    // Called for the title's "moregames" with the argument vector of the browser start; tests replace it.
+    void setUrlOpener(UrlOpener opener) { m_urlOpener = std::move(opener); }
+
+    // The player the screens take from the process; tests hand in their own.
+    void setMusicPlayer(BassMusicPlayer* player);
+    VelmarisOptions* getOptions() const { return m_options.get(); }
+    VelmarisUserData* getUserData() const { return m_userData.get(); }
+    VelmarisUserManager* getUserManager() const { return m_userManager.get(); }
+    GenericScreen* getMainMenu() const { return m_mainMenu.get(); }
+    GenericScreen* getCreditsScreen() const { return m_creditsScreen.get(); }
+    VelmarisOptionScreen* getOptionScreen() const { return m_optionScreen.get(); }
+    AppState* getState() const { return m_state; }
+    void setState(AppState* state);
+    bool isFocused() const { return m_focused; }
+    float getMusicVolume() const { return m_musicCurrentVolume; }
+    float getTotalTime() const { return m_totalTime; }
+
+    sigslot::signal1<bool> focusSignal;
+
+    // The custom data set "__custom" above the base set.
+    DataSet* getCustomDataSet() const { return m_customDataSet.get(); }
+
+    LoadingState loadingState;
+    TitleState titleState;
+    PlayState playState;
+    ResettingToTitleState resettingToTitleState;
+
+private:
+    // The game objects' view of the application. Without a running game there is no pause, no level, no
+    // statistics, no tooltips and no cell rewards yet.
+    class GameServices : public IGameAppServices {
+    public:
+        explicit GameServices(VelmarisApp& app) : m_app(app) {}
+        engine::Component* showFxScreen(const std::string& name, engine::Container* container) override {
+            return m_app.showFxScreen(name, container);
+        }
+        void setCursorViewMode(const std::string& name, const void* user, bool on) override;
+        bool triggerTooltipsFor(const std::string&, ITooltipFocus*) override { return false; }
+        bool isGamePaused() override { return false; }
+        bool isDebugMode() override;
+        bool isCtrlHeld() override;
+        bool isShiftHeld() override;
+        std::string getNextDebugCellClass(int&) override { return std::string(); }
+        void addStats(const std::string&, float) override {}
+        INormalGameLevel* getCurrentLevel() override { return nullptr; }
+        ICellReward* createCellReward(const std::string&) override { return nullptr; }
+
+    private:
+        VelmarisApp& m_app;
+    };
+
+    void connectEngineSignals(engine::Engine* engine);
+    void applyThrottle();
+    void removeQueuedScreens();
+    void handleQuitRequest();
+    void onButtonOver(engine::Component* button);
+    void onButtonOut(engine::Component* button);
+    void onLeftMouseDown(const engine::Vector2<int>&);
+    void onLeftMouseUp(const engine::Vector2<int>&);
+    void onRightMouseDown(const engine::Vector2<int>&);
+    void onRightMouseUp(const engine::Vector2<int>&);
+    void onDisplayChanged() { m_fullScreenSyncPending = true; }
+    void onFatalError(const char* file, unsigned int line, engine::ERROR_ACTION action, const std::string& text);
+    void onKeyDown(int key);
+    void popShellScreens();
+    HighScoreScreen* restoreHighScores(const std::string& valueName, const std::string& defaultClass);
+    void visitUrl();
+    void setViewMode(const std::string& name, bool on);
+
+    engine::Ref<VelmarisUserManager> m_userManager;
+    engine::Ref<VelmarisUserData> m_userData;
+    engine::Ref<VelmarisScene> m_scene;
+    engine::Ref<VelmarisOptionScreen> m_optionScreen;
+    engine::Ref<GenericScreen> m_windowOverlay;
+    engine::Ref<GenericScreen> m_quitConfirm;
+    engine::Ref<GenericScreen> m_mainMenu;
+    engine::Ref<GenericScreen> m_creditsScreen;
+    engine::Ref<GenericScreen> m_notAssembled;
+    engine::Ref<MenuStack> m_skyStack;
+    engine::Ref<MenuStack> m_landStack;
+    engine::Ref<HighScoreScreen> m_timedHighScores;
+    engine::Ref<HighScoreScreen> m_untimedHighScores;
+    bool m_focused = true;
+    bool m_fullScreen = false;
+    bool m_showHighScoresOnTitle = false;
+    bool m_lastGameWasStory = true;
+    float m_totalTime = 0.0f;
+    std::string m_currentMusicName;
+    std::map<std::string, std::string> m_chosenMusicClips;
+    std::deque<std::string> m_musicStack;
+    bool m_fullFrameRateForced = false;
+    std::set<std::string> m_throttleReasons;
+    bool m_quitRequested = false;
+    engine::Ref<MouseCursorMgr> m_cursorMgr;
+    engine::Ref<VelmarisDebugManager> m_debugManager;
+    bool m_fullScreenSyncPending = false;
+    engine::Ref<DataSet> m_customDataSet;
+    float m_musicTargetVolume = 1.0f;
+    float m_musicCurrentVolume = 0.0f;
+    bool m_lastFocus = false;
+    std::vector<GenericScreen*> m_screensToPop;
+    engine::Ref<TextItem> m_currentUserNameText;
+    engine::Ref<VelmarisOptions> m_options;
+    engine::Ref<BassMusicPlayer> m_musicPlayer;
+    AppState* m_state = nullptr;
+    engine::Engine* m_engine;
+    UrlOpener m_urlOpener;
+    GameServices m_gameServices{*this};
+};
+
+// The application as the game sees it, or null before init.
+IVelmarisApp* getVelmarisApp();
+// The application object itself, or null outside its init-to-destruction time.
+VelmarisApp* getVelmarisAppObject();
+// Set by the entry when the archive is mounted; the loading state reads it.
+extern bool gArchiveInUse;

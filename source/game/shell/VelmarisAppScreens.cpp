@@ -1,0 +1,329 @@
+// The shell's screens, built once the initial data set has loaded: window overlay, title menu, credits, the
+// user screens, options, the quit question and the high-score tables; with their buttons and the user switch.
+#include "data/DataAccess.h"
+#include "data/classes/HighScoreClasses.h"
+#include "engine/Engine.h"
+#include "engine/PersistKey.h"
+#include "game/shell/VelmarisApp.h"
+#include "game/shell/VelmarisOptionScreen.h"
+#include "game/shell/VelmarisOptions.h"
+#include "game/shell/VelmarisUserData.h"
+#include "plat/Desktop.h"
+#include "tools/BassMusicPlayer.h"
+#include "tools/HighScoreScreen.h"
+#include "tools/MouseCursorMgr.h"
+#include "tools/TextItem.h"
+#include "tools/Transition.h"
+#include "tools/VelmarisScene.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void setFadeTransitions(GenericScreen& screen, float seconds) {
+    const engine::Ref<Transition> fade(new FadeTransition(seconds));
+    screen.setTransitions(fade.get(), fade.get());
+}
+
+void setTextIfPresent(GenericScreen& screen, const std::string& name, const std::string& text) {
+    if (TextItem* const item = screen.getTextItem(name, true)) {
+        item->setString(text);
+    }
+}
+
+void setShown(engine::Component* component, bool shown) {
+    if (!component) {
+        return;
+    }
+    if (shown) {
+        component->suppressedFlags &= ~engine::kFlagVisible;
+    } else {
+        component->suppressedFlags |= engine::kFlagVisible;
+    }
+}
+
+} // namespace
+
+void VelmarisApp::createScreens() {
+    const VelmarisAppClass& c = *getDataClass();
+    Theme* const theme = getTheme();
+    setViewMode("normal", true);
+
+    m_windowOverlay = new GenericScreen(c.windowOverlayLayout, theme);
+    m_windowOverlay->setInputFocus(true, false, true, false);
+    m_windowOverlay->actionSignal.connect(this, &VelmarisApp::onWindowOverlayButton);
+    if (engine::Container* const layer = m_scene->getLayer("windowoverlay")) {
+        layer->addChild(m_windowOverlay.get());
+    }
+    updateRestoreButton();
+
+    m_mainMenu = new GenericScreen(c.mainMenuLayout, theme);
+    m_mainMenu->actionSignal.connect(this, &VelmarisApp::onTitleButton);
+    setFadeTransitions(*m_mainMenu, 1.0f);
+
+    m_creditsScreen = new GenericScreen(kCreditsLayout, theme);
+    m_creditsScreen->actionSignal.connect(this, &VelmarisApp::onCreditsButton);
+    setFadeTransitions(*m_creditsScreen, 0.25f);
+
+    m_notAssembled = new GenericScreen(kNotAssembledLayout, theme);
+    m_notAssembled->actionSignal.connect(this, &VelmarisApp::onNotAssembledButton);
+    setFadeTransitions(*m_notAssembled, 0.25f);
+
+    m_currentUserNameText = m_mainMenu->getTextItem("currentUserName", true);
+    if (m_options) {
+        m_cursorMgr->setCustomCursorEnabled(m_options->getUseCustomCursor());
+        updateFullScreenOption(m_options->getFullScreen());
+    }
+    setTextIfPresent(*m_mainMenu, "dbgbuild", getVersionText());
+
+    m_userManager = new VelmarisUserManager();
+    m_userManager->init(this, c.userSelectLayout, c.userDeleteLayout, c.userEntryLayout);
+    m_userManager->userChanged.connect(this, &VelmarisApp::setUser);
+    m_userManager->selectDone.connect(this, &VelmarisApp::popUserScreen);
+
+    m_optionScreen = new VelmarisOptionScreen();
+    m_optionScreen->loadLayout(c.optionsMenuLayout, theme);
+    m_optionScreen->setApp(this);
+    m_optionScreen->setOptions(m_options.get());
+    m_optionScreen->refresh();
+    setFadeTransitions(*m_optionScreen, 0.25f);
+    m_optionScreen->actionSignal.connect(this, &VelmarisApp::onOptionsButton);
+    setTextIfPresent(*m_optionScreen, "revNumber", getVersionText());
+
+    m_musicPlayer = BassMusicPlayer::getInstance();
+    if (m_options) {
+        setSoundEnabled(m_options->getSoundEnabled());
+        setMusicEnabled(m_options->getMusicEnabled());
+        m_musicCurrentVolume = m_options->getMusicEnabled() ? 0.0f : 1.0f;
+    }
+
+    m_quitConfirm = new GenericScreen(c.quitConfirmDialog, theme);
+    m_quitConfirm->actionSignal.connect(this, &VelmarisApp::onQuitConfirmButton);
+    setFadeTransitions(*m_quitConfirm, 0.25f);
+
+    m_timedHighScores = restoreHighScores("timedhighscoresrestore", "timed");
+    m_untimedHighScores = restoreHighScores("untimedhighscoresrestore", "untimed");
+    if (engine::PersistKey* const key = getPersistKey()) {
+        key->updateVerifyDigest();
+    }
+
+    setState(&titleState);
+    recordGameVersion();
+    m_userManager->openEntryIfNoUser();
+}
+
+HighScoreScreen* VelmarisApp::restoreHighScores(const std::string& valueName, const std::string& defaultClass) {
+    engine::PersistKey* const key = getPersistKey();
+    const std::string stored = key ? key->getString(valueName, "") : std::string();
+    HighScoreScreen* const table =
+        restoreInstance<HighScoreScreen, HighScoreScreenClass>(stored, defaultClass, DataAccess::kApplicationRoot);
+    if (!table) {
+        return nullptr;
+    }
+    table->actionSignal.connect(this, &VelmarisApp::onHighScoresButton);
+    if (key && table->getPersistKey()) {
+        key->setString(valueName, table->getPersistKey()->getName());
+    }
+    return table;
+}
+
+void VelmarisApp::popShellScreens() {
+    popScreen(m_optionScreen.get());
+    popScreen(m_untimedHighScores.get());
+    popScreen(m_timedHighScores.get());
+    if (m_userManager) {
+        popScreen(m_userManager->getSelectScreen());
+    }
+    popScreen(m_creditsScreen.get());
+    popScreen(m_quitConfirm.get());
+}
+
+void VelmarisApp::onTitleButton(const std::string& action) {
+    if (action == "startstorymode" || action == "startheromode") {
+        popShellScreens();
+        m_quitRequested = false;
+        m_lastGameWasStory = action == "startstorymode";
+        // The game itself is not part of the program yet: its screen says so and leads back to the title.
+        pushScreen(m_notAssembled.get(), true, false, true);
+    } else if (action == "optionsmenu") {
+        m_quitRequested = false;
+        popScreen(m_quitConfirm.get());
+        m_optionScreen->refresh();
+        m_optionScreen->updateFullScreenControls();
+        pushScreen(m_optionScreen.get(), true, false, true);
+    } else if (action == "highscores") {
+        m_quitRequested = false;
+        popScreen(m_quitConfirm.get());
+        openHighScores();
+    } else if (action == "moregames") {
+        visitUrl();
+    } else if (action == "credits") {
+        m_quitRequested = false;
+        popScreen(m_quitConfirm.get());
+        showCredits();
+    } else if (action == "creditsdone") {
+        popScreen(m_creditsScreen.get());
+    } else if (action == "quit") {
+        requestClose();
+    } else if (action == "manageusers") {
+        m_quitRequested = false;
+        popScreen(m_quitConfirm.get());
+        if (m_userManager) {
+            pushScreen(m_userManager->getSelectScreen(), true, false, true);
+        }
+    }
+}
+
+void VelmarisApp::visitUrl() {
+    const std::string url = m_options ? m_options->getVisitURL() : std::string();
+    const UrlOpener opener = m_urlOpener ? m_urlOpener : systemUrlOpener();
+    const VisitUrlOutcome outcome = ::visitUrl(url, opener, [this] {
+        if (m_engine) {
+            m_engine->minimizeSignal.emit();
+        }
+    });
+    if (outcome == VisitUrlOutcome::BadUrl) {
+        plat::messageBox("Bad URL", "Bad URL");
+    }
+}
+
+void VelmarisApp::setUser(std::string name) {
+    if (m_userData) {
+        m_userData->persist();
+    }
+    if (m_engine) {
+        const engine::Ref<engine::PersistKey> key(m_engine->openAppSubPersistKey(("users\\" + name).c_str()));
+        DataAccess::instance()->setPersistRoot(DataAccess::kUserRoot, key.get());
+    }
+    m_userData = restoreInstance<VelmarisUserData, VelmarisUserDataFactory>(
+        "data", VelmarisUserDataFactory::kDefaultItemName, DataAccess::kUserRoot);
+    if (m_currentUserNameText) {
+        m_currentUserNameText->setString(name);
+    }
+    updateWelcomeText();
+    if (m_optionScreen) {
+        m_optionScreen->setApp(this);
+        m_optionScreen->setOptions(m_options.get());
+        m_optionScreen->refresh();
+    }
+    updateHeroModeButtons();
+}
+
+void VelmarisApp::popUserScreen() {
+    if (m_userManager) {
+        popScreen(m_userManager->getSelectScreen());
+    }
+}
+
+void VelmarisApp::updateWelcomeText() {
+    if (!m_mainMenu || !m_userData) {
+        return;
+    }
+    setShown(m_mainMenu->getComponent("welcome", true), true);
+    setShown(m_mainMenu->getComponent("welcomeback", true), false);
+}
+
+void VelmarisApp::updateHeroModeButtons() {
+    if (!m_mainMenu || !m_userData) {
+        return;
+    }
+    engine::Component* const enabled = m_mainMenu->getComponent("heromodeenabled", true);
+    engine::Component* const disabled = m_mainMenu->getComponent("heromodedisabled", true);
+    const bool unlocked = m_userData->heroModeUnlocked;
+    setShown(enabled, unlocked);
+    if (enabled) {
+        enabled->setInteractive(unlocked);
+    }
+    setShown(disabled, !unlocked);
+}
+
+void VelmarisApp::openHighScores() {
+    // Until the high-score journal pages the two tables, the table of the last game's mode opens.
+    HighScoreScreen* const table = m_lastGameWasStory || !m_userData || !m_userData->heroModeUnlocked
+                                       ? m_untimedHighScores.get()
+                                       : m_timedHighScores.get();
+    if (table) {
+        table->refreshRows();
+        pushScreen(table, true, false, true);
+    }
+}
+
+void VelmarisApp::openHighScoresIfDue() {
+    if (m_showHighScoresOnTitle) {
+        openHighScores();
+    }
+    m_showHighScoresOnTitle = false;
+}
+
+void VelmarisApp::showCredits() {
+    if (m_creditsScreen && !isScreenShown(m_creditsScreen.get())) {
+        pushScreen(m_creditsScreen.get(), true, false, true);
+    }
+}
+
+void VelmarisApp::addHighScore(const std::string& userName, int score, bool untimed) {
+    if (score > 0 && score % 10 != 0) {
+        score += 10 - score % 10;
+    }
+    HighScoreScreen* const table = untimed ? m_untimedHighScores.get() : m_timedHighScores.get();
+    if (table) {
+        table->addScore(score, userName);
+    }
+}
+
+std::string VelmarisApp::getVersionText() const {
+    char text[256];
+    std::snprintf(text, sizeof text, "Game Version: %s.%d", getDataClass()->gameVersion.c_str(),
+                  getDataClass()->gameBuild);
+    return text;
+}
+
+void VelmarisApp::recordGameVersion() {
+    if (!m_options) {
+        return;
+    }
+    m_options->setLastVersion(std::strtof(getDataClass()->gameVersion.c_str(), nullptr));
+    m_options->save();
+}
+
+void VelmarisApp::returnToTitle(bool showHighScores) {
+    m_showHighScoresOnTitle = showHighScores;
+    setState(&resettingToTitleState);
+}
+
+void VelmarisApp::onWindowOverlayButton(const std::string& action) {
+    if (action == "fsclose") {
+        requestClose();
+    } else if (action == "fsrestore") {
+        updateFullScreenOption(false);
+        if (m_engine) {
+            m_engine->restoreSignal.emit();
+        }
+    }
+}
+
+void VelmarisApp::onOptionsButton(const std::string& action) {
+    if (action == "optionsDone") {
+        popScreen(m_optionScreen.get());
+    }
+}
+
+void VelmarisApp::onCreditsButton(const std::string& action) {
+    if (action == "ok" || action == "closejournal") {
+        popScreen(m_creditsScreen.get());
+    }
+}
+
+void VelmarisApp::onHighScoresButton(const std::string& action) {
+    if (action == "ok" || action == "closejournal") {
+        popScreen(m_untimedHighScores.get());
+        popScreen(m_timedHighScores.get());
+    }
+}
+
+void VelmarisApp::onNotAssembledButton(const std::string& action) {
+    if (action == "ok") {
+        popScreen(m_notAssembled.get());
+    }
+}

@@ -1,0 +1,314 @@
+// The application object without a window: the throttle, the quit routing, the loading frames, the music
+// stack and the title's web address.
+#include "game/shell/VelmarisApp.h"
+
+#include "data/DataAccess.h"
+#include "data/DataSet.h"
+#include "engine/Exception.h"
+#include "game/shell/VelmarisOptions.h"
+#include "tests/game/shell/ShellTestEngine.h"
+#include "tests/support/ErrorCapture.h"
+#include "tests/support/FakeMusicBackend.h"
+#include "tools/BassMusicPlayer.h"
+#include "tools/GameMusicClip.h"
+#include "tools/GenericScreen.h"
+#include "tools/TextItem.h"
+#include "tools/Theme.h"
+#include "tools/VelmarisTheme.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class RecordingEngine : public shelltest::MemoryShellEngine {
+public:
+    void setTargetFps(int fps) override { targetFps = fps; }
+    int targetFps = 0;
+};
+
+// A loader whose answers the test sets frame by frame.
+class FakeLoader : public engine::Object, public ILoadingThread {
+public:
+    bool allowsUpdate() override { return updates; }
+    void start(int) override {}
+    void resume() override { ++resumes; }
+    bool isFinished() override { return finished; }
+    bool isWaiting() override { return waiting; }
+    float getProgress() override { return 0.5f; }
+    std::string getError() override { return error; }
+    std::string getCurrentJobName() override { return job; }
+    IVelmarisDataSet* takeDataSet() override {
+        ++taken;
+        return nullptr;
+    }
+    void requestStop() override {}
+    bool stopAndWait() override {
+        ++stops;
+        return true;
+    }
+
+    bool updates = true;
+    bool finished = false;
+    bool waiting = false;
+    std::string error;
+    std::string job;
+    int resumes = 0;
+    int taken = 0;
+    int stops = 0;
+};
+
+struct VelmarisAppTest : ::testing::Test {
+    VelmarisAppTest() {
+        engine.setLooseFiles(true);
+        engine.addFile("config/datasets.xml", "<velmarisdata/>");
+        VelmarisTheme::registerThemeFactory();
+        DataAccess::instance();
+        appClass->targetFps = 60;
+        appClass->lowPriorityTargetFps = 10;
+        app = new VelmarisApp(appClass.get(), nullptr);
+    }
+    ~VelmarisAppTest() override {
+        app = nullptr;
+        DataAccess::resetInstance();
+    }
+
+    // Runs the loading state's frame with the fake loader and the job text.
+    void loadingFrame() { app->loadingState.update(1.0f / 60); }
+
+    RecordingEngine engine;
+    engine::Ref<VelmarisAppClass> appClass{new VelmarisAppClass()};
+    engine::Ref<VelmarisApp> app;
+};
+
+TEST_F(VelmarisAppTest, TheThrottleReasonsAndTheForcedRateSetTheTarget) {
+    struct Step {
+        const char* what;
+        std::string reason;
+        bool add;
+        bool force;
+        int expected;
+    };
+    const Step steps[] = {
+        {"loading starts", "loading", true, false, 10},  {"focus lost", "focus", true, false, 10},
+        {"loading ends", "loading", false, false, 10},   {"a slide forces", "", true, true, 60},
+        {"loading again", "loading", true, true, 60},    {"the slide ends", "", false, false, 10},
+        {"focus back", "focus", false, false, 10},       {"loading ends", "loading", false, false, 60},
+        {"focus back twice", "focus", false, false, 60},
+    };
+    for (const Step& step : steps) {
+        if (step.reason.empty()) {
+            app->setFullFrameRate(step.force);
+        } else {
+            app->setThrottleReason(step.reason, step.add);
+        }
+        EXPECT_EQ(engine.targetFps, step.expected) << step.what;
+    }
+}
+
+TEST_F(VelmarisAppTest, AQuitRequestDuringLoadingEndsAtOnceAndOnTheTitleItWaitsForQueuedScreens) {
+    // The loading state's answer (entering it for real needs the window and the data sets).
+    app->loadingState.owner = app.get();
+    app->loadingState.onCloseRequested();
+    EXPECT_EQ(engine.quitCode, 0);
+    EXPECT_FALSE(app->isQuitRequested());
+
+    engine.quitCode = -1;
+    app->setState(&app->titleState);
+    app->requestClose();
+    EXPECT_TRUE(app->isQuitRequested());
+    EXPECT_EQ(engine.quitCode, -1);
+    // A screen queued for removal holds the request for one frame; the next frame answers it.
+    const engine::Ref<GenericScreen> queued(new GenericScreen());
+    app->popScreen(queued.get());
+    app->update(nullptr);
+    EXPECT_TRUE(app->isQuitRequested());
+    app->update(nullptr);
+    EXPECT_FALSE(app->isQuitRequested());
+
+    app->onQuitConfirmButton("quitno");
+    EXPECT_EQ(engine.quitCode, -1);
+    app->onQuitConfirmButton("quityes");
+    EXPECT_EQ(engine.quitCode, 0);
+}
+
+TEST_F(VelmarisAppTest, ALoaderIsStoppedAndJoinedAtShutdown) {
+    const engine::Ref<FakeLoader> loader(new FakeLoader());
+    app->loadingState.loader = loader;
+    app->loadingState.onShutdown();
+    EXPECT_EQ(loader->stops, 1);
+}
+
+TEST_F(VelmarisAppTest, QuittingFromTheTitleSavesTheOptions) {
+    engine::AppDescriptor descriptor;
+    app->createOptions(descriptor);
+    app->getOptions()->setMusicEnabled(false);
+    app->setState(&app->titleState);
+    app->requestClose();
+    app->shutdown();
+    EXPECT_EQ(app->getOptions(), nullptr);
+    const engine::Ref<VelmarisOptions> reread(new VelmarisOptions());
+    reread->load();
+    EXPECT_FALSE(reread->getMusicEnabled());
+}
+
+TEST_F(VelmarisAppTest, ALoaderErrorIsReportedAsItStandsNeverAsAFormat) {
+    testsupport::ErrorCapture capture;
+    const engine::Ref<FakeLoader> loader(new FakeLoader());
+    loader->error = "%n%s%x";
+    app->loadingState.owner = app.get();
+    app->loadingState.loader = loader;
+    try {
+        loadingFrame();
+        FAIL() << "the error did not stop the loading";
+    } catch (const engine::Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("%n%s%x"), std::string::npos) << e.what();
+    }
+}
+
+TEST_F(VelmarisAppTest, TheLoadingFramesShowTheJobAndResumeAWaitingLoaderOneFrameLater) {
+    const engine::Ref<FakeLoader> loader(new FakeLoader());
+    app->loadingState.owner = app.get();
+    app->loadingState.loader = loader;
+    app->loadingState.loadingScreen = new GenericScreen();
+    const engine::Ref<TextItem> job(new TextItem());
+    app->loadingState.loadingScreen->registerTextItem(job.get(), "job");
+
+    loader->job = "Strings";
+    loader->waiting = true;
+    loadingFrame();
+    EXPECT_EQ(job->getString(), "Loading Strings");
+    EXPECT_EQ(loader->resumes, 0);
+    loadingFrame();
+    EXPECT_EQ(loader->resumes, 1);
+    loader->waiting = false;
+    loadingFrame();
+    EXPECT_EQ(loader->resumes, 1);
+
+    // The first finished frame only says so; the screens come with the next one.
+    loader->finished = true;
+    loadingFrame();
+    EXPECT_EQ(job->getString(), "Initializing Game");
+    EXPECT_EQ(loader->taken, 0);
+    EXPECT_TRUE(app->loadingState.initializingShown);
+
+    // A "noupdate" job holds the application's updates.
+    loader->updates = false;
+    EXPECT_FALSE(app->loadingState.allowsUpdate());
+}
+
+struct MusicTest : VelmarisAppTest {
+    MusicTest() {
+        Theme* const theme = app->getTheme();
+        for (const char* name : {"title", "map", "chapter"}) {
+            theme->addMusic(name, std::string("music/") + name + ".ogg", 0.1f, 0.1f, 1.0f, 0, true);
+        }
+        player = new BassMusicPlayer(std::make_unique<testsupport::FakeMusicBackend>(record));
+        app->setMusicPlayer(player.get());
+    }
+    ~MusicTest() override { app->setMusicPlayer(nullptr); }
+
+    // The clip the player was last asked to play.
+    std::string playing() {
+        GameMusicClip* const clip =
+            player->getPendingDescriptor() ? player->getPendingDescriptor() : player->getCurrentDescriptor();
+        return clip ? clip->getFile() : "";
+    }
+
+    testsupport::FakeMusicBackend::Record record;
+    engine::Ref<BassMusicPlayer> player;
+};
+
+TEST_F(MusicTest, TheTopOfTheStackPlays) {
+    struct Step {
+        const char* op;
+        std::string name;
+        std::string current;
+        std::string file;
+    };
+    const Step steps[] = {
+        {"set", "title", "title", "music/title.ogg"}, {"push", "map", "map", "music/map.ogg"},
+        {"push", "map", "map", "music/map.ogg"},      {"pop", "", "map", "music/map.ogg"},
+        {"pop", "", "title", "music/title.ogg"},      {"push", "", "", ""},
+        {"pop", "", "title", "music/title.ogg"},      {"push", "nosuch", "nosuch", ""},
+        {"pop", "", "title", "music/title.ogg"},      {"pop", "", "title", "music/title.ogg"},
+        {"pop", "", "title", "music/title.ogg"},      {"set", "chapter", "chapter", "music/chapter.ogg"},
+    };
+    for (const Step& step : steps) {
+        const std::string op = step.op;
+        if (op == "set") {
+            app->setMusic(step.name);
+        } else if (op == "push") {
+            app->pushMusic(step.name);
+        } else {
+            app->popMusic();
+        }
+        EXPECT_EQ(app->getCurrentMusicName(), step.current) << op << " " << step.name;
+        if (!step.file.empty()) {
+            EXPECT_EQ(playing(), step.file) << op << " " << step.name;
+        }
+    }
+}
+
+TEST_F(MusicTest, RandomMusicNeverRepeatsTheLastClip) {
+    app->setMusic("__rand");
+    const std::string first = playing();
+    EXPECT_FALSE(first.empty());
+    app->pushMusic("title");
+    app->pushMusic("__rand");
+    // A new pick each time "__rand" becomes the top, never the random clip handed out before.
+    EXPECT_NE(playing(), "");
+    EXPECT_NE(playing(), first);
+    EXPECT_EQ(app->getCurrentMusicName(), "__rand");
+}
+
+TEST_F(MusicTest, StoppingKeepsTheNameSoTheSameNameDoesNotRestart) {
+    app->setMusic("title");
+    app->stopMusic();
+    EXPECT_EQ(app->getCurrentMusicName(), "title");
+    app->setMusic("title");
+    EXPECT_EQ(app->getCurrentMusicName(), "title");
+}
+
+TEST(VisitUrlTest, OnlyPlainWebAddressesOpenAndTheOpenerGetsTheArgumentVector) {
+    const struct {
+        std::string url;
+        VisitUrlOutcome outcome;
+    } cases[] = {
+        {"", VisitUrlOutcome::Nothing},
+        {"http:/", VisitUrlOutcome::Nothing},
+        {"ftp://example.org/", VisitUrlOutcome::BadUrl},
+        {"javascript:alert(1)", VisitUrlOutcome::BadUrl},
+        {"http://exa mple.org/", VisitUrlOutcome::BadUrl},
+        {"http://example.org/\x01", VisitUrlOutcome::BadUrl},
+        {"https:///path", VisitUrlOutcome::BadUrl},
+        {"http://user@:80/", VisitUrlOutcome::BadUrl},
+        {"https://" + std::string(2048, 'a'), VisitUrlOutcome::BadUrl},
+        {"HTTPS://x", VisitUrlOutcome::Opened},
+        {"http://example.org:8080/more?x=1", VisitUrlOutcome::Opened},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::vector<std::string>> calls;
+        std::vector<std::string> order;
+        const VisitUrlOutcome outcome = visitUrl(
+            c.url,
+            [&](const std::vector<std::string>& argv) {
+                calls.push_back(argv);
+                order.push_back("open");
+                return true;
+            },
+            [&] { order.push_back("leave full screen"); });
+        EXPECT_EQ(outcome, c.outcome) << c.url;
+        if (c.outcome == VisitUrlOutcome::Opened) {
+            ASSERT_EQ(calls.size(), 1u) << c.url;
+            EXPECT_EQ(calls[0], (std::vector<std::string>{"xdg-open", c.url}));
+            EXPECT_EQ(order, (std::vector<std::string>{"leave full screen", "open"}));
+        } else {
+            EXPECT_TRUE(order.empty()) << c.url;
+        }
+    }
+}
+
+} // namespace
