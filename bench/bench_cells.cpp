@@ -7,7 +7,7 @@
 #include "engine/Image.h"
 #include "engine/Ref.h"
 #include "game/CellImageLayerStack.h"
-#include "tools/IVelmarisApp.h"
+#include "tests/support/FakeVelmarisApp.h"
 #include "tools/Theme.h"
 
 #include <algorithm>
@@ -19,18 +19,6 @@ namespace {
 
 constexpr int kLayers = 15;
 constexpr int kBoardCells = 61;
-
-class BenchApp : public IVelmarisApp {
-public:
-    explicit BenchApp(Theme* theme) : m_theme(theme) { IVelmarisApp::setInstance(this); }
-    ~BenchApp() { IVelmarisApp::setInstance(nullptr); }
-    BenchApp(const BenchApp&) = delete;
-    BenchApp& operator=(const BenchApp&) = delete;
-    Theme* getTheme() override { return m_theme; }
-
-private:
-    Theme* m_theme;
-};
 
 // 15 layers as a cell class lists them: seven below the path, the path, seven above, in a mix of view modes.
 struct CellLayers {
@@ -63,7 +51,7 @@ struct CellLayers {
 
 void CellBuild_Ours(benchmark::State& state) {
     CellLayers layers;
-    BenchApp app(layers.theme.get());
+    testsupport::FakeVelmarisApp app(layers.theme.get());
     for (auto _ : state) {
         const engine::Ref<CellImageLayerStack> first = buildCellLayerStacks(layers.order, layers.descs, nullptr);
         first->setViewMode("normal");
@@ -92,7 +80,7 @@ BENCHMARK(CellBuild_PlainComponents);
 
 void CellViewModeSwitch_Ours(benchmark::State& state) {
     CellLayers layers;
-    BenchApp app(layers.theme.get());
+    testsupport::FakeVelmarisApp app(layers.theme.get());
     std::vector<engine::Ref<CellImageLayerStack>> board;
     for (int i = 0; i < kBoardCells; ++i) {
         board.push_back(buildCellLayerStacks(layers.order, layers.descs, nullptr));

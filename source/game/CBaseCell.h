@@ -348,6 +348,7 @@ public:
     void trackObject(const void* object, bool add) override;
 
     // IPotContents.
+    IGameCell* asGameCell() override { return this; }
     bool isSettled() override;
     void fall(const Direction& direction) override;
     bool isFalling() override { return m_current ? m_current->isFalling() : false; }

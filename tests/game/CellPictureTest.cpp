@@ -1,20 +1,13 @@
 // The pictures of a cell built from a fixture class: its three layer stacks drawn through the software renderer
 // in the view modes normal, sparkle waiting, prereward and postreward, and at three angles of a turn.
-#include "data/DataSet.h"
 #include "data/classes/CellClass.h"
 #include "dxdriver/EngineSurface.h"
 #include "engine/Container.h"
 #include "engine/Ref.h"
 #include "game/CellImageLayerStack.h"
-#include "tests/data/DataTestSupport.h"
-#include "tests/support/FakeVelmarisApp.h"
+#include "tests/game/TesterCellFixture.h"
 #include "tests/support/HeadlessRender.h"
-#include "tests/support/TempFolder.h"
-#include "tests/support/TestEngine.h"
-#include "tests/support/TheoraWriter.h"
-#include "tests/support/game/FakeGameAppServices.h"
 #include "tests/support/game/FakeGameCell.h"
-#include "tests/tools/ThemeFixture.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -27,35 +20,8 @@ constexpr int kSide = 48;
 constexpr float kTwoPi = 6.28318531f;
 const engine::Color kBackground{0.1f, 0.1f, 0.15f, 1.0f};
 
-class CellPictureTest : public toolstest::ThemeFixture {
+class CellPictureTest : public gametest::TesterCellFixture {
 protected:
-    CellPictureTest() {
-        addPicture("cell_base.png", 36, 36, 0xff506070u);
-        addPicture("cell_glint.png", 12, 4, 0xffffe040u);
-        addPicture("cell_arrow.png", 4, 28, 0xff40a0ffu);
-        addPicture("cell_spoke.png", 20, 4, 0xffff4040u);
-        addPicture("cell_coin.png", 10, 10, 0xffffc000u);
-        addPicture("cell_ring.png", 10, 10, 0xff40ff80u);
-        std::string images;
-        for (const char* name : {"cell_base", "cell_glint", "cell_arrow", "cell_spoke", "cell_coin", "cell_ring"}) {
-            images += std::string("<image name=\"") + name + "\" fullPath=\"" + name + ".png\"/>";
-        }
-        // Twelve frames, each a shade lighter, so the frame shown tells the angle apart.
-        std::vector<testsupport::YuvFrame> frames;
-        for (int i = 0; i < 12; ++i) {
-            frames.push_back(testsupport::flatFrame(16, 16, static_cast<uint8_t>(20 + i * 20), 128, 128));
-        }
-        m_engine.addFile("anim/dial.tfr", testsupport::writeTheoraFile(frames));
-        m_engine.addFile("anim/dial.xml", "<animations fileName='anim/dial.tfr'>"
-                                          "<animation name='turn' startFrame='0' endFrame='11' frameRate='8'/>"
-                                          "</animations>");
-        images += "<animdata name=\"dial\" fullPath=\"anim/dial.xml\" pivot=\"center\"/>";
-        loadTheme(*m_theme, "themes/cell.xml", "<theme>" + images + "</theme>");
-        m_engine.addFile("cell.xml", testsupport::readFile(QUILLAMOOR_FIXTURES "/game/cell.xml"));
-        EXPECT_EQ(datatest::readDataFile("cell.xml", m_set.get()), "");
-        m_class = dynamic_cast<CellClass*>(m_set->findItem("cellclass / tester"));
-    }
-
     // One cell's stacks at column index of the strip.
     engine::Ref<CellImageLayerStack> addCell(int index) {
         engine::Ref<CellImageLayerStack> first =
@@ -67,10 +33,6 @@ protected:
         return first;
     }
 
-    engine::Ref<DataSet> m_set{new DataSet("test", 0)};
-    CellClass* m_class = nullptr;
-    testsupport::FakeVelmarisApp m_app{m_theme.get()};
-    testsupport::FakeGameAppServices m_services;
     testsupport::FakeGameCell m_cell;
     engine::Ref<engine::Container> m_strip{new engine::Container("strip")};
 };
