@@ -210,8 +210,8 @@ void DXDrawContext::drawImage(engine::Surface* image, float x, float y) {
     // The size of a memory surface without the virtual calls.
     if (typeid(*image) == typeid(EngineSurface)) {
         auto* surface = static_cast<EngineSurface*>(image);
-        drawPart(surface, engine::Rect<int>(0, 0, surface->EngineSurface::getWidth(), surface->EngineSurface::getHeight()),
-                 x, y);
+        const engine::Rect<int> whole(0, 0, surface->EngineSurface::getWidth(), surface->EngineSurface::getHeight());
+        drawPart(surface, whole, x, y);
         return;
     }
     drawPart(image, engine::Rect<int>(0, 0, image->getWidth(), image->getHeight()), x, y);

@@ -424,12 +424,12 @@ bool quickBlit(const ImageBlit& b, const typename Op::Record& record) {
     // Only the pointer and pitch come from the records; the rest is known here, and reading the
     // just-written fields back whole would wait on their stores.
     const LockedArea* targetArea = target->EngineSurface::lock(&dest);
-    const LockedArea d{destRight - destLeft, destBottom - destTop, destLeft,
-                       destTop,              targetArea->pitch,    targetArea->bits};
+    const LockedArea d{destRight - destLeft, destBottom - destTop, destLeft, destTop,
+                       targetArea->pitch,    targetArea->bits};
     const PixelSummary* summary = summarizes<Op>(b) ? image->EngineSurface::getPixelSummary() : nullptr;
     const LockedArea* imageArea = image->EngineSurface::lockToRead(&src);
-    const LockedArea s{src.right - src.left, src.bottom - src.top, src.left, src.top, imageArea->pitch,
-                       imageArea->bits,      summary};
+    const LockedArea s{src.right - src.left, src.bottom - src.top, src.left, src.top,
+                       imageArea->pitch,     imageArea->bits,      summary};
     if (d.bits && s.bits) {
         fast::spans<Op>().straight(d, s, 0, record);
     }
