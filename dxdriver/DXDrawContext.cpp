@@ -92,7 +92,10 @@ void DXDrawContext::drawImage(engine::Surface* surface, const engine::Rect<int>*
 // The rectangle comes by value: read back through a pointer just after its fields were written,
 // it would stall the draw.
 void DXDrawContext::drawPart(engine::Surface* surface, engine::Rect<int> source, float x, float y) {
-    AbstractSurface* image = engineSurface(surface);
+    drawPart(engineSurface(surface), source, x, y);
+}
+
+void DXDrawContext::drawPart(AbstractSurface* image, engine::Rect<int> source, float x, float y) {
     if (!image || !m_target) {
         return;
     }
@@ -133,7 +136,7 @@ void DXDrawContext::drawPart(engine::Surface* surface, engine::Rect<int> source,
         draw<blitop::Overdraw>(blit, {});
         return;
     }
-    const int kind = image->getPixelKind();
+    const int kind = image->AbstractSurface::getPixelKind();
     switch (getColorMode()) {
     case engine::kColorModeAdd: {
         AddColorParams r;
@@ -202,6 +205,13 @@ void DXDrawContext::drawPart(engine::Surface* surface, engine::Rect<int> source,
 void DXDrawContext::drawImage(engine::Surface* image, float x, float y) {
     gImageBoxSwitch.store(getImageBoxFlag(), std::memory_order_relaxed);
     if (!image) {
+        return;
+    }
+    // The size of a memory surface without the virtual calls.
+    if (typeid(*image) == typeid(EngineSurface)) {
+        auto* surface = static_cast<EngineSurface*>(image);
+        const engine::Rect<int> whole(0, 0, surface->EngineSurface::getWidth(), surface->EngineSurface::getHeight());
+        drawPart(surface, whole, x, y);
         return;
     }
     drawPart(image, engine::Rect<int>(0, 0, image->getWidth(), image->getHeight()), x, y);

@@ -13,7 +13,7 @@ namespace dxdriver {
 
 struct ImageBlit;
 
-class DXDrawContext : public engine::Object, public engine::DrawContext {
+class DXDrawContext final : public engine::Object, public engine::DrawContext {
 public:
     // Holds a reference on the target for the context's lifetime.
     explicit DXDrawContext(AbstractSurface* target);
@@ -49,6 +49,7 @@ public:
 
 private:
     void drawPart(engine::Surface* surface, engine::Rect<int> source, float x, float y);
+    void drawPart(AbstractSurface* image, engine::Rect<int> source, float x, float y);
     // One image draw with operation Op: one placement per clip rectangle.
     template <typename Op>
     void draw(ImageBlit& blit, const typename Op::Record& record);

@@ -3,11 +3,14 @@
 #include "dxdriver/ImageBlit.h"
 
 #include "dxdriver/BlitOps.h"
+#include "dxdriver/EngineSurface.h"
+#include "dxdriver/FastSpans.h"
 #include "dxdriver/FloatToInt.h"
 
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
+#include <typeinfo>
 
 namespace dxdriver {
 
@@ -361,10 +364,87 @@ bool inside(const engine::Rect<int>& r, int width, int height) {
     return r.left >= 0 && r.top >= 0 && r.right <= width && r.bottom <= height && !r.isEmpty();
 }
 
+// Whether v is within 2^22 of 0 and whole, and then v itself in *out: the test smallWhole makes,
+// without rounding a float.
+bool smallWholeInt(float v, int* out) {
+    if (!(std::fabs(v) <= 0x1p22f)) {
+        return false;
+    }
+    *out = static_cast<int>(v);
+    return static_cast<float>(*out) == v;
+}
+
+bool memorySurface(const AbstractSurface* surface) {
+    return typeid(*surface) == typeid(EngineSurface);
+}
+
+// The draws of a frame are mostly of memory surfaces onto a memory surface at whole pixels, at
+// unit scale and without turn or smoothing (particles, glyphs, tiles). Their per-draw cost is the
+// placement, not the pixels: this is wholePixelBlit reached without the general checks, virtual
+// calls and float rounding in between, making the same calls on both surfaces in the same order.
+// False when the draw is not of this kind.
+template <typename Op>
+bool quickBlit(const ImageBlit& b, const typename Op::Record& record) {
+    if (b.path != BlitPath::Fast || b.sx != 1.0f || b.sy != 1.0f || b.wave || b.imageBox || (b.smoothing & 3) != 0 ||
+        !(std::fabs(b.rotation) < kUnitTolerance) || !b.target || !b.image || !memorySurface(b.target) ||
+        !memorySurface(b.image)) {
+        return false;
+    }
+    auto* target = static_cast<EngineSurface*>(b.target);
+    auto* image = static_cast<EngineSurface*>(b.image);
+    int x = 0;
+    int y = 0;
+    if (!smallWholeInt(b.x, &x) || !smallWholeInt(b.y, &y)) {
+        return false;
+    }
+    // Without smoothing an unturned draw truncates the origin; below 2^22 that is a small whole.
+    const float* origin = image->AbstractSurface::getOrigin();
+    if (!(std::fabs(origin[0]) < 0x1p22f) || !(std::fabs(origin[1]) < 0x1p22f)) {
+        return false;
+    }
+    if (!inside(b.clip, target->EngineSurface::getWidth(), target->EngineSurface::getHeight()) ||
+        !inside(b.source, image->EngineSurface::getWidth(), image->EngineSurface::getHeight())) {
+        return false;
+    }
+    const int left = x - static_cast<int>(origin[0]);
+    const int top = y - static_cast<int>(origin[1]);
+    // In scalars: a rectangle written whole and read back by fields, or the reverse, waits on
+    // the store.
+    const int destLeft = std::max(left, b.clip.left);
+    const int destTop = std::max(top, b.clip.top);
+    const int destRight = std::min(left + b.source.getWidth(), b.clip.right);
+    const int destBottom = std::min(top + b.source.getHeight(), b.clip.bottom);
+    if (!(destLeft < destRight) || !(destTop < destBottom)) {
+        return true;
+    }
+    const engine::Rect<int> dest(destLeft, destTop, destRight, destBottom);
+    const engine::Rect<int> src(b.source.left + dest.left - left, b.source.top + dest.top - top,
+                                b.source.left + dest.right - left, b.source.top + dest.bottom - top);
+    // As Locks does: each record read at once, the summary asked for once the target is locked.
+    // Only the pointer and pitch come from the records; the rest is known here, and reading the
+    // just-written fields back whole would wait on their stores.
+    const LockedArea* targetArea = target->EngineSurface::lock(&dest);
+    const LockedArea d{destRight - destLeft, destBottom - destTop, destLeft, destTop,
+                       targetArea->pitch,    targetArea->bits};
+    const PixelSummary* summary = summarizes<Op>(b) ? image->EngineSurface::getPixelSummary() : nullptr;
+    const LockedArea* imageArea = image->EngineSurface::lockToRead(&src);
+    const LockedArea s{src.right - src.left, src.bottom - src.top, src.left, src.top,
+                       imageArea->pitch,     imageArea->bits,      summary};
+    if (d.bits && s.bits) {
+        fast::spans<Op>().straight(d, s, 0, record);
+    }
+    target->EngineSurface::unlock();
+    image->EngineSurface::unlock();
+    return true;
+}
+
 } // namespace
 
 template <typename Op>
 void transformBlit(const ImageBlit& blit, const typename Op::Record& record) {
+    if (quickBlit<Op>(blit, record)) {
+        return;
+    }
     if (!blit.target || !blit.image || blit.sx == 0.0f || blit.sy == 0.0f || !finite(blit)) {
         return;
     }

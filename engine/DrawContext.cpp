@@ -53,15 +53,6 @@ void DrawContext::setMask(Surface* mask, const Vector2<float>& offset) {
     state.mask = mask;
 }
 
-int DrawContext::getColorMode() const {
-    const DrawState& state = getState();
-    const int mode = state.getColorModeBits();
-    if (mode == kColorModeMask && !state.mask) {
-        return kColorModeMultiply;
-    }
-    return mode;
-}
-
 void DrawContext::addClipRect(int operation, const Rect<int>& rect) {
     m_clip.push(rect, operation);
     getState().clipCount = m_clip.getQueueLength();

@@ -126,8 +126,13 @@ public:
         t.y += y;
     }
     void setMask(Surface* mask, const Vector2<float>& offset);
-    // The colour mode in effect: mask mode without a mask surface falls back to multiply.
-    int getColorMode() const;
+    // The colour mode in effect: mask mode without a mask surface falls back to multiply. Inline:
+    // every image draw asks.
+    int getColorMode() const {
+        const DrawState& state = getState();
+        const int mode = state.getColorModeBits();
+        return mode == kColorModeMask && !state.mask ? kColorModeMultiply : mode;
+    }
     // Queues a clip operation (RectList::kUnion, kIntersect, kSubtract) owned by the current state.
     void addClipRect(int operation, const Rect<int>& rect);
 
