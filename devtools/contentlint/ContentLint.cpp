@@ -284,6 +284,8 @@ void ContentLint::readThemeNames() {
                 continue;
             }
             std::string basePath;
+            std::set<std::string> modules;
+            std::vector<const XmlElement*> moduleMusic;
             for (const XmlElement& element : outline.elements) {
                 if (element.depth == 0) {
                     basePath = element.get("basepath");
@@ -295,11 +297,23 @@ void ContentLint::readThemeNames() {
                     continue;
                 }
                 m_themeNames[kind].insert(lower(name));
+                if (lower(element.name) == "mod") {
+                    modules.insert(name);
+                }
                 const std::string relative = element.get("file");
                 const std::string path = !relative.empty() ? (basePath.empty() ? relative : basePath + "/" + relative)
                                                            : element.get("fullpath");
-                if (!path.empty() && !engine::gEngine->resourceExists(path)) {
+                // A music entry whose path has no extension plays the module of that name.
+                if (lower(element.name) == "music" && path.find('.') == std::string::npos) {
+                    moduleMusic.push_back(&element);
+                } else if (!path.empty() && !engine::gEngine->resourceExists(path)) {
                     add(file, element.line, element.name + " \"" + name + "\": its file " + path + " is missing");
+                }
+            }
+            for (const XmlElement* music : moduleMusic) {
+                const std::string module = music->get("file").empty() ? music->get("fullpath") : music->get("file");
+                if (modules.count(module) == 0) {
+                    add(file, music->line, "music \"" + music->get("name") + "\": no module " + module + " in the theme");
                 }
             }
         }
