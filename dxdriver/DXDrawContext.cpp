@@ -33,7 +33,7 @@ int32_t truncatedFactor(float opacity) {
 
 // The same rounded up; only the blended source-over uses it.
 int32_t roundedUpFactor(float opacity) {
-    const int32_t k = static_cast<int32_t>(static_cast<uint32_t>(truncToInt(std::ceil(opacity * 255.0f))) & 0xffu);
+    const int32_t k = static_cast<int32_t>(static_cast<uint32_t>(truncToInt(ceilExact(opacity * 255.0f))) & 0xffu);
     return k == 255 ? kFullFactor : k;
 }
 
@@ -113,8 +113,8 @@ void DXDrawContext::drawPart(AbstractSurface* image, engine::Rect<int> source, f
     if (state.getSmoothing()) {
         blit.smoothing = kSmoothingOn;
     } else {
-        blit.x = std::floor(blit.x);
-        blit.y = std::floor(blit.y);
+        blit.x = floorExact(blit.x);
+        blit.y = floorExact(blit.y);
         blit.smoothing = kSmoothingOff;
     }
     blit.imageBox = gImageBoxSwitch.load(std::memory_order_relaxed);

@@ -201,8 +201,8 @@ void axisBlit(const ImageBlit& b, float ox, float oy, const typename Op::Record&
         fillBox(b.target, dest, imageBoxColour<Op>());
         return;
     }
-    const int fx = truncToInt((box.dL - std::floor(box.dL)) * 255.0f);
-    const int fy = truncToInt((box.dT - std::floor(box.dT)) * 255.0f);
+    const int fx = truncToInt((box.dL - floorExact(box.dL)) * 255.0f);
+    const int fy = truncToInt((box.dT - floorExact(box.dT)) * 255.0f);
     const bool unit = nearOne(b.sx) && nearOne(b.sy);
     if (unit && (fx != 0 || fy != 0)) {
         // Room for the pixels the shift pushes right and down.
@@ -311,7 +311,7 @@ void rotatedBlit(const ImageBlit& b, float ox, float oy, const typename Op::Reco
         maxY = std::max(maxY, py);
     }
     RotatedGeometry g;
-    g.box = {std::floor(minX), std::floor(minY), std::ceil(maxX), std::ceil(maxY)};
+    g.box = {floorExact(minX), floorExact(minY), ceilExact(maxX), ceilExact(maxY)};
     g.clipped = {std::max(g.box.left, static_cast<float>(b.clip.left)),
                  std::max(g.box.top, static_cast<float>(b.clip.top)),
                  std::min(g.box.right, static_cast<float>(b.clip.right)),
