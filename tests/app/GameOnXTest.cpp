@@ -1,10 +1,12 @@
 // The game itself on a real X server, in two runs that share one home (run-game-stages.sh): the first start
 // reaches the title from the shipped content and asks for a name, which is entered, and switches music off in
 // the options, then quits through the title's dialog; the second start goes straight to the title with the
-// stored name and music still off.
+// stored name and music still off, and its credits and high-score journals open from the title and close back
+// to it.
 #include "app/GameApplication.h"
 #include "dxdriver/EngineImpl.h"
 #include "engine/UpdateContext.h"
+#include "game/VelmarisJournal.h"
 #include "game/shell/VelmarisApp.h"
 #include "game/shell/VelmarisOptionScreen.h"
 #include "game/shell/VelmarisOptions.h"
@@ -62,6 +64,31 @@ protected:
 
     static CheckBox* musicBox(VelmarisApp& app) {
         return dynamic_cast<CheckBox*>(app.getOptionScreen()->getComponent("musicOptionCheck", true));
+    }
+
+    // A title button that opens a journal; the journal is read, closed with the action and gone again, and
+    // the title is still there. pages receives the journal's page count.
+    void openAndCloseJournal(const char* button, VelmarisJournal* (VelmarisApp::*journal)() const,
+                             const char* closeAction, std::size_t& pages) {
+        steps.push_back([button](VelmarisApp& app) {
+            app.onTitleButton(button);
+            return true;
+        });
+        steps.push_back([journal, &pages](VelmarisApp& app) {
+            VelmarisJournal* const shown = (app.*journal)();
+            pages = shown->getPages().size();
+            return app.isScreenShown(shown) && shown->getState() == &shown->readingState &&
+                   shown->getOpenFraction() == 1.0f;
+        });
+        steps.push_back([journal, closeAction](VelmarisApp& app) {
+            (app.*journal)()->fireAction(closeAction);
+            return true;
+        });
+        steps.push_back([journal](VelmarisApp& app) {
+            VelmarisJournal* const closed = (app.*journal)();
+            return !app.isScreenShown(closed) && closed->getState() == &closed->transparentState;
+        });
+        steps.push_back(onTitle);
     }
 
     // The title's quit, answered by its dialog.
@@ -147,6 +174,10 @@ TEST_F(GameOnXTest, SecondStartGoesToTheTitleWithTheStoredName) {
         musicTicked = musicBox(app)->isChecked();
         return true;
     });
+    std::size_t creditPages = 0;
+    std::size_t scorePages = 0;
+    openAndCloseJournal("credits", &VelmarisApp::getCreditsJournal, "ok", creditPages);
+    openAndCloseJournal("highscores", &VelmarisApp::getHighScoreJournal, "closejournal", scorePages);
     quitThroughTheDialog();
 
     if (getenv("QUILLAMOOR_GAME_STAGE") == nullptr) {
@@ -159,6 +190,9 @@ TEST_F(GameOnXTest, SecondStartGoesToTheTitleWithTheStoredName) {
     EXPECT_EQ(shownName, "Wren");
     EXPECT_FALSE(musicOption) << "music switched off did not survive the restart";
     EXPECT_FALSE(musicTicked);
+    EXPECT_EQ(creditPages, 1u);
+    // Hero mode is not unlocked yet: the untimed table alone.
+    EXPECT_EQ(scorePages, 1u);
 }
 
 } // namespace
