@@ -106,9 +106,17 @@ const std::vector<Requirement> kRequired = {
 };
 
 const std::vector<LayoutUse> kLayouts = {
-    {"mainmenulayout", true},   {"optionsmenulayout", true},    {"userselectlayout", true},  {"userentrylayout", true},
-    {"userdeletelayout", true}, {"loadingscreenlayout", false}, {"quitconfirmdialog", true}, {"windowoverlayout", true},
-    {kCredits, true},           {kNotAssembled, true},          {kJournal, true},
+    {"mainmenulayout", true},
+    {"optionsmenulayout", true},
+    {"userselectlayout", true},
+    {"userentrylayout", true},
+    {"userdeletelayout", true},
+    {"loadingscreenlayout", false},
+    {"quitconfirmdialog", true},
+    {"windowoverlayout", true},
+    {kCredits, true},
+    {kNotAssembled, true},
+    {kJournal, true},
 };
 
 } // namespace

@@ -67,9 +67,10 @@ protected:
     }
 
     // A title button that opens a journal; the journal is read, closed with the action and gone again, and
-    // the title is still there. pages receives the journal's page count.
+    // the title is still there. pages receives the journal's page count; whileOpen sees the open journal.
     void openAndCloseJournal(const char* button, VelmarisJournal* (VelmarisApp::*journal)() const,
-                             const char* closeAction, std::size_t& pages) {
+                             const char* closeAction, std::size_t& pages,
+                             std::function<void(VelmarisJournal&)> whileOpen = {}) {
         steps.push_back([button](VelmarisApp& app) {
             app.onTitleButton(button);
             return true;
@@ -80,7 +81,10 @@ protected:
             return app.isScreenShown(shown) && shown->getState() == &shown->readingState &&
                    shown->getOpenFraction() == 1.0f;
         });
-        steps.push_back([journal, closeAction](VelmarisApp& app) {
+        steps.push_back([journal, closeAction, whileOpen](VelmarisApp& app) {
+            if (whileOpen) {
+                whileOpen(*(app.*journal)());
+            }
             (app.*journal)()->fireAction(closeAction);
             return true;
         });
@@ -178,6 +182,28 @@ TEST_F(GameOnXTest, SecondStartGoesToTheTitleWithTheStoredName) {
     std::size_t scorePages = 0;
     openAndCloseJournal("credits", &VelmarisApp::getCreditsJournal, "ok", creditPages);
     openAndCloseJournal("highscores", &VelmarisApp::getHighScoreJournal, "closejournal", scorePages);
+    // With hero mode unlocked the timed table becomes the second page, once; after a hero game the journal
+    // opens on it.
+    std::size_t heroPages = 0;
+    float heroScroll = -1.0f;
+    float lowestView = 0.0f;
+    steps.push_back([](VelmarisApp& app) {
+        app.getUserData()->heroModeUnlocked = true;
+        app.updateHeroModeButtons();
+        app.updateHeroModeButtons();
+        app.onTitleButton("startheromode");
+        return true;
+    });
+    steps.push_back(waitFrames(5));
+    steps.push_back([](VelmarisApp& app) {
+        app.onNotAssembledButton("ok");
+        return true;
+    });
+    steps.push_back(onTitle);
+    openAndCloseJournal("highscores", &VelmarisApp::getHighScoreJournal, "ok", heroPages, [&](VelmarisJournal& open) {
+        heroScroll = open.scrollPosition;
+        lowestView = open.contentHeight - open.viewHeight;
+    });
     quitThroughTheDialog();
 
     if (getenv("QUILLAMOOR_GAME_STAGE") == nullptr) {
@@ -193,6 +219,9 @@ TEST_F(GameOnXTest, SecondStartGoesToTheTitleWithTheStoredName) {
     EXPECT_EQ(creditPages, 1u);
     // Hero mode is not unlocked yet: the untimed table alone.
     EXPECT_EQ(scorePages, 1u);
+    EXPECT_EQ(heroPages, 2u);
+    EXPECT_GT(lowestView, 0.0f);
+    EXPECT_EQ(heroScroll, lowestView);
 }
 
 } // namespace
