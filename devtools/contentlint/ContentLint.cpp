@@ -9,6 +9,7 @@
 #include "data/DataSetLoader.h"
 #include "data/classes/ApplicationClasses.h"
 #include "data/classes/HighScoreClasses.h"
+#include "data/classes/ProgressionClasses.h"
 #include "data/classes/SceneClasses.h"
 #include "devtools/contentlint/RequiredNames.h"
 #include "engine/Engine.h"
@@ -151,6 +152,7 @@ const std::map<std::string, std::string>& itemClasses() {
         {"debugmanager", classNameOf<VelmarisDebugManagerClass>()},
         {"mousecursormgr", classNameOf<MouseCursorMgrClass>()},
         {"highscorescreen", classNameOf<HighScoreScreenClass>()},
+        {"journalclass", classNameOf<VelmarisJournalClass>()},
         {"scene", classNameOf<VelmarisSceneClass>()},
         {"sound", classNameOf<VelmarisSoundClass>()},
     };
@@ -498,7 +500,7 @@ void ContentLint::checkLayouts(const VelmarisAppClass* app) {
         }
         checkLayout(owner, file, use.themed, components, exits);
     }
-    // Each high-score table: its rows, and "ok" to close it.
+    // Each high-score table: its rows. The tables are pages of the high-score journal, which closes them.
     const std::string scoreClass = itemClasses().at("highscorescreen") + " / ";
     for (const engine::Ref<DataSet>& set : m_sets) {
         for (const DataSet::Entry& entry : set->getEntries()) {
@@ -512,7 +514,13 @@ void ContentLint::checkLayouts(const VelmarisAppClass* app) {
                     rows.push_back(part + std::to_string(row));
                 }
             }
-            checkLayout("high-score table \"" + table->name + "\"", table->layout, true, rows, {"ok"});
+            checkLayout("high-score table \"" + table->name + "\"", table->layout, true, rows, {});
+        }
+    }
+    // The paper the title's journals tile behind their pages.
+    if (auto* const journal = findItem<VelmarisJournalClass>("journalclass", "naked", false)) {
+        if (!resolves("image", journal->backingImage, true)) {
+            add(kDataSetList, 0, "the theme has no image \"" + journal->backingImage + "\" for the journal \"naked\"");
         }
     }
 }

@@ -7,6 +7,8 @@ namespace {
 
 constexpr const char* kCredits = "config/screens/menus/storyCredits.xml";
 constexpr const char* kNotAssembled = "config/screens/menus/notAssembled.xml";
+// The layout of the journal class "naked", which the credits and the high scores open in.
+constexpr const char* kJournal = "config/screens/menus/journal.xml";
 
 const std::vector<Requirement> kRequired = {
     {Need::DataSet, "", "baseset"},
@@ -15,6 +17,7 @@ const std::vector<Requirement> kRequired = {
     {Need::Item, "mousecursormgr", "std"},
     {Need::Item, "highscorescreen", "timed"},
     {Need::Item, "highscorescreen", "untimed"},
+    {Need::Item, "journalclass", "naked"},
 
     {Need::AppKey, "", "vendorname"},
     {Need::AppKey, "", "gamekey"},
@@ -85,6 +88,9 @@ const std::vector<Requirement> kRequired = {
     {Need::Component, "loadingscreenlayout", "loadbar"},
     {Need::Component, "loadingscreenlayout", "3LogoGrp"},
     {Need::Component, "loadingscreenlayout", "4LogoGrp"},
+    {Need::Component, kJournal, "scrolltop"},
+    {Need::Component, kJournal, "scrollbottom"},
+    {Need::Component, kJournal, "clientarea"},
 
     {Need::ExitAction, "mainmenulayout", "quit"},
     {Need::ExitAction, "optionsmenulayout", "optionsDone"},
@@ -95,14 +101,22 @@ const std::vector<Requirement> kRequired = {
     {Need::ExitAction, "userdeletelayout", "deleteUserYes"},
     {Need::ExitAction, "userdeletelayout", "deleteUserNo"},
     {Need::ExitAction, "quitconfirmdialog", "quityes"},
-    {Need::ExitAction, kCredits, "ok"},
+    {Need::ExitAction, kJournal, "closejournal"},
     {Need::ExitAction, kNotAssembled, "ok"},
 };
 
 const std::vector<LayoutUse> kLayouts = {
-    {"mainmenulayout", true},   {"optionsmenulayout", true},    {"userselectlayout", true},  {"userentrylayout", true},
-    {"userdeletelayout", true}, {"loadingscreenlayout", false}, {"quitconfirmdialog", true}, {"windowoverlayout", true},
-    {kCredits, true},           {kNotAssembled, true},
+    {"mainmenulayout", true},
+    {"optionsmenulayout", true},
+    {"userselectlayout", true},
+    {"userentrylayout", true},
+    {"userdeletelayout", true},
+    {"loadingscreenlayout", false},
+    {"quitconfirmdialog", true},
+    {"windowoverlayout", true},
+    {kCredits, true},
+    {kNotAssembled, true},
+    {kJournal, true},
 };
 
 } // namespace

@@ -1,10 +1,12 @@
 // The game itself on a real X server, in two runs that share one home (run-game-stages.sh): the first start
 // reaches the title from the shipped content and asks for a name, which is entered, and switches music off in
 // the options, then quits through the title's dialog; the second start goes straight to the title with the
-// stored name and music still off.
+// stored name and music still off, and its credits and high-score journals open from the title and close back
+// to it.
 #include "app/GameApplication.h"
 #include "dxdriver/EngineImpl.h"
 #include "engine/UpdateContext.h"
+#include "game/VelmarisJournal.h"
 #include "game/shell/VelmarisApp.h"
 #include "game/shell/VelmarisOptionScreen.h"
 #include "game/shell/VelmarisOptions.h"
@@ -62,6 +64,35 @@ protected:
 
     static CheckBox* musicBox(VelmarisApp& app) {
         return dynamic_cast<CheckBox*>(app.getOptionScreen()->getComponent("musicOptionCheck", true));
+    }
+
+    // A title button that opens a journal; the journal is read, closed with the action and gone again, and
+    // the title is still there. pages receives the journal's page count; whileOpen sees the open journal.
+    void openAndCloseJournal(const char* button, VelmarisJournal* (VelmarisApp::*journal)() const,
+                             const char* closeAction, std::size_t& pages,
+                             std::function<void(VelmarisJournal&)> whileOpen = {}) {
+        steps.push_back([button](VelmarisApp& app) {
+            app.onTitleButton(button);
+            return true;
+        });
+        steps.push_back([journal, &pages](VelmarisApp& app) {
+            VelmarisJournal* const shown = (app.*journal)();
+            pages = shown->getPages().size();
+            return app.isScreenShown(shown) && shown->getState() == &shown->readingState &&
+                   shown->getOpenFraction() == 1.0f;
+        });
+        steps.push_back([journal, closeAction, whileOpen](VelmarisApp& app) {
+            if (whileOpen) {
+                whileOpen(*(app.*journal)());
+            }
+            (app.*journal)()->fireAction(closeAction);
+            return true;
+        });
+        steps.push_back([journal](VelmarisApp& app) {
+            VelmarisJournal* const closed = (app.*journal)();
+            return !app.isScreenShown(closed) && closed->getState() == &closed->transparentState;
+        });
+        steps.push_back(onTitle);
     }
 
     // The title's quit, answered by its dialog.
@@ -147,6 +178,32 @@ TEST_F(GameOnXTest, SecondStartGoesToTheTitleWithTheStoredName) {
         musicTicked = musicBox(app)->isChecked();
         return true;
     });
+    std::size_t creditPages = 0;
+    std::size_t scorePages = 0;
+    openAndCloseJournal("credits", &VelmarisApp::getCreditsJournal, "ok", creditPages);
+    openAndCloseJournal("highscores", &VelmarisApp::getHighScoreJournal, "closejournal", scorePages);
+    // With hero mode unlocked the timed table becomes the second page, once; after a hero game the journal
+    // opens on it.
+    std::size_t heroPages = 0;
+    float heroScroll = -1.0f;
+    float lowestView = 0.0f;
+    steps.push_back([](VelmarisApp& app) {
+        app.getUserData()->heroModeUnlocked = true;
+        app.updateHeroModeButtons();
+        app.updateHeroModeButtons();
+        app.onTitleButton("startheromode");
+        return true;
+    });
+    steps.push_back(waitFrames(5));
+    steps.push_back([](VelmarisApp& app) {
+        app.onNotAssembledButton("ok");
+        return true;
+    });
+    steps.push_back(onTitle);
+    openAndCloseJournal("highscores", &VelmarisApp::getHighScoreJournal, "ok", heroPages, [&](VelmarisJournal& open) {
+        heroScroll = open.scrollPosition;
+        lowestView = open.contentHeight - open.viewHeight;
+    });
     quitThroughTheDialog();
 
     if (getenv("QUILLAMOOR_GAME_STAGE") == nullptr) {
@@ -159,6 +216,12 @@ TEST_F(GameOnXTest, SecondStartGoesToTheTitleWithTheStoredName) {
     EXPECT_EQ(shownName, "Wren");
     EXPECT_FALSE(musicOption) << "music switched off did not survive the restart";
     EXPECT_FALSE(musicTicked);
+    EXPECT_EQ(creditPages, 1u);
+    // Hero mode is not unlocked yet: the untimed table alone.
+    EXPECT_EQ(scorePages, 1u);
+    EXPECT_EQ(heroPages, 2u);
+    EXPECT_GT(lowestView, 0.0f);
+    EXPECT_EQ(heroScroll, lowestView);
 }
 
 } // namespace

@@ -28,6 +28,7 @@ class BassMusicPlayer;
 class DataSet;
 class GenericScreen;
 class HighScoreScreen;
+class VelmarisJournal;
 class MenuStack;
 class MouseCursorMgr;
 class TextItem;
@@ -185,7 +186,10 @@ public:
     VelmarisUserData* getUserData() const { return m_userData.get(); }
     VelmarisUserManager* getUserManager() const { return m_userManager.get(); }
     GenericScreen* getMainMenu() const { return m_mainMenu.get(); }
-    GenericScreen* getCreditsScreen() const { return m_creditsScreen.get(); }
+    VelmarisJournal* getCreditsJournal() const { return m_creditsJournal.get(); }
+    VelmarisJournal* getHighScoreJournal() const { return m_highScoreJournal.get(); }
+    HighScoreScreen* getTimedHighScores() const { return m_timedHighScores.get(); }
+    HighScoreScreen* getUntimedHighScores() const { return m_untimedHighScores.get(); }
     VelmarisOptionScreen* getOptionScreen() const { return m_optionScreen.get(); }
     AppState* getState() const { return m_state; }
     void setState(AppState* state);
@@ -242,6 +246,8 @@ private:
     void onKeyDown(int key);
     void popShellScreens();
     HighScoreScreen* restoreHighScores(const std::string& valueName, const std::string& defaultClass);
+    // A journal of the class item "naked" that reports its actions to handler; fatal when the class is missing.
+    VelmarisJournal* createNakedJournal(void (VelmarisApp::*handler)(const std::string&));
     void visitUrl();
     void setViewMode(const std::string& name, bool on);
 
@@ -252,7 +258,8 @@ private:
     engine::Ref<GenericScreen> m_windowOverlay;
     engine::Ref<GenericScreen> m_quitConfirm;
     engine::Ref<GenericScreen> m_mainMenu;
-    engine::Ref<GenericScreen> m_creditsScreen;
+    engine::Ref<VelmarisJournal> m_creditsJournal;
+    engine::Ref<VelmarisJournal> m_highScoreJournal;
     engine::Ref<GenericScreen> m_notAssembled;
     engine::Ref<MenuStack> m_skyStack;
     engine::Ref<MenuStack> m_landStack;

@@ -1,9 +1,11 @@
-// The shell's screens, built once the initial data set has loaded: window overlay, title menu, credits, the
-// user screens, options, the quit question and the high-score tables; with their buttons and the user switch.
+// The shell's screens, built once the initial data set has loaded: window overlay, title menu, the credits
+// journal, the user screens, options, the quit question and the high-score journal with its two tables; with
+// their buttons and the user switch.
 #include "data/DataAccess.h"
 #include "data/classes/HighScoreClasses.h"
 #include "engine/Engine.h"
 #include "engine/PersistKey.h"
+#include "game/VelmarisJournal.h"
 #include "game/shell/VelmarisApp.h"
 #include "game/shell/VelmarisOptionScreen.h"
 #include "game/shell/VelmarisOptions.h"
@@ -16,6 +18,7 @@
 #include "tools/Transition.h"
 #include "tools/VelmarisScene.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -62,9 +65,10 @@ void VelmarisApp::createScreens() {
     m_mainMenu->actionSignal.connect(this, &VelmarisApp::onTitleButton);
     setFadeTransitions(*m_mainMenu, 1.0f);
 
-    m_creditsScreen = new GenericScreen(kCreditsLayout, theme);
-    m_creditsScreen->actionSignal.connect(this, &VelmarisApp::onCreditsButton);
-    setFadeTransitions(*m_creditsScreen, 0.25f);
+    m_creditsJournal = createNakedJournal(&VelmarisApp::onCreditsButton);
+    if (m_creditsJournal) {
+        m_creditsJournal->addPage(engine::Ref<GenericScreen>(new GenericScreen(kCreditsLayout, theme)).get(), false);
+    }
 
     m_notAssembled = new GenericScreen(kNotAssembledLayout, theme);
     m_notAssembled->actionSignal.connect(this, &VelmarisApp::onNotAssembledButton);
@@ -102,15 +106,28 @@ void VelmarisApp::createScreens() {
     m_quitConfirm->actionSignal.connect(this, &VelmarisApp::onQuitConfirmButton);
     setFadeTransitions(*m_quitConfirm, 0.25f);
 
+    const engine::Ref<VelmarisJournal> highScoreJournal(createNakedJournal(&VelmarisApp::onHighScoresButton));
     m_timedHighScores = restoreHighScores("timedhighscoresrestore", "timed");
     m_untimedHighScores = restoreHighScores("untimedhighscoresrestore", "untimed");
     if (engine::PersistKey* const key = getPersistKey()) {
         key->updateVerifyDigest();
     }
+    if (highScoreJournal && m_untimedHighScores) {
+        highScoreJournal->addPage(m_untimedHighScores.get(), false);
+    }
+    m_highScoreJournal = highScoreJournal;
 
     setState(&titleState);
     recordGameVersion();
     m_userManager->openEntryIfNoUser();
+}
+
+VelmarisJournal* VelmarisApp::createNakedJournal(void (VelmarisApp::*handler)(const std::string&)) {
+    VelmarisJournal* const journal = instantiate<VelmarisJournal, VelmarisJournalClass>("naked", nullptr);
+    if (journal) {
+        journal->actionSignal.connect(this, handler);
+    }
+    return journal;
 }
 
 HighScoreScreen* VelmarisApp::restoreHighScores(const std::string& valueName, const std::string& defaultClass) {
@@ -130,12 +147,11 @@ HighScoreScreen* VelmarisApp::restoreHighScores(const std::string& valueName, co
 
 void VelmarisApp::popShellScreens() {
     popScreen(m_optionScreen.get());
-    popScreen(m_untimedHighScores.get());
-    popScreen(m_timedHighScores.get());
+    popScreen(m_highScoreJournal.get());
     if (m_userManager) {
         popScreen(m_userManager->getSelectScreen());
     }
-    popScreen(m_creditsScreen.get());
+    popScreen(m_creditsJournal.get());
     popScreen(m_quitConfirm.get());
 }
 
@@ -163,7 +179,7 @@ void VelmarisApp::onTitleButton(const std::string& action) {
         popScreen(m_quitConfirm.get());
         showCredits();
     } else if (action == "creditsdone") {
-        popScreen(m_creditsScreen.get());
+        popScreen(m_creditsJournal.get());
     } else if (action == "quit") {
         requestClose();
     } else if (action == "manageusers") {
@@ -236,17 +252,28 @@ void VelmarisApp::updateHeroModeButtons() {
         enabled->setInteractive(unlocked);
     }
     setShown(disabled, !unlocked);
+    if (unlocked && m_highScoreJournal && m_timedHighScores && !m_highScoreJournal->hasPage(m_timedHighScores.get())) {
+        m_highScoreJournal->addPage(m_timedHighScores.get(), false);
+    }
 }
 
 void VelmarisApp::openHighScores() {
-    // Until the high-score journal pages the two tables, the table of the last game's mode opens.
-    HighScoreScreen* const table = m_lastGameWasStory || !m_userData || !m_userData->heroModeUnlocked
-                                       ? m_untimedHighScores.get()
-                                       : m_timedHighScores.get();
-    if (table) {
-        table->refreshRows();
-        pushScreen(table, true, false, true);
+    VelmarisJournal* const journal = m_highScoreJournal.get();
+    if (!journal || isScreenShown(journal)) {
+        return;
     }
+    for (HighScoreScreen* table : {m_untimedHighScores.get(), m_timedHighScores.get()}) {
+        if (table) {
+            table->refreshRows();
+        }
+    }
+    // The story game's table is the top page, the hero game's the lowest.
+    const int bottom = static_cast<int>(journal->contentHeight - journal->viewHeight);
+    const int position = std::min(bottom, m_lastGameWasStory ? 0 : 10000);
+    journal->scrollTarget = static_cast<float>(position);
+    journal->scrollPosition = static_cast<float>(position);
+    journal->updateScroll(0.01f);
+    pushScreen(journal, true, false, true);
 }
 
 void VelmarisApp::openHighScoresIfDue() {
@@ -257,8 +284,8 @@ void VelmarisApp::openHighScoresIfDue() {
 }
 
 void VelmarisApp::showCredits() {
-    if (m_creditsScreen && !isScreenShown(m_creditsScreen.get())) {
-        pushScreen(m_creditsScreen.get(), true, false, true);
+    if (m_creditsJournal && !isScreenShown(m_creditsJournal.get())) {
+        pushScreen(m_creditsJournal.get(), true, false, true);
     }
 }
 
@@ -311,14 +338,13 @@ void VelmarisApp::onOptionsButton(const std::string& action) {
 
 void VelmarisApp::onCreditsButton(const std::string& action) {
     if (action == "ok" || action == "closejournal") {
-        popScreen(m_creditsScreen.get());
+        popScreen(m_creditsJournal.get());
     }
 }
 
 void VelmarisApp::onHighScoresButton(const std::string& action) {
     if (action == "ok" || action == "closejournal") {
-        popScreen(m_untimedHighScores.get());
-        popScreen(m_timedHighScores.get());
+        popScreen(m_highScoreJournal.get());
     }
 }
 
