@@ -55,7 +55,7 @@ void applyEffects(Mix& mix, const Effects& effects) {
 }
 
 struct Instrument {
-    ToneSpec tone;
+    ToneRequest tone;
     double gate = 0.9; // the part of a note's time it is held
     double cursor = 0; // beats written so far
 };
@@ -89,7 +89,7 @@ void readNoteToken(const Statement& s, const std::string& token, std::vector<dou
 
 std::string renderSound(const std::string& path, const std::string& shownName) {
     Effects effects;
-    std::vector<ToneSpec> tones;
+    std::vector<ToneRequest> tones;
     for (const Statement& s : readDescription(path, shownName)) {
         if (readEffect(s, effects)) {
             continue;
@@ -101,7 +101,7 @@ std::string renderSound(const std::string& path, const std::string& shownName) {
             s.fail("write: tone WAVE PITCH options...");
         }
         s.allowOnly(toneOptionKeys());
-        ToneSpec tone;
+        ToneRequest tone;
         tone.wave = parseWave(s, s.words[1]);
         tone.frequency = parsePitch(s, s.words[2]);
         tone.seed = static_cast<uint32_t>(tones.size() + 1);
@@ -112,7 +112,7 @@ std::string renderSound(const std::string& path, const std::string& shownName) {
         throw std::runtime_error(shownName + ": a sound needs at least one tone");
     }
     Mix mix(0.01);
-    for (const ToneSpec& tone : tones) {
+    for (const ToneRequest& tone : tones) {
         mix.addTone(tone);
     }
     applyEffects(mix, effects);
@@ -125,7 +125,7 @@ std::string renderMusic(const std::string& path, const std::string& shownName) {
     double tempo = 0;
     double loopBeats = 0;
     std::map<std::string, Instrument> instruments;
-    std::vector<ToneSpec> tones;
+    std::vector<ToneRequest> tones;
     for (const Statement& s : readDescription(path, shownName)) {
         const std::string& word = s.words[0];
         if (readEffect(s, effects)) {
@@ -163,7 +163,7 @@ std::string renderMusic(const std::string& path, const std::string& shownName) {
                 double beats = 0;
                 readNoteToken(s, s.words[i], pitches, beats);
                 for (double pitch : pitches) {
-                    ToneSpec tone = instrument.tone;
+                    ToneRequest tone = instrument.tone;
                     tone.frequency = pitch;
                     tone.start = instrument.cursor * beat;
                     tone.length = beats * beat * instrument.gate;
@@ -181,7 +181,7 @@ std::string renderMusic(const std::string& path, const std::string& shownName) {
     }
     const double loopSeconds = loopBeats * 60.0 / tempo;
     Mix mix(loopSeconds);
-    for (const ToneSpec& tone : tones) {
+    for (const ToneRequest& tone : tones) {
         mix.addTone(tone);
     }
     applyEffects(mix, effects);

@@ -143,25 +143,25 @@ private:
                 s.fail("write: NAME FACE-FILE PIXEL-SIZE [outline=N] [shadow=N]");
             }
             s.allowOnly({"outline", "shadow"});
-            FontSpec spec;
-            spec.name = s.words[0];
-            checkRelative(s, spec.name);
+            FontRequest request;
+            request.name = s.words[0];
+            checkRelative(s, request.name);
             checkRelative(s, s.words[1]);
-            spec.faceFile = (m_faces / s.words[1]).string();
-            spec.pixelSize = static_cast<int>(s.wordNumber(2, 6, 128));
-            spec.outline = static_cast<int>(s.number("outline", 0, 0, 6));
-            spec.shadow = static_cast<int>(s.number("shadow", 0, 0, 6));
-            if (!fs::exists(spec.faceFile)) {
-                s.fail("the face " + spec.faceFile + " does not exist");
+            request.faceFile = (m_faces / s.words[1]).string();
+            request.pixelSize = static_cast<int>(s.wordNumber(2, 6, 128));
+            request.outline = static_cast<int>(s.number("outline", 0, 0, 6));
+            request.shadow = static_cast<int>(s.number("shadow", 0, 0, 6));
+            if (!fs::exists(request.faceFile)) {
+                s.fail("the face " + request.faceFile + " does not exist");
             }
             FontFiles files;
             try {
-                files = buildFont(spec, "res/fonts/" + spec.name + ".png");
+                files = buildFont(request, "res/fonts/" + request.name + ".png");
             } catch (const std::runtime_error& e) {
                 s.fail(e.what());
             }
-            writeIfChanged(m_root / "res/fonts" / (spec.name + ".xml"), files.xml);
-            writeIfChanged(m_root / "res/fonts" / (spec.name + ".png"), files.png);
+            writeIfChanged(m_root / "res/fonts" / (request.name + ".xml"), files.xml);
+            writeIfChanged(m_root / "res/fonts" / (request.name + ".png"), files.png);
         }
     }
 

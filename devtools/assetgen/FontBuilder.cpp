@@ -51,13 +51,13 @@ public:
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;
 
-    FT_Face open(const FontSpec& spec) {
-        if (FT_New_Face(m_library, spec.faceFile.c_str(), 0, &m_face) != 0) {
-            throw std::runtime_error("font \"" + spec.name + "\": cannot open " + spec.faceFile);
+    FT_Face open(const FontRequest& request) {
+        if (FT_New_Face(m_library, request.faceFile.c_str(), 0, &m_face) != 0) {
+            throw std::runtime_error("font \"" + request.name + "\": cannot open " + request.faceFile);
         }
-        if (FT_Set_Pixel_Sizes(m_face, 0, static_cast<FT_UInt>(spec.pixelSize)) != 0) {
-            throw std::runtime_error("font \"" + spec.name + "\": the face has no size " +
-                                     std::to_string(spec.pixelSize));
+        if (FT_Set_Pixel_Sizes(m_face, 0, static_cast<FT_UInt>(request.pixelSize)) != 0) {
+            throw std::runtime_error("font \"" + request.name + "\": the face has no size " +
+                                     std::to_string(request.pixelSize));
         }
         return m_face;
     }
@@ -73,13 +73,13 @@ int ceilPixels(FT_Pos value) {
 
 } // namespace
 
-FontFiles buildFont(const FontSpec& spec, const std::string& imageName) {
+FontFiles buildFont(const FontRequest& request, const std::string& imageName) {
     Library library;
-    FT_Face face = library.open(spec);
+    FT_Face face = library.open(request);
     const int ascent = ceilPixels(face->size->metrics.ascender);
     const int descent = ceilPixels(-face->size->metrics.descender);
-    const int pad = spec.outline;
-    const int cellHeight = ascent + descent + 2 * pad + spec.shadow;
+    const int pad = request.outline;
+    const int cellHeight = ascent + descent + 2 * pad + request.shadow;
 
     std::vector<Glyph> glyphs;
     int spaceWidth = 0;
@@ -89,7 +89,7 @@ FontFiles buildFont(const FontSpec& spec, const std::string& imageName) {
             continue;
         }
         if (FT_Load_Char(face, unicode, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0) {
-            throw std::runtime_error("font \"" + spec.name + "\": character " + std::to_string(code) +
+            throw std::runtime_error("font \"" + request.name + "\": character " + std::to_string(code) +
                                      " fails to render");
         }
         const FT_GlyphSlot slot = face->glyph;
@@ -103,7 +103,7 @@ FontFiles buildFont(const FontSpec& spec, const std::string& imageName) {
         }
         Glyph glyph;
         glyph.code = code;
-        glyph.b = static_cast<int>(bitmap.width) + 2 * pad + spec.shadow;
+        glyph.b = static_cast<int>(bitmap.width) + 2 * pad + request.shadow;
         glyph.a = slot->bitmap_left - pad;
         glyph.c = advance - glyph.a - glyph.b;
         glyph.coverage.assign(static_cast<size_t>(glyph.b) * static_cast<size_t>(cellHeight), 0.0f);
@@ -122,7 +122,7 @@ FontFiles buildFont(const FontSpec& spec, const std::string& imageName) {
     }
 
     // The engine's packing, run ahead to find the image's height.
-    const int imageWidth = spec.pixelSize >= 32 ? 1024 : spec.pixelSize >= 16 ? 512 : 256;
+    const int imageWidth = request.pixelSize >= 32 ? 1024 : request.pixelSize >= 16 ? 512 : 256;
     std::vector<std::pair<int, int>> places;
     int cursorX = 0;
     int cursorY = 0;
@@ -149,7 +149,7 @@ FontFiles buildFont(const FontSpec& spec, const std::string& imageName) {
         for (int y = 0; y < cellHeight; ++y) {
             for (int x = 0; x < glyph.b; ++x) {
                 const float ink = coverageAt(x, y);
-                float back = spec.shadow > 0 ? kShadowStrength * coverageAt(x - spec.shadow, y - spec.shadow) : 0.0f;
+                float back = request.shadow > 0 ? kShadowStrength * coverageAt(x - request.shadow, y - request.shadow) : 0.0f;
                 for (int dy = -pad; dy <= pad; ++dy) {
                     for (int dx = -pad; dx <= pad; ++dx) {
                         // A disc with a soft rim: the ring is as smooth as the glyph's own edges.
@@ -181,10 +181,10 @@ FontFiles buildFont(const FontSpec& spec, const std::string& imageName) {
     }
 
     std::string xml = "<font face=\"" + std::string(face->family_name) + " " + face->style_name + " " +
-                      std::to_string(spec.pixelSize) + "\" image=\"" + imageName + "\" height=\"" +
+                      std::to_string(request.pixelSize) + "\" image=\"" + imageName + "\" height=\"" +
                       std::to_string(cellHeight) + "\" spaceWidth=\"" + std::to_string(spaceWidth) + "\" gap=\"" +
                       std::to_string(kGap) + "\" leftOverlap=\"0\" rightOverlap=\"0\" topOverlap=\"" +
-                      std::to_string(pad) + "\" bottomOverlap=\"" + std::to_string(pad + spec.shadow) + "\">\n";
+                      std::to_string(pad) + "\" bottomOverlap=\"" + std::to_string(pad + request.shadow) + "\">\n";
     for (const Glyph& glyph : glyphs) {
         xml += "  <glyph char=\"" + std::to_string(glyph.code) + "\" a=\"" + std::to_string(glyph.a) + "\" b=\"" +
                std::to_string(glyph.b) + "\" c=\"" + std::to_string(glyph.c) + "\"/>\n";

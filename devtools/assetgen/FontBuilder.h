@@ -7,7 +7,7 @@
 
 namespace assetgen {
 
-struct FontSpec {
+struct FontRequest {
     std::string name;     // the files are res/fonts/<name>.xml and .png
     std::string faceFile; // the TrueType file
     int pixelSize = 16;
@@ -21,6 +21,6 @@ struct FontFiles {
 };
 
 // imageName is the resource name the description gives for its image.
-FontFiles buildFont(const FontSpec& spec, const std::string& imageName);
+FontFiles buildFont(const FontRequest& request, const std::string& imageName);
 
 } // namespace assetgen

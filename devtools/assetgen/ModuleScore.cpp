@@ -27,7 +27,7 @@ struct SampleInfo {
 
 // Renders the tone at the output rate and takes every sample at the playback rate's instants, averaged over
 // the span it covers so the high partials fold back only faintly.
-std::vector<std::int8_t> synthesiseSample(const ToneSpec& tone, double seconds, bool loop, int octave) {
+std::vector<std::int8_t> synthesiseSample(const ToneRequest& tone, double seconds, bool loop, int octave) {
     Mix mix(seconds + 0.01);
     mix.addTone(tone);
     const std::vector<int16_t> rendered = mix.finish(0.9, 1);
@@ -123,7 +123,7 @@ private:
         std::vector<std::string> keys = toneOptionKeys();
         keys.insert(keys.end(), {"volume", "loop", "octave"});
         s.allowOnly(keys);
-        ToneSpec tone;
+        ToneRequest tone;
         tone.wave = parseWave(s, s.words[2]);
         tone.length = 0.5;
         readToneOptions(s, tone);

@@ -29,26 +29,26 @@ double polyBlep(double phase, double step) {
 
 class Oscillator {
 public:
-    Oscillator(ToneSpec::Wave wave, uint32_t seed) : m_wave(wave), m_noise(seed * 2654435761u + 12345u) {}
+    Oscillator(ToneRequest::Wave wave, uint32_t seed) : m_wave(wave), m_noise(seed * 2654435761u + 12345u) {}
 
     double next(double frequency) {
         const double step = std::min(frequency / kSampleRate, 0.45);
         double value = 0;
         switch (m_wave) {
-        case ToneSpec::Sine:
+        case ToneRequest::Sine:
             value = std::sin(kTwoPi * m_phase);
             break;
-        case ToneSpec::Triangle:
+        case ToneRequest::Triangle:
             value = 1 - 4 * std::abs(m_phase - 0.5);
             break;
-        case ToneSpec::Saw:
+        case ToneRequest::Saw:
             value = 2 * m_phase - 1 - polyBlep(m_phase, step);
             break;
-        case ToneSpec::Square:
+        case ToneRequest::Square:
             value =
                 (m_phase < 0.5 ? 1.0 : -1.0) + polyBlep(m_phase, step) - polyBlep(std::fmod(m_phase + 0.5, 1.0), step);
             break;
-        case ToneSpec::Noise:
+        case ToneRequest::Noise:
             m_noise ^= m_noise << 13;
             m_noise ^= m_noise >> 17;
             m_noise ^= m_noise << 5;
@@ -63,14 +63,14 @@ public:
     }
 
 private:
-    ToneSpec::Wave m_wave;
+    ToneRequest::Wave m_wave;
     double m_phase = 0;
     uint32_t m_noise;
 };
 
 class StateVariableFilter {
 public:
-    double next(double input, ToneSpec::Filter mode, double cutoff, double resonance) {
+    double next(double input, ToneRequest::Filter mode, double cutoff, double resonance) {
         const double g = std::tan(std::numbers::pi * std::clamp(cutoff, 20.0, kSampleRate * 0.45) / kSampleRate);
         const double k = 1 / std::max(resonance, 0.5);
         const double a1 = 1 / (1 + g * (g + k));
@@ -80,13 +80,13 @@ public:
         m_ic1 = 2 * v1 - m_ic1;
         m_ic2 = 2 * v2 - m_ic2;
         switch (mode) {
-        case ToneSpec::LowPass:
+        case ToneRequest::LowPass:
             return v2;
-        case ToneSpec::BandPass:
+        case ToneRequest::BandPass:
             return v1;
-        case ToneSpec::HighPass:
+        case ToneRequest::HighPass:
             return input - k * v1 - v2;
-        case ToneSpec::None:
+        case ToneRequest::None:
             break;
         }
         return input;
@@ -97,7 +97,7 @@ private:
     double m_ic2 = 0;
 };
 
-double envelope(const ToneSpec& tone, double t) {
+double envelope(const ToneRequest& tone, double t) {
     double held;
     if (t < tone.attack) {
         // A raised-sine attack starts without a corner.
@@ -129,12 +129,12 @@ const std::vector<std::string>& toneOptionKeys() {
     return keys;
 }
 
-ToneSpec::Wave parseWave(const Statement& statement, const std::string& word) {
-    static const std::pair<const char*, ToneSpec::Wave> kWaves[] = {{"sine", ToneSpec::Sine},
-                                                                    {"triangle", ToneSpec::Triangle},
-                                                                    {"square", ToneSpec::Square},
-                                                                    {"saw", ToneSpec::Saw},
-                                                                    {"noise", ToneSpec::Noise}};
+ToneRequest::Wave parseWave(const Statement& statement, const std::string& word) {
+    static const std::pair<const char*, ToneRequest::Wave> kWaves[] = {{"sine", ToneRequest::Sine},
+                                                                    {"triangle", ToneRequest::Triangle},
+                                                                    {"square", ToneRequest::Square},
+                                                                    {"saw", ToneRequest::Saw},
+                                                                    {"noise", ToneRequest::Noise}};
     for (const auto& [name, wave] : kWaves) {
         if (word == name) {
             return wave;
@@ -143,35 +143,35 @@ ToneSpec::Wave parseWave(const Statement& statement, const std::string& word) {
     statement.fail("unknown wave \"" + word + "\" (sine, triangle, square, saw, noise)");
 }
 
-void readToneOptions(const Statement& s, ToneSpec& spec) {
-    spec.start = s.number("start", spec.start, 0, 600);
-    spec.length = s.number("length", spec.length, 0, 600);
-    spec.attack = s.number("attack", spec.attack, 0.001, 30);
-    spec.decay = s.number("decay", spec.decay, 0, 60);
-    spec.sustain = s.number("sustain", spec.sustain, 0, 1);
-    spec.release = s.number("release", spec.release, 0.002, 30);
-    spec.level = s.number("level", spec.level, 0, 4);
-    spec.pan = s.number("pan", spec.pan, -1, 1);
-    spec.cutoff = s.number("cutoff", spec.cutoff, 20, 20000);
-    spec.cutoffEnd = s.number("cutoff_end", spec.cutoffEnd, 20, 20000);
-    spec.resonance = s.number("resonance", spec.resonance, 0.5, 20);
-    spec.vibratoRate = s.number("vibrato", spec.vibratoRate, 0, 20);
-    spec.vibratoDepth = s.number("vibrato_depth", spec.vibratoDepth, 0, 2);
-    spec.detune = s.number("detune", spec.detune, 0, 100);
-    spec.seed = static_cast<uint32_t>(s.number("seed", spec.seed, 0, 65535));
+void readToneOptions(const Statement& s, ToneRequest& request) {
+    request.start = s.number("start", request.start, 0, 600);
+    request.length = s.number("length", request.length, 0, 600);
+    request.attack = s.number("attack", request.attack, 0.001, 30);
+    request.decay = s.number("decay", request.decay, 0, 60);
+    request.sustain = s.number("sustain", request.sustain, 0, 1);
+    request.release = s.number("release", request.release, 0.002, 30);
+    request.level = s.number("level", request.level, 0, 4);
+    request.pan = s.number("pan", request.pan, -1, 1);
+    request.cutoff = s.number("cutoff", request.cutoff, 20, 20000);
+    request.cutoffEnd = s.number("cutoff_end", request.cutoffEnd, 20, 20000);
+    request.resonance = s.number("resonance", request.resonance, 0.5, 20);
+    request.vibratoRate = s.number("vibrato", request.vibratoRate, 0, 20);
+    request.vibratoDepth = s.number("vibrato_depth", request.vibratoDepth, 0, 2);
+    request.detune = s.number("detune", request.detune, 0, 100);
+    request.seed = static_cast<uint32_t>(s.number("seed", request.seed, 0, 65535));
     if (s.has("to")) {
-        spec.frequencyEnd = parsePitch(s, s.text("to", ""));
+        request.frequencyEnd = parsePitch(s, s.text("to", ""));
     }
     if (s.has("filter")) {
         const std::string filter = s.text("filter", "");
         if (filter == "lowpass") {
-            spec.filter = ToneSpec::LowPass;
+            request.filter = ToneRequest::LowPass;
         } else if (filter == "highpass") {
-            spec.filter = ToneSpec::HighPass;
+            request.filter = ToneRequest::HighPass;
         } else if (filter == "bandpass") {
-            spec.filter = ToneSpec::BandPass;
+            request.filter = ToneRequest::BandPass;
         } else if (filter == "none") {
-            spec.filter = ToneSpec::None;
+            request.filter = ToneRequest::None;
         } else {
             s.fail("unknown filter \"" + filter + "\" (lowpass, highpass, bandpass, none)");
         }
@@ -184,7 +184,7 @@ Mix::Mix(double seconds) {
     m_right.assign(frames, 0.0f);
 }
 
-void Mix::addTone(const ToneSpec& tone) {
+void Mix::addTone(const ToneRequest& tone) {
     const size_t first = static_cast<size_t>(std::llround(tone.start * kSampleRate));
     const double seconds = tone.length + tone.release;
     const size_t count = static_cast<size_t>(std::ceil(seconds * kSampleRate));
@@ -213,7 +213,7 @@ void Mix::addTone(const ToneSpec& tone) {
         if (tone.detune > 0) {
             value = 0.5 * (value + two.next(frequency * detune));
         }
-        if (tone.filter != ToneSpec::None) {
+        if (tone.filter != ToneRequest::None) {
             value = filter.next(value, tone.filter, glide(tone.cutoff, tone.cutoffEnd, position), tone.resonance);
         }
         value *= envelope(tone, t);

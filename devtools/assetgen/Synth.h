@@ -12,7 +12,7 @@ struct Statement;
 
 constexpr int kSampleRate = 44100;
 
-struct ToneSpec {
+struct ToneRequest {
     enum Wave { Sine, Triangle, Square, Saw, Noise };
     enum Filter { None, LowPass, HighPass, BandPass };
 
@@ -39,15 +39,15 @@ struct ToneSpec {
 
 // The option keys readToneOptions understands.
 const std::vector<std::string>& toneOptionKeys();
-// Fills spec from the options of a statement; the wave from a word, when given.
-void readToneOptions(const Statement& statement, ToneSpec& spec);
-ToneSpec::Wave parseWave(const Statement& statement, const std::string& word);
+// Fills request from the options of a statement; the wave from a word, when given.
+void readToneOptions(const Statement& statement, ToneRequest& request);
+ToneRequest::Wave parseWave(const Statement& statement, const std::string& word);
 
 class Mix {
 public:
     explicit Mix(double seconds);
 
-    void addTone(const ToneSpec& tone);
+    void addTone(const ToneRequest& tone);
     // A feedback delay: each repeat delay seconds later, feedback times as loud.
     void echo(double delay, double feedback, double wet);
     // A small room: parallel comb filters into all-pass diffusers.
