@@ -2,11 +2,16 @@
 // reaches the title from the shipped content and asks for a name, which is entered, and switches music off in
 // the options, then quits through the title's dialog; the second start goes straight to the title with the
 // stored name and music still off, and its credits and high-score journals open from the title and close back
-// to it.
+// to it. A third run, in a home of its own, steps the clock by a fixed amount per frame so that the title's
+// picture can be compared with a golden one, then types the debug switch word and Ctrl+F1 as real key
+// presses through the X server.
 #include "app/GameApplication.h"
 #include "dxdriver/EngineImpl.h"
+#include "engine/Random.h"
 #include "engine/UpdateContext.h"
 #include "game/VelmarisJournal.h"
+#include "game/shell/DebugHud.h"
+#include "game/shell/VelmarisDebugManager.h"
 #include "game/shell/VelmarisApp.h"
 #include "game/shell/VelmarisOptionScreen.h"
 #include "game/shell/VelmarisOptions.h"
@@ -14,23 +19,75 @@
 #include "tools/CheckBox.h"
 #include "tools/EditBox.h"
 #include "tools/TextItem.h"
+#include "tests/support/HeadlessRender.h"
 
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr std::uint64_t kGiveUpFrame = 3000;
 
+// A clock that moves only when it is read (one tick) or slept on (65 ticks a millisecond), never with the
+// machine's time. Every frame of the main loop reads and sleeps the same way from its start to the next one,
+// so each frame at one target rate is given the same time however long it really took, and the picture at
+// a given frame no longer depends on the machine's speed. (The loading thread also reads it, but only while
+// loading, before anything that is compared has started.)
+class SteppedClock : public plat::TickClock {
+public:
+    std::uint64_t now() override { return m_ticks++; }
+    void sleepMs(std::uint32_t ms) override { m_ticks += std::uint64_t{ms} * kTicksPerMs; }
+
+private:
+    static constexpr std::uint64_t kTicksPerMs = 65;
+    std::atomic<std::uint64_t> m_ticks{0};
+};
+
+// The copy of a picture as the window shows it: every pixel opaque.
+engine::Ref<dxdriver::EngineSurface> shownCopy(dxdriver::EngineSurface& surface) {
+    engine::Ref<dxdriver::EngineSurface> copy = testsupport::blankSurface(
+        surface.getWidth(), surface.getHeight(), engine::Color(0.0f, 0.0f, 0.0f, 1.0f));
+    const dxdriver::LockedArea from = *surface.lockAll();
+    const dxdriver::LockedArea to = *copy->lockAll();
+    for (int y = 0; y < from.height; ++y) {
+        for (int x = 0; x < from.width; ++x) {
+            to.row(y)[x] = from.row(y)[x] | 0xff000000u;
+        }
+    }
+    copy->unlock();
+    surface.unlock();
+    return copy;
+}
+
+// Pixels that differ between two pictures of one size inside the rectangle from (left, top) to (right,
+// bottom).
+int changedPixels(dxdriver::EngineSurface& before, dxdriver::EngineSurface& after, int left, int top, int right,
+                  int bottom) {
+    const std::vector<std::uint32_t> a = testsupport::pixelsOf(before);
+    const std::vector<std::uint32_t> b = testsupport::pixelsOf(after);
+    const int width = before.getWidth();
+    int changed = 0;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            const std::size_t at = static_cast<std::size_t>(y * width + x);
+            changed += a[at] != b[at];
+        }
+    }
+    return changed;
+}
+
 // Runs the game; every frame, the current step may act and answer whether it is done.
 class GameOnXTest : public testing::Test, public sigslot::HasSlots {
 protected:
     using Step = std::function<bool(VelmarisApp&)>;
 
-    GameOnXTest() : m_previous(engine::gEngine) {
+    GameOnXTest() : startFolder(std::filesystem::current_path().string()), m_previous(engine::gEngine) {
         std::filesystem::current_path(QUILLAMOOR_CONTENT);
         engine::gEngine = &engine;
         engine.updateSignal.connect(this, &GameOnXTest::onUpdate);
@@ -38,6 +95,23 @@ protected:
     ~GameOnXTest() override { engine::gEngine = m_previous; }
 
     int run() { return engine.run("", createGameApplication); }
+
+    void useSteppedClock() {
+        dxdriver::EngineImpl::Platform platform;
+        platform.createClock = [] { return std::make_unique<SteppedClock>(); };
+        engine.setPlatform(std::move(platform));
+    }
+
+    // The picture of the last frame drawn, as presented.
+    engine::Ref<dxdriver::EngineSurface> capture() { return shownCopy(*engine.getDisplay()->getBackSurface()); }
+
+    // Key presses through the X server to the game's window (found by this process's id, and focused
+    // first), in xdotool's words; false when they could not be sent.
+    static bool pressKeys(const std::string& keys) {
+        const std::string command = "xdotool search --sync --all --limit 1 --pid " + std::to_string(getpid()) +
+                                    " --name . windowfocus --sync " + keys;
+        return std::system(command.c_str()) == 0;
+    }
 
     void onUpdate(engine::UpdateContext* context) {
         VelmarisApp* const app = getVelmarisAppObject();
@@ -108,6 +182,8 @@ protected:
         });
     }
 
+    // Where the test was started, for the pictures it writes (the run itself is in the content folder).
+    const std::string startFolder;
     dxdriver::EngineImpl engine;
     std::vector<Step> steps;
     std::size_t next = 0;
@@ -222,6 +298,98 @@ TEST_F(GameOnXTest, SecondStartGoesToTheTitleWithTheStoredName) {
     EXPECT_EQ(heroPages, 2u);
     EXPECT_GT(lowestView, 0.0f);
     EXPECT_EQ(heroScroll, lowestView);
+}
+
+// The first start in a home of its own, on the stepped clock and a fixed seed: once the name is entered and
+// its screen gone, the title is left alone for a fixed number of frames and its picture must match the
+// golden. Then the switch word, typed with Ctrl and Shift held, turns debug mode on, and Ctrl+F1 twice shows
+// first the timing texts, then the texts and the graph, in the scene and on the screen.
+TEST_F(GameOnXTest, SteppedTitleMatchesItsGoldenAndTheSwitchWordOpensTheTimingDisplay) {
+    constexpr int kSettleFrames = 150;
+    constexpr std::uint32_t kSeed = 2026;
+    engine::Ref<dxdriver::EngineSurface> title;
+    bool debugBefore = true;
+    int textsMode = -1;
+    bool textsShown = false;
+    bool graphShownEarly = true;
+    bool graphShown = false;
+    bool keysSent = true;
+    engine::Ref<dxdriver::EngineSurface> texts;
+    engine::Ref<dxdriver::EngineSurface> timing;
+    steps.push_back([](VelmarisApp& app) {
+        return onTitle(app) && app.isScreenShown(app.getUserManager()->getEntryScreen());
+    });
+    steps.push_back([](VelmarisApp& app) {
+        GenericScreen* const entry = app.getUserManager()->getEntryScreen();
+        if (auto* const box = dynamic_cast<EditBox*>(entry->getComponent("nameEntry", true))) {
+            box->setString("Wren");
+        }
+        entry->fireAction("userEntryDone");
+        return true;
+    });
+    steps.push_back([](VelmarisApp& app) { return !app.isScreenShown(app.getUserManager()->getEntryScreen()); });
+    steps.push_back(waitFrames(kSettleFrames));
+    steps.push_back([&](VelmarisApp&) {
+        title = capture();
+        debugBefore = VelmarisDebugManager::getInstance()->isDebugMode();
+        keysSent = pressKeys("keydown ctrl+shift key t o r n q u i l keyup shift+ctrl") && keysSent;
+        return true;
+    });
+    steps.push_back([](VelmarisApp&) { return VelmarisDebugManager::getInstance()->isDebugMode(); });
+    steps.push_back([&](VelmarisApp&) {
+        keysSent = pressKeys("key ctrl+F1") && keysSent;
+        return true;
+    });
+    steps.push_back([](VelmarisApp&) { return VelmarisDebugManager::getInstance()->getHud()->getDisplayMode() != 0; });
+    // The manager shows its container in its own frame update, after this one.
+    steps.push_back(waitFrames(2));
+    steps.push_back([&](VelmarisApp&) {
+        DebugHud* const hud = VelmarisDebugManager::getInstance()->getHud();
+        textsMode = hud->getDisplayMode();
+        textsShown = hud->getPerfGroup()->isVisibleInScene();
+        graphShownEarly = hud->getGraphGroup()->isVisibleInScene();
+        texts = capture();
+        return true;
+    });
+    steps.push_back([&](VelmarisApp&) {
+        keysSent = pressKeys("key ctrl+F1") && keysSent;
+        return true;
+    });
+    steps.push_back([](VelmarisApp&) { return VelmarisDebugManager::getInstance()->getHud()->getDisplayMode() == 3; });
+    steps.push_back(waitFrames(2));
+    steps.push_back([&](VelmarisApp&) {
+        graphShown = VelmarisDebugManager::getInstance()->getHud()->getGraphGroup()->isVisibleInScene();
+        timing = capture();
+        return true;
+    });
+    quitThroughTheDialog();
+
+    if (getenv("QUILLAMOOR_GAME_STAGE") == nullptr) {
+        GTEST_SKIP() << "run by run-game-stages.sh in a home of its own";
+    }
+    if (std::system("command -v xdotool >/dev/null") != 0) {
+        GTEST_SKIP() << "xdotool is not installed (scripts/setup-deps installs it)";
+    }
+    useSteppedClock();
+    engine::srand(kSeed);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(failedAt, static_cast<std::size_t>(-1)) << "stuck at step " << failedAt;
+    ASSERT_TRUE(title);
+    const testsupport::GoldenResult golden =
+        testsupport::compareWithGolden(*title, QUILLAMOOR_FIXTURES "/app/title.png", startFolder, "title");
+    EXPECT_TRUE(golden.same) << golden.message;
+
+    EXPECT_TRUE(keysSent);
+    EXPECT_FALSE(debugBefore);
+    EXPECT_EQ(textsMode, 1);
+    EXPECT_TRUE(textsShown);
+    EXPECT_FALSE(graphShownEarly);
+    EXPECT_TRUE(graphShown);
+    ASSERT_TRUE(texts && timing);
+    // The texts' panel in the top left corner, and then the graph below it (the title around them moves on
+    // meanwhile, but little).
+    EXPECT_GT(changedPixels(*title, *texts, 0, 0, 120, 80), 120 * 80 / 2);
+    EXPECT_GT(changedPixels(*texts, *timing, 0, 200, 180, 600), 180 * 400 / 10);
 }
 
 } // namespace

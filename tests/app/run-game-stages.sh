@@ -1,11 +1,17 @@
 #!/bin/sh
-# Runs the game's two starts, in this order and with one home of their own, each on a private Xvfb display.
-# $1: run-on-xvfb.sh; $2: the test program.
+# Runs the game's starts, each on a private Xvfb display: the first two in this order and with one home of
+# their own, the third in a fresh home. $1: run-on-xvfb.sh; $2: the test program.
 set -u
-home=$(mktemp -d) || exit 1
-trap 'rm -rf "$home"' EXIT
-mkdir -p "$home/data" "$home/run"
-chmod 700 "$home/run"
-export XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$home/run" QUILLAMOOR_GAME_STAGE=1
+homes=$(mktemp -d) || exit 1
+trap 'rm -rf "$homes"' EXIT
+export QUILLAMOOR_GAME_STAGE=1
+use_home() {
+    mkdir -p "$homes/$1/data" "$homes/$1/run"
+    chmod 700 "$homes/$1/run"
+    export XDG_DATA_HOME="$homes/$1/data" XDG_RUNTIME_DIR="$homes/$1/run"
+}
+use_home shared
 sh "$1" "$2" --gtest_filter='*FirstStart*' || exit $?
-sh "$1" "$2" --gtest_filter='*SecondStart*'
+sh "$1" "$2" --gtest_filter='*SecondStart*' || exit $?
+use_home fresh
+sh "$1" "$2" --gtest_filter='*SteppedTitle*'
