@@ -11,15 +11,15 @@
 #include "engine/UpdateContext.h"
 #include "game/VelmarisJournal.h"
 #include "game/shell/DebugHud.h"
-#include "game/shell/VelmarisDebugManager.h"
 #include "game/shell/VelmarisApp.h"
+#include "game/shell/VelmarisDebugManager.h"
 #include "game/shell/VelmarisOptionScreen.h"
 #include "game/shell/VelmarisOptions.h"
 #include "game/shell/VelmarisUserData.h"
+#include "tests/support/HeadlessRender.h"
 #include "tools/CheckBox.h"
 #include "tools/EditBox.h"
 #include "tools/TextItem.h"
-#include "tests/support/HeadlessRender.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -51,8 +51,8 @@ private:
 
 // The copy of a picture as the window shows it: every pixel opaque.
 engine::Ref<dxdriver::EngineSurface> shownCopy(dxdriver::EngineSurface& surface) {
-    engine::Ref<dxdriver::EngineSurface> copy = testsupport::blankSurface(
-        surface.getWidth(), surface.getHeight(), engine::Color(0.0f, 0.0f, 0.0f, 1.0f));
+    engine::Ref<dxdriver::EngineSurface> copy =
+        testsupport::blankSurface(surface.getWidth(), surface.getHeight(), engine::Color(0.0f, 0.0f, 0.0f, 1.0f));
     const dxdriver::LockedArea from = *surface.lockAll();
     const dxdriver::LockedArea to = *copy->lockAll();
     for (int y = 0; y < from.height; ++y) {
@@ -106,10 +106,10 @@ protected:
     engine::Ref<dxdriver::EngineSurface> capture() { return shownCopy(*engine.getDisplay()->getBackSurface()); }
 
     // Key presses through the X server to the game's window (found by this process's id, and focused
-    // first), in xdotool's words; false when they could not be sent.
+    // first), in xdotool's words; false when they could not be sent within a few seconds.
     static bool pressKeys(const std::string& keys) {
-        const std::string command = "xdotool search --sync --all --limit 1 --pid " + std::to_string(getpid()) +
-                                    " --name . windowfocus --sync " + keys;
+        const std::string command = "timeout 10 xdotool search --sync --all --limit 1 --pid " +
+                                    std::to_string(getpid()) + " --name . windowfocus --sync " + keys;
         return std::system(command.c_str()) == 0;
     }
 
@@ -316,9 +316,8 @@ TEST_F(GameOnXTest, SteppedTitleMatchesItsGoldenAndTheSwitchWordOpensTheTimingDi
     bool keysSent = true;
     engine::Ref<dxdriver::EngineSurface> texts;
     engine::Ref<dxdriver::EngineSurface> timing;
-    steps.push_back([](VelmarisApp& app) {
-        return onTitle(app) && app.isScreenShown(app.getUserManager()->getEntryScreen());
-    });
+    steps.push_back(
+        [](VelmarisApp& app) { return onTitle(app) && app.isScreenShown(app.getUserManager()->getEntryScreen()); });
     steps.push_back([](VelmarisApp& app) {
         GenericScreen* const entry = app.getUserManager()->getEntryScreen();
         if (auto* const box = dynamic_cast<EditBox*>(entry->getComponent("nameEntry", true))) {
