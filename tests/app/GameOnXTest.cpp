@@ -386,7 +386,8 @@ TEST_F(GameOnXTest, SteppedTitleMatchesItsGoldenAndTheSwitchWordOpensTheTimingDi
     EXPECT_TRUE(graphShown);
     ASSERT_TRUE(texts && timing);
     // The texts' panel in the top left corner, and then the graph below it (the title around them moves on
-    // meanwhile, but little).
+    // meanwhile, but little). Xvfb tells no refresh rate, so the timing rings keep a full scale of one tick
+    // and the graph's stacked bars fill most of its area.
     EXPECT_GT(changedPixels(*title, *texts, 0, 0, 120, 80), 120 * 80 / 2);
     EXPECT_GT(changedPixels(*texts, *timing, 0, 200, 180, 600), 180 * 400 / 10);
 }
