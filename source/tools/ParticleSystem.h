@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/Container.h"
+#include "engine/DrawContext.h"
 #include "engine/EaseCurve.h"
 #include "engine/RandomRange.h"
 #include "engine/Rect.h"
@@ -147,6 +148,7 @@ private:
     void buildOpacityKeys();
     float opacityKeyValue(Particle& p, float t) const;
     void stepParticle(Particle& p, float dt, const engine::Vector2<float>& blackHoleTarget) const;
+    static engine::Vector2<float> place(engine::DrawContext* ctx, const engine::DrawState& base, const Particle& p);
     void killAll();
     void showLive(bool live);
 
