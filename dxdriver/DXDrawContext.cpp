@@ -272,6 +272,8 @@ void DXDrawContext::drawImages(const engine::ImageDraw* draws, int count) {
     engine::Surface* last = nullptr;
     AbstractSurface* image = nullptr;
     engine::Rect<int> whole;
+    QuickBlitTarget::Image quickImage;
+    bool quickable = false;
     for (int i = 0; i < count; ++i) {
         const engine::ImageDraw& d = draws[i];
         if (d.surface != last) {
@@ -280,6 +282,7 @@ void DXDrawContext::drawImages(const engine::ImageDraw* draws, int count) {
             if (image) {
                 whole = engine::Rect<int>(0, 0, last->getWidth(), last->getHeight());
             }
+            quickable = quick.ok() && QuickBlitTarget::prepare(image, whole, &quickImage);
         }
         const float opacity = std::clamp(d.opacity, 0.0f, 1.0f);
         if (!image || !(opacity > 0.0f) || d.scale.x == 0.0f || d.scale.y == 0.0f) {
@@ -287,12 +290,13 @@ void DXDrawContext::drawImages(const engine::ImageDraw* draws, int count) {
         }
         int left = 0;
         int top = 0;
-        const bool quickKind = quick.ok() && d.scale.x == 1.0f && d.scale.y == 1.0f &&
+        const bool quickKind = quickable && d.scale.x == 1.0f && d.scale.y == 1.0f &&
                                std::fabs(d.rotation) < kUnitTolerance && smallFloor(d.translation.x, &left) &&
                                smallFloor(d.translation.y, &top);
         withPlainOp(image, image->AbstractSurface::getPixelKind(), opacity,
                     [&]<typename Op>(const typename Op::Record& r) {
-                        if (quickKind && quick.draw<Op>(image, whole, left, top, r)) {
+                        if (quickKind) {
+                            quick.draw<Op>(quickImage, left, top, r);
                             return;
                         }
                         // As a draw at (0, 0) adds it: a translation of -0 becomes 0.

@@ -378,26 +378,33 @@ bool memorySurface(const AbstractSurface* surface) {
     return typeid(*surface) == typeid(EngineSurface);
 }
 
-// The image side of quickBlit, the target side and the whole place known good: image's source
-// rectangle drawn at (x, y) onto target inside clip, or false when the draw is not of the quick
-// kind.
-template <typename Op>
-bool quickImageBlit(EngineSurface* target, const engine::Rect<int>& clip, AbstractSurface* abstractImage,
-                    const engine::Rect<int>& source, int x, int y, const typename Op::Record& record) {
-    if (!abstractImage || !memorySurface(abstractImage)) {
+// The image side of a quick draw, or false when the image or its source rectangle is not of the
+// quick kind.
+bool quickImage(AbstractSurface* image, const engine::Rect<int>& source, QuickBlitTarget::Image* out) {
+    if (!image || !memorySurface(image)) {
         return false;
     }
-    auto* image = static_cast<EngineSurface*>(abstractImage);
+    auto* surface = static_cast<EngineSurface*>(image);
     // Without smoothing an unturned draw truncates the origin; below 2^22 that is a small whole.
-    const float* origin = image->AbstractSurface::getOrigin();
+    const float* origin = surface->AbstractSurface::getOrigin();
     if (!(std::fabs(origin[0]) < 0x1p22f) || !(std::fabs(origin[1]) < 0x1p22f)) {
         return false;
     }
-    if (!inside(source, image->EngineSurface::getWidth(), image->EngineSurface::getHeight())) {
+    if (!inside(source, surface->EngineSurface::getWidth(), surface->EngineSurface::getHeight())) {
         return false;
     }
-    const int left = x - static_cast<int>(origin[0]);
-    const int top = y - static_cast<int>(origin[1]);
+    *out = {surface, source, static_cast<int>(origin[0]), static_cast<int>(origin[1])};
+    return true;
+}
+
+// A quick draw of image with its origin at the whole pixel (x, y) onto target inside clip, both
+// sides known good.
+template <typename Op>
+void quickDraw(EngineSurface* target, const engine::Rect<int>& clip, const QuickBlitTarget::Image& image, int x, int y,
+               const typename Op::Record& record) {
+    const engine::Rect<int>& source = image.source;
+    const int left = x - image.originX;
+    const int top = y - image.originY;
     // In scalars: a rectangle written whole and read back by fields, or the reverse, waits on
     // the store.
     const int destLeft = std::max(left, clip.left);
@@ -405,7 +412,7 @@ bool quickImageBlit(EngineSurface* target, const engine::Rect<int>& clip, Abstra
     const int destRight = std::min(left + source.getWidth(), clip.right);
     const int destBottom = std::min(top + source.getHeight(), clip.bottom);
     if (!(destLeft < destRight) || !(destTop < destBottom)) {
-        return true;
+        return;
     }
     const engine::Rect<int> dest(destLeft, destTop, destRight, destBottom);
     const engine::Rect<int> src(source.left + dest.left - left, source.top + dest.top - top,
@@ -413,19 +420,20 @@ bool quickImageBlit(EngineSurface* target, const engine::Rect<int>& clip, Abstra
     // As Locks does: each record read at once, the summary asked for once the target is locked.
     // Only the pointer and pitch come from the records; the rest is known here, and reading the
     // just-written fields back whole would wait on their stores.
+    EngineSurface* surface = image.surface;
     const LockedArea* targetArea = target->EngineSurface::lock(&dest);
     const LockedArea d{destRight - destLeft, destBottom - destTop, destLeft, destTop,
                        targetArea->pitch,    targetArea->bits};
-    const PixelSummary* summary = blitop::kKeepsUnderTransparent<Op> ? image->EngineSurface::getPixelSummary() : nullptr;
-    const LockedArea* imageArea = image->EngineSurface::lockToRead(&src);
+    const PixelSummary* summary =
+        blitop::kKeepsUnderTransparent<Op> ? surface->EngineSurface::getPixelSummary() : nullptr;
+    const LockedArea* imageArea = surface->EngineSurface::lockToRead(&src);
     const LockedArea s{src.right - src.left, src.bottom - src.top, src.left, src.top,
                        imageArea->pitch,     imageArea->bits,      summary};
     if (d.bits && s.bits) {
         fast::spans<Op>().straight(d, s, 0, record);
     }
     target->EngineSurface::unlock();
-    image->EngineSurface::unlock();
-    return true;
+    surface->EngineSurface::unlock();
 }
 
 // The draws of a frame are mostly of memory surfaces onto a memory surface at whole pixels, at
@@ -448,7 +456,12 @@ bool quickBlit(const ImageBlit& b, const typename Op::Record& record) {
     if (!smallWholeInt(b.x, &x) || !smallWholeInt(b.y, &y)) {
         return false;
     }
-    return quickImageBlit<Op>(target, b.clip, b.image, b.source, x, y, record);
+    QuickBlitTarget::Image image;
+    if (!quickImage(b.image, b.source, &image)) {
+        return false;
+    }
+    quickDraw<Op>(target, b.clip, image, x, y, record);
+    return true;
 }
 
 } // namespace
@@ -496,15 +509,20 @@ QuickBlitTarget::QuickBlitTarget(AbstractSurface* target, const engine::Rect<int
     }
 }
 
+bool QuickBlitTarget::prepare(AbstractSurface* image, const engine::Rect<int>& source, Image* out) {
+    return quickImage(image, source, out);
+}
+
 template <typename Op>
-bool QuickBlitTarget::draw(AbstractSurface* image, const engine::Rect<int>& source, int x, int y,
-                           const typename Op::Record& record) const {
-    return m_target && quickImageBlit<Op>(m_target, m_clip, image, source, x, y, record);
+void QuickBlitTarget::draw(const Image& image, int x, int y, const typename Op::Record& record) const {
+    if (m_target) {
+        quickDraw<Op>(m_target, m_clip, image, x, y, record);
+    }
 }
 
 #define QUILLAMOOR_TRANSFORM_BLIT(Op)                                                                                  \
     template void transformBlit<blitop::Op>(const ImageBlit&, const blitop::Op::Record&);                             \
-    template bool QuickBlitTarget::draw<blitop::Op>(AbstractSurface*, const engine::Rect<int>&, int, int,             \
+    template void QuickBlitTarget::draw<blitop::Op>(const QuickBlitTarget::Image&, int, int,                          \
                                                     const blitop::Op::Record&) const;
 QUILLAMOOR_TRANSFORM_BLIT(MaskTint)
 QUILLAMOOR_TRANSFORM_BLIT(Overdraw)

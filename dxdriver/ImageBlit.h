@@ -54,12 +54,20 @@ public:
     QuickBlitTarget(AbstractSurface* target, const engine::Rect<int>& clip, BlitPath path);
     // Whether the target is a memory surface, the clip a rectangle inside it and the path fast.
     bool ok() const { return m_target != nullptr; }
-    // The unscaled, unturned, unsmoothed draw of image's source rectangle with its origin at
-    // the whole pixel (x, y), within 2^22 of 0, pixel for pixel as transformBlit draws it, and
-    // true; false, drawing nothing, when the image or source is not of the quick kind.
+    // An image and source rectangle of the quick kind: a memory surface with an origin within
+    // 2^22 of 0 and a source inside it. Checked once, drawn from many times.
+    struct Image {
+        EngineSurface* surface = nullptr;
+        engine::Rect<int> source;
+        int originX = 0; // the origin, truncated as an unturned, unsmoothed draw takes it
+        int originY = 0;
+    };
+    // False when the image or source is not of the quick kind.
+    static bool prepare(AbstractSurface* image, const engine::Rect<int>& source, Image* out);
+    // The unscaled, unturned, unsmoothed draw of the image with its origin at the whole pixel
+    // (x, y), within 2^22 of 0, pixel for pixel as transformBlit draws it. Nothing without ok().
     template <typename Op>
-    bool draw(AbstractSurface* image, const engine::Rect<int>& source, int x, int y,
-              const typename Op::Record& record) const;
+    void draw(const Image& image, int x, int y, const typename Op::Record& record) const;
 
 private:
     EngineSurface* m_target = nullptr;

@@ -260,6 +260,9 @@ void ParticleStream::update(engine::UpdateContext* ctx) {
     // Deaths, compared in float so that a position that is not finite is never cast.
     const bool validRect = killRect.left < killRect.right && killRect.top < killRect.bottom;
     const engine::Vector2<float> own = getPosition();
+    // Whether a black hole pulls an independent particle, learnt on the way through the pool.
+    const auto pulled = [](const Particle& p) { return p.blackHole && p.offsetType == 0; };
+    bool anyPulled = false;
     size_t kept = 0;
     for (size_t i = 0; i < m_live.size(); ++i) {
         const Particle& p = m_live[i];
@@ -276,6 +279,7 @@ void ParticleStream::update(engine::UpdateContext* ctx) {
         if (dies) {
             retire(p);
         } else {
+            anyPulled = anyPulled || pulled(p);
             if (kept != i) {
                 m_live[kept] = p;
             }
@@ -321,7 +325,9 @@ void ParticleStream::update(engine::UpdateContext* ctx) {
     engine::Component::update(ctx);
     // Where a black hole pulls independent particles: the stream does not move while they step.
     engine::Vector2<float> blackHoleTarget = blackHolePosition;
-    if (std::any_of(m_live.begin(), m_live.end(), [](const Particle& p) { return p.blackHole && p.offsetType == 0; })) {
+    // Only the particles emitted since the deaths are left to look at.
+    const auto fresh = static_cast<std::ptrdiff_t>(std::min(kept, m_live.size()));
+    if (anyPulled || std::any_of(m_live.begin() + fresh, m_live.end(), pulled)) {
         blackHoleTarget = blackHoleTarget + getAbsolutePosition();
     }
     // The offset goes in and out of each particle's place, as it did through each particle's
@@ -396,6 +402,7 @@ void ParticleStream::draw(engine::DrawContext* ctx) {
     // particles go to the context in batches.
     const engine::DrawState base = ctx->getState();
     const int frameCount = static_cast<int>(m_frames.size());
+    const bool turned = ctx->getRotateFlag();
     constexpr int kBatch = 64;
     engine::ImageDraw batch[kBatch];
     int queued = 0;
@@ -415,7 +422,7 @@ void ParticleStream::draw(engine::DrawContext* ctx) {
         d.scale = {base.scale.x * p.scale, base.scale.y * p.scale};
         d.rotation = base.rotation + p.rotation;
         d.opacity = base.opacity * std::clamp(p.opacity, 0.0f, 1.0f);
-        d.translation = place(ctx, base, p);
+        d.translation = turned ? placeTurned(ctx, base, p) : place(base, p);
         if (++queued == kBatch) {
             ctx->drawImages(batch, queued);
             queued = 0;
@@ -429,21 +436,21 @@ void ParticleStream::draw(engine::DrawContext* ctx) {
 
 // Where the particle's origin lands: its position scaled and moved by the base state, or, for an
 // independent particle, its scene position (plus the followed component's).
-engine::Vector2<float> ParticleStream::place(engine::DrawContext* ctx, const engine::DrawState& base,
-                                             const Particle& p) {
-    const engine::Vector2<float> follow =
-        p.offsetType == 0 && p.followComponent ? p.followComponent->getAbsolutePosition()
-                                               : engine::Vector2<float>{0.0f, 0.0f};
-    if (!ctx->getRotateFlag()) {
-        engine::Vector2<float> t{base.translation.x + base.scale.x * p.position.x,
-                                 base.translation.y + base.scale.y * p.position.y};
-        if (p.offsetType == 0) {
-            t.x += p.position.x - t.x + follow.x;
-            t.y += p.position.y - t.y + follow.y;
-        }
-        return t;
+engine::Vector2<float> ParticleStream::place(const engine::DrawState& base, const Particle& p) {
+    engine::Vector2<float> t{base.translation.x + base.scale.x * p.position.x,
+                             base.translation.y + base.scale.y * p.position.y};
+    if (p.offsetType == 0) {
+        const engine::Vector2<float> follow = followOf(p);
+        t.x += p.position.x - t.x + follow.x;
+        t.y += p.position.y - t.y + follow.y;
     }
-    // Turned moves depend on the state's rotation, the base one first and the particle's after.
+    return t;
+}
+
+// The same with the context's rotate flag on: each move is turned by the state's rotation, the
+// base one first and the particle's after.
+engine::Vector2<float> ParticleStream::placeTurned(engine::DrawContext* ctx, const engine::DrawState& base,
+                                                   const Particle& p) {
     engine::DrawState& state = ctx->getState();
     state.translation = base.translation;
     state.rotation = base.rotation;
@@ -451,12 +458,17 @@ engine::Vector2<float> ParticleStream::place(engine::DrawContext* ctx, const eng
     state.rotation += p.rotation;
     if (p.offsetType == 0) {
         const engine::Vector2<float> t = state.translation;
+        const engine::Vector2<float> follow = followOf(p);
         ctx->translate(p.position.x - t.x + follow.x, p.position.y - t.y + follow.y);
     }
     const engine::Vector2<float> placed = state.translation;
     state.translation = base.translation;
     state.rotation = base.rotation;
     return placed;
+}
+
+engine::Vector2<float> ParticleStream::followOf(const Particle& p) {
+    return p.followComponent ? p.followComponent->getAbsolutePosition() : engine::Vector2<float>{0.0f, 0.0f};
 }
 
 void ParticleStream::emit(float x, float y) {

@@ -148,7 +148,10 @@ private:
     void buildOpacityKeys();
     float opacityKeyValue(Particle& p, float t) const;
     void stepParticle(Particle& p, float dt, const engine::Vector2<float>& blackHoleTarget) const;
-    static engine::Vector2<float> place(engine::DrawContext* ctx, const engine::DrawState& base, const Particle& p);
+    static engine::Vector2<float> place(const engine::DrawState& base, const Particle& p);
+    static engine::Vector2<float> placeTurned(engine::DrawContext* ctx, const engine::DrawState& base,
+                                              const Particle& p);
+    static engine::Vector2<float> followOf(const Particle& p);
     void killAll();
     void showLive(bool live);
 
