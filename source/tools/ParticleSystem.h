@@ -5,7 +5,6 @@
 #pragma once
 
 #include "engine/Container.h"
-#include "engine/DrawContext.h"
 #include "engine/EaseCurve.h"
 #include "engine/RandomRange.h"
 #include "engine/Rect.h"
@@ -17,6 +16,10 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace engine {
+struct DrawState;
+}
 
 // The most particles one stream's pool holds; larger sizes are clamped with a log line.
 inline constexpr int kParticlePoolLimit = 2000;
