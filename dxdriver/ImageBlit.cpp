@@ -521,8 +521,8 @@ void QuickBlitTarget::draw(const Image& image, int x, int y, const typename Op::
 }
 
 #define QUILLAMOOR_TRANSFORM_BLIT(Op)                                                                                  \
-    template void transformBlit<blitop::Op>(const ImageBlit&, const blitop::Op::Record&);                             \
-    template void QuickBlitTarget::draw<blitop::Op>(const QuickBlitTarget::Image&, int, int,                          \
+    template void transformBlit<blitop::Op>(const ImageBlit&, const blitop::Op::Record&);                              \
+    template void QuickBlitTarget::draw<blitop::Op>(const QuickBlitTarget::Image&, int, int,                           \
                                                     const blitop::Op::Record&) const;
 QUILLAMOOR_TRANSFORM_BLIT(MaskTint)
 QUILLAMOOR_TRANSFORM_BLIT(Overdraw)

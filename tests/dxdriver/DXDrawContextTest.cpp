@@ -359,29 +359,31 @@ TEST_F(DXDrawContextTest, BatchesDrawWhatOneDrawPerImageDraws) {
     anchored->setOrigin(2.0f, 1.0f);
     engine::Ref<EngineSurface> empty(new EngineSurface());
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const auto at = [](EngineSurface* image, float x, float y, float opacity, float sx = 1.0f, float sy = 1.0f,
-                       float rotation = 0.0f) { return engine::ImageDraw{image, {x, y}, {sx, sy}, rotation, opacity}; };
+    const auto drawOf = [](EngineSurface* image, float x, float y, float opacity, float sx = 1.0f, float sy = 1.0f,
+                           float rotation = 0.0f) {
+        return engine::ImageDraw{image, {x, y}, {sx, sy}, rotation, opacity};
+    };
     const engine::ImageDraw draws[] = {
-        at(blend.get(), 3.0f, 4.0f, 0.5f),
-        at(blend.get(), 10.7f, 5.2f, 1.0f),
-        at(blend.get(), -0.0f, -0.0f, 0.25f),
-        at(blend.get(), 38.0f, 28.0f, 0.9f),   // partly off the target
-        at(blend.get(), -2.5f, 7.0f, 0.6f),    // partly off the left edge
-        at(blend.get(), 1e9f, 7.0f, 0.6f),     // far beyond the whole-pixel range
-        at(additive.get(), 12.0f, 12.0f, 0.7f),
-        at(opaque.get(), 20.0f, 3.0f, 1.0f),
-        at(opaque.get(), 21.0f, 4.0f, 0.3f),
-        at(tested.get(), 30.0f, 2.0f, 1.0f),
-        at(anchored.get(), 30.0f, 10.0f, 0.8f),
-        at(blend.get(), 5.0f, 15.0f, 0.8f, 2.0f, 1.5f), // scaled
-        at(blend.get(), 6.0f, 20.0f, 1.0f, -1.0f),      // mirrored
-        at(blend.get(), 25.0f, 20.0f, 0.8f, 1.0f, 1.0f, 0.7f), // turned
-        at(blend.get(), 8.0f, 8.0f, 0.0f),              // nothing, as for each of the rest
-        at(blend.get(), 8.0f, 8.0f, nan),
-        at(blend.get(), nan, 8.0f, 1.0f),
-        at(blend.get(), 8.0f, 8.0f, 1.0f, 0.0f),
-        at(nullptr, 8.0f, 8.0f, 1.0f),
-        at(empty.get(), 8.0f, 8.0f, 1.0f),
+        drawOf(blend.get(), 3.0f, 4.0f, 0.5f),
+        drawOf(blend.get(), 10.7f, 5.2f, 1.0f),
+        drawOf(blend.get(), -0.0f, -0.0f, 0.25f),
+        drawOf(blend.get(), 38.0f, 28.0f, 0.9f), // partly off the target
+        drawOf(blend.get(), -2.5f, 7.0f, 0.6f),  // partly off the left edge
+        drawOf(blend.get(), 1e9f, 7.0f, 0.6f),   // far beyond the whole-pixel range
+        drawOf(additive.get(), 12.0f, 12.0f, 0.7f),
+        drawOf(opaque.get(), 20.0f, 3.0f, 1.0f),
+        drawOf(opaque.get(), 21.0f, 4.0f, 0.3f),
+        drawOf(tested.get(), 30.0f, 2.0f, 1.0f),
+        drawOf(anchored.get(), 30.0f, 10.0f, 0.8f),
+        drawOf(blend.get(), 5.0f, 15.0f, 0.8f, 2.0f, 1.5f),        // scaled
+        drawOf(blend.get(), 6.0f, 20.0f, 1.0f, -1.0f),             // mirrored
+        drawOf(blend.get(), 25.0f, 20.0f, 0.8f, 1.0f, 1.0f, 0.7f), // turned
+        drawOf(blend.get(), 8.0f, 8.0f, 0.0f),                     // nothing, as for each of the rest
+        drawOf(blend.get(), 8.0f, 8.0f, nan),
+        drawOf(blend.get(), nan, 8.0f, 1.0f),
+        drawOf(blend.get(), 8.0f, 8.0f, 1.0f, 0.0f),
+        drawOf(nullptr, 8.0f, 8.0f, 1.0f),
+        drawOf(empty.get(), 8.0f, 8.0f, 1.0f),
     };
     const int count = static_cast<int>(std::size(draws));
     struct Setup {
