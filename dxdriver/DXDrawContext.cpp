@@ -31,10 +31,24 @@ int32_t truncatedFactor(float opacity) {
     return k == 255 ? kFullFactor : k;
 }
 
-// The same rounded up; only the blended source-over uses it.
+// The same rounded up; only the blended source-over uses it. Image draws reach it with an
+// opacity above 0 and at most 1, whose ceiling (1 to 255) an int holds: no clamp, no mask.
 int32_t roundedUpFactor(float opacity) {
-    const int32_t k = static_cast<int32_t>(static_cast<uint32_t>(truncToInt(ceilExact(opacity * 255.0f))) & 0xffu);
+    const float v = opacity * 255.0f;
+    const int32_t whole = static_cast<int32_t>(v);
+    const int32_t k = whole + static_cast<int32_t>(static_cast<float>(whole) < v);
     return k == 255 ? kFullFactor : k;
+}
+
+// floor(v) as an int when v is within 2^22 of 0, as the placement's floor and whole-number test
+// give it; false beyond.
+bool smallFloor(float v, int* out) {
+    if (!(std::fabs(v) < 0x1p22f)) {
+        return false;
+    }
+    const int whole = static_cast<int>(v);
+    *out = whole - static_cast<int>(static_cast<float>(whole) > v);
+    return true;
 }
 
 // A colour component times 255, truncated, as the signed addend of the add colour mode; kept
@@ -57,6 +71,25 @@ AbstractSurface* engineSurface(engine::Surface* surface) {
         return static_cast<EngineSurface*>(surface);
     }
     return dynamic_cast<AbstractSurface*>(surface);
+}
+
+// The operation of a draw without colour mode, for the image's pixel kind and the opacity: f is
+// called with it as its template argument and with its record.
+template <typename F>
+void withPlainOp(const AbstractSurface* image, int kind, float opacity, F&& f) {
+    if (kind == engine::kPixelAlphaAdd) {
+        f.template operator()<blitop::Additive>(truncatedFactor(opacity));
+    } else if (kind == engine::kPixelAlphaBlend && std::fabs(opacity - 1.0f) < kUnitTolerance) {
+        f.template operator()<blitop::Over>(blitop::Over::Record{});
+    } else if (opacity < 1.0f || kind == engine::kPixelAlphaBlend) {
+        f.template operator()<blitop::OverOpacity>(roundedUpFactor(opacity));
+    } else if (kind == engine::kPixelAlphaTest) {
+        f.template operator()<blitop::AlphaTest>(image->getPixelParam());
+    } else if (kind == engine::kPixelAlphaIntersect) {
+        f.template operator()<blitop::AlphaIntersect>(blitop::AlphaIntersect::Record{});
+    } else {
+        f.template operator()<blitop::Copy>(blitop::Copy::Record{});
+    }
 }
 
 } // namespace
@@ -187,19 +220,7 @@ void DXDrawContext::drawPart(AbstractSurface* image, engine::Rect<int> source, f
     default:
         break;
     }
-    if (kind == engine::kPixelAlphaAdd) {
-        draw<blitop::Additive>(blit, truncatedFactor(opacity));
-    } else if (kind == engine::kPixelAlphaBlend && std::fabs(opacity - 1.0f) < kUnitTolerance) {
-        draw<blitop::Over>(blit, {});
-    } else if (opacity < 1.0f || kind == engine::kPixelAlphaBlend) {
-        draw<blitop::OverOpacity>(blit, roundedUpFactor(opacity));
-    } else if (kind == engine::kPixelAlphaTest) {
-        draw<blitop::AlphaTest>(blit, image->getPixelParam());
-    } else if (kind == engine::kPixelAlphaIntersect) {
-        draw<blitop::AlphaIntersect>(blit, {});
-    } else {
-        draw<blitop::Copy>(blit, {});
-    }
+    withPlainOp(image, kind, opacity, [&]<typename Op>(const typename Op::Record& r) { draw<Op>(blit, r); });
 }
 
 void DXDrawContext::drawImage(engine::Surface* image, float x, float y) {
@@ -219,6 +240,80 @@ void DXDrawContext::drawImage(engine::Surface* image, float x, float y) {
 
 void DXDrawContext::drawImage(engine::Surface* image) {
     drawImage(image, 0.0f, 0.0f);
+}
+
+// The whole-image draws of one state differ only in their image and its four values: the
+// colour mode, effect, smoothing and debug views are looked at once. A batch that needs any of
+// them draws image by image.
+void DXDrawContext::drawImages(const engine::ImageDraw* draws, int count) {
+    if (count <= 0) {
+        return;
+    }
+    const engine::DrawState& state = getState();
+    const bool plain = m_target && !getImageBoxFlag() && !getOverdrawFlag() &&
+                       getColorMode() == engine::kColorModeNone &&
+                       !(state.bltFx && state.bltFx->getType() == engine::BltFx::kTypeWave);
+    if (!plain) {
+        DrawContext::drawImages(draws, count);
+        return;
+    }
+    gImageBoxSwitch.store(false, std::memory_order_relaxed);
+    const bool smooth = state.getSmoothing();
+    // Unsmoothed draws with no clip region can take the quick way, the target checked once.
+    const bool unclipped = getClipRegion().getQueueLength() == 0;
+    const QuickBlitTarget quick(smooth || !unclipped ? nullptr : m_target.get(),
+                                engine::Rect<int>(0, 0, m_target->getWidth(), m_target->getHeight()), m_path);
+    ImageBlit blit;
+    blit.target = m_target.get();
+    blit.smoothing = smooth ? kSmoothingOn : kSmoothingOff;
+    blit.imageBox = false;
+    blit.path = m_path;
+    blit.wave = nullptr;
+    engine::Surface* last = nullptr;
+    AbstractSurface* image = nullptr;
+    engine::Rect<int> whole;
+    QuickBlitTarget::Image quickImage;
+    bool quickable = false;
+    for (int i = 0; i < count; ++i) {
+        const engine::ImageDraw& d = draws[i];
+        if (d.surface != last) {
+            last = d.surface;
+            image = engineSurface(last);
+            if (image) {
+                whole = engine::Rect<int>(0, 0, last->getWidth(), last->getHeight());
+            }
+            quickable = quick.ok() && QuickBlitTarget::prepare(image, whole, &quickImage);
+        }
+        const float opacity = std::clamp(d.opacity, 0.0f, 1.0f);
+        if (!image || !(opacity > 0.0f) || d.scale.x == 0.0f || d.scale.y == 0.0f) {
+            continue;
+        }
+        int left = 0;
+        int top = 0;
+        const bool quickKind = quickable && d.scale.x == 1.0f && d.scale.y == 1.0f &&
+                               std::fabs(d.rotation) < kUnitTolerance && smallFloor(d.translation.x, &left) &&
+                               smallFloor(d.translation.y, &top);
+        withPlainOp(image, image->AbstractSurface::getPixelKind(), opacity,
+                    [&]<typename Op>(const typename Op::Record& r) {
+                        if (quickKind) {
+                            quick.draw<Op>(quickImage, left, top, r);
+                            return;
+                        }
+                        // As a draw at (0, 0) adds it: a translation of -0 becomes 0.
+                        blit.x = 0.0f + d.translation.x;
+                        blit.y = 0.0f + d.translation.y;
+                        if (!smooth) {
+                            blit.x = floorExact(blit.x);
+                            blit.y = floorExact(blit.y);
+                        }
+                        blit.image = image;
+                        blit.source = whole;
+                        blit.sx = d.scale.x;
+                        blit.sy = d.scale.y;
+                        blit.rotation = d.rotation;
+                        draw<Op>(blit, r);
+                    });
+    }
 }
 
 engine::Rect<int> DXDrawContext::placeRect(const engine::Rect<int>& rect) const {

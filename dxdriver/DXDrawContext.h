@@ -26,6 +26,7 @@ public:
     // The whole image; these two also set the image-box debug switch from this context's flag.
     void drawImage(engine::Surface* image, float x, float y) override;
     void drawImage(engine::Surface* image) override;
+    void drawImages(const engine::ImageDraw* draws, int count) override;
     // Rectangles are moved by the translation (truncated) and clipped to the target; neither the
     // scale, the rotation nor the clip region applies.
     void drawRect(const engine::Rect<int>* rect) override;

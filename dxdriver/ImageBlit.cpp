@@ -378,6 +378,64 @@ bool memorySurface(const AbstractSurface* surface) {
     return typeid(*surface) == typeid(EngineSurface);
 }
 
+// The image side of a quick draw, or false when the image or its source rectangle is not of the
+// quick kind.
+bool quickImage(AbstractSurface* image, const engine::Rect<int>& source, QuickBlitTarget::Image* out) {
+    if (!image || !memorySurface(image)) {
+        return false;
+    }
+    auto* surface = static_cast<EngineSurface*>(image);
+    // Without smoothing an unturned draw truncates the origin; below 2^22 that is a small whole.
+    const float* origin = surface->AbstractSurface::getOrigin();
+    if (!(std::fabs(origin[0]) < 0x1p22f) || !(std::fabs(origin[1]) < 0x1p22f)) {
+        return false;
+    }
+    if (!inside(source, surface->EngineSurface::getWidth(), surface->EngineSurface::getHeight())) {
+        return false;
+    }
+    *out = {surface, source, static_cast<int>(origin[0]), static_cast<int>(origin[1])};
+    return true;
+}
+
+// A quick draw of image with its origin at the whole pixel (x, y) onto target inside clip, both
+// sides known good.
+template <typename Op>
+void quickDraw(EngineSurface* target, const engine::Rect<int>& clip, const QuickBlitTarget::Image& image, int x, int y,
+               const typename Op::Record& record) {
+    const engine::Rect<int>& source = image.source;
+    const int left = x - image.originX;
+    const int top = y - image.originY;
+    // In scalars: a rectangle written whole and read back by fields, or the reverse, waits on
+    // the store.
+    const int destLeft = std::max(left, clip.left);
+    const int destTop = std::max(top, clip.top);
+    const int destRight = std::min(left + source.getWidth(), clip.right);
+    const int destBottom = std::min(top + source.getHeight(), clip.bottom);
+    if (!(destLeft < destRight) || !(destTop < destBottom)) {
+        return;
+    }
+    const engine::Rect<int> dest(destLeft, destTop, destRight, destBottom);
+    const engine::Rect<int> src(source.left + dest.left - left, source.top + dest.top - top,
+                                source.left + dest.right - left, source.top + dest.bottom - top);
+    // As Locks does: each record read at once, the summary asked for once the target is locked.
+    // Only the pointer and pitch come from the records; the rest is known here, and reading the
+    // just-written fields back whole would wait on their stores.
+    EngineSurface* surface = image.surface;
+    const LockedArea* targetArea = target->EngineSurface::lock(&dest);
+    const LockedArea d{destRight - destLeft, destBottom - destTop, destLeft, destTop,
+                       targetArea->pitch,    targetArea->bits};
+    const PixelSummary* summary =
+        blitop::kKeepsUnderTransparent<Op> ? surface->EngineSurface::getPixelSummary() : nullptr;
+    const LockedArea* imageArea = surface->EngineSurface::lockToRead(&src);
+    const LockedArea s{src.right - src.left, src.bottom - src.top, src.left, src.top,
+                       imageArea->pitch,     imageArea->bits,      summary};
+    if (d.bits && s.bits) {
+        fast::spans<Op>().straight(d, s, 0, record);
+    }
+    target->EngineSurface::unlock();
+    surface->EngineSurface::unlock();
+}
+
 // The draws of a frame are mostly of memory surfaces onto a memory surface at whole pixels, at
 // unit scale and without turn or smoothing (particles, glyphs, tiles). Their per-draw cost is the
 // placement, not the pixels: this is wholePixelBlit reached without the general checks, virtual
@@ -386,55 +444,23 @@ bool memorySurface(const AbstractSurface* surface) {
 template <typename Op>
 bool quickBlit(const ImageBlit& b, const typename Op::Record& record) {
     if (b.path != BlitPath::Fast || b.sx != 1.0f || b.sy != 1.0f || b.wave || b.imageBox || (b.smoothing & 3) != 0 ||
-        !(std::fabs(b.rotation) < kUnitTolerance) || !b.target || !b.image || !memorySurface(b.target) ||
-        !memorySurface(b.image)) {
+        !(std::fabs(b.rotation) < kUnitTolerance) || !b.target || !memorySurface(b.target)) {
         return false;
     }
     auto* target = static_cast<EngineSurface*>(b.target);
-    auto* image = static_cast<EngineSurface*>(b.image);
+    if (!inside(b.clip, target->EngineSurface::getWidth(), target->EngineSurface::getHeight())) {
+        return false;
+    }
     int x = 0;
     int y = 0;
     if (!smallWholeInt(b.x, &x) || !smallWholeInt(b.y, &y)) {
         return false;
     }
-    // Without smoothing an unturned draw truncates the origin; below 2^22 that is a small whole.
-    const float* origin = image->AbstractSurface::getOrigin();
-    if (!(std::fabs(origin[0]) < 0x1p22f) || !(std::fabs(origin[1]) < 0x1p22f)) {
+    QuickBlitTarget::Image image;
+    if (!quickImage(b.image, b.source, &image)) {
         return false;
     }
-    if (!inside(b.clip, target->EngineSurface::getWidth(), target->EngineSurface::getHeight()) ||
-        !inside(b.source, image->EngineSurface::getWidth(), image->EngineSurface::getHeight())) {
-        return false;
-    }
-    const int left = x - static_cast<int>(origin[0]);
-    const int top = y - static_cast<int>(origin[1]);
-    // In scalars: a rectangle written whole and read back by fields, or the reverse, waits on
-    // the store.
-    const int destLeft = std::max(left, b.clip.left);
-    const int destTop = std::max(top, b.clip.top);
-    const int destRight = std::min(left + b.source.getWidth(), b.clip.right);
-    const int destBottom = std::min(top + b.source.getHeight(), b.clip.bottom);
-    if (!(destLeft < destRight) || !(destTop < destBottom)) {
-        return true;
-    }
-    const engine::Rect<int> dest(destLeft, destTop, destRight, destBottom);
-    const engine::Rect<int> src(b.source.left + dest.left - left, b.source.top + dest.top - top,
-                                b.source.left + dest.right - left, b.source.top + dest.bottom - top);
-    // As Locks does: each record read at once, the summary asked for once the target is locked.
-    // Only the pointer and pitch come from the records; the rest is known here, and reading the
-    // just-written fields back whole would wait on their stores.
-    const LockedArea* targetArea = target->EngineSurface::lock(&dest);
-    const LockedArea d{destRight - destLeft, destBottom - destTop, destLeft, destTop,
-                       targetArea->pitch,    targetArea->bits};
-    const PixelSummary* summary = summarizes<Op>(b) ? image->EngineSurface::getPixelSummary() : nullptr;
-    const LockedArea* imageArea = image->EngineSurface::lockToRead(&src);
-    const LockedArea s{src.right - src.left, src.bottom - src.top, src.left, src.top,
-                       imageArea->pitch,     imageArea->bits,      summary};
-    if (d.bits && s.bits) {
-        fast::spans<Op>().straight(d, s, 0, record);
-    }
-    target->EngineSurface::unlock();
-    image->EngineSurface::unlock();
+    quickDraw<Op>(target, b.clip, image, x, y, record);
     return true;
 }
 
@@ -474,8 +500,30 @@ void transformBlit(const ImageBlit& blit, const typename Op::Record& record) {
     placeBlit<Op>(b, placedOrigin(b, origin[0]) - shiftX, placedOrigin(b, origin[1]) - shiftY, record);
 }
 
+QuickBlitTarget::QuickBlitTarget(AbstractSurface* target, const engine::Rect<int>& clip, BlitPath path) : m_clip(clip) {
+    if (path == BlitPath::Fast && target && memorySurface(target)) {
+        auto* surface = static_cast<EngineSurface*>(target);
+        if (inside(clip, surface->EngineSurface::getWidth(), surface->EngineSurface::getHeight())) {
+            m_target = surface;
+        }
+    }
+}
+
+bool QuickBlitTarget::prepare(AbstractSurface* image, const engine::Rect<int>& source, Image* out) {
+    return quickImage(image, source, out);
+}
+
+template <typename Op>
+void QuickBlitTarget::draw(const Image& image, int x, int y, const typename Op::Record& record) const {
+    if (m_target) {
+        quickDraw<Op>(m_target, m_clip, image, x, y, record);
+    }
+}
+
 #define QUILLAMOOR_TRANSFORM_BLIT(Op)                                                                                  \
-    template void transformBlit<blitop::Op>(const ImageBlit&, const blitop::Op::Record&);
+    template void transformBlit<blitop::Op>(const ImageBlit&, const blitop::Op::Record&);                              \
+    template void QuickBlitTarget::draw<blitop::Op>(const QuickBlitTarget::Image&, int, int,                           \
+                                                    const blitop::Op::Record&) const;
 QUILLAMOOR_TRANSFORM_BLIT(MaskTint)
 QUILLAMOOR_TRANSFORM_BLIT(Overdraw)
 QUILLAMOOR_TRANSFORM_BLIT(Copy)

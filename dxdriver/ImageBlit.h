@@ -44,4 +44,34 @@ struct ImageBlit {
 template <typename Op>
 void transformBlit(const ImageBlit& blit, const typename Op::Record& record);
 
+class EngineSurface;
+
+// A run of image draws onto one target inside one clip rectangle through the fast loops, whose
+// target side is checked once. Draws of memory surfaces at whole pixels, unit scale and without
+// turn, smoothing, wave or image box (particles, mostly) then cost little more than their pixels.
+class QuickBlitTarget {
+public:
+    QuickBlitTarget(AbstractSurface* target, const engine::Rect<int>& clip, BlitPath path);
+    // Whether the target is a memory surface, the clip a rectangle inside it and the path fast.
+    bool ok() const { return m_target != nullptr; }
+    // An image and source rectangle of the quick kind: a memory surface with an origin within
+    // 2^22 of 0 and a source inside it. Checked once, drawn from many times.
+    struct Image {
+        EngineSurface* surface = nullptr;
+        engine::Rect<int> source;
+        int originX = 0; // the origin, truncated as an unturned, unsmoothed draw takes it
+        int originY = 0;
+    };
+    // False when the image or source is not of the quick kind.
+    static bool prepare(AbstractSurface* image, const engine::Rect<int>& source, Image* out);
+    // The unscaled, unturned, unsmoothed draw of the image with its origin at the whole pixel
+    // (x, y), within 2^22 of 0, pixel for pixel as transformBlit draws it. Nothing without ok().
+    template <typename Op>
+    void draw(const Image& image, int x, int y, const typename Op::Record& record) const;
+
+private:
+    EngineSurface* m_target = nullptr;
+    engine::Rect<int> m_clip;
+};
+
 } // namespace dxdriver

@@ -58,6 +58,29 @@ void DrawContext::addClipRect(int operation, const Rect<int>& rect) {
     getState().clipCount = m_clip.getQueueLength();
 }
 
+void DrawContext::drawImages(const ImageDraw* draws, int count) {
+    const DrawState& saved = getState();
+    const Vector2<float> translation = saved.translation;
+    const Vector2<float> scale = saved.scale;
+    const float rotation = saved.rotation;
+    const float opacity = saved.opacity;
+    for (int i = 0; i < count; ++i) {
+        const ImageDraw& draw = draws[i];
+        // Found again each time: a draw may push states, which can move the stack.
+        DrawState& current = getState();
+        current.translation = draw.translation;
+        current.scale = draw.scale;
+        current.rotation = draw.rotation;
+        current.opacity = draw.opacity;
+        drawImage(draw.surface);
+    }
+    DrawState& current = getState();
+    current.translation = translation;
+    current.scale = scale;
+    current.rotation = rotation;
+    current.opacity = opacity;
+}
+
 void DrawContext::drawText(const char* text, float x, float y) {
     // Hold the font: a glyph draw may run code that changes the state's font.
     const Ref<Font> font = getState().font;

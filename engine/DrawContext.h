@@ -65,6 +65,16 @@ private:
     }
 };
 
+// One image of a batch draw: the translation, scale, rotation and opacity it is drawn with, in
+// place of the state's own.
+struct ImageDraw {
+    Surface* surface = nullptr;
+    Vector2<float> translation{0.0f, 0.0f};
+    Vector2<float> scale{1.0f, 1.0f};
+    float rotation = 0.0f;
+    float opacity = 1.0f;
+};
+
 class DrawContext : public virtual Interface {
 public:
     DrawContext();
@@ -77,6 +87,10 @@ public:
     virtual void drawImage(Surface* surface, const Rect<int>* source, float x, float y) = 0;
     virtual void drawImage(Surface* surface, float x, float y) = 0;
     virtual void drawImage(Surface* surface) = 0;
+    // Each image as drawImage(surface) draws it under the state with the draw's four values, in
+    // order; the state is left as it was. Many small images (particles) share everything else of
+    // the state, so an implementation can decide that once for the whole batch.
+    virtual void drawImages(const ImageDraw* draws, int count);
     // Text is laid out here and drawn glyph by glyph through the first drawImage.
     virtual void drawText(const char* text, float x, float y);
     virtual void drawText(const char* text);

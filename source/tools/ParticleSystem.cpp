@@ -260,6 +260,9 @@ void ParticleStream::update(engine::UpdateContext* ctx) {
     // Deaths, compared in float so that a position that is not finite is never cast.
     const bool validRect = killRect.left < killRect.right && killRect.top < killRect.bottom;
     const engine::Vector2<float> own = getPosition();
+    // Whether a black hole pulls an independent particle, learnt on the way through the pool.
+    const auto pulled = [](const Particle& p) { return p.blackHole && p.offsetType == 0; };
+    bool anyPulled = false;
     size_t kept = 0;
     for (size_t i = 0; i < m_live.size(); ++i) {
         const Particle& p = m_live[i];
@@ -276,6 +279,7 @@ void ParticleStream::update(engine::UpdateContext* ctx) {
         if (dies) {
             retire(p);
         } else {
+            anyPulled = anyPulled || pulled(p);
             if (kept != i) {
                 m_live[kept] = p;
             }
@@ -321,7 +325,9 @@ void ParticleStream::update(engine::UpdateContext* ctx) {
     engine::Component::update(ctx);
     // Where a black hole pulls independent particles: the stream does not move while they step.
     engine::Vector2<float> blackHoleTarget = blackHolePosition;
-    if (std::any_of(m_live.begin(), m_live.end(), [](const Particle& p) { return p.blackHole && p.offsetType == 0; })) {
+    // Only the particles emitted since the deaths are left to look at.
+    const auto fresh = static_cast<std::ptrdiff_t>(std::min(kept, m_live.size()));
+    if (anyPulled || std::any_of(m_live.begin() + fresh, m_live.end(), pulled)) {
         blackHoleTarget = blackHoleTarget + getAbsolutePosition();
     }
     // The offset goes in and out of each particle's place, as it did through each particle's
@@ -388,14 +394,18 @@ void ParticleStream::draw(engine::DrawContext* ctx) {
     if (m_live.empty() || ctx->isRestrictedMode()) {
         return;
     }
-    // One state for every particle: each sets only its place, size, turn and strength in it, so
-    // nothing else needs restoring between them.
     ctx->pushState();
     if (smoothing != 0) {
         ctx->getState().setSmoothing((smoothing & 1) != 0);
     }
+    // Every particle shares this state but for its place, size, turn and strength, so the
+    // particles go to the context in batches.
     const engine::DrawState base = ctx->getState();
     const int frameCount = static_cast<int>(m_frames.size());
+    const bool turned = ctx->getRotateFlag();
+    constexpr int kBatch = 64;
+    engine::ImageDraw batch[kBatch];
+    int queued = 0;
     for (const Particle& p : m_live) {
         if (!(p.opacity > 0.0f)) {
             continue;
@@ -407,26 +417,58 @@ void ParticleStream::draw(engine::DrawContext* ctx) {
         if (!surface) {
             continue;
         }
-        engine::DrawState& state = ctx->getState();
-        state.translation = base.translation;
-        state.scale = base.scale;
-        state.rotation = base.rotation;
-        state.opacity = base.opacity;
-        ctx->translate(base.scale.x * p.position.x, base.scale.y * p.position.y);
-        state.scale.x *= p.scale;
-        state.scale.y *= p.scale;
-        state.rotation += p.rotation;
-        state.opacity *= std::clamp(p.opacity, 0.0f, 1.0f);
-        if (p.offsetType == 0) {
-            // Independent particles lie in scene coordinates, wherever the stream is drawn.
-            const engine::Vector2<float> t = state.translation;
-            const engine::Vector2<float> follow =
-                p.followComponent ? p.followComponent->getAbsolutePosition() : engine::Vector2<float>{0.0f, 0.0f};
-            ctx->translate(p.position.x - t.x + follow.x, p.position.y - t.y + follow.y);
+        engine::ImageDraw& d = batch[queued];
+        d.surface = surface;
+        d.scale = {base.scale.x * p.scale, base.scale.y * p.scale};
+        d.rotation = base.rotation + p.rotation;
+        d.opacity = base.opacity * std::clamp(p.opacity, 0.0f, 1.0f);
+        d.translation = turned ? placeTurned(ctx, base, p) : place(base, p);
+        if (++queued == kBatch) {
+            ctx->drawImages(batch, queued);
+            queued = 0;
         }
-        ctx->drawImage(surface);
+    }
+    if (queued > 0) {
+        ctx->drawImages(batch, queued);
     }
     ctx->popState();
+}
+
+// Where the particle's origin lands: its position scaled and moved by the base state, or, for an
+// independent particle, its scene position (plus the followed component's).
+engine::Vector2<float> ParticleStream::place(const engine::DrawState& base, const Particle& p) {
+    engine::Vector2<float> t{base.translation.x + base.scale.x * p.position.x,
+                             base.translation.y + base.scale.y * p.position.y};
+    if (p.offsetType == 0) {
+        const engine::Vector2<float> follow = followOf(p);
+        t.x += p.position.x - t.x + follow.x;
+        t.y += p.position.y - t.y + follow.y;
+    }
+    return t;
+}
+
+// The same with the context's rotate flag on: each move is turned by the state's rotation, the
+// base one first and the particle's after.
+engine::Vector2<float> ParticleStream::placeTurned(engine::DrawContext* ctx, const engine::DrawState& base,
+                                                   const Particle& p) {
+    engine::DrawState& state = ctx->getState();
+    state.translation = base.translation;
+    state.rotation = base.rotation;
+    ctx->translate(base.scale.x * p.position.x, base.scale.y * p.position.y);
+    state.rotation += p.rotation;
+    if (p.offsetType == 0) {
+        const engine::Vector2<float> t = state.translation;
+        const engine::Vector2<float> follow = followOf(p);
+        ctx->translate(p.position.x - t.x + follow.x, p.position.y - t.y + follow.y);
+    }
+    const engine::Vector2<float> placed = state.translation;
+    state.translation = base.translation;
+    state.rotation = base.rotation;
+    return placed;
+}
+
+engine::Vector2<float> ParticleStream::followOf(const Particle& p) {
+    return p.followComponent ? p.followComponent->getAbsolutePosition() : engine::Vector2<float>{0.0f, 0.0f};
 }
 
 void ParticleStream::emit(float x, float y) {

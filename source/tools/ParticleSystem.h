@@ -17,6 +17,10 @@
 #include <string>
 #include <vector>
 
+namespace engine {
+struct DrawState;
+}
+
 // The most particles one stream's pool holds; larger sizes are clamped with a log line.
 inline constexpr int kParticlePoolLimit = 2000;
 // Probes of random pool slots for a free particle before an emission is skipped.
@@ -147,6 +151,10 @@ private:
     void buildOpacityKeys();
     float opacityKeyValue(Particle& p, float t) const;
     void stepParticle(Particle& p, float dt, const engine::Vector2<float>& blackHoleTarget) const;
+    static engine::Vector2<float> place(const engine::DrawState& base, const Particle& p);
+    static engine::Vector2<float> placeTurned(engine::DrawContext* ctx, const engine::DrawState& base,
+                                              const Particle& p);
+    static engine::Vector2<float> followOf(const Particle& p);
     void killAll();
     void showLive(bool live);
 

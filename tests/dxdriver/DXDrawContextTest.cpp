@@ -9,6 +9,8 @@
 #include "engine/WaveFx.h"
 
 #include <gtest/gtest.h>
+#include <iterator>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -340,6 +342,97 @@ TEST_F(DXDrawContextTest, ImageBoxSwitchFollowsTheLastWholeImageDraw) {
     state().rotation = 0.0f;
     context->drawImage(image.get(), 30.0f, 0.0f);
     EXPECT_EQ(at(30, 0), distinct(0, 0));
+}
+
+// ---- batches ----
+
+// A batch draws what one whole-image draw per image under the same state draws, whether its
+// images take the quick way (whole pixels, unit scale, no turn) or the general one, and leaves
+// the state as it was.
+TEST_F(DXDrawContextTest, BatchesDrawWhatOneDrawPerImageDraws) {
+    engine::Ref<EngineSurface> blend = surface(4, 3, bgra(0x20, 0x40, 0x60, 0xc0), engine::kPixelAlphaBlend);
+    engine::Ref<EngineSurface> additive = surface(3, 3, bgra(0x30, 0x20, 0x10, 0x80), engine::kPixelAlphaAdd);
+    engine::Ref<EngineSurface> opaque = surface(5, 2, 0);
+    engine::Ref<EngineSurface> tested = surface(2, 2, bgra(1, 2, 3, 9), engine::kPixelAlphaTest);
+    tested->setPixelKind(engine::kPixelAlphaTest, 5);
+    engine::Ref<EngineSurface> anchored = surface(4, 4, 0, engine::kPixelAlphaBlend);
+    anchored->setOrigin(2.0f, 1.0f);
+    engine::Ref<EngineSurface> empty(new EngineSurface());
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const auto drawOf = [](EngineSurface* image, float x, float y, float opacity, float sx = 1.0f, float sy = 1.0f,
+                           float rotation = 0.0f) {
+        return engine::ImageDraw{image, {x, y}, {sx, sy}, rotation, opacity};
+    };
+    const engine::ImageDraw draws[] = {
+        drawOf(blend.get(), 3.0f, 4.0f, 0.5f),
+        drawOf(blend.get(), 10.7f, 5.2f, 1.0f),
+        drawOf(blend.get(), -0.0f, -0.0f, 0.25f),
+        drawOf(blend.get(), 38.0f, 28.0f, 0.9f), // partly off the target
+        drawOf(blend.get(), -2.5f, 7.0f, 0.6f),  // partly off the left edge
+        drawOf(blend.get(), 1e9f, 7.0f, 0.6f),   // far beyond the whole-pixel range
+        drawOf(additive.get(), 12.0f, 12.0f, 0.7f),
+        drawOf(opaque.get(), 20.0f, 3.0f, 1.0f),
+        drawOf(opaque.get(), 21.0f, 4.0f, 0.3f),
+        drawOf(tested.get(), 30.0f, 2.0f, 1.0f),
+        drawOf(anchored.get(), 30.0f, 10.0f, 0.8f),
+        drawOf(blend.get(), 5.0f, 15.0f, 0.8f, 2.0f, 1.5f),        // scaled
+        drawOf(blend.get(), 6.0f, 20.0f, 1.0f, -1.0f),             // mirrored
+        drawOf(blend.get(), 25.0f, 20.0f, 0.8f, 1.0f, 1.0f, 0.7f), // turned
+        drawOf(blend.get(), 8.0f, 8.0f, 0.0f),                     // nothing, as for each of the rest
+        drawOf(blend.get(), 8.0f, 8.0f, nan),
+        drawOf(blend.get(), nan, 8.0f, 1.0f),
+        drawOf(blend.get(), 8.0f, 8.0f, 1.0f, 0.0f),
+        drawOf(nullptr, 8.0f, 8.0f, 1.0f),
+        drawOf(empty.get(), 8.0f, 8.0f, 1.0f),
+    };
+    const int count = static_cast<int>(std::size(draws));
+    struct Setup {
+        const char* name;
+        void (*apply)(DXDrawContext& context);
+    };
+    const Setup setups[] = {
+        {"plain", [](DXDrawContext&) {}},
+        {"reference loops", [](DXDrawContext& c) { c.setBlitPath(dxdriver::BlitPath::Reference); }},
+        {"smoothing", [](DXDrawContext& c) { c.getState().setSmoothing(true); }},
+        {"clip region",
+         [](DXDrawContext& c) {
+             c.addClipRect(engine::RectList::kUnion, {0, 0, 12, 30});
+             c.addClipRect(engine::RectList::kUnion, {20, 5, 40, 25});
+         }},
+        {"add colour mode",
+         [](DXDrawContext& c) {
+             c.getState().setColorModeBits(engine::kColorModeAdd);
+             c.getState().color = {0.2f, 0.1f, 0.3f, 1.0f};
+         }},
+        {"wave", [](DXDrawContext& c) { c.getState().bltFx = new engine::WaveFx(); }},
+        {"overdraw", [](DXDrawContext& c) { c.setOverdrawFlag(true); }},
+        {"image box", [](DXDrawContext& c) { c.setImageBoxFlag(true); }},
+    };
+    for (const Setup& setup : setups) {
+        engine::Ref<EngineSurface> batched = surface(40, 30, 0);
+        engine::Ref<EngineSurface> single = surface(40, 30, 0);
+        engine::Ref<DXDrawContext> batch(new DXDrawContext(batched.get()));
+        engine::Ref<DXDrawContext> one(new DXDrawContext(single.get()));
+        setup.apply(*batch);
+        setup.apply(*one);
+        batch->getState().translation = {1.0f, 2.0f};
+        batch->getState().opacity = 0.5f;
+        batch->drawImages(draws, count);
+        for (const engine::ImageDraw& d : draws) {
+            engine::DrawState& state = one->getState();
+            state.translation = d.translation;
+            state.scale = d.scale;
+            state.rotation = d.rotation;
+            state.opacity = d.opacity;
+            one->drawImage(d.surface);
+        }
+        EXPECT_EQ(pixels(*batched), pixels(*single)) << setup.name;
+        const engine::DrawState& after = batch->getState();
+        EXPECT_EQ(after.translation, (engine::Vector2<float>{1.0f, 2.0f})) << setup.name;
+        EXPECT_EQ(after.scale, (engine::Vector2<float>{1.0f, 1.0f})) << setup.name;
+        EXPECT_EQ(after.rotation, 0.0f) << setup.name;
+        EXPECT_EQ(after.opacity, 0.5f) << setup.name;
+    }
 }
 
 // ---- primitives ----

@@ -76,6 +76,33 @@ TEST(DrawContextTest, TranslationTurnsOnlyWithTheRotateFlag) {
     EXPECT_NEAR(ctx->getState().translation.y, 0.0f, 1e-5f);
 }
 
+TEST(DrawContextTest, ABatchDrawsEachImageUnderItsOwnValuesAndRestoresTheState) {
+    engine::Ref<RecordingDrawContext> ctx(new RecordingDrawContext);
+    engine::Ref<engine::Surface> a(new testsupport::MemorySurface(2, 2));
+    engine::Ref<engine::Surface> b(new testsupport::MemorySurface(3, 3));
+    ctx->getState().translation = {5.0f, 6.0f};
+    ctx->getState().opacity = 0.5f;
+    ctx->getState().color = {0.1f, 0.2f, 0.3f, 1.0f};
+    const engine::ImageDraw draws[] = {{a.get(), {1.0f, 2.0f}, {2.0f, 3.0f}, 0.5f, 0.25f},
+                                       {b.get(), {-4.0f, 0.0f}, {1.0f, 1.0f}, 0.0f, 1.0f}};
+    ctx->drawImages(draws, 2);
+    const auto images = ctx->images();
+    ASSERT_EQ(images.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        const engine::DrawState& state = images[i]->state;
+        EXPECT_EQ(images[i]->surface, draws[i].surface);
+        EXPECT_EQ(state.translation, draws[i].translation);
+        EXPECT_EQ(state.scale, draws[i].scale);
+        EXPECT_EQ(state.rotation, draws[i].rotation);
+        EXPECT_EQ(state.opacity, draws[i].opacity);
+        EXPECT_EQ(state.color.b, 0.3f); // the rest of the state is shared
+    }
+    EXPECT_EQ(ctx->getState().translation, (engine::Vector2<float>(5.0f, 6.0f)));
+    EXPECT_EQ(ctx->getState().scale, (engine::Vector2<float>(1.0f, 1.0f)));
+    EXPECT_EQ(ctx->getState().rotation, 0.0f);
+    EXPECT_EQ(ctx->getState().opacity, 0.5f);
+}
+
 class DrawTextTest : public testing::Test {
 protected:
     DrawTextTest() : font(new engine::Font(nullptr)) {

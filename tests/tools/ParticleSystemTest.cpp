@@ -6,6 +6,7 @@
 #include "engine/ParseXmlFile.h"
 #include "engine/Random.h"
 #include "engine/UpdateContext.h"
+#include "tests/support/RecordingDrawContext.h"
 #include "tools/ParticleSystemDocHandler.h"
 
 #include <cfloat>
@@ -358,6 +359,29 @@ TEST_F(ParticleSystemTest, SeededRunsDrawTheSameParticles) {
     const auto first = run();
     EXPECT_GT(first.size(), 1u);
     EXPECT_EQ(first, run());
+}
+
+TEST_F(ParticleSystemTest, EveryLiveParticleIsDrawnOnceInEmissionOrder) {
+    // More particles than one batch of draws holds.
+    const auto system = systemOf("", "emitRate=\"300\"", R"x(<velocity startX="(-20, 20)" startY="(-20, 20)"/>)x");
+    system->play();
+    step(*system, 0.5f);
+    ParticleStream* stream = system->getStream(0);
+    ASSERT_GT(stream->getLiveCount(), 130);
+    engine::Ref<testsupport::RecordingDrawContext> ctx(new testsupport::RecordingDrawContext);
+    ctx->getState().opacity = 0.5f;
+    stream->draw(ctx.get());
+    const auto images = ctx->images();
+    ASSERT_EQ(static_cast<int>(images.size()), stream->getLiveCount());
+    for (int i = 0; i < stream->getLiveCount(); ++i) {
+        const Particle* p = stream->getParticle(i);
+        // Independent particles under an unmoved, unscaled state land on their own positions.
+        EXPECT_EQ(images[i]->state.translation, p->getPosition()) << i;
+        EXPECT_EQ(images[i]->state.opacity, 0.5f * p->getOpacity()) << i;
+        EXPECT_EQ(images[i]->surface, p->image) << i;
+    }
+    EXPECT_EQ(ctx->getStateDepth(), 1);
+    EXPECT_EQ(ctx->getState().opacity, 0.5f);
 }
 
 TEST_F(ParticleSystemTest, ThemePoolsHandOutAndRecycleSystems) {
