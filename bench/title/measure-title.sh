@@ -1,0 +1,188 @@
+#!/usr/bin/env bash
+# Measures the game's title beside a bare SDL window under one Xvfb: time from exec to the first interactive
+# frame, warm and cold; CPU at the idle title and while unfocused; resident memory. Builds nothing: build
+# first with
+#   cmake --preset release
+#   cmake --build build/release -j3 --target content bench_title_launch bench_title_peer bench_title_game
+# Usage: bench/title/measure-title.sh [--reps N] [--seconds S] [--build DIR] [--drop-caches]
+# Cold starts drop the page cache of the programs' files (every file they had mapped in a warm run) and of the
+# content, file by file; --drop-caches drops the whole page cache instead (root only, slows everyone else).
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build="$root/build/release"
+reps=3
+seconds=10
+drop_all=0
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --reps) reps=$2; shift 2 ;;
+    --seconds) seconds=$2; shift 2 ;;
+    --build) build=$2; shift 2 ;;
+    --drop-caches) drop_all=1; shift ;;
+    *) echo "usage: $0 [--reps N] [--seconds S] [--build DIR] [--drop-caches]" >&2; exit 2 ;;
+    esac
+done
+bin="$build/bench/title"
+for program in bench_title_launch bench_title_peer bench_title_game; do
+    if [ ! -x "$bin/$program" ]; then
+        echo "$bin/$program is missing: build it first (see the head of this script)" >&2
+        exit 1
+    fi
+done
+if [ ! -d "$build/content" ]; then
+    echo "$build/content is missing: build the content target first" >&2
+    exit 1
+fi
+
+work=$(mktemp -d)
+server=""
+cleanup() {
+    if [ -n "$server" ]; then
+        kill "$server" 2>/dev/null || true
+        wait "$server" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+server=$!
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+if [ ! -s "$work/display" ]; then
+    echo "Xvfb did not start:" >&2
+    cat "$work/xvfb.log" >&2
+    exit 1
+fi
+export DISPLAY=":$(head -n 1 "$work/display")"
+export SDL_AUDIODRIVER=dummy
+mkdir -p "$work/data" "$work/run"
+chmod 700 "$work/run"
+export XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run"
+export QUILLAMOOR_DATA="$build/content"
+
+# A stored user, so that every measured start goes straight to the plain title.
+"$bin/bench_title_game" --store-user Bench >"$work/store.log" 2>&1 || {
+    echo "storing the user failed:" >&2
+    cat "$work/store.log" >&2
+    exit 1
+}
+
+# run KIND MODE: one start of the peer or the game; its key=value lines go to $work/results/KIND-MODE-N.
+run_one() {
+    local kind=$1 mode=$2 n=$3
+    local out="$work/results/$kind-$mode-$n"
+    local evict=()
+    if [ "$mode" = cold ]; then
+        if [ "$drop_all" = 1 ]; then
+            sync
+            echo 3 >/proc/sys/vm/drop_caches
+        else
+            evict=(--evict "$work/evict-$kind")
+        fi
+    fi
+    local args=(--seconds "$seconds")
+    if [ "$kind" = peer ]; then
+        "$bin/bench_title_launch" "${evict[@]}" -- "$bin/bench_title_peer" "${args[@]}" >"$out" 2>"$out.err"
+    else
+        "$bin/bench_title_launch" "${evict[@]}" -- "$bin/bench_title_game" "${args[@]}" >"$out" 2>"$out.err"
+    fi || {
+        echo "$kind $mode run $n failed:" >&2
+        cat "$out.err" >&2
+        exit 1
+    }
+}
+
+mkdir -p "$work/results"
+# A first run of each warms the cache and lists the files a cold start must find on the disk.
+QUILLAMOOR_MAPPED_LIST="$work/evict-peer" run_one peer warm 0
+QUILLAMOOR_MAPPED_LIST="$work/evict-game" run_one game warm 0
+echo "$build/content" >>"$work/evict-game"
+for n in $(seq "$reps"); do
+    for mode in warm cold; do
+        run_one peer "$mode" "$n"
+        run_one game "$mode" "$n"
+    done
+done
+
+# value FILE KEY: the number after KEY= in FILE.
+value() {
+    grep -o "$2=[-0-9.]*" "$1" | head -n 1 | cut -d= -f2
+}
+# median of the arguments.
+median() {
+    printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.2f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+column_of() {
+    local kind=$1 mode=$2 key=$3 n
+    for n in $(seq "$reps"); do
+        value "$work/results/$kind-$mode-$n" "$key"
+    done
+}
+
+echo "renderer: $(grep -o "renderer=.*" "$work/results/peer-warm-1" | cut -d= -f2)"
+echo "repetitions: $reps, measured periods: $seconds s"
+echo
+printf '%-36s %-28s %10s\n' "figure" "runs" "median"
+row() {
+    local label=$1 kind=$2 mode=$3 key=$4
+    local values
+    values=$(column_of "$kind" "$mode" "$key" | tr '\n' ' ')
+    # shellcheck disable=SC2086
+    printf '%-36s %-28s %10s\n' "$label" "$values" "$(median $values)"
+}
+row "exec to first frame, peer, warm (ms)" peer warm first_frame_ms
+row "exec to first frame, peer, cold (ms)" peer cold first_frame_ms
+row "exec to title, game, warm (ms)" game warm first_frame_ms
+row "exec to title, game, cold (ms)" game cold first_frame_ms
+row "peer CPU at 60 fps (% core)" peer warm cpu_pct
+row "game idle: update (% core)" game warm idle_update_pct
+row "game idle: draw (% core)" game warm idle_draw_pct
+row "game idle: own = update+draw" game warm idle_own_pct
+row "game idle: present+loop, main thread" game warm idle_rest_pct
+row "game idle: main thread (% core)" game warm idle_main_thread_pct
+row "game idle: process (% core)" game warm idle_process_pct
+row "game idle: frames per second" game warm fps
+row "game unfocused: process (% core)" game warm unfocused_process_pct
+row "game unfocused: target fps" game warm unfocused_fps_target
+row "peer resident (MB)" peer warm rss_mb
+row "game resident at title (MB)" game warm rss_mb
+row "game peak resident (MB)" game warm hwm_mb
+echo
+echo "start of the game, warm run 1 (ms from exec): $(grep '^start_ms' "$work/results/game-warm-1" | cut -d' ' -f2-)"
+echo "start of the game, cold run 1 (ms from exec): $(grep '^start_ms' "$work/results/game-cold-1" | cut -d' ' -f2-)"
+echo "cold eviction, run 1: $(cat "$work/results/game-cold-1.err" | grep evicted || echo "whole page cache dropped")"
+echo
+
+goal() {
+    local label=$1 verdict=$2
+    printf '%-60s %s\n' "$label" "$verdict"
+}
+check() {
+    awk -v a="$1" -v b="$2" 'BEGIN { print (a < b) ? "met" : "NOT met" }'
+}
+ratio() {
+    awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'
+}
+# shellcheck disable=SC2046
+warm_game=$(median $(column_of game warm first_frame_ms))
+# shellcheck disable=SC2046
+warm_peer=$(median $(column_of peer warm first_frame_ms))
+# shellcheck disable=SC2046
+cold_game=$(median $(column_of game cold first_frame_ms))
+# shellcheck disable=SC2046
+cold_peer=$(median $(column_of peer cold first_frame_ms))
+# shellcheck disable=SC2046
+own=$(median $(column_of game warm idle_own_pct))
+# shellcheck disable=SC2046
+unfocused=$(median $(column_of game warm unfocused_process_pct))
+# shellcheck disable=SC2046
+rss=$(median $(column_of game warm rss_mb))
+goal "warm start: $(ratio "$warm_game" "$warm_peer") x the peer (goal under 1.5)" "$(check "$(ratio "$warm_game" "$warm_peer")" 1.5)"
+goal "cold start: $(ratio "$cold_game" "$cold_peer") x the peer (goal under 1.5)" "$(check "$(ratio "$cold_game" "$cold_peer")" 1.5)"
+goal "own share at the idle title: $own % (goal under 5)" "$(check "$own" 5)"
+goal "unfocused: $unfocused % (goal under 2)" "$(check "$unfocused" 2)"
+goal "resident at the title: $rss MB (goal under 150)" "$(check "$rss" 150)"
