@@ -4,11 +4,12 @@
 //    current and its main menu shown and taking input;
 //  - over the idle title, the main thread's CPU split into the game's update, its draw, and the rest of the
 //    frame (the present and the loop's waiting), with the whole process's CPU beside it;
-//  - the process's CPU while another window holds the keyboard focus;
+//  - the process's CPU while another window holds the keyboard focus, and while the window is unmapped
+//    (minimised, to SDL);
 //  - resident memory at the title.
 //   bench_title_game [--settle S] [--seconds S]   measure; a user must be stored already
 //   bench_title_game --store-user NAME            enter NAME at the first start's name entry and quit
-#include "FocusThief.h"
+#include "OtherXClient.h"
 #include "ProcessProbe.h"
 #include "app/GameApplication.h"
 #include "dxdriver/EngineImpl.h"
@@ -26,8 +27,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <atomic>
+#include <chrono>
 #include <iterator>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -75,7 +79,12 @@ public:
         engine.drawSignal.connect(this, &TitleMeter::onDrawStart);
         m_startedAt = titlebench::monotonicNs();
     }
-    ~TitleMeter() override { engine::gEngine = m_previous; }
+    ~TitleMeter() override {
+        if (m_watcher.joinable()) {
+            m_watcher.join();
+        }
+        engine::gEngine = m_previous;
+    }
 
     int run() {
         const int code = engine.run("", createGameApplication);
@@ -89,7 +98,7 @@ public:
     dxdriver::EngineImpl engine;
 
 private:
-    enum class Phase { Start, Settle, Idle, Unfocusing, UnfocusedSettle, Unfocused, Quitting, Done };
+    enum class Phase { Start, Settle, Idle, Unfocusing, UnfocusedSettle, Unfocused, Minimised, Quitting, Done };
 
     // The title is current, its main menu shown and settled, taking input, and no slide is under way.
     static bool titleInteractive(VelmarisApp& app) {
@@ -211,11 +220,12 @@ private:
             m_titleSeen = true;
             // Drawn after the game's own draw, which is connected by now.
             engine.drawSignal.connect(this, &TitleMeter::onDrawEnd);
-            if (!m_focus.ok()) {
-                fail("cannot move the focus: " + m_focus.error());
+            if (!m_other.ok()) {
+                fail("cannot move the focus: " + m_other.error());
                 return;
             }
-            m_focus.focusWindow(gameWindow());
+            m_gameWindow = gameWindow();
+            m_other.focusWindow(m_gameWindow);
             enter(Phase::Settle, now);
             return;
         case Phase::Settle:
@@ -237,7 +247,7 @@ private:
                 m_idleFps = app.getTargetFps();
                 m_titleMemory = titlebench::readMemory();
                 titlebench::writeMappedList();
-                m_focus.focusOther();
+                m_other.focusOther();
                 enter(Phase::Unfocusing, now);
             }
             return;
@@ -260,6 +270,16 @@ private:
                 m_unfocusedWall = now.wall - m_phaseStart.wall;
                 m_unfocusedProcess = now.process - m_phaseStart.process;
                 m_unfocusedFps = app.getTargetFps();
+                minimise();
+                enter(Phase::Minimised, now);
+            }
+            return;
+        case Phase::Minimised:
+            if (m_minimisedMeasuring) {
+                ++m_minimisedFrames;
+            }
+            if (m_minimisedDone) {
+                m_watcher.join();
                 report();
                 quitThroughTheDialog(app);
             }
@@ -269,6 +289,24 @@ private:
             quitThroughTheDialog(app);
             return;
         }
+    }
+
+    // No frames come while minimised, so a thread of its own measures that time and then maps the window
+    // again.
+    void minimise() {
+        m_other.unmapWindow(m_gameWindow);
+        m_watcher = std::thread([this] {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            const Sample start = Sample::now();
+            m_minimisedMeasuring = true;
+            std::this_thread::sleep_for(std::chrono::duration<double>(m_options.seconds));
+            m_minimisedMeasuring = false;
+            const Sample end = Sample::now();
+            m_minimisedWall = end.wall - start.wall;
+            m_minimisedProcess = end.process - start.process;
+            m_other.mapWindow(m_gameWindow);
+            m_minimisedDone = true;
+        });
     }
 
     void storeUserStep(VelmarisApp& app) {
@@ -328,6 +366,8 @@ private:
         std::printf("unfocused_fps_target=%d frames=%d fps=%.1f\n", m_unfocusedFps, m_unfocusedFrames,
                     m_unfocusedWall > 0 ? m_unfocusedFrames * 1e9 / static_cast<double>(m_unfocusedWall) : 0.0);
         std::printf("unfocused_process_pct=%.2f\n", titlebench::percentOfCore(m_unfocusedProcess, m_unfocusedWall));
+        std::printf("minimised_frames=%d\n", m_minimisedFrames.load());
+        std::printf("minimised_process_pct=%.2f\n", titlebench::percentOfCore(m_minimisedProcess, m_minimisedWall));
         std::printf("rss_mb=%.1f hwm_mb=%.1f\n", static_cast<double>(m_titleMemory.rssKb) / 1024.0,
                     static_cast<double>(m_titleMemory.hwmKb) / 1024.0);
         std::fflush(stdout);
@@ -336,7 +376,7 @@ private:
     Options m_options;
     engine::Engine* m_previous;
     std::int64_t m_mainAt;
-    titlebench::FocusThief m_focus;
+    titlebench::OtherXClient m_other;
     Phase m_phase = Phase::Start;
     Sample m_phaseStart;
     std::int64_t m_startedAt = 0;
@@ -368,6 +408,14 @@ private:
     int m_unfocusedFps = 0;
     std::int64_t m_unfocusedWall = 0;
     std::int64_t m_unfocusedProcess = 0;
+
+    unsigned long m_gameWindow = 0;
+    std::thread m_watcher;
+    std::atomic<bool> m_minimisedMeasuring{false};
+    std::atomic<bool> m_minimisedDone{false};
+    std::atomic<int> m_minimisedFrames{0};
+    std::int64_t m_minimisedWall = 0;
+    std::int64_t m_minimisedProcess = 0;
 };
 
 } // namespace

@@ -4,9 +4,11 @@
 # first with
 #   cmake --preset release
 #   cmake --build build/release -j3 --target content bench_title_launch bench_title_peer bench_title_game
-# Usage: bench/title/measure-title.sh [--reps N] [--seconds S] [--build DIR] [--drop-caches]
+# Usage: bench/title/measure-title.sh [--reps N] [--seconds S] [--build DIR] [--drop-caches] [--render-driver D]
 # Cold starts drop the page cache of the programs' files (every file they had mapped in a warm run) and of the
 # content, file by file; --drop-caches drops the whole page cache instead (root only, slows everyone else).
+# --render-driver sets SDL_RENDER_DRIVER for both programs (e.g. software); SDL picks otherwise.
+# The peer runs at 60 frames a second, as the idle title, and once more at 10, as the unfocused title.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -20,7 +22,8 @@ while [ $# -gt 0 ]; do
     --seconds) seconds=$2; shift 2 ;;
     --build) build=$2; shift 2 ;;
     --drop-caches) drop_all=1; shift ;;
-    *) echo "usage: $0 [--reps N] [--seconds S] [--build DIR] [--drop-caches]" >&2; exit 2 ;;
+    --render-driver) export SDL_RENDER_DRIVER=$2; shift 2 ;;
+    *) echo "usage: $0 [--reps N] [--seconds S] [--build DIR] [--drop-caches] [--render-driver D]" >&2; exit 2 ;;
     esac
 done
 bin="$build/bench/title"
@@ -71,7 +74,8 @@ export QUILLAMOOR_DATA="$build/content"
     exit 1
 }
 
-# run KIND MODE: one start of the peer or the game; its key=value lines go to $work/results/KIND-MODE-N.
+# run_one KIND MODE N: one start of the peer (peer: 60 frames a second, peer10: 10) or the game; its
+# key=value lines go to $work/results/KIND-MODE-N.
 run_one() {
     local kind=$1 mode=$2 n=$3
     local out="$work/results/$kind-$mode-$n"
@@ -81,15 +85,15 @@ run_one() {
             sync
             echo 3 >/proc/sys/vm/drop_caches
         else
-            evict=(--evict "$work/evict-$kind")
+            evict=(--evict "$work/evict-${kind%10}")
         fi
     fi
-    local args=(--seconds "$seconds")
-    if [ "$kind" = peer ]; then
-        "$bin/bench_title_launch" "${evict[@]}" -- "$bin/bench_title_peer" "${args[@]}" >"$out" 2>"$out.err"
-    else
-        "$bin/bench_title_launch" "${evict[@]}" -- "$bin/bench_title_game" "${args[@]}" >"$out" 2>"$out.err"
-    fi || {
+    local program=("$bin/bench_title_game")
+    case "$kind" in
+    peer) program=("$bin/bench_title_peer" --fps 60) ;;
+    peer10) program=("$bin/bench_title_peer" --fps 10) ;;
+    esac
+    "$bin/bench_title_launch" "${evict[@]}" -- "${program[@]}" --seconds "$seconds" >"$out" 2>"$out.err" || {
         echo "$kind $mode run $n failed:" >&2
         cat "$out.err" >&2
         exit 1
@@ -106,6 +110,7 @@ for n in $(seq "$reps"); do
         run_one peer "$mode" "$n"
         run_one game "$mode" "$n"
     done
+    run_one peer10 warm "$n"
 done
 
 # value FILE KEY: the number after KEY= in FILE.
@@ -126,35 +131,40 @@ column_of() {
 echo "renderer: $(grep -o "renderer=.*" "$work/results/peer-warm-1" | cut -d= -f2)"
 echo "repetitions: $reps, measured periods: $seconds s"
 echo
-printf '%-36s %-28s %10s\n' "figure" "runs" "median"
+printf '%-44s %-30s %8s\n' "figure" "runs" "median"
 row() {
     local label=$1 kind=$2 mode=$3 key=$4
     local values
     values=$(column_of "$kind" "$mode" "$key" | tr '\n' ' ')
     # shellcheck disable=SC2086
-    printf '%-36s %-28s %10s\n' "$label" "$values" "$(median $values)"
+    printf '%-44s %-30s %8s\n' "$label" "$values" "$(median $values)"
 }
-row "exec to first frame, peer, warm (ms)" peer warm first_frame_ms
-row "exec to first frame, peer, cold (ms)" peer cold first_frame_ms
-row "exec to title, game, warm (ms)" game warm first_frame_ms
-row "exec to title, game, cold (ms)" game cold first_frame_ms
-row "peer CPU at 60 fps (% core)" peer warm cpu_pct
-row "game idle: update (% core)" game warm idle_update_pct
-row "game idle: draw (% core)" game warm idle_draw_pct
-row "game idle: own = update+draw" game warm idle_own_pct
-row "game idle: present+loop, main thread" game warm idle_rest_pct
-row "game idle: main thread (% core)" game warm idle_main_thread_pct
-row "game idle: process (% core)" game warm idle_process_pct
-row "game idle: frames per second" game warm fps
-row "game unfocused: process (% core)" game warm unfocused_process_pct
-row "game unfocused: target fps" game warm unfocused_fps_target
+for mode in warm cold; do
+    row "peer $mode: exec to main (ms)" peer "$mode" main
+    row "peer $mode: exec to first frame (ms)" peer "$mode" first_frame_ms
+    row "game $mode: exec to main (ms)" game "$mode" main
+    row "game $mode: exec to first frame's update (ms)" game "$mode" first_update
+    row "game $mode: exec to first title frame (ms)" game "$mode" menu_pushed
+    row "game $mode: exec to interactive title (ms)" game "$mode" first_frame_ms
+done
+row "peer at 60 fps: process (% core)" peer warm cpu_pct
+row "peer at 10 fps: process (% core)" peer10 warm cpu_pct
+row "idle title: frames a second" game warm fps
+row "idle title: update (% core)" game warm idle_update_pct
+row "idle title: draw (% core)" game warm idle_draw_pct
+row "idle title: own = update + draw (% core)" game warm idle_own_pct
+row "idle title: present and loop (% core)" game warm idle_rest_pct
+row "idle title: main thread (% core)" game warm idle_main_thread_pct
+row "idle title: process (% core)" game warm idle_process_pct
+row "unfocused: target frames a second" game warm unfocused_fps_target
+row "unfocused: process (% core)" game warm unfocused_process_pct
+row "minimised: frames drawn" game warm minimised_frames
+row "minimised: process (% core)" game warm minimised_process_pct
 row "peer resident (MB)" peer warm rss_mb
-row "game resident at title (MB)" game warm rss_mb
+row "game resident at the title (MB)" game warm rss_mb
 row "game peak resident (MB)" game warm hwm_mb
 echo
-echo "start of the game, warm run 1 (ms from exec): $(grep '^start_ms' "$work/results/game-warm-1" | cut -d' ' -f2-)"
-echo "start of the game, cold run 1 (ms from exec): $(grep '^start_ms' "$work/results/game-cold-1" | cut -d' ' -f2-)"
-echo "cold eviction, run 1: $(cat "$work/results/game-cold-1.err" | grep evicted || echo "whole page cache dropped")"
+echo "cold eviction before the game, run 1: $(grep evicted "$work/results/game-cold-1.err" || echo "whole page cache dropped")"
 echo
 
 goal() {
@@ -181,8 +191,11 @@ own=$(median $(column_of game warm idle_own_pct))
 unfocused=$(median $(column_of game warm unfocused_process_pct))
 # shellcheck disable=SC2046
 rss=$(median $(column_of game warm rss_mb))
-goal "warm start: $(ratio "$warm_game" "$warm_peer") x the peer (goal under 1.5)" "$(check "$(ratio "$warm_game" "$warm_peer")" 1.5)"
-goal "cold start: $(ratio "$cold_game" "$cold_peer") x the peer (goal under 1.5)" "$(check "$(ratio "$cold_game" "$cold_peer")" 1.5)"
+goal "warm start to the interactive title: $(ratio "$warm_game" "$warm_peer") x the peer (goal under 1.5)" "$(check "$(ratio "$warm_game" "$warm_peer")" 1.5)"
+goal "cold start to the interactive title: $(ratio "$cold_game" "$cold_peer") x the peer (goal under 1.5)" "$(check "$(ratio "$cold_game" "$cold_peer")" 1.5)"
 goal "own share at the idle title: $own % (goal under 5)" "$(check "$own" 5)"
+# shellcheck disable=SC2046
+minimised=$(median $(column_of game warm minimised_process_pct))
 goal "unfocused: $unfocused % (goal under 2)" "$(check "$unfocused" 2)"
+goal "minimised: $minimised % (goal under 2)" "$(check "$minimised" 2)"
 goal "resident at the title: $rss MB (goal under 150)" "$(check "$rss" 150)"

@@ -59,6 +59,7 @@ void paint(std::vector<std::uint32_t>& pixels, int frame) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const std::int64_t mainAt = titlebench::monotonicNs();
     Options options;
     if (!parse(argc, argv, options)) {
         std::fprintf(stderr, "usage: bench_title_peer [--seconds S] [--fps F]\n");
@@ -126,6 +127,7 @@ int main(int argc, char** argv) {
     const std::int64_t exec = titlebench::execStartNs();
     std::printf("renderer=%s\n", info.name ? info.name : "?");
     std::printf("first_frame_ms=%.1f\n", exec > 0 ? static_cast<double>(firstFrame - exec) / 1e6 : -1.0);
+    std::printf("start_ms main=%.1f\n", exec > 0 ? static_cast<double>(mainAt - exec) / 1e6 : -1.0);
     std::printf("frames=%d fps=%.1f\n", frames, wall > 0 ? frames * 1e9 / static_cast<double>(wall) : 0.0);
     std::printf("cpu_pct=%.2f\n", titlebench::percentOfCore(cpu, wall));
     std::printf("rss_mb=%.1f hwm_mb=%.1f\n", static_cast<double>(memory.rssKb) / 1024.0,

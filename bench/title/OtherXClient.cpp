@@ -1,11 +1,11 @@
-// The focus moves through Xlib directly: with no window manager on the display, nothing else would move it.
-#include "FocusThief.h"
+// Plain Xlib on a connection of its own; each call waits until the server has done it.
+#include "OtherXClient.h"
 
 #include <X11/Xlib.h>
 
 namespace titlebench {
 
-FocusThief::FocusThief() {
+OtherXClient::OtherXClient() {
     m_display = XOpenDisplay(nullptr);
     if (m_display == nullptr) {
         m_error = "no X display";
@@ -28,7 +28,7 @@ FocusThief::FocusThief() {
     } while (event.type != MapNotify);
 }
 
-FocusThief::~FocusThief() {
+OtherXClient::~OtherXClient() {
     if (m_display == nullptr) {
         return;
     }
@@ -38,12 +38,26 @@ FocusThief::~FocusThief() {
     XCloseDisplay(m_display);
 }
 
-void FocusThief::focusWindow(unsigned long window) {
+void OtherXClient::focusWindow(unsigned long window) {
     if (m_display == nullptr || window == 0) {
         return;
     }
     XSetInputFocus(m_display, window, RevertToParent, CurrentTime);
     XSync(m_display, False);
+}
+
+void OtherXClient::unmapWindow(unsigned long window) {
+    if (m_display != nullptr && window != 0) {
+        XUnmapWindow(m_display, window);
+        XSync(m_display, False);
+    }
+}
+
+void OtherXClient::mapWindow(unsigned long window) {
+    if (m_display != nullptr && window != 0) {
+        XMapWindow(m_display, window);
+        XSync(m_display, False);
+    }
 }
 
 } // namespace titlebench
