@@ -1,7 +1,7 @@
 // The game's title measured in-process: the real engine runs the game from its shipped content; this program
 // watches the frames through the engine's signals and prints
-//  - the time from exec (the launcher's clock reading) to the end of the first frame in which the title is
-//    current and its main menu shown and taking input;
+//  - the time from exec (the launcher's clock reading) to the end of the first frame that draws the title
+//    current and its main menu shown and taking input, and the frames that draw the steps before it;
 //  - over the idle title, the main thread's CPU split into the game's update, its draw, and the rest of the
 //    frame (the present and the loop's waiting), with the whole process's CPU beside it;
 //  - the process's CPU while another window holds the keyboard focus, and while the window is unmapped
@@ -122,6 +122,11 @@ private:
         closeFrame(frameStart);
         m_updateStartThread = frameStart.thread;
         VelmarisApp* const app = getVelmarisAppObject();
+        if (app != nullptr && !m_drawEndConnected) {
+            // After the scene's draw, which the application's init connected.
+            engine.drawSignal.connect(this, &TitleMeter::onDrawEnd);
+            m_drawEndConnected = true;
+        }
         if (m_phase != Phase::Done && m_phase != Phase::Quitting &&
             static_cast<double>(frameStart.wall - m_startedAt) > kGiveUpSeconds * 1e9) {
             fail("gave up waiting");
@@ -157,10 +162,16 @@ private:
         return ring->getSample(ring->size() - 1) * 1000000000 / dxdriver::Timer::kTicksPerSecond;
     }
 
+    // The frame's updates are done here, so what is drawn now is the state seen.
     void onDrawStart(engine::DrawContext*) {
         m_drawStartThread = titlebench::threadCpuNs();
         if (m_counting) {
             m_updateCpu += m_drawStartThread - m_updateStartThread;
+        }
+        VelmarisApp* const app = getVelmarisAppObject();
+        if (m_phase == Phase::Start && app != nullptr && !m_titleSeen) {
+            noteMilestones(*app, titlebench::monotonicNs());
+            m_titleSeen = titleInteractive(*app);
         }
     }
 
@@ -195,7 +206,7 @@ private:
         return info.info.x11.window;
     }
 
-    // Where the start's time goes: the first moment each step of it is seen.
+    // Where the start's time goes: the first frame that draws each step of it.
     void noteMilestones(VelmarisApp& app, std::int64_t now) {
         GenericScreen* const menu = app.getMainMenu();
         const bool steps[] = {true, app.getState() == &app.titleState,
@@ -210,16 +221,12 @@ private:
     void measureStep(VelmarisApp& app, const Sample& now) {
         switch (m_phase) {
         case Phase::Start:
-            noteMilestones(app, now.wall);
-            if (!titleInteractive(app)) {
+            if (!m_titleSeen) {
                 if (app.getUserManager() && app.isScreenShown(app.getUserManager()->getEntryScreen())) {
                     fail("the name entry is shown: store a user first (--store-user)");
                 }
                 return;
             }
-            m_titleSeen = true;
-            // Drawn after the game's own draw, which is connected by now.
-            engine.drawSignal.connect(this, &TitleMeter::onDrawEnd);
             if (!m_other.ok()) {
                 fail("cannot move the focus: " + m_other.error());
                 return;
@@ -347,7 +354,7 @@ private:
         const std::int64_t exec = titlebench::execStartNs();
         std::printf("first_frame_ms=%.1f\n",
                     exec > 0 && m_firstFrameEnd > 0 ? static_cast<double>(m_firstFrameEnd - exec) / 1e6 : -1.0);
-        const char* const names[] = {"main", "first_update", "title_state", "menu_pushed", "menu_shown"};
+        const char* const names[] = {"main", "first_draw", "title_state", "menu_pushed", "menu_shown"};
         std::printf("start_ms");
         std::int64_t times[] = {m_mainAt, m_milestones[0], m_milestones[1], m_milestones[2], m_milestones[3]};
         for (std::size_t i = 0; i < std::size(times); ++i) {
@@ -385,6 +392,7 @@ private:
 
     std::int64_t m_milestones[4] = {};
     bool m_titleSeen = false;
+    bool m_drawEndConnected = false;
     bool m_firstFramePending = false;
     std::int64_t m_firstDrawEnd = 0;
     std::int64_t m_firstFrameEnd = 0;

@@ -60,11 +60,13 @@ if [ ! -s "$work/display" ]; then
     cat "$work/xvfb.log" >&2
     exit 1
 fi
-export DISPLAY=":$(head -n 1 "$work/display")"
+display=$(head -n 1 "$work/display")
+export DISPLAY=":$display"
 export SDL_AUDIODRIVER=dummy
-mkdir -p "$work/data" "$work/run"
+mkdir -p "$work/data" "$work/run" "$work/cache"
 chmod 700 "$work/run"
-export XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run"
+# The cache holds what the GL driver keeps between starts (its compiled shaders).
+export XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run" XDG_CACHE_HOME="$work/cache"
 export QUILLAMOOR_DATA="$build/content"
 
 # A stored user, so that every measured start goes straight to the plain title.
@@ -105,6 +107,7 @@ mkdir -p "$work/results"
 QUILLAMOOR_MAPPED_LIST="$work/evict-peer" run_one peer warm 0
 QUILLAMOOR_MAPPED_LIST="$work/evict-game" run_one game warm 0
 echo "$build/content" >>"$work/evict-game"
+echo "$work/cache" | tee -a "$work/evict-peer" >>"$work/evict-game"
 for n in $(seq "$reps"); do
     for mode in warm cold; do
         run_one peer "$mode" "$n"
@@ -143,7 +146,7 @@ for mode in warm cold; do
     row "peer $mode: exec to main (ms)" peer "$mode" main
     row "peer $mode: exec to first frame (ms)" peer "$mode" first_frame_ms
     row "game $mode: exec to main (ms)" game "$mode" main
-    row "game $mode: exec to first frame's update (ms)" game "$mode" first_update
+    row "game $mode: exec to first frame drawn (ms)" game "$mode" first_draw
     row "game $mode: exec to first title frame (ms)" game "$mode" menu_pushed
     row "game $mode: exec to interactive title (ms)" game "$mode" first_frame_ms
 done
@@ -193,6 +196,8 @@ unfocused=$(median $(column_of game warm unfocused_process_pct))
 rss=$(median $(column_of game warm rss_mb))
 goal "warm start to the interactive title: $(ratio "$warm_game" "$warm_peer") x the peer (goal under 1.5)" "$(check "$(ratio "$warm_game" "$warm_peer")" 1.5)"
 goal "cold start to the interactive title: $(ratio "$cold_game" "$cold_peer") x the peer (goal under 1.5)" "$(check "$(ratio "$cold_game" "$cold_peer")" 1.5)"
+# shellcheck disable=SC2046
+echo "first title frame (before the main menu's fade-in), warm: $(ratio "$(median $(column_of game warm menu_pushed))" "$warm_peer") x the peer, cold: $(ratio "$(median $(column_of game cold menu_pushed))" "$cold_peer") x"
 goal "own share at the idle title: $own % (goal under 5)" "$(check "$own" 5)"
 # shellcheck disable=SC2046
 minimised=$(median $(column_of game warm minimised_process_pct))
