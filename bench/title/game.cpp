@@ -70,6 +70,33 @@ struct Sample {
     }
 };
 
+// One measured period: the main thread's CPU in the game's update, its draw, and the rest of each frame, the
+// present's wall time, and the period's totals.
+struct Period {
+    std::int64_t update = 0;
+    std::int64_t draw = 0;
+    std::int64_t rest = 0;
+    std::int64_t presentWall = 0;
+    int frames = 0;
+    int targetFps = 0;
+    Sample start;
+    Sample end;
+
+    void print(const char* name) const {
+        const std::int64_t wall = end.wall - start.wall;
+        auto share = [wall](std::int64_t cpu) { return titlebench::percentOfCore(cpu, wall); };
+        std::printf("%s_fps_target=%d %s_frames=%d %s_fps=%.1f\n", name, targetFps, name, frames, name,
+                    wall > 0 ? frames * 1e9 / static_cast<double>(wall) : 0.0);
+        std::printf("%s_update_pct=%.2f\n", name, share(update));
+        std::printf("%s_draw_pct=%.2f\n", name, share(draw));
+        std::printf("%s_own_pct=%.2f\n", name, share(update + draw));
+        std::printf("%s_rest_pct=%.2f\n", name, share(rest));
+        std::printf("%s_present_wall_pct=%.2f\n", name, share(presentWall));
+        std::printf("%s_main_thread_pct=%.2f\n", name, share(end.thread - start.thread));
+        std::printf("%s_process_pct=%.2f\n", name, share(end.process - start.process));
+    }
+};
+
 class TitleMeter : public sigslot::HasSlots {
 public:
     TitleMeter(Options options, std::int64_t mainAt)
@@ -147,9 +174,9 @@ private:
             m_firstFramePending = false;
             m_firstFrameEnd = m_firstDrawEnd + presentNsOfLastFrame();
         }
-        if (m_counting && m_drawEndThread != 0) {
-            m_restCpu += frameStart.thread - m_drawEndThread;
-            m_presentWall += presentNsOfLastFrame();
+        if (m_counting != nullptr && m_drawEndThread != 0) {
+            m_counting->rest += frameStart.thread - m_drawEndThread;
+            m_counting->presentWall += presentNsOfLastFrame();
         }
         m_drawEndThread = 0;
     }
@@ -165,8 +192,8 @@ private:
     // The frame's updates are done here, so what is drawn now is the state seen.
     void onDrawStart(engine::DrawContext*) {
         m_drawStartThread = titlebench::threadCpuNs();
-        if (m_counting) {
-            m_updateCpu += m_drawStartThread - m_updateStartThread;
+        if (m_counting != nullptr) {
+            m_counting->update += m_drawStartThread - m_updateStartThread;
         }
         VelmarisApp* const app = getVelmarisAppObject();
         if (m_phase == Phase::Start && app != nullptr && !m_titleSeen) {
@@ -177,9 +204,9 @@ private:
 
     void onDrawEnd(engine::DrawContext*) {
         m_drawEndThread = titlebench::threadCpuNs();
-        if (m_counting) {
-            m_drawCpu += m_drawEndThread - m_drawStartThread;
-            ++m_frames;
+        if (m_counting != nullptr) {
+            m_counting->draw += m_drawEndThread - m_drawStartThread;
+            ++m_counting->frames;
         }
         if (m_firstDrawEnd == 0 && m_titleSeen) {
             m_firstDrawEnd = titlebench::monotonicNs();
@@ -189,6 +216,17 @@ private:
 
     bool elapsed(const Sample& now, double seconds) const {
         return static_cast<double>(now.wall - m_phaseStart.wall) >= seconds * 1e9;
+    }
+
+    void startPeriod(Period& period, const Sample& now) {
+        period.start = now;
+        m_counting = &period;
+    }
+
+    void endPeriod(VelmarisApp& app, const Sample& now) {
+        m_counting->end = now;
+        m_counting->targetFps = app.getTargetFps();
+        m_counting = nullptr;
     }
 
     void enter(Phase phase, const Sample& now) {
@@ -241,17 +279,13 @@ private:
                     fail("the game window did not take the focus");
                     return;
                 }
-                m_counting = true;
+                startPeriod(m_idle, now);
                 enter(Phase::Idle, now);
             }
             return;
         case Phase::Idle:
             if (elapsed(now, m_options.seconds)) {
-                m_counting = false;
-                m_idleWall = now.wall - m_phaseStart.wall;
-                m_idleThread = now.thread - m_phaseStart.thread;
-                m_idleProcess = now.process - m_phaseStart.process;
-                m_idleFps = app.getTargetFps();
+                endPeriod(app, now);
                 m_titleMemory = titlebench::readMemory();
                 titlebench::writeMappedList();
                 m_other.focusOther();
@@ -267,16 +301,13 @@ private:
             return;
         case Phase::UnfocusedSettle:
             if (elapsed(now, 1.0)) {
-                m_unfocusedFrames = 0;
+                startPeriod(m_unfocused, now);
                 enter(Phase::Unfocused, now);
             }
             return;
         case Phase::Unfocused:
-            ++m_unfocusedFrames;
             if (elapsed(now, m_options.seconds)) {
-                m_unfocusedWall = now.wall - m_phaseStart.wall;
-                m_unfocusedProcess = now.process - m_phaseStart.process;
-                m_unfocusedFps = app.getTargetFps();
+                endPeriod(app, now);
                 minimise();
                 enter(Phase::Minimised, now);
             }
@@ -361,18 +392,8 @@ private:
             std::printf(" %s=%.1f", names[i], exec > 0 ? static_cast<double>(times[i] - exec) / 1e6 : -1.0);
         }
         std::printf("\n");
-        std::printf("title_fps_target=%d frames=%d fps=%.1f\n", m_idleFps, m_frames,
-                    m_idleWall > 0 ? m_frames * 1e9 / static_cast<double>(m_idleWall) : 0.0);
-        std::printf("idle_update_pct=%.2f\n", titlebench::percentOfCore(m_updateCpu, m_idleWall));
-        std::printf("idle_draw_pct=%.2f\n", titlebench::percentOfCore(m_drawCpu, m_idleWall));
-        std::printf("idle_own_pct=%.2f\n", titlebench::percentOfCore(m_updateCpu + m_drawCpu, m_idleWall));
-        std::printf("idle_rest_pct=%.2f\n", titlebench::percentOfCore(m_restCpu, m_idleWall));
-        std::printf("idle_present_wall_pct=%.2f\n", titlebench::percentOfCore(m_presentWall, m_idleWall));
-        std::printf("idle_main_thread_pct=%.2f\n", titlebench::percentOfCore(m_idleThread, m_idleWall));
-        std::printf("idle_process_pct=%.2f\n", titlebench::percentOfCore(m_idleProcess, m_idleWall));
-        std::printf("unfocused_fps_target=%d frames=%d fps=%.1f\n", m_unfocusedFps, m_unfocusedFrames,
-                    m_unfocusedWall > 0 ? m_unfocusedFrames * 1e9 / static_cast<double>(m_unfocusedWall) : 0.0);
-        std::printf("unfocused_process_pct=%.2f\n", titlebench::percentOfCore(m_unfocusedProcess, m_unfocusedWall));
+        m_idle.print("idle");
+        m_unfocused.print("unfocused");
         std::printf("minimised_frames=%d\n", m_minimisedFrames.load());
         std::printf("minimised_process_pct=%.2f\n", titlebench::percentOfCore(m_minimisedProcess, m_minimisedWall));
         std::printf("rss_mb=%.1f hwm_mb=%.1f\n", static_cast<double>(m_titleMemory.rssKb) / 1024.0,
@@ -397,25 +418,14 @@ private:
     std::int64_t m_firstDrawEnd = 0;
     std::int64_t m_firstFrameEnd = 0;
 
-    bool m_counting = false;
+    Period* m_counting = nullptr;
     std::int64_t m_updateStartThread = 0;
     std::int64_t m_drawStartThread = 0;
     std::int64_t m_drawEndThread = 0;
-    std::int64_t m_updateCpu = 0;
-    std::int64_t m_drawCpu = 0;
-    std::int64_t m_restCpu = 0;
-    std::int64_t m_presentWall = 0;
-    int m_frames = 0;
-    int m_idleFps = 0;
-    std::int64_t m_idleWall = 0;
-    std::int64_t m_idleThread = 0;
-    std::int64_t m_idleProcess = 0;
+    Period m_idle;
+    Period m_unfocused;
     titlebench::Memory m_titleMemory;
 
-    int m_unfocusedFrames = 0;
-    int m_unfocusedFps = 0;
-    std::int64_t m_unfocusedWall = 0;
-    std::int64_t m_unfocusedProcess = 0;
 
     unsigned long m_gameWindow = 0;
     std::thread m_watcher;

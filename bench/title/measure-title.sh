@@ -118,7 +118,7 @@ done
 
 # value FILE KEY: the number after KEY= in FILE.
 value() {
-    grep -o "$2=[-0-9.]*" "$1" | head -n 1 | cut -d= -f2
+    grep -oE "(^| )$2=[-0-9.]*" "$1" | head -n 1 | cut -d= -f2
 }
 # median of the arguments.
 median() {
@@ -152,7 +152,7 @@ for mode in warm cold; do
 done
 row "peer at 60 fps: process (% core)" peer warm cpu_pct
 row "peer at 10 fps: process (% core)" peer10 warm cpu_pct
-row "idle title: frames a second" game warm fps
+row "idle title: frames a second" game warm idle_fps
 row "idle title: update (% core)" game warm idle_update_pct
 row "idle title: draw (% core)" game warm idle_draw_pct
 row "idle title: own = update + draw (% core)" game warm idle_own_pct
@@ -160,6 +160,11 @@ row "idle title: present and loop (% core)" game warm idle_rest_pct
 row "idle title: main thread (% core)" game warm idle_main_thread_pct
 row "idle title: process (% core)" game warm idle_process_pct
 row "unfocused: target frames a second" game warm unfocused_fps_target
+row "unfocused: frames a second" game warm unfocused_fps
+row "unfocused: update (% core)" game warm unfocused_update_pct
+row "unfocused: draw (% core)" game warm unfocused_draw_pct
+row "unfocused: present and loop (% core)" game warm unfocused_rest_pct
+row "unfocused: main thread (% core)" game warm unfocused_main_thread_pct
 row "unfocused: process (% core)" game warm unfocused_process_pct
 row "minimised: frames drawn" game warm minimised_frames
 row "minimised: process (% core)" game warm minimised_process_pct
