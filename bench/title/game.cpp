@@ -23,12 +23,12 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <atomic>
-#include <chrono>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -65,9 +65,7 @@ struct Sample {
     std::int64_t thread = 0;
     std::int64_t process = 0;
 
-    static Sample now() {
-        return {titlebench::monotonicNs(), titlebench::threadCpuNs(), titlebench::processCpuNs()};
-    }
+    static Sample now() { return {titlebench::monotonicNs(), titlebench::threadCpuNs(), titlebench::processCpuNs()}; }
 };
 
 // One measured period: the main thread's CPU in the game's update, its draw, and the rest of each frame, the
@@ -247,8 +245,8 @@ private:
     // Where the start's time goes: the first frame that draws each step of it.
     void noteMilestones(VelmarisApp& app, std::int64_t now) {
         GenericScreen* const menu = app.getMainMenu();
-        const bool steps[] = {true, app.getState() == &app.titleState,
-                              menu && app.isScreenShown(menu), menu && menu->getState() == GenericScreen::kShown};
+        const bool steps[] = {true, app.getState() == &app.titleState, menu && app.isScreenShown(menu),
+                              menu && menu->getState() == GenericScreen::kShown};
         for (std::size_t i = 0; i < std::size(steps); ++i) {
             if (steps[i] && m_milestones[i] == 0) {
                 m_milestones[i] = now;
@@ -425,7 +423,6 @@ private:
     Period m_idle;
     Period m_unfocused;
     titlebench::Memory m_titleMemory;
-
 
     unsigned long m_gameWindow = 0;
     std::thread m_watcher;

@@ -122,7 +122,8 @@ value() {
 }
 # median of the arguments.
 median() {
-    printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.2f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+    printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 }
+        END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.2f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 column_of() {
     local kind=$1 mode=$2 key=$3 n
@@ -172,7 +173,8 @@ row "peer resident (MB)" peer warm rss_mb
 row "game resident at the title (MB)" game warm rss_mb
 row "game peak resident (MB)" game warm hwm_mb
 echo
-echo "cold eviction before the game, run 1: $(grep evicted "$work/results/game-cold-1.err" || echo "whole page cache dropped")"
+evicted=$(grep evicted "$work/results/game-cold-1.err" || echo "whole page cache dropped")
+echo "cold eviction before the game, run 1: $evicted"
 echo
 
 goal() {
@@ -199,10 +201,16 @@ own=$(median $(column_of game warm idle_own_pct))
 unfocused=$(median $(column_of game warm unfocused_process_pct))
 # shellcheck disable=SC2046
 rss=$(median $(column_of game warm rss_mb))
-goal "warm start to the interactive title: $(ratio "$warm_game" "$warm_peer") x the peer (goal under 1.5)" "$(check "$(ratio "$warm_game" "$warm_peer")" 1.5)"
-goal "cold start to the interactive title: $(ratio "$cold_game" "$cold_peer") x the peer (goal under 1.5)" "$(check "$(ratio "$cold_game" "$cold_peer")" 1.5)"
+warm_ratio=$(ratio "$warm_game" "$warm_peer")
+cold_ratio=$(ratio "$cold_game" "$cold_peer")
+goal "warm start to the interactive title: $warm_ratio x the peer (goal under 1.5)" "$(check "$warm_ratio" 1.5)"
+goal "cold start to the interactive title: $cold_ratio x the peer (goal under 1.5)" "$(check "$cold_ratio" 1.5)"
 # shellcheck disable=SC2046
-echo "first title frame (before the main menu's fade-in), warm: $(ratio "$(median $(column_of game warm menu_pushed))" "$warm_peer") x the peer, cold: $(ratio "$(median $(column_of game cold menu_pushed))" "$cold_peer") x"
+warm_title=$(median $(column_of game warm menu_pushed))
+# shellcheck disable=SC2046
+cold_title=$(median $(column_of game cold menu_pushed))
+echo "first title frame (before the main menu's fade-in): warm $(ratio "$warm_title" "$warm_peer") x the peer," \
+    "cold $(ratio "$cold_title" "$cold_peer") x"
 goal "own share at the idle title: $own % (goal under 5)" "$(check "$own" 5)"
 # shellcheck disable=SC2046
 minimised=$(median $(column_of game warm minimised_process_pct))

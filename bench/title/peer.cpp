@@ -51,7 +51,8 @@ void paint(std::vector<std::uint32_t>& pixels, int frame) {
         if (y != band && y != (band + kHeight - 4) % kHeight) {
             continue;
         }
-        const std::uint32_t colour = y == band ? 0xffffffffu : 0xff000000u | static_cast<std::uint32_t>(y * 255 / kHeight);
+        const std::uint32_t colour =
+            y == band ? 0xffffffffu : 0xff000000u | static_cast<std::uint32_t>(y * 255 / kHeight);
         std::fill(pixels.begin() + y * kWidth, pixels.begin() + (y + 1) * kWidth, colour);
     }
 }
@@ -69,12 +70,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_title_peer: %s\n", SDL_GetError());
         return 1;
     }
-    SDL_Window* window = SDL_CreateWindow("peer", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
-                                          SDL_WINDOW_SHOWN);
+    SDL_Window* window =
+        SDL_CreateWindow("peer", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight, SDL_WINDOW_SHOWN);
     SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
-    SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                                        SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight)
-                                    : nullptr;
+    SDL_Texture* texture =
+        renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight)
+                 : nullptr;
     if (texture == nullptr) {
         std::fprintf(stderr, "bench_title_peer: %s\n", SDL_GetError());
         return 1;
