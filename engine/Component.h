@@ -151,8 +151,13 @@ protected:
     // The place, scale, turn and opacity part of the draw preparation; defined in PlainDraw.h.
     inline void placeInDrawState(DrawContext* ctx) const;
     bool hasExcludeArea() const {
-        return (int64_t{m_excludeRect.bottom} - m_excludeRect.top) * (int64_t{m_excludeRect.right} - m_excludeRect.left) >=
-               1;
+        // Nearly every component has the unset rectangle, all zeros, which one test finds: every
+        // drawn child asks.
+        const Rect<int>& r = m_excludeRect;
+        if ((r.left | r.top | r.right | r.bottom) == 0) {
+            return false;
+        }
+        return (int64_t{r.bottom} - r.top) * (int64_t{r.right} - r.left) >= 1;
     }
     void markBoundsDirty();
     // refreshFlags (bits) when there is anything to take away: every override does nothing

@@ -9,6 +9,8 @@
 #include "engine/UpdateContext.h"
 
 #include <algorithm>
+#include <cstring>
+#include <immintrin.h>
 #include <typeinfo>
 #include <utility>
 
@@ -32,6 +34,77 @@ template <size_t kLines, size_t kAhead>
             __builtin_prefetch(next + 64 * line);
         }
     }
+}
+
+// The union of many rectangles, kept as two sets of four lanes: a bounds pass unites each child
+// with one load and two vector operations instead of four compares with the union in memory.
+// Lane for lane it picks the edge Rect::unite picks, NaN and signed zero included: minps and
+// maxps give their second operand unless the first is strictly beyond it.
+class RectUnion {
+public:
+    explicit RectUnion(const Rect<float>& start) : m_low(load(start)), m_high(m_low) {}
+
+    void add(const Rect<float>& r) {
+        const __m128 v = load(r);
+        m_low = _mm_min_ps(v, m_low);
+        m_high = _mm_max_ps(v, m_high);
+    }
+    // Left and top from the low lanes, right and bottom from the high ones.
+    Rect<float> get() const {
+        alignas(16) float low[4];
+        alignas(16) float high[4];
+        _mm_store_ps(low, m_low);
+        _mm_store_ps(high, m_high);
+        return {low[0], low[1], high[2], high[3]};
+    }
+
+private:
+    static_assert(sizeof(Rect<float>) == 4 * sizeof(float));
+    static __m128 load(const Rect<float>& r) {
+        __m128 v;
+        std::memcpy(&v, &r, sizeof v);
+        return v;
+    }
+
+    __m128 m_low;
+    __m128 m_high;
+};
+
+// The update and bounds passes find most children with nothing to do. Runs of them are passed in
+// these loops, which call nothing and so keep the list in registers, each returning the index of
+// the first child that has work (or the count).
+
+// Children that neither update nor leave; their subtree flags are gathered.
+size_t passIdleUpdates(const std::vector<Component*>& children, size_t i, uint32_t& gathered) {
+    const size_t count = children.size();
+    for (; i < count; ++i) {
+        prefetchAhead<2, 16>(children, i);
+        const Component* child = children[i];
+        const uint32_t live = ~child->suppressedFlags;
+        const uint32_t own = child->getOwnFlags() & live;
+        const bool updates = (child->getSubtreeFlags() & live & kUpdateWanted) != 0 &&
+                             (own & (kFlagHasOpacity | kFlagUpdateTransparent)) != 0;
+        if (updates || (own & kFlagRemovePending)) {
+            break;
+        }
+        gathered |= child->getSubtreeFlags();
+    }
+    return i;
+}
+
+// Children whose bounds are up to date; their bounds are united and their subtree flags gathered.
+size_t passCleanBounds(const std::vector<Component*>& children, size_t i, RectUnion& bounds, uint32_t& gathered) {
+    const size_t count = children.size();
+    for (; i < count; ++i) {
+        prefetchAhead<2, 16>(children, i);
+        const Component* child = children[i];
+        if (child->getSubtreeFlags() & ~child->suppressedFlags & kFlagBoundsDirty) {
+            break;
+        }
+        bounds.add(child->getBounds());
+        gathered |= child->getSubtreeFlags();
+    }
+    return i;
 }
 
 } // namespace
@@ -86,6 +159,8 @@ void Container::draw(DrawContext* ctx) {
     // By index, and removals hold their child until the pass ends: a child's draw may empty
     // this list or drop the child itself.
     const HoldRemoved depth(*this);
+    // This container's placement, read again after any child that draws with a pushed state.
+    Placement around = Placement::of(ctx->getState());
     for (size_t i = 0; i < m_children.size(); ++i) {
         prefetchAhead<3, 8>(m_children, i);
         Component* child = m_children[i];
@@ -96,7 +171,7 @@ void Container::draw(DrawContext* ctx) {
         }
         // Most children are plain images: they skip the copy of the whole state.
         if (typeid(*child) == typeid(Image) && child->preparesOnlyPlacement()) {
-            static_cast<Image*>(child)->drawPlaced(ctx);
+            static_cast<Image*>(child)->drawPlaced(ctx, around);
             continue;
         }
         ctx->pushState();
@@ -104,6 +179,7 @@ void Container::draw(DrawContext* ctx) {
         child->draw(ctx);
         // Popping also cuts the clip region back to what the restored state had.
         ctx->popState();
+        around = Placement::of(ctx->getState());
     }
 }
 
@@ -135,8 +211,11 @@ void Container::update(UpdateContext* ctx) {
     const Vector2<float> position = getPosition();
     ctx->offset += position;
     size_t i = 0;
-    while (i < m_children.size()) {
-        prefetchAhead<2, 16>(m_children, i);
+    for (;;) {
+        i = passIdleUpdates(m_children, i, gathered);
+        if (i >= m_children.size()) {
+            break;
+        }
         Component* child = m_children[i];
         const uint32_t live = ~child->suppressedFlags;
         if ((child->getSubtreeFlags() & live & kUpdateWanted) &&
@@ -183,17 +262,18 @@ void Container::updateBounds() {
     beginPass();
     const uint32_t edits = m_edits;
     uint32_t gathered = 0;
-    Rect<float> b = m_localBounds;
-    for (size_t i = 0; i < m_children.size(); ++i) {
-        prefetchAhead<2, 16>(m_children, i);
-        Component* child = m_children[i];
-        if (child->getSubtreeFlags() & ~child->suppressedFlags & kFlagBoundsDirty) {
-            child->updateBounds();
+    RectUnion b(m_localBounds);
+    for (size_t i = 0;; ++i) {
+        i = passCleanBounds(m_children, i, b, gathered);
+        if (i >= m_children.size()) {
+            break;
         }
-        b.unite(child->getBounds());
+        Component* child = m_children[i];
+        child->updateBounds();
+        b.add(child->getBounds());
         gathered |= child->getSubtreeFlags();
     }
-    m_bounds = placeScaled(b, getPosition());
+    m_bounds = placeScaled(b.get(), getPosition());
     endPassGathered(gathered, edits, kFlagBoundsDirty);
     refreshHeld(kFlagBoundsDirty);
 }

@@ -60,7 +60,8 @@ private:
     struct HoldRemoved {
         explicit HoldRemoved(Container& c) : container(c) { ++container.m_drawDepth; }
         ~HoldRemoved() {
-            if (--container.m_drawDepth == 0) {
+            // Tested here: the update loop ends one of these for every child it updates.
+            if (--container.m_drawDepth == 0 && !container.m_heldWhileDrawing.empty()) {
                 container.releaseHeld();
             }
         }

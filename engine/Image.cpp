@@ -37,7 +37,7 @@ void Image::setSourceRect(const Rect<int>& rect) {
 }
 
 void Image::draw(DrawContext* ctx) {
-    drawSurface(ctx);
+    drawSurface(ctx, false);
 }
 
 void Image::updateBounds() {

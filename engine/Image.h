@@ -5,6 +5,8 @@
 
 namespace engine {
 
+struct Placement;
+
 class Image : public Component {
 public:
     Image();
@@ -22,9 +24,10 @@ public:
 
     std::string getClassName() override { return "Image"; }
     // Draws as a pushed state, prepareDraw and draw would, when the preparation changes only the
-    // placement: those fields are put back afterwards instead of the whole state being copied.
-    // Defined in PlainDraw.h, for the container's draw loop.
-    inline void drawPlaced(DrawContext* ctx);
+    // placement: those fields are put back to around, which must be the placement of the current
+    // state, instead of the whole state being copied. Defined in PlainDraw.h, for the container's
+    // draw loop.
+    inline void drawPlaced(DrawContext* ctx, const Placement& around);
     void draw(DrawContext* ctx) override;
     // The extent of the surface around the position; mirroring keeps the unmirrored extent.
     void updateBounds() override;
@@ -33,7 +36,8 @@ public:
     void applyPixelFx(PixelFx* fx, const Rect<float>& rect) override;
 
 private:
-    inline void drawSurface(DrawContext* ctx);
+    // knownShown skips the test of the visible flag that the caller has just made.
+    inline void drawSurface(DrawContext* ctx, bool knownShown);
 
     // The surface first: every draw reads it, beside the component's fields.
     Ref<Surface> m_surface;

@@ -23,8 +23,8 @@ namespace engine {
     state.opacity *= std::clamp(m_opacity, 0.0f, 1.0f);
 }
 
-[[gnu::always_inline]] inline void Image::drawSurface(DrawContext* ctx) {
-    const bool shown = (m_subtreeFlags & ~suppressedFlags & kFlagVisible) != 0;
+[[gnu::always_inline]] inline void Image::drawSurface(DrawContext* ctx, bool knownShown) {
+    const bool shown = knownShown || (m_subtreeFlags & ~suppressedFlags & kFlagVisible) != 0;
     const bool allowed = !ctx->isRestrictedMode() || (m_ownFlags & ~suppressedFlags & kFlagRestrictedDraw) != 0;
     if (shown && m_surface && allowed) {
         if (m_useSourceRect) {
@@ -36,22 +36,34 @@ namespace engine {
     refreshHeld(kFlagVisible);
 }
 
+// The part of a draw state that a plain image's preparation changes.
+struct Placement {
+    Vector2<float> translation;
+    Vector2<float> scale;
+    float rotation;
+    float opacity;
+
+    static Placement of(const DrawState& state) {
+        return {state.translation, state.scale, state.rotation, state.opacity};
+    }
+    void restore(DrawState& state) const {
+        state.translation = translation;
+        state.scale = scale;
+        state.rotation = rotation;
+        state.opacity = opacity;
+    }
+};
+
 // As a pushed state, prepareDraw and draw would do it, for an image whose preparation changes
-// only the placement: those fields are put back afterwards instead of the whole state being
-// copied and dropped.
-[[gnu::always_inline]] inline void Image::drawPlaced(DrawContext* ctx) {
-    DrawState& state = ctx->getState();
-    const Vector2<float> translation = state.translation;
-    const Vector2<float> scale = state.scale;
-    const float turn = state.rotation;
-    const float opacity = state.opacity;
+// only the placement: those fields are put back to around, the container's placement, afterwards
+// instead of the whole state being copied and dropped. The container reads around once for a run
+// of such children: restoring from a copy it holds, rather than from one read back from the state
+// each time, spares the draw loop a chain of loads and stores from one child to the next. The
+// container has found the image shown before it calls this, and the placement changes no flag.
+[[gnu::always_inline]] inline void Image::drawPlaced(DrawContext* ctx, const Placement& around) {
     placeInDrawState(ctx);
-    drawSurface(ctx);
-    DrawState& after = ctx->getState();
-    after.translation = translation;
-    after.scale = scale;
-    after.rotation = turn;
-    after.opacity = opacity;
+    drawSurface(ctx, true);
+    around.restore(ctx->getState());
 }
 
 } // namespace engine

@@ -11,8 +11,10 @@
 #include "tests/support/RecordingDrawContext.h"
 #include "tests/support/TestEngine.h"
 
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -202,6 +204,32 @@ TEST(BoundsPassTest, RecomputesOnlyDirtySubtrees) {
     EXPECT_EQ(t.sibling->boundsPasses, 0);
     EXPECT_EQ(t.root->getBounds(), (Rect<float>(0, 0, 60, 10)));
     EXPECT_EQ(t.root->getSubtreeFlags(), 0x40u);
+}
+
+TEST(BoundsPassTest, ChildrenUniteAsRectUniteDoesWhateverTheirEdges) {
+    // The pass unites children several edges at a time; a NaN edge must still be passed over when
+    // a child brings it and kept when the local bounds start with it, as Rect::unite does.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Rect<float> extents[] = {{2, 3, 5, 6}, {nan, 1, 9, nan}, {-4, nan, nan, 7}, {1, -2, 3, 8}};
+    for (const Rect<float>& local : {Rect<float>(1, 1, 2, 2), Rect<float>(nan, 1, 2, nan)}) {
+        Ref<Container> box(new Container);
+        box->setLocalBounds(local);
+        Rect<float> expected = local;
+        for (const Rect<float>& extent : extents) {
+            box->addChild(Ref<ProbeComponent>(new ProbeComponent("child", extent)).get());
+            expected.unite(extent);
+        }
+        box->updateBounds();
+        const Rect<float>& got = box->getBounds();
+        const float edges[4][2] = {{got.left, expected.left},
+                                   {got.top, expected.top},
+                                   {got.right, expected.right},
+                                   {got.bottom, expected.bottom}};
+        for (const auto& edge : edges) {
+            EXPECT_TRUE(edge[0] == edge[1] || (std::isnan(edge[0]) && std::isnan(edge[1])))
+                << edge[0] << " against " << edge[1];
+        }
+    }
 }
 
 TEST(PrepareDrawTest, ComponentComposesOntoTheInheritedState) {
@@ -481,12 +509,13 @@ TEST(DrawPassTest, ChildrenDrawInOrderWithTheirOwnStateAndClipUndone) {
 
 TEST(DrawPassTest, PlainImagesDrawInTheStateAPushedOneWouldHave) {
     // The second image's smoothing type 2 turns smoothing off, as it already is: it takes the general
-    // path and must record the same state as the first, which skips the state copy.
+    // path and must record the same state as the first and third, which skip the state copy.
     Ref<testsupport::MemorySurface> surface(new testsupport::MemorySurface(4, 4));
     Ref<Container> box(new Container);
     box->setPosition(10.0f, 20.0f);
     box->setScale(2.0f, 2.0f);
-    Ref<engine::Image> images[2] = {Ref<engine::Image>(new engine::Image(surface.get())),
+    Ref<engine::Image> images[3] = {Ref<engine::Image>(new engine::Image(surface.get())),
+                                    Ref<engine::Image>(new engine::Image(surface.get())),
                                     Ref<engine::Image>(new engine::Image(surface.get()))};
     for (const Ref<engine::Image>& image : images) {
         image->setPosition(3.0f, 4.0f);
@@ -504,7 +533,7 @@ TEST(DrawPassTest, PlainImagesDrawInTheStateAPushedOneWouldHave) {
     const engine::DrawState before = ctx->getState();
     box->draw(ctx.get());
     const std::vector<const testsupport::RecordingDrawContext::Call*> drawn = ctx->images();
-    ASSERT_EQ(drawn.size(), 2u);
+    ASSERT_EQ(drawn.size(), 3u);
     for (const testsupport::RecordingDrawContext::Call* call : drawn) {
         EXPECT_EQ(call->state.translation, (engine::Vector2<float>(16.0f, 28.0f)));
         EXPECT_EQ(call->state.scale, (engine::Vector2<float>(1.0f, 3.0f)));
