@@ -172,12 +172,12 @@ int scanList(std::string_view text, std::array<T, N>& values, bool& whole, char 
 }
 
 // Data that reads as something other than what was written is worth a word; the value read stands.
-void warnNotNumbers(const std::string& key, const std::string& value) {
-    dataWarningf("NOT A NUMBER: ATTRIBUTE \"%s\" = \"%s\"", key.c_str(), value.c_str());
+void warnNotNumbers(std::string_view key, const std::string& value) {
+    dataWarningf("NOT A NUMBER: ATTRIBUTE \"%s\" = \"%s\"", std::string(key).c_str(), value.c_str());
 }
 
 template <typename T>
-T readNumber(const std::string& key, const std::string& value, T result) {
+T readNumber(std::string_view key, const std::string& value, T result) {
     NumberScanner scanner(value);
     if (!scanner.read(result) || !scanner.atEnd()) {
         warnNotNumbers(key, value);
@@ -238,7 +238,7 @@ void Params::setBool(const std::string& key, bool flag) {
     set(key, flag ? "true" : "false");
 }
 
-bool Params::has(const std::string& key) const {
+bool Params::has(std::string_view key) const {
     return find(key) != nullptr;
 }
 
@@ -261,12 +261,12 @@ void Params::lowerCaseValues() {
     }
 }
 
-std::string Params::getString(const std::string& key, const std::string& def) const {
+std::string Params::getString(std::string_view key, const std::string& def) const {
     const std::string* value = find(key);
     return value ? *value : def;
 }
 
-int Params::getInt(const std::string& key, int def) const {
+int Params::getInt(std::string_view key, int def) const {
     const std::string* value = find(key);
     if (!value) {
         return def;
@@ -274,7 +274,7 @@ int Params::getInt(const std::string& key, int def) const {
     return readNumber(key, *value, 0);
 }
 
-float Params::getFloat(const std::string& key, float def) const {
+float Params::getFloat(std::string_view key, float def) const {
     const std::string* value = find(key);
     if (!value) {
         return def;
@@ -282,7 +282,7 @@ float Params::getFloat(const std::string& key, float def) const {
     return readNumber(key, *value, 0.0f);
 }
 
-bool Params::getBool(const std::string& key, bool def) const {
+bool Params::getBool(std::string_view key, bool def) const {
     const std::string* value = find(key);
     if (!value) {
         return def;
@@ -296,7 +296,7 @@ bool Params::getBool(const std::string& key, bool def) const {
     return def;
 }
 
-RandomRange Params::getRange(const std::string& key, const RandomRange& def) const {
+RandomRange Params::getRange(std::string_view key, const RandomRange& def) const {
     const std::string* value = find(key);
     if (!value) {
         return def;
@@ -318,7 +318,7 @@ RandomRange Params::getRange(const std::string& key, const RandomRange& def) con
     return range;
 }
 
-Vector2<float> Params::getVector2f(const std::string& key, const Vector2<float>& def) const {
+Vector2<float> Params::getVector2f(std::string_view key, const Vector2<float>& def) const {
     const std::string* value = find(key);
     if (!value) {
         return def;
@@ -332,7 +332,7 @@ Vector2<float> Params::getVector2f(const std::string& key, const Vector2<float>&
     return {components[0], components[1]};
 }
 
-Vector2<int> Params::getVector2i(const std::string& key, const Vector2<int>& def) const {
+Vector2<int> Params::getVector2i(std::string_view key, const Vector2<int>& def) const {
     const std::string* value = find(key);
     if (!value) {
         return def;
@@ -346,7 +346,7 @@ Vector2<int> Params::getVector2i(const std::string& key, const Vector2<int>& def
     return {components[0], components[1]};
 }
 
-Rect<int> Params::getRect(const std::string& key, const Rect<int>& def) const {
+Rect<int> Params::getRect(std::string_view key, const Rect<int>& def) const {
     const std::string* value = find(key);
     if (!value) {
         return def;
@@ -360,7 +360,7 @@ Rect<int> Params::getRect(const std::string& key, const Rect<int>& def) const {
     return {edges[0], edges[1], edges[2], edges[3]};
 }
 
-Color Params::getColor(const std::string& key, const Color& def) const {
+Color Params::getColor(std::string_view key, const Color& def) const {
     const std::string* value = find(key);
     if (!value) {
         return def;
@@ -379,7 +379,7 @@ Color Params::getColor(const std::string& key, const Color& def) const {
     return {scaled(channels[0]), scaled(channels[1]), scaled(channels[2]), count == 4 ? scaled(channels[3]) : def.a};
 }
 
-Alignment Params::getAlignment(const std::string& key, Alignment def) const {
+Alignment Params::getAlignment(std::string_view key, Alignment def) const {
     const std::string* value = find(key);
     if (!value) {
         return def;
@@ -393,8 +393,13 @@ Alignment Params::getAlignment(const std::string& key, Alignment def) const {
     return def;
 }
 
-const std::string* Params::find(const std::string& key) const {
-    const auto it = m_entries.find(toLowerCopy(key));
+const std::string* Params::find(std::string_view key) const {
+    // Keys in code are written in lower case already; only the others need a lowered copy. Letters
+    // beyond ASCII take the copy too, as toLower alone knows their lower case.
+    const bool lower = std::none_of(key.begin(), key.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || static_cast<unsigned char>(c) >= 0x80;
+    });
+    const auto it = lower ? m_entries.find(key) : m_entries.find(toLowerCopy(std::string(key)));
     return it == m_entries.end() ? nullptr : &it->second;
 }
 

@@ -8,8 +8,10 @@
 #include "engine/Rect.h"
 #include "engine/Vector2.h"
 
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -26,7 +28,7 @@ using Alignment = int;
 // A copy is a new object whose reference count starts at 0.
 class Params : public Object {
 public:
-    using Entries = std::map<std::string, std::string>;
+    using Entries = std::map<std::string, std::string, std::less<>>;
 
     // Stores value under key, replacing an earlier value; the XML parser calls it per attribute.
     void addAttribute(const std::string& key, const std::string& value);
@@ -38,34 +40,34 @@ public:
     void set(const std::string& key, const std::string& value);
     // Stores "true" or "false".
     void setBool(const std::string& key, bool flag);
-    bool has(const std::string& key) const;
+    bool has(std::string_view key) const;
     void clear();
     // Writes every entry into other, replacing other's values for equal keys and keeping the rest.
     void copyTo(Params& other) const;
     void lowerCaseValues();
 
-    std::string getString(const std::string& key, const std::string& def) const;
+    std::string getString(std::string_view key, const std::string& def) const;
     // Leading white space, an optional sign and the digits up to the first other character:
     // "12px" gives 12, text without digits gives 0.
-    int getInt(const std::string& key, int def) const;
+    int getInt(std::string_view key, int def) const;
     // The same for a decimal number with optional fraction and exponent; no number gives 0.
-    float getFloat(const std::string& key, float def) const;
+    float getFloat(std::string_view key, float def) const;
     // True for exactly "true", false for exactly "false", the default for anything else.
-    bool getBool(const std::string& key, bool def) const;
+    bool getBool(std::string_view key, bool def) const;
     // "(min, max)", where each end that cannot be read keeps the default's; otherwise one number
     // (the default's min when unreadable) that becomes both ends.
-    RandomRange getRange(const std::string& key, const RandomRange& def) const;
+    RandomRange getRange(std::string_view key, const RandomRange& def) const;
     // "x, y" and "left, top, right, bottom": blanks around the commas are optional; reading stops
     // at the first component that fails, and every component not read keeps the default's.
-    Vector2<float> getVector2f(const std::string& key, const Vector2<float>& def) const;
-    Vector2<int> getVector2i(const std::string& key, const Vector2<int>& def) const;
-    Rect<int> getRect(const std::string& key, const Rect<int>& def) const;
+    Vector2<float> getVector2f(std::string_view key, const Vector2<float>& def) const;
+    Vector2<int> getVector2i(std::string_view key, const Vector2<int>& def) const;
+    Rect<int> getRect(std::string_view key, const Rect<int>& def) const;
     // "r, g, b" or "r, g, b, a" as integers scaled by 1/255 and not clamped; with three numbers
     // alpha keeps the default's, with fewer than three the default is returned.
-    Color getColor(const std::string& key, const Color& def) const;
+    Color getColor(std::string_view key, const Color& def) const;
     // The names upperleft 0, center 1, bottomcenter 2, topcenter 3, upperright 4, lowerleft 5 and
     // lowerright 6, in any letter case; any other text gives the default.
-    Alignment getAlignment(const std::string& key, Alignment def) const;
+    Alignment getAlignment(std::string_view key, Alignment def) const;
 
     const Entries& entries() const { return m_entries; }
     Entries::const_iterator begin() const { return m_entries.begin(); }
@@ -73,7 +75,7 @@ public:
 
 private:
     // The value stored under key, or null.
-    const std::string* find(const std::string& key) const;
+    const std::string* find(std::string_view key) const;
 
     Entries m_entries;
 };

@@ -35,7 +35,7 @@ void DataSet::reportUnused() {
     if (engine) {
         engine->debugPrintf("\nFreeing DataSet: \"%s\" -----------------\n", m_name.c_str());
         engine->debugPrintf("Unused Entries:\n");
-        for (const auto& [key, item] : m_items) {
+        for (const auto& [key, stored] : m_items) {
             if (!m_used.count(key)) {
                 engine->debugPrintf("%s\n", key.c_str());
             }
@@ -50,7 +50,6 @@ void DataSet::reportUnused() {
     m_parent = nullptr;
     m_theme = nullptr;
     m_items.clear();
-    m_writtenNames.clear();
     m_used.clear();
     if (engine) {
         // Memory is not measured; the figures keep the report's layout.
@@ -71,15 +70,17 @@ std::string DataSet::normaliseKey(const std::string& name) {
 
 bool DataSet::addItem(const std::string& name, IBaseDataItem* item) {
     std::string written = engine::trim(name);
-    std::string key = normaliseKey(name);
+    std::string key = written;
+    engine::toLower(key);
     std::string replaced;
     {
         const std::lock_guard guard(m_lock);
-        const auto [stored, inserted] = m_writtenNames.try_emplace(key, written);
-        if (!inserted && stored->second != written) {
-            replaced = std::exchange(stored->second, written);
+        const auto [stored, inserted] = m_items.try_emplace(std::move(key));
+        if (!inserted && stored->second.writtenName != written) {
+            replaced = stored->second.writtenName;
         }
-        m_items[std::move(key)] = item;
+        stored->second.item = item;
+        stored->second.writtenName = written;
     }
     // The set cannot keep both; one of them is most likely a slip in the data.
     if (!replaced.empty()) {
@@ -103,7 +104,7 @@ IBaseDataItem* DataSet::findItem(const std::string& name) {
         const auto found = m_items.find(key);
         if (found != m_items.end()) {
             m_used.insert(key);
-            return found->second.get();
+            return found->second.item.get();
         }
     }
     const engine::Ref<DataSet> parent = lookupParent();
@@ -117,10 +118,10 @@ int DataSet::findItemsMatching(std::vector<engine::Ref<IBaseDataItem>>& out, con
     int count = 0;
     {
         const std::lock_guard guard(m_lock);
-        for (const auto& [key, item] : m_items) {
+        for (const auto& [key, stored] : m_items) {
             if (matches(key, first, second)) {
                 m_used.insert(key);
-                out.emplace_back(item);
+                out.emplace_back(stored.item);
                 ++count;
             }
         }
@@ -168,7 +169,12 @@ engine::Ref<DataSet> DataSet::lookupParent() {
 
 std::vector<DataSet::Entry> DataSet::getEntries() {
     const std::lock_guard guard(m_lock);
-    return {m_items.begin(), m_items.end()};
+    std::vector<Entry> entries;
+    entries.reserve(m_items.size());
+    for (const auto& [key, stored] : m_items) {
+        entries.emplace_back(key, stored.item);
+    }
+    return entries;
 }
 
 void DataSet::push() {

@@ -87,9 +87,12 @@ private:
     std::mutex m_lock;
     engine::Ref<DataSet> m_parent;
     engine::Ref<IDataSetTheme> m_theme;
-    std::map<std::string, engine::Ref<IBaseDataItem>> m_items;
-    // Each key's name as the last item stored under it was written, blanks around it removed.
-    std::map<std::string, std::string> m_writtenNames;
+    struct Stored {
+        engine::Ref<IBaseDataItem> item;
+        // The name as the last item stored under the key was written, blanks around it removed.
+        std::string writtenName;
+    };
+    std::map<std::string, Stored> m_items;
     std::set<std::string> m_used;
     std::string m_name;
     int m_reportOnDestroy;
