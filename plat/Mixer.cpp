@@ -6,12 +6,19 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE__) && defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
 namespace plat {
 
 namespace {
 
 // Frames mixed per pass, so the sums fit a small array on the stack.
 constexpr size_t kChunkFrames = 512;
+// Voices whose gains are worked out once per render rather than once per pass; any beyond
+// this count pay the powers again on each pass.
+constexpr size_t kCachedGains = 32;
 
 struct Gains {
     float left;
@@ -30,36 +37,66 @@ Gains gainsOf(const Mixer::VoiceState& voice) {
     return {static_cast<float>(left), static_cast<float>(right)};
 }
 
-// Adds up to frames frames of voice into sums (stereo pairs); stops the voice at its end.
-void mixVoice(Mixer::VoiceState& voice, int32_t* sums, size_t frames) {
+// std::lrint narrowed to 32 bits, without the library call it costs when errno may be set:
+// the conversion instruction rounds in the current mode exactly as lrint does.
+inline int32_t roundToInt(float value) {
+#if defined(__SSE__) && defined(__x86_64__)
+    return static_cast<int32_t>(_mm_cvtss_si64(_mm_set_ss(value)));
+#else
+    return static_cast<int32_t>(std::lrint(value));
+#endif
+}
+
+// The per-frame loop for one channel layout: kChannels 1 or 2 fixes the stride so the compiler
+// drops the layout test, 0 takes the stride from the voice (such a voice feeds both sides
+// from its first channel). The cursor lives in a register until the pass ends.
+template <int kChannels>
+void mixFrames(Mixer::VoiceState& voice, Gains gains, int32_t* sums, size_t frames) {
     const uint32_t length = voice.frames();
-    if (!voice.playing || length == 0) {
-        return;
-    }
-    const Gains gains = gainsOf(voice);
     const uint64_t end = static_cast<uint64_t>(length) << 32;
     const uint64_t step = (static_cast<uint64_t>(voice.frequency) << 32) / kOutputRate;
-    const int channels = voice.channels;
+    const size_t stride = kChannels != 0 ? kChannels : static_cast<size_t>(voice.channels);
+    const bool looping = voice.looping;
     const int16_t* samples = voice.samples.data();
+    uint64_t position = voice.position;
     for (size_t i = 0; i < frames; ++i) {
-        const uint32_t index = static_cast<uint32_t>(voice.position >> 32);
-        const float fraction = static_cast<float>(voice.position & 0xffffffffu) * (1.0f / 4294967296.0f);
-        const uint32_t next = index + 1 < length ? index + 1 : (voice.looping ? 0 : index);
-        const int16_t* a = samples + static_cast<size_t>(index) * channels;
-        const int16_t* b = samples + static_cast<size_t>(next) * channels;
+        const uint32_t index = static_cast<uint32_t>(position >> 32);
+        const float fraction = static_cast<float>(position & 0xffffffffu) * (1.0f / 4294967296.0f);
+        const uint32_t next = index + 1 < length ? index + 1 : (looping ? 0 : index);
+        const int16_t* a = samples + index * stride;
+        const int16_t* b = samples + next * stride;
         const float left = a[0] + (b[0] - a[0]) * fraction;
-        const float right = channels == 2 ? a[1] + (b[1] - a[1]) * fraction : left;
-        sums[2 * i] += static_cast<int32_t>(std::lrint(left * gains.left));
-        sums[2 * i + 1] += static_cast<int32_t>(std::lrint(right * gains.right));
-        voice.position += step;
-        if (voice.position >= end) {
-            if (!voice.looping) {
+        const float right = kChannels == 2 ? a[1] + (b[1] - a[1]) * fraction : left;
+        sums[2 * i] += roundToInt(left * gains.left);
+        sums[2 * i + 1] += roundToInt(right * gains.right);
+        position += step;
+        if (position >= end) {
+            if (!looping) {
                 voice.playing = false;
                 voice.position = 0;
                 return;
             }
-            voice.position %= end;
+            position %= end;
         }
+    }
+    voice.position = position;
+}
+
+// Adds up to frames frames of voice into sums (stereo pairs); stops the voice at its end.
+void mixVoice(Mixer::VoiceState& voice, Gains gains, int32_t* sums, size_t frames) {
+    if (!voice.playing || voice.frames() == 0) {
+        return;
+    }
+    switch (voice.channels) {
+    case 1:
+        mixFrames<1>(voice, gains, sums, frames);
+        break;
+    case 2:
+        mixFrames<2>(voice, gains, sums, frames);
+        break;
+    default:
+        mixFrames<0>(voice, gains, sums, frames);
+        break;
     }
 }
 
@@ -67,11 +104,23 @@ void mixVoice(Mixer::VoiceState& voice, int32_t* sums, size_t frames) {
 
 void Mixer::render(std::span<VoiceState* const> voices, std::span<int16_t> out) {
     const size_t totalFrames = out.size() / kOutputChannels;
+    Gains cached[kCachedGains];
     for (size_t done = 0; done < totalFrames; done += kChunkFrames) {
         const size_t frames = std::min(kChunkFrames, totalFrames - done);
         int32_t sums[kChunkFrames * kOutputChannels] = {};
-        for (VoiceState* voice : voices) {
-            mixVoice(*voice, sums, frames);
+        for (size_t v = 0; v < voices.size(); ++v) {
+            VoiceState& voice = *voices[v];
+            if (!voice.playing) {
+                continue;
+            }
+            if (v >= kCachedGains) {
+                mixVoice(voice, gainsOf(voice), sums, frames);
+                continue;
+            }
+            if (done == 0) {
+                cached[v] = gainsOf(voice);
+            }
+            mixVoice(voice, cached[v], sums, frames);
         }
         int16_t* target = out.data() + done * kOutputChannels;
         for (size_t i = 0; i < frames * kOutputChannels; ++i) {
