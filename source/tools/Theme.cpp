@@ -290,21 +290,23 @@ engine::Surface* Theme::getSurface(const std::string& name, bool optional) {
     if (name.empty()) {
         return nullptr;
     }
-    const std::string key = engine::toLowerCopy(name);
-    engine::Surface* const result = findSurface(key, optional);
-    if (!optional && (!result || result->getWidth() < 1 || result->getHeight() < 1)) {
+    bool usable = false;
+    engine::Surface* const result = findSurface(name, optional, usable);
+    if (!optional && !usable) {
+        const std::string key = engine::toLowerCopy(name);
         const std::string theme = describe();
         fatalErrorf("COULDN'T LOAD SURFACE \"%s\" IN THEME %s", key.c_str(), theme.c_str());
     }
     return result;
 }
 
-engine::Surface* Theme::findSurface(const std::string& key, bool optional) {
+engine::Surface* Theme::findSurface(const std::string& name, bool optional, bool& usable) {
     const Lock lock(m_mutex);
     engine::Surface* result = nullptr;
     engine::Ref<ThemeSurfaceComposite> composite;
     SurfaceEntry* entry = nullptr;
-    if (const auto found = m_surfaces.find(key); found != m_surfaces.end()) {
+    const auto found = m_surfaces.find(name);
+    if (found != m_surfaces.end()) {
         // A build only looks names up, so the table and this slot stay as they are meanwhile
         // (other threads wait for the lock); the composite is held all the same.
         const SurfaceSlot& slot = found->second;
@@ -321,14 +323,18 @@ engine::Surface* Theme::findSurface(const std::string& key, bool optional) {
         }
     }
     if (!result && m_parent) {
-        return m_parent->findSurface(key, optional);
+        return m_parent->findSurface(name, optional, usable);
     }
-    if (!optional && (!result || result->getWidth() < 1 || result->getHeight() < 1)) {
+    // Only a look-up that must succeed asks the surface its size.
+    usable = !optional && result && result->getWidth() >= 1 && result->getHeight() >= 1;
+    if (!optional && !usable) {
         return result;
     }
     const bool recorded =
         (!entry || entry->recordedUse) && (!composite || composite->recordedUse) && (entry || composite);
     if (!recorded) {
+        // The stored key is the lowered name.
+        const std::string key = found != m_surfaces.end() ? found->first : engine::toLowerCopy(name);
         m_usedSurfaces.insert(key);
         if (composite) {
             m_usedComposites.insert(key);

@@ -6,6 +6,7 @@
 
 #include "data/WeightedNameTable.h"
 #include "engine/Color.h"
+#include "engine/FoldedName.h"
 #include "engine/Object.h"
 #include "engine/Params.h"
 #include "engine/Ref.h"
@@ -178,7 +179,9 @@ public:
 
 private:
     engine::Ref<Theme> getParentRef() const;
-    engine::Surface* findSurface(const std::string& key, bool optional);
+    // usable tells a look-up that must succeed whether the surface has a size; the caller raises
+    // the error, so it names the theme first asked.
+    engine::Surface* findSurface(const std::string& name, bool optional, bool& usable);
     GameMusicClip* findMusic(const std::string& key, std::string& resolvedName);
     void reportNeverLookedUp(const char* label, const std::set<std::string>& keys,
                              const std::set<std::string>& used) const;
@@ -194,12 +197,13 @@ private:
     std::set<std::string> m_usedMusic;
     std::set<std::string> m_usedFonts;
     // The image and the composite of one name, either of which may be missing. One hashed table
-    // for both, since every surface look-up asks for both; reports sort the keys.
+    // for both, since every surface look-up asks for both; reports sort the keys. Keys are stored
+    // lower-cased and found in any case, so a look-up builds no lowered copy.
     struct SurfaceSlot {
         engine::Ref<SurfaceEntry> image;
         engine::Ref<ThemeSurfaceComposite> composite;
     };
-    std::unordered_map<std::string, SurfaceSlot> m_surfaces;
+    std::unordered_map<std::string, SurfaceSlot, engine::FoldedNameHash, engine::FoldedNameEqual> m_surfaces;
     std::map<std::string, EffectEntry> m_effects;
     std::map<std::string, engine::Ref<ParticleSystemDef>> m_effectDefs;
     std::map<std::string, engine::Ref<ParticleSystemPool>> m_effectPools;
