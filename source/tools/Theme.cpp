@@ -305,8 +305,10 @@ engine::Surface* Theme::findSurface(const std::string& name, bool optional, bool
     engine::Surface* result = nullptr;
     engine::Ref<ThemeSurfaceComposite> composite;
     SurfaceEntry* entry = nullptr;
-    const auto found = m_surfaces.find(name);
-    if (found != m_surfaces.end()) {
+    // The stored key is the lowered name; a pointer to it, unlike an iterator, outlives any rehash.
+    const std::string* storedKey = nullptr;
+    if (const auto found = m_surfaces.find(name); found != m_surfaces.end()) {
+        storedKey = &found->first;
         // A build only looks names up, so the table and this slot stay as they are meanwhile
         // (other threads wait for the lock); the composite is held all the same.
         const SurfaceSlot& slot = found->second;
@@ -333,8 +335,7 @@ engine::Surface* Theme::findSurface(const std::string& name, bool optional, bool
     const bool recorded =
         (!entry || entry->recordedUse) && (!composite || composite->recordedUse) && (entry || composite);
     if (!recorded) {
-        // The stored key is the lowered name.
-        const std::string key = found != m_surfaces.end() ? found->first : engine::toLowerCopy(name);
+        const std::string key = storedKey ? *storedKey : engine::toLowerCopy(name);
         m_usedSurfaces.insert(key);
         if (composite) {
             m_usedComposites.insert(key);
