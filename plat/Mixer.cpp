@@ -104,7 +104,7 @@ void mixVoice(Mixer::VoiceState& voice, Gains gains, int32_t* sums, size_t frame
 
 void Mixer::render(std::span<VoiceState* const> voices, std::span<int16_t> out) {
     const size_t totalFrames = out.size() / kOutputChannels;
-    Gains cached[kCachedGains];
+    Gains cached[kCachedGains] = {};
     for (size_t done = 0; done < totalFrames; done += kChunkFrames) {
         const size_t frames = std::min(kChunkFrames, totalFrames - done);
         int32_t sums[kChunkFrames * kOutputChannels] = {};
