@@ -85,11 +85,51 @@ void Component::setOpacity(float opacity) {
 }
 
 void Component::setFont(Font* font) {
-    if (m_font.get() == font) {
+    if (getFont() == font) {
         return;
     }
-    m_font = font;
+    rare().font = font;
+    refreshPlainLook();
     markBoundsDirty();
+}
+
+void Component::setColorMode(int mode) {
+    if (m_rare || mode != 0) {
+        rare().colorMode = mode;
+        refreshPlainLook();
+    }
+}
+
+void Component::setSmoothType(int type) {
+    if (m_rare || type != 0) {
+        rare().smoothType = type;
+        refreshPlainLook();
+    }
+}
+
+void Component::setExcludeRect(const Rect<int>& rect) {
+    if (m_rare || rect != Rect<int>()) {
+        rare().excludeRect = rect;
+        refreshPlainLook();
+    }
+}
+
+const Rect<int>& Component::getExcludeRect() const {
+    static const Rect<int> none;
+    return m_rare ? m_rare->excludeRect : none;
+}
+
+bool Component::hasExcludeArea() const {
+    if (!m_rare) {
+        return false;
+    }
+    const Rect<int>& r = m_rare->excludeRect;
+    return (int64_t{r.bottom} - r.top) * (int64_t{r.right} - r.left) >= 1;
+}
+
+void Component::refreshPlainLook() {
+    const Rare& r = *m_rare;
+    m_plainLook = !r.font && r.colorMode == 0 && r.smoothType == 0 && !r.bltFx && !hasExcludeArea();
 }
 
 Component::Rare& Component::rare() {
@@ -133,7 +173,10 @@ void Component::setMaskSurface(Surface* mask, const Vector2<float>& offset) {
 }
 
 void Component::setBltFx(BltFx* fx) {
-    m_bltFx = fx;
+    if (m_rare || fx) {
+        rare().bltFx = fx;
+        refreshPlainLook();
+    }
     setFlags(kFlagNeedsUpdate);
 }
 
@@ -142,26 +185,30 @@ void Component::prepareDraw(DrawContext* ctx) {
         ctx->setRotateFlag(true);
     }
     placeInDrawState(ctx);
-    DrawState& state = ctx->getState();
-    if (m_font) {
-        state.font = m_font;
+    if (m_plainLook) {
+        return;
     }
-    if (m_colorMode != 0) {
+    const Rare& r = *m_rare;
+    DrawState& state = ctx->getState();
+    if (r.font) {
+        state.font = r.font;
+    }
+    if (r.colorMode != 0) {
         state.color = getColor();
-        state.setColorModeBits(m_colorMode);
-        if (m_rare && m_rare->maskSurface) {
-            ctx->setMask(m_rare->maskSurface.get(), m_rare->maskOffset);
+        state.setColorModeBits(r.colorMode);
+        if (r.maskSurface) {
+            ctx->setMask(r.maskSurface.get(), r.maskOffset);
         }
     }
-    if (m_smoothType != 0) {
-        state.setSmoothing((m_smoothType & 1) != 0);
+    if (r.smoothType != 0) {
+        state.setSmoothing((r.smoothType & 1) != 0);
     }
-    if (m_bltFx) {
-        state.bltFx = m_bltFx;
+    if (r.bltFx) {
+        state.bltFx = r.bltFx;
     }
     if (hasExcludeArea()) {
         ctx->addClipRect(RectList::kIntersect, kEverything);
-        ctx->addClipRect(RectList::kSubtract, m_excludeRect);
+        ctx->addClipRect(RectList::kSubtract, r.excludeRect);
     }
 }
 
@@ -188,8 +235,8 @@ void Component::update(UpdateContext* ctx) {
 }
 
 void Component::updateOwnSteps(UpdateContext* ctx, bool refresh) {
-    if (m_bltFx) {
-        const Ref<BltFx> fx = m_bltFx;
+    if (m_rare && m_rare->bltFx) {
+        const Ref<BltFx> fx = m_rare->bltFx;
         fx->update(ctx->dt);
     }
     runModifiers(ctx);

@@ -64,14 +64,14 @@ public:
     virtual void setScale(float s);
     virtual void setOpacity(float opacity);
     virtual void setFont(Font* font);
-    virtual Font* getFont() { return m_font.get(); }
+    virtual Font* getFont() { return m_rare ? m_rare->font.get() : nullptr; }
     virtual void setColor(float r, float g, float b);
     virtual void setColor(const Color& color);
     virtual const Color& getColor();
-    virtual void setColorMode(int mode) { m_colorMode = mode; }
+    virtual void setColorMode(int mode);
     virtual void setMaskSurface(Surface* mask, const Vector2<float>& offset);
-    virtual int getColorMode() { return m_colorMode; }
-    virtual void setSmoothType(int type) { m_smoothType = type; }
+    virtual int getColorMode() { return m_rare ? m_rare->colorMode : 0; }
+    virtual void setSmoothType(int type);
     virtual void setBltFx(BltFx* fx);
     virtual void setName(const std::string& name);
     virtual const std::string& getName();
@@ -79,8 +79,8 @@ public:
     // Applies this component to the draw state its container pushed for it.
     virtual void prepareDraw(DrawContext* ctx);
     // The exclusion is in draw-target pixels; an area below 1 switches it off.
-    virtual void setExcludeRect(const Rect<int>& rect) { m_excludeRect = rect; }
-    virtual void clearExcludeRect() { m_excludeRect = Rect<int>(); }
+    virtual void setExcludeRect(const Rect<int>& rect);
+    virtual void clearExcludeRect() { setExcludeRect(Rect<int>()); }
     // point is in the parent's coordinates; containers move it into the target's space.
     virtual Component* hitTest(uint32_t flags, Vector2<float>& point);
     virtual void setInteractive(bool interactive);
@@ -117,8 +117,7 @@ public:
     // True when this component's draw preparation changes nothing in the draw state but the place,
     // scale, turn and opacity: no font, colour mode, smoothing, effect, exclusion or turned subtree.
     bool preparesOnlyPlacement() const {
-        return !m_font && m_colorMode == 0 && m_smoothType == 0 && !m_bltFx &&
-               !(m_subtreeFlags & ~suppressedFlags & kFlagRotated) && !hasExcludeArea();
+        return m_plainLook && !(m_subtreeFlags & ~suppressedFlags & kFlagRotated);
     }
     static void markSubtreeFlags(Component* from, uint32_t bits);
     void addModifier(Modifier* modifier);
@@ -134,7 +133,7 @@ public:
     const Vector2<float>& getScale() const { return m_scale; }
     float getOpacity() const { return m_opacity; }
     const Rect<float>& getBounds() const { return m_bounds; }
-    const Rect<int>& getExcludeRect() const { return m_excludeRect; }
+    const Rect<int>& getExcludeRect() const;
     uint32_t getOwnFlags() const { return m_ownFlags; }
     uint32_t getSubtreeFlags() const { return m_subtreeFlags; }
     int getModifierCount() const { return m_rare ? static_cast<int>(m_rare->modifiers.size()) : 0; }
@@ -150,15 +149,6 @@ protected:
     void updateOwnSteps(UpdateContext* ctx, bool refresh);
     // The place, scale, turn and opacity part of the draw preparation; defined in PlainDraw.h.
     inline void placeInDrawState(DrawContext* ctx) const;
-    bool hasExcludeArea() const {
-        // Nearly every component has the unset rectangle, all zeros, which one test finds: every
-        // drawn child asks.
-        const Rect<int>& r = m_excludeRect;
-        if ((r.left | r.top | r.right | r.bottom) == 0) {
-            return false;
-        }
-        return (int64_t{r.bottom} - r.top) * (int64_t{r.right} - r.left) >= 1;
-    }
     void markBoundsDirty();
     // refreshFlags (bits) when there is anything to take away: every override does nothing
     // otherwise, and the frame passes ask for it once per component.
@@ -169,8 +159,10 @@ protected:
     }
 
     // The fields are in the order the frame passes read them: what every pass tests and what
-    // every draw applies share the object's first two cache lines, and what only some components
-    // use lives apart, made when first set, so that a leaf's own fields follow closely.
+    // every draw applies come first, and what only some components use (name, colour, font, blit
+    // effect, exclusion, modifiers) lives apart, made when first set, so that a plain leaf is small
+    // and its own fields follow closely: an image's surface lies within the object's first
+    // hundred bytes.
 public:
     // Bits masked out of the own and subtree words wherever they are tested; never propagated.
     uint32_t suppressedFlags = 0;
@@ -191,13 +183,14 @@ public:
 private:
     float m_opacity = 1.0f;
     Container* m_parent = nullptr;
-    Ref<Font> m_font;
-    Ref<BltFx> m_bltFx;
-    int m_colorMode = 0;
-    int m_smoothType = 0;
-    Rect<int> m_excludeRect;
 
     struct Rare {
+        // What a draw preparation applies beyond the placement.
+        Ref<Font> font;
+        Ref<BltFx> bltFx;
+        int colorMode = 0;
+        int smoothType = 0;
+        Rect<int> excludeRect;
         std::string name;
         Color color{1.0f, 1.0f, 1.0f, 1.0f};
         Ref<Surface> maskSurface;
@@ -208,8 +201,14 @@ private:
         int modifierRuns = 0;
     };
     Rare& rare();
+    bool hasExcludeArea() const;
+    // Recomputes m_plainLook after a change of the look.
+    void refreshPlainLook();
 
     std::unique_ptr<Rare> m_rare;
+    // No font, colour mode, smoothing, blit effect or exclusion: the draw preparation changes only
+    // the placement. Kept by the look's setters, so that the draw loop tests one byte.
+    bool m_plainLook = true;
 };
 
 } // namespace engine

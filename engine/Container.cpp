@@ -256,6 +256,23 @@ void Container::update(UpdateContext* ctx) {
     if (held && (edits != m_edits || (held & ~gathered) != 0)) {
         refreshFlags(kUpdateWanted);
     }
+    if (typeid(*this) == typeid(Container) && (m_subtreeFlags & ~suppressedFlags & kFlagBoundsDirty)) {
+        updateBoundsEarly();
+    }
+}
+
+void Container::updateBoundsEarly() {
+    // The parent's bounds still wait for the bounds pass, so it must keep its dirty bit: the
+    // refresh this asks of it is withdrawn, which only works while the parent defers refreshes.
+    Container* parent = getParent();
+    if (parent && parent->m_passDepth == 0) {
+        return;
+    }
+    const uint32_t deferred = parent ? parent->m_deferredRefresh & kFlagBoundsDirty : 0;
+    Container::updateBounds();
+    if (parent) {
+        parent->m_deferredRefresh = (parent->m_deferredRefresh & ~kFlagBoundsDirty) | deferred;
+    }
 }
 
 void Container::updateBounds() {

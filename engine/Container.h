@@ -71,6 +71,10 @@ private:
     };
 
     int indexOf(const Component* child) const;
+    // At the end of a plain container's update, while its children are still in the cache, its
+    // bounds are brought up to date instead of in the bounds pass, which then finds it clean.
+    // Anything that moves them later in the update marks them dirty again, as it would have.
+    void updateBoundsEarly();
     void beginPass() { ++m_passDepth; }
     void endPass();
     // Ends a pass whose loop read every child's subtree flags into gathered.

@@ -232,6 +232,60 @@ TEST(BoundsPassTest, ChildrenUniteAsRectUniteDoesWhateverTheirEdges) {
     }
 }
 
+TEST(BoundsPassTest, PlainGroupsFinishTheirBoundsInTheirUpdateAndEveryAncestorStillFollows) {
+    // root > holder (a container of a derived class) > (early > a, late > b). a goes back to the
+    // origin in its update; b moves right in its own and, in some frames, pushes a down after a's
+    // group has brought its bounds up to date.
+    struct Holder : Container {};
+    Ref<Container> root(new Container("root"));
+    Ref<Holder> holder(new Holder);
+    Ref<Container> early(new Container("early"));
+    Ref<Container> late(new Container("late"));
+    Ref<ProbeComponent> a(new ProbeComponent("a"));
+    Ref<ProbeComponent> b(new ProbeComponent("b"));
+    root->addChild(holder.get());
+    holder->addChild(early.get());
+    holder->addChild(late.get());
+    early->addChild(a.get());
+    late->addChild(b.get());
+    a->setFlags(engine::kFlagNeedsUpdate);
+    b->setFlags(engine::kFlagNeedsUpdate);
+    bool pushA = false;
+    a->onUpdate = [&] { a->setPosition(0.0f, 0.0f); };
+    b->onUpdate = [&] {
+        b->setPosition(b->getPosition().x + 10.0f, 0.0f);
+        if (pushA) {
+            a->setPosition(0.0f, 15.0f);
+        }
+    };
+    struct Frame {
+        bool pushA;
+        Rect<float> early, late, holder;
+    };
+    const Frame frames[] = {{true, {0, 0, 10, 25}, {0, 0, 20, 10}, {0, 0, 20, 25}},
+                            {false, {0, 0, 10, 10}, {0, 0, 30, 10}, {0, 0, 30, 10}},
+                            {true, {0, 0, 10, 25}, {0, 0, 40, 10}, {0, 0, 40, 25}}};
+    engine::UpdateContext ctx;
+    for (const Frame& frame : frames) {
+        pushA = frame.pushA;
+        b->boundsPasses = 0;
+        root->update(&ctx);
+        EXPECT_EQ(b->boundsPasses, 1) << "b's group is brought up to date in its update";
+        root->updateBounds();
+        EXPECT_EQ(b->boundsPasses, 1) << "and the bounds pass finds it clean";
+        EXPECT_EQ(early->getBounds(), frame.early);
+        EXPECT_EQ(late->getBounds(), frame.late);
+        EXPECT_EQ(holder->getBounds(), frame.holder);
+        EXPECT_EQ(root->getBounds(), frame.holder);
+        EXPECT_FALSE(root->getSubtreeFlags() & engine::kFlagBoundsDirty);
+    }
+    // A group updated on its own, outside its parent's pass, leaves its bounds to the bounds pass.
+    a->onUpdate = [&] { a->setPosition(100.0f, 0.0f); };
+    early->update(&ctx);
+    root->updateBounds();
+    EXPECT_EQ(root->getBounds(), (Rect<float>(0, 0, 110, 10)));
+}
+
 TEST(PrepareDrawTest, ComponentComposesOntoTheInheritedState) {
     Ref<RecordingDrawContext> ctx(new RecordingDrawContext);
     engine::DrawState& s = ctx->getState();
