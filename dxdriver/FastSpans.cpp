@@ -203,32 +203,41 @@ template <bool kBlankTransparent>
 }
 
 template <bool kBlankTransparent>
+[[gnu::target("avx2"), gnu::always_inline]] inline void overRow(const uint32_t* src, uint32_t* dst, int count) {
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        overOctet<kBlankTransparent>(dst + x, load8(src + x));
+    }
+    if (x + 4 <= count) {
+        overQuad<kBlankTransparent>(dst + x, load4(src + x));
+        x += 4;
+    }
+    if (x < count) {
+        overPairTail(src, 1, dst, x, count);
+    }
+}
+
+template <bool kBlankTransparent>
 [[gnu::target("avx2")]] void overRows(const LockedArea& d, const LockedArea& s, int width, int height, bool upward,
                                       const PixelSummary* trim) {
     const ptrdiff_t dPitch = d.pitch;
     const ptrdiff_t sStep = upward ? -static_cast<ptrdiff_t>(s.pitch) : s.pitch;
     uint32_t* dstRow = d.bits;
     const uint32_t* srcRow = s.row(upward ? height - 1 : 0);
+    if (!trim) {
+        // Untrimmed rows are all of one length: nothing to look up per row.
+        for (int y = 0; y < height; ++y, dstRow += dPitch, srcRow += sStep) {
+            overRow<kBlankTransparent>(srcRow, dstRow, width);
+        }
+        return;
+    }
     for (int y = 0; y < height; ++y, dstRow += dPitch, srcRow += sStep) {
         int from = 0;
         int to = 0;
         if (!trimmedRow(s, trim, width, height, upward, y, &from, &to)) {
             continue;
         }
-        const uint32_t* src = srcRow + from;
-        uint32_t* dst = dstRow + from;
-        const int count = to - from;
-        int x = 0;
-        for (; x + 8 <= count; x += 8) {
-            overOctet<kBlankTransparent>(dst + x, load8(src + x));
-        }
-        if (x + 4 <= count) {
-            overQuad<kBlankTransparent>(dst + x, load4(src + x));
-            x += 4;
-        }
-        if (x < count) {
-            overPairTail(src, 1, dst, x, count);
-        }
+        overRow<kBlankTransparent>(srcRow + from, dstRow + from, to - from);
     }
 }
 
