@@ -203,32 +203,41 @@ template <bool kBlankTransparent>
 }
 
 template <bool kBlankTransparent>
+[[gnu::target("avx2"), gnu::always_inline]] inline void overRow(const uint32_t* src, uint32_t* dst, int count) {
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        overOctet<kBlankTransparent>(dst + x, load8(src + x));
+    }
+    if (x + 4 <= count) {
+        overQuad<kBlankTransparent>(dst + x, load4(src + x));
+        x += 4;
+    }
+    if (x < count) {
+        overPairTail(src, 1, dst, x, count);
+    }
+}
+
+template <bool kBlankTransparent>
 [[gnu::target("avx2")]] void overRows(const LockedArea& d, const LockedArea& s, int width, int height, bool upward,
                                       const PixelSummary* trim) {
     const ptrdiff_t dPitch = d.pitch;
     const ptrdiff_t sStep = upward ? -static_cast<ptrdiff_t>(s.pitch) : s.pitch;
     uint32_t* dstRow = d.bits;
     const uint32_t* srcRow = s.row(upward ? height - 1 : 0);
+    if (!trim) {
+        // Untrimmed rows are all of one length: nothing to look up per row.
+        for (int y = 0; y < height; ++y, dstRow += dPitch, srcRow += sStep) {
+            overRow<kBlankTransparent>(srcRow, dstRow, width);
+        }
+        return;
+    }
     for (int y = 0; y < height; ++y, dstRow += dPitch, srcRow += sStep) {
         int from = 0;
         int to = 0;
         if (!trimmedRow(s, trim, width, height, upward, y, &from, &to)) {
             continue;
         }
-        const uint32_t* src = srcRow + from;
-        uint32_t* dst = dstRow + from;
-        const int count = to - from;
-        int x = 0;
-        for (; x + 8 <= count; x += 8) {
-            overOctet<kBlankTransparent>(dst + x, load8(src + x));
-        }
-        if (x + 4 <= count) {
-            overQuad<kBlankTransparent>(dst + x, load4(src + x));
-            x += 4;
-        }
-        if (x < count) {
-            overPairTail(src, 1, dst, x, count);
-        }
+        overRow<kBlankTransparent>(srcRow + from, dstRow + from, to - from);
     }
 }
 
@@ -294,6 +303,107 @@ template <bool kBlankTransparent>
 
 } // namespace avx2
 
+// ---- straight, sixteen pixels at a time ----
+//
+// The straight additive and copy with AVX-512 where the processor has it (asked once): one
+// register holds sixteen pixels, a cache line, and a row's last pixels take a masked step instead
+// of a scalar loop. Saturating adds and moves are the same byte for byte at any width.
+
+bool hasAvx512() {
+    static const bool yes = __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0;
+    return yes;
+}
+
+namespace avx512 {
+
+// The first n pixels of sixteen (n below 16).
+[[gnu::target("avx512f"), gnu::always_inline]] inline __mmask16 firstPixels(int n) {
+    return static_cast<__mmask16>((1u << n) - 1u);
+}
+
+template <bool kBlankTransparent>
+[[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline void additive16(uint32_t* dst, const uint32_t* src,
+                                                                                __mmask16 lanes) {
+    __m512i p = _mm512_maskz_loadu_epi32(lanes, src);
+    if (!kBlankTransparent) {
+        p = _mm512_maskz_mov_epi32(_mm512_test_epi32_mask(p, _mm512_set1_epi32(static_cast<int>(0xff000000u))), p);
+    }
+    _mm512_mask_storeu_epi32(dst, lanes, _mm512_adds_epu8(p, _mm512_maskz_loadu_epi32(lanes, dst)));
+}
+
+template <bool kBlankTransparent>
+[[gnu::target("avx512f,avx512bw")]] void additiveRows(const LockedArea& d, const LockedArea& s, int width, int height,
+                                                      bool upward, const PixelSummary* trim) {
+    const ptrdiff_t dPitch = d.pitch;
+    const ptrdiff_t sStep = upward ? -static_cast<ptrdiff_t>(s.pitch) : s.pitch;
+    uint32_t* dstRow = d.bits;
+    const uint32_t* srcRow = s.row(upward ? height - 1 : 0);
+    if (!trim) {
+        // Rows of one length: the step count and the last step's mask are the same for all.
+        const int whole = width & ~15;
+        const __mmask16 rest = firstPixels(width & 15);
+        for (int y = 0; y < height; ++y, dstRow += dPitch, srcRow += sStep) {
+            for (int x = 0; x < whole; x += 16) {
+                additive16<kBlankTransparent>(dstRow + x, srcRow + x, 0xffff);
+            }
+            if (rest) {
+                additive16<kBlankTransparent>(dstRow + whole, srcRow + whole, rest);
+            }
+        }
+        return;
+    }
+    for (int y = 0; y < height; ++y, dstRow += dPitch, srcRow += sStep) {
+        int from = 0;
+        int to = 0;
+        if (!trimmedRow(s, trim, width, height, upward, y, &from, &to)) {
+            continue;
+        }
+        const uint32_t* src = srcRow + from;
+        uint32_t* dst = dstRow + from;
+        const int count = to - from;
+        int x = 0;
+        for (; x + 16 <= count; x += 16) {
+            additive16<kBlankTransparent>(dst + x, src + x, 0xffff);
+        }
+        if (x < count) {
+            additive16<kBlankTransparent>(dst + x, src + x, firstPixels(count - x));
+        }
+    }
+}
+
+// Rows of at least sixteen pixels that do not share memory. The stores are whole aligned cache
+// lines: a row's first sixteen pixels go unaligned, and its last sixteen again, over pixels already
+// written with the same values.
+[[gnu::target("avx512f")]] void copyRows(const LockedArea& d, const LockedArea& s, int width, int height) {
+    const ptrdiff_t dPitch = d.pitch;
+    const ptrdiff_t sPitch = s.pitch;
+    uint32_t* dstRow = d.bits;
+    const uint32_t* srcRow = s.bits;
+    for (int y = 0; y < height; ++y, dstRow += dPitch, srcRow += sPitch) {
+        uint32_t* const end = dstRow + width;
+        _mm512_storeu_si512(dstRow, _mm512_loadu_si512(srcRow));
+        const ptrdiff_t skip = (64 - (reinterpret_cast<uintptr_t>(dstRow) & 63)) / 4;
+        uint32_t* dst = dstRow + skip;
+        const uint32_t* src = srcRow + skip;
+        for (; end - dst >= 64; dst += 64, src += 64) {
+            const __m512i a = _mm512_loadu_si512(src);
+            const __m512i b = _mm512_loadu_si512(src + 16);
+            const __m512i c = _mm512_loadu_si512(src + 32);
+            const __m512i e = _mm512_loadu_si512(src + 48);
+            _mm512_store_si512(dst, a);
+            _mm512_store_si512(dst + 16, b);
+            _mm512_store_si512(dst + 32, c);
+            _mm512_store_si512(dst + 48, e);
+        }
+        for (; end - dst >= 16; dst += 16, src += 16) {
+            _mm512_store_si512(dst, _mm512_loadu_si512(src));
+        }
+        _mm512_storeu_si512(end - 16, _mm512_loadu_si512(srcRow + width - 16));
+    }
+}
+
+} // namespace avx512
+
 // The straight copy moves whole rows, or the whole block when the rows follow each other.
 void copyRows(const LockedArea& d, const LockedArea& s, int width, int height) {
     const size_t rowBytes = static_cast<size_t>(width) * 4;
@@ -306,7 +416,12 @@ void copyRows(const LockedArea& d, const LockedArea& s, int width, int height) {
     const uintptr_t sBegin = reinterpret_cast<uintptr_t>(s.bits);
     const uintptr_t dEnd = reinterpret_cast<uintptr_t>(d.row(height - 1) + width);
     const uintptr_t sEnd = reinterpret_cast<uintptr_t>(s.row(height - 1) + width);
-    if (width > 128 || (dBegin < sEnd && sBegin < dEnd)) {
+    const bool shared = dBegin < sEnd && sBegin < dEnd;
+    if (width > 128 && !shared && hasAvx512()) {
+        avx512::copyRows(d, s, width, height);
+        return;
+    }
+    if (width > 128 || shared) {
         for (int y = 0; y < height; ++y) {
             std::memmove(d.row(y), s.row(y), rowBytes);
         }
@@ -431,6 +546,14 @@ void straightBlit(const LockedArea& d, const LockedArea& s, int width, int heigh
         }
     } else if constexpr (std::is_same_v<Op, blitop::Additive>) {
         const __m128i k16 = ctx.k16;
+        if (!kMirrored && ctx.full && hasAvx512()) {
+            if (summary && summary->blankWhereTransparent) {
+                avx512::additiveRows<true>(d, s, width, height, upward, trim);
+            } else {
+                avx512::additiveRows<false>(d, s, width, height, upward, trim);
+            }
+            return;
+        }
         if (!kMirrored && ctx.full && hasAvx2()) {
             if (summary && summary->blankWhereTransparent) {
                 avx2::additiveRows<true>(d, s, width, height, upward, trim);

@@ -195,6 +195,42 @@ TEST(BlitDifferentialTest, StraightLoopsWithASummaryMatchReference) {
     });
 }
 
+// Unmirrored rows of the lengths the wide loops split differently: whole vectors and a masked or
+// scalar rest, short rows and rows long enough for the aligned copy, at the row alignments the
+// buffers' pitches give; with and without a summary, at full strength and below.
+TEST(BlitDifferentialTest, UnflippedRowsOfEveryLengthMatchReference) {
+    const int widths[] = {1, 3, 4, 7, 8, 15, 16, 17, 31, 32, 33, 63, 64, 65, 128, 129, 143, 144, 145, 200, 256, 301};
+    std::mt19937 rng(808);
+    dxdriver::forEachBlitOp([&]<typename Op>() {
+        for (const int width : widths) {
+            PixelBuffer picture(width, uniform(rng, 1, 6));
+            blittest::fillRandom(picture, rng);
+            const bool summarized = rng() % 2 == 0;
+            if (summarized) {
+                carveSprite(picture, rng, rng() % 2 == 0);
+            }
+            const dxdriver::PixelSummary summary = dxdriver::PixelSummary::of(picture.area());
+            LockedArea source = picture.area();
+            source.summary = summarized ? &summary : nullptr;
+            PixelBuffer dest(width, picture.height());
+            blittest::fillRandom(dest, rng);
+            Records records(rng);
+            if (rng() % 2 == 0) {
+                records.factor = dxdriver::kFullFactor;
+            }
+            expectSame<Op>(
+                dest,
+                [&](const dxdriver::SpanSet<Op>& spans, PixelBuffer& d) {
+                    spans.straight(d.area(), source, 0, records.get<Op>());
+                },
+                describe(dest, picture, 0) + (summarized ? " summarized" : ""));
+            if (testing::Test::HasFatalFailure()) {
+                return;
+            }
+        }
+    });
+}
+
 // What lets the loops pass transparent margins over.
 TEST(BlitDifferentialTest, OperationsKeepingUnderTransparentPixelsDo) {
     forEveryOperation(707, [&]<typename Op>(std::mt19937& rng) {
