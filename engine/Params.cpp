@@ -424,6 +424,17 @@ const std::string* Params::find(std::string_view key) const {
     });
     const std::string lowered = lower ? std::string() : toLowerCopy(std::string(key));
     const std::string_view wanted = lower ? key : std::string_view(lowered);
+    // Most look-ups miss (a reader asks for every attribute its class knows), and in a short list
+    // comparing lengths first settles a miss sooner than a binary search's text comparisons.
+    constexpr size_t kShortList = 8;
+    if (m_entries.size() <= kShortList) {
+        for (const Entry& entry : m_entries) {
+            if (entry.first == wanted) {
+                return &entry.second;
+            }
+        }
+        return nullptr;
+    }
     const auto it = lowerBound(m_entries, wanted);
     return it != m_entries.end() && it->first == wanted ? &it->second : nullptr;
 }
