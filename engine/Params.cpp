@@ -185,6 +185,12 @@ T readNumber(std::string_view key, const std::string& value, T result) {
     return result;
 }
 
+template <typename Container>
+auto lowerBound(Container& entries, std::string_view key) {
+    return std::lower_bound(entries.begin(), entries.end(), key,
+                            [](const Params::Entry& entry, std::string_view wanted) { return entry.first < wanted; });
+}
+
 struct AlignmentName {
     std::string_view name;
     Alignment value;
@@ -203,31 +209,39 @@ constexpr std::array<AlignmentName, 7> kAlignmentNames{{
 } // namespace
 
 void Params::addAttribute(const std::string& key, const std::string& value) {
-    m_entries.insert_or_assign(toLowerCopy(key), value);
+    std::string lowered = toLowerCopy(key);
+    const auto at = lowerBound(m_entries, lowered);
+    if (at != m_entries.end() && at->first == lowered) {
+        at->second = value;
+        return;
+    }
+    m_entries.emplace(at, std::move(lowered), value);
 }
 
-void Params::addAttribute(const std::string& key, const std::string& value, std::vector<Entries::node_type>& spare) {
+void Params::addAttribute(const std::string& key, const std::string& value, Entries& spare) {
     if (spare.empty()) {
         addAttribute(key, value);
         return;
     }
-    Entries::node_type node = std::move(spare.back());
-    spare.pop_back();
-    node.key().assign(key);
-    toLower(node.key());
-    node.mapped().assign(value);
-    auto placed = m_entries.insert(std::move(node));
-    if (!placed.inserted) {
-        // A repeated key: the later value wins, as with insert_or_assign.
-        placed.position->second.assign(value);
-        spare.push_back(std::move(placed.node));
+    Entry& entry = spare.back();
+    entry.first.assign(key);
+    toLower(entry.first);
+    const auto at = lowerBound(m_entries, entry.first);
+    if (at != m_entries.end() && at->first == entry.first) {
+        // A repeated key: the later value wins; the spare entry stays spare.
+        at->second.assign(value);
+        return;
     }
+    entry.second.assign(value);
+    m_entries.insert(at, std::move(entry));
+    spare.pop_back();
 }
 
-void Params::clearInto(std::vector<Entries::node_type>& spare) {
-    while (!m_entries.empty()) {
-        spare.push_back(m_entries.extract(m_entries.begin()));
+void Params::clearInto(Entries& spare) {
+    for (Entry& entry : m_entries) {
+        spare.push_back(std::move(entry));
     }
+    m_entries.clear();
 }
 
 void Params::set(const std::string& key, const std::string& value) {
@@ -250,8 +264,17 @@ void Params::copyTo(Params& other) const {
     if (&other == this) {
         return;
     }
-    for (const auto& [key, value] : m_entries) {
-        other.m_entries.insert_or_assign(key, value);
+    if (other.m_entries.empty()) {
+        other.m_entries = m_entries;
+        return;
+    }
+    for (const Entry& entry : m_entries) {
+        const auto at = lowerBound(other.m_entries, entry.first);
+        if (at != other.m_entries.end() && at->first == entry.first) {
+            at->second = entry.second;
+        } else {
+            other.m_entries.insert(at, entry);
+        }
     }
 }
 
@@ -399,8 +422,21 @@ const std::string* Params::find(std::string_view key) const {
     const bool lower = std::none_of(key.begin(), key.end(), [](char c) {
         return (c >= 'A' && c <= 'Z') || static_cast<unsigned char>(c) >= 0x80;
     });
-    const auto it = lower ? m_entries.find(key) : m_entries.find(toLowerCopy(std::string(key)));
-    return it == m_entries.end() ? nullptr : &it->second;
+    const std::string lowered = lower ? std::string() : toLowerCopy(std::string(key));
+    const std::string_view wanted = lower ? key : std::string_view(lowered);
+    // Most look-ups miss (a reader asks for every attribute its class knows), and in a short list
+    // comparing lengths first settles a miss sooner than a binary search's text comparisons.
+    constexpr size_t kShortList = 8;
+    if (m_entries.size() <= kShortList) {
+        for (const Entry& entry : m_entries) {
+            if (entry.first == wanted) {
+                return &entry.second;
+            }
+        }
+        return nullptr;
+    }
+    const auto it = lowerBound(m_entries, wanted);
+    return it != m_entries.end() && it->first == wanted ? &it->second : nullptr;
 }
 
 } // namespace engine

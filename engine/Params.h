@@ -8,10 +8,9 @@
 #include "engine/Rect.h"
 #include "engine/Vector2.h"
 
-#include <functional>
-#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -26,17 +25,23 @@ using Alignment = int;
 // infinity. A value that the numeric getters cannot read whole (no number, other text after it, too
 // few numbers for a colour) is a data warning (engine/DataWarning.h); what could be read stands.
 // A copy is a new object whose reference count starts at 0.
+//
+// The entries are kept in one vector sorted by key: attribute lists are short, so a search of the
+// vector is as quick as a tree's, and a record that copies its element's attributes pays one
+// allocation for them instead of one per entry.
 class Params : public Object {
 public:
-    using Entries = std::map<std::string, std::string, std::less<>>;
+    using Entry = std::pair<std::string, std::string>;
+    // Sorted by key, each key once.
+    using Entries = std::vector<Entry>;
 
     // Stores value under key, replacing an earlier value; the XML parser calls it per attribute.
     void addAttribute(const std::string& key, const std::string& value);
-    // The same, building the entry in a node from spare when it has one, so that a parser filling
-    // and clearing one Params per element reuses the nodes and their texts' storage.
-    void addAttribute(const std::string& key, const std::string& value, std::vector<Entries::node_type>& spare);
-    // clear, keeping the nodes in spare for addAttribute.
-    void clearInto(std::vector<Entries::node_type>& spare);
+    // The same, building the entry from one of spare when it has one, so that a parser filling
+    // and clearing one Params per element reuses the texts' storage.
+    void addAttribute(const std::string& key, const std::string& value, Entries& spare);
+    // clear, keeping the entries in spare for addAttribute.
+    void clearInto(Entries& spare);
     void set(const std::string& key, const std::string& value);
     // Stores "true" or "false".
     void setBool(const std::string& key, bool flag);

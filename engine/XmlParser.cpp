@@ -201,7 +201,7 @@ private:
         clearAttributes();
     }
 
-    // The attributes' map nodes are kept for the next element's: no allocation per attribute.
+    // The attributes' entries are kept for the next element's: no allocation per attribute.
     void clearAttributes() { m_attributes.clearInto(m_spareAttributes); }
 
     // Handles the characters of [p, end) until they run out or the document ends; returns the
@@ -503,7 +503,7 @@ private:
     std::string m_attributeName;
     char m_quote = '"';
     Params m_attributes;
-    std::vector<Params::Entries::node_type> m_spareAttributes;
+    Params::Entries m_spareAttributes;
     int64_t m_depth = 0;
     int64_t m_line = 1;
     int64_t m_column = 0;

@@ -20,7 +20,8 @@ bool AbstractDataItemLoader::endItem() {
     }
     // The set keys the name as getFullName spells it, and keeps it as written to tell names that
     // differ only in letter case.
-    m_targetDataSet->addItem(getClassName() + " / " + m_namespacePrefix + m_writtenName, m_item.get());
+    m_storedName.assign(getClassName()).append(" / ").append(m_namespacePrefix).append(m_writtenName);
+    m_targetDataSet->addItem(m_storedName, m_item.get());
     m_item = nullptr;
     m_name.clear();
     m_writtenName.clear();

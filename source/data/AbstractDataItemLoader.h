@@ -25,7 +25,7 @@ public:
     // Stores the item in the target set under getFullName and goes idle; true.
     virtual bool endItem();
     // The data-class name of the loader's records (classNameOf).
-    virtual std::string getClassName() const = 0;
+    virtual const std::string& getClassName() const = 0;
     // Keeps prefix, with a "." added when it is not empty and does not end in one.
     virtual void setNamespace(const std::string& prefix);
     // Class name + " / " + namespace prefix + item name: the item's key.
@@ -47,4 +47,6 @@ private:
     DataSet* m_targetDataSet;
     std::string m_namespacePrefix;
     std::string m_writtenName;
+    // The key text of the item being stored, kept between items for its storage.
+    std::string m_storedName;
 };

@@ -16,7 +16,7 @@ public:
         nameRecord(*m_typedItem, getItemName());
         return m_typedItem;
     }
-    std::string getClassName() const override { return classNameOf<T>(); }
+    const std::string& getClassName() const override { return classNameOf<T>(); }
 
 protected:
     DataItemLoader(DataSet* target, TagTable& table) : TagDispatchLoader(target, table) {}

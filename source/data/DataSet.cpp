@@ -7,6 +7,7 @@
 #include "engine/Text.h"
 
 #include <atomic>
+#include <string_view>
 
 namespace {
 
@@ -14,6 +15,17 @@ std::atomic<DataSet::ThemeFactory> gThemeFactory{nullptr};
 
 bool matches(const std::string& key, const std::string& part1, const std::string& part2) {
     return key.find(part1) != std::string::npos && (part2.empty() || key.find(part2) != std::string::npos);
+}
+
+// name without the white space around it.
+std::string_view trimmed(std::string_view name) {
+    while (!name.empty() && engine::isCSpace(name.front())) {
+        name.remove_prefix(1);
+    }
+    while (!name.empty() && engine::isCSpace(name.back())) {
+        name.remove_suffix(1);
+    }
+    return name;
 }
 
 } // namespace
@@ -69,24 +81,29 @@ std::string DataSet::normaliseKey(const std::string& name) {
 }
 
 bool DataSet::addItem(const std::string& name, IBaseDataItem* item) {
-    std::string written = engine::trim(name);
-    std::string key = written;
+    const std::string_view written = trimmed(name);
+    std::string key(written);
     engine::toLower(key);
     std::string replaced;
     {
         const std::lock_guard guard(m_lock);
         const auto [stored, inserted] = m_items.try_emplace(std::move(key));
-        if (!inserted && stored->second.writtenName != written) {
-            replaced = stored->second.writtenName;
+        const std::string_view before = writtenName(*stored);
+        if (!inserted && before != written) {
+            replaced = before;
         }
         stored->second.item = item;
-        stored->second.writtenName = written;
+        if (written == stored->first) {
+            stored->second.writtenName.clear();
+        } else {
+            stored->second.writtenName = written;
+        }
     }
     // The set cannot keep both; one of them is most likely a slip in the data.
     if (!replaced.empty()) {
         dataWarningf(
             "TWO ITEMS WHOSE NAMES DIFFER ONLY IN LETTER CASE IN DATA SET \"%s\": \"%s\" IS REPLACED BY \"%s\"",
-            m_name.c_str(), replaced.c_str(), written.c_str());
+            m_name.c_str(), replaced.c_str(), std::string(written).c_str());
     }
     return true;
 }

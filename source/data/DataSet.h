@@ -11,6 +11,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -89,10 +90,15 @@ private:
     engine::Ref<IDataSetTheme> m_theme;
     struct Stored {
         engine::Ref<IBaseDataItem> item;
-        // The name as the last item stored under the key was written, blanks around it removed.
+        // The name as the last item stored under the key was written, blanks around it removed;
+        // empty when it is the key itself, as most names are written in lower case already.
         std::string writtenName;
     };
-    std::map<std::string, Stored> m_items;
+    using Table = std::map<std::string, Stored>;
+    static std::string_view writtenName(const Table::value_type& entry) {
+        return entry.second.writtenName.empty() ? std::string_view(entry.first) : entry.second.writtenName;
+    }
+    Table m_items;
     std::set<std::string> m_used;
     std::string m_name;
     int m_reportOnDestroy;

@@ -29,7 +29,10 @@ int splitList(bool lowerCase, std::set<std::string>& list, const std::string& te
 template <typename Container>
 int readListAttribute(Container& list, const engine::Params& attributes, const std::string& name, bool emptyFirst,
                       bool lowerCase) {
-    const std::string value = attributes.getString(name, kListAttributeSentinel);
+    if (!attributes.has(name)) {
+        return 0;
+    }
+    const std::string value = attributes.getString(name, "");
     if (value == kListAttributeSentinel) {
         return 0;
     }

@@ -14,6 +14,7 @@
 #include "engine/Ref.h"
 #include "tests/support/TestEngine.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -253,6 +254,53 @@ TEST_F(DataAccessTest, ANameThatDiffersOnlyInLetterCaseReplacesWithAWarning) {
         << engine.log;
     EXPECT_TRUE(set->holds("CELLCLASS / TILES.EMBER"));
     EXPECT_FALSE(set->holds("cellclass / tiles.slate"));
+
+    // A name written in lower case is the one a later spelling replaces.
+    set->addItem("cellclass / tiles.slate", new CellClass());
+    set->addItem("cellclass / Tiles.Slate", new CellClass());
+    EXPECT_NE(engine.log.find("\"cellclass / tiles.slate\" IS REPLACED BY \"cellclass / Tiles.Slate\"\n"),
+              std::string::npos)
+        << engine.log;
+}
+
+TEST_F(DataAccessTest, ThousandsOfItemsAreFoundAndListedInKeyOrder) {
+    engine::Ref<DataSet> set(new DataSet("chapter", 0));
+    constexpr int kCount = 3000;
+    std::vector<std::string> keys;
+    std::vector<CellClass*> records(kCount);
+    // Added out of key order: 7 steps through the numbers modulo a count prime to it.
+    for (int step = 0, number = 0; step < kCount; ++step, number = (number + 7) % kCount) {
+        records[number] = new CellClass();
+        set->addItem("cellclass / Tile" + std::to_string(number), records[number]);
+    }
+    for (int number = 0; number < kCount; ++number) {
+        keys.push_back("cellclass / tile" + std::to_string(number));
+        ASSERT_EQ(set->findItem("CELLCLASS / TILE" + std::to_string(number)), records[number]) << number;
+    }
+    EXPECT_EQ(set->findItem("cellclass / tile" + std::to_string(kCount)), nullptr);
+    std::sort(keys.begin(), keys.end());
+
+    const auto listed = [&set] {
+        std::vector<std::string> out;
+        for (const auto& [key, item] : set->getEntries()) {
+            out.push_back(key);
+        }
+        return out;
+    };
+    EXPECT_EQ(listed(), keys);
+
+    // Listing again after a replacement and after a new key.
+    auto* const replacement = new CellClass();
+    set->addItem("cellclass / tile5", replacement);
+    set->addItem("cellclass / tile10a", new CellClass());
+    keys.insert(std::upper_bound(keys.begin(), keys.end(), "cellclass / tile10a"), "cellclass / tile10a");
+    EXPECT_EQ(listed(), keys);
+    EXPECT_EQ(set->findItem("cellclass / tile5"), replacement);
+
+    std::vector<engine::Ref<IBaseDataItem>> matching;
+    EXPECT_EQ(set->findItemsMatching(matching, "tile10", ""), 112);
+    ASSERT_FALSE(matching.empty());
+    EXPECT_EQ(matching.front().get(), records[10]);
 }
 
 } // namespace

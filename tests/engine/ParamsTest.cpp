@@ -289,10 +289,10 @@ TEST(ParamsTest, KeysIgnoreCaseAndTheLastValueWins) {
     EXPECT_TRUE(params.entries().empty());
 }
 
-TEST(ParamsTest, RecycledNodesStoreAsFreshOnes) {
-    // The parser's path: nodes of one element's attributes carry the next element's, with the old
+TEST(ParamsTest, RecycledEntriesStoreAsFreshOnes) {
+    // The parser's path: entries of one element's attributes carry the next element's, with the old
     // texts overwritten, keys lower-cased, and a repeated key keeping its later value.
-    std::vector<Params::Entries::node_type> spare;
+    Params::Entries spare;
     Params params;
     params.addAttribute("Image", "res/long/path/to/a/picture.png", spare);
     params.addAttribute("Offset", "3, 4", spare);

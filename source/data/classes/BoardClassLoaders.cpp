@@ -7,6 +7,8 @@
 
 #include <climits>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -99,9 +101,13 @@ bool GameboardClassLoader::openSpanPot(const engine::Params& attributes) {
     }
     PotClass pot;
     pot.read(attributes);
-    m_currentSpan->pots.insert(m_currentSpan->pots.end(), static_cast<size_t>(repeat), pot);
     if (m_getFromSpawningPool && !pot.spawningPool.empty()) {
         m_capturedPool = pot.spawningPool;
+    }
+    if (repeat > 0) {
+        std::vector<PotClass>& pots = m_currentSpan->pots;
+        pots.insert(pots.end(), static_cast<size_t>(repeat - 1), pot);
+        pots.push_back(std::move(pot));
     }
     return true;
 }

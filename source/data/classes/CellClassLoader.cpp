@@ -108,7 +108,7 @@ bool CellClassLoader::onLayers(const engine::Params& attributes) {
 }
 
 bool CellClassLoader::onLayer(const engine::Params& attributes) {
-    m_layers.onLayer(attributes, m_typedItem->layerOrder, m_typedItem->layerDescs, "CELL CLASS " + getItemName());
+    m_layers.onLayer(attributes, m_typedItem->layerOrder, m_typedItem->layerDescs, "CELL CLASS", getItemName());
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "data/ElementReaders.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -91,8 +92,11 @@ void CellLayerReader::onLayers(const engine::Params& attributes, CellLayerOrder&
 }
 
 void CellLayerReader::onLayer(const engine::Params& attributes, CellLayerOrder& order, CellLayerDescs& descs,
-                              const std::string& owner) {
-    const int repeat = readBoundedInt(attributes, "repeat", 0, 0, kMaxLayerRepeat, owner);
+                              const char* ownerKind, const std::string& ownerName) {
+    const int repeat = attributes.getInt("repeat", 0);
+    if (repeat < 0 || repeat > kMaxLayerRepeat) {
+        raiseDataError("%s %s: repeat %d IS OUTSIDE %d..%d", ownerKind, ownerName.c_str(), repeat, 0, kMaxLayerRepeat);
+    }
     if (repeat == 0) {
         commitLayerDesc(readLayerDesc(-1, attributes).get(), order, descs);
         return;
@@ -110,13 +114,14 @@ bool CellLayerReader::isContainerName(const std::string& name) const {
 }
 
 engine::Ref<CellImageLayerDesc> CellLayerReader::readLayerDesc(int index, const engine::Params& attributes) const {
+    std::string name = attributes.getString("name", "");
+    if (name.empty()) {
+        return nullptr;
+    }
     const std::string suffix(index > 0 ? static_cast<size_t>(index) : 0, '!');
     engine::Ref<CellImageLayerDesc> desc(new CellImageLayerDesc());
     CellImageLayerDesc& d = *desc;
-    d.name = attributes.getString("name", "");
-    if (d.name.empty()) {
-        return nullptr;
-    }
+    d.name = std::move(name);
     d.name += suffix;
     d.resource = attributes.getString("resource", "");
     d.anim = attributes.getString("anim", "");

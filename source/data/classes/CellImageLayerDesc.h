@@ -72,9 +72,10 @@ public:
 
     // "layers": "clearbaselayers" (cell classes only), "insertafter", "viewmodes".
     void onLayers(const engine::Params& attributes, CellLayerOrder& order, CellLayerDescs& descs);
-    // "layer": one description, or "repeat" of them; owner names the item in a data error.
-    void onLayer(const engine::Params& attributes, CellLayerOrder& order, CellLayerDescs& descs,
-                 const std::string& owner);
+    // "layer": one description, or "repeat" of them; ownerKind and ownerName name the item in a
+    // data error.
+    void onLayer(const engine::Params& attributes, CellLayerOrder& order, CellLayerDescs& descs, const char* ownerKind,
+                 const std::string& ownerName);
     // Back to the state before any "layers" element.
     void reset();
 

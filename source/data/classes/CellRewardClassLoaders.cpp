@@ -52,7 +52,7 @@ bool CellRewardClassLoader::onLayers(const engine::Params& attributes) {
 }
 
 bool CellRewardClassLoader::onLayer(const engine::Params& attributes) {
-    m_layers.onLayer(attributes, m_typedItem->layerOrder, m_typedItem->layerDescs, "CELLREWARD CLASS " + getItemName());
+    m_layers.onLayer(attributes, m_typedItem->layerOrder, m_typedItem->layerDescs, "CELLREWARD CLASS", getItemName());
     return true;
 }
 
