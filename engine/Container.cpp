@@ -93,10 +93,14 @@ size_t passIdleUpdates(const std::vector<Component*>& children, size_t i, uint32
 }
 
 // Children whose bounds are up to date; their bounds are united and their subtree flags gathered.
+// kFetchAhead is off where the children have just been walked and are in the cache.
+template <bool kFetchAhead>
 size_t passCleanBounds(const std::vector<Component*>& children, size_t i, RectUnion& bounds, uint32_t& gathered) {
     const size_t count = children.size();
     for (; i < count; ++i) {
-        prefetchAhead<2, 16>(children, i);
+        if constexpr (kFetchAhead) {
+            prefetchAhead<2, 16>(children, i);
+        }
         const Component* child = children[i];
         if (child->getSubtreeFlags() & ~child->suppressedFlags & kFlagBoundsDirty) {
             break;
@@ -269,19 +273,24 @@ void Container::updateBoundsEarly() {
         return;
     }
     const uint32_t deferred = parent ? parent->m_deferredRefresh & kFlagBoundsDirty : 0;
-    Container::updateBounds();
+    uniteChildBounds<false>();
     if (parent) {
         parent->m_deferredRefresh = (parent->m_deferredRefresh & ~kFlagBoundsDirty) | deferred;
     }
 }
 
 void Container::updateBounds() {
+    uniteChildBounds<true>();
+}
+
+template <bool kFetchAhead>
+void Container::uniteChildBounds() {
     beginPass();
     const uint32_t edits = m_edits;
     uint32_t gathered = 0;
     RectUnion b(m_localBounds);
     for (size_t i = 0;; ++i) {
-        i = passCleanBounds(m_children, i, b, gathered);
+        i = passCleanBounds<kFetchAhead>(m_children, i, b, gathered);
         if (i >= m_children.size()) {
             break;
         }

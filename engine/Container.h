@@ -75,6 +75,10 @@ private:
     // bounds are brought up to date instead of in the bounds pass, which then finds it clean.
     // Anything that moves them later in the update marks them dirty again, as it would have.
     void updateBoundsEarly();
+    // What updateBounds does; kFetchAhead fetches children ahead, which is wasted on children
+    // that have just been walked.
+    template <bool kFetchAhead>
+    void uniteChildBounds();
     void beginPass() { ++m_passDepth; }
     void endPass();
     // Ends a pass whose loop read every child's subtree flags into gathered.
