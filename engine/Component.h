@@ -209,6 +209,12 @@ private:
     // No font, colour mode, smoothing, blit effect or exclusion: the draw preparation changes only
     // the placement. Kept by the look's setters, so that the draw loop tests one byte.
     bool m_plainLook = true;
+
+protected:
+    // Whether this is exactly an Image, which the container's draw loop draws inline; found on the
+    // first draw, since a constructor cannot know the class it builds a base of.
+    enum class DrawKind : uint8_t { kUnknown, kPlainImage, kOther };
+    DrawKind m_drawKind = DrawKind::kUnknown;
 };
 
 } // namespace engine

@@ -174,7 +174,10 @@ void Container::draw(DrawContext* ctx) {
             continue;
         }
         // Most children are plain images: they skip the copy of the whole state.
-        if (typeid(*child) == typeid(Image) && child->preparesOnlyPlacement()) {
+        if (child->m_drawKind == DrawKind::kUnknown) {
+            child->m_drawKind = typeid(*child) == typeid(Image) ? DrawKind::kPlainImage : DrawKind::kOther;
+        }
+        if (child->m_drawKind == DrawKind::kPlainImage && child->preparesOnlyPlacement()) {
             static_cast<Image*>(child)->drawPlaced(ctx, around);
             continue;
         }
