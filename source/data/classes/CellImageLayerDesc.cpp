@@ -93,10 +93,7 @@ void CellLayerReader::onLayers(const engine::Params& attributes, CellLayerOrder&
 
 void CellLayerReader::onLayer(const engine::Params& attributes, CellLayerOrder& order, CellLayerDescs& descs,
                               const char* ownerKind, const std::string& ownerName) {
-    const int repeat = attributes.getInt("repeat", 0);
-    if (repeat < 0 || repeat > kMaxLayerRepeat) {
-        raiseDataError("%s %s: repeat %d IS OUTSIDE %d..%d", ownerKind, ownerName.c_str(), repeat, 0, kMaxLayerRepeat);
-    }
+    const int repeat = readBoundedInt(attributes, "repeat", 0, 0, kMaxLayerRepeat, ownerKind, ownerName.c_str());
     if (repeat == 0) {
         commitLayerDesc(readLayerDesc(-1, attributes).get(), order, descs);
         return;
