@@ -2,6 +2,7 @@
 // step with modifiers, hit testing and the debug dump.
 #include "engine/Component.h"
 
+#include "engine/BlockPool.h"
 #include "engine/Container.h"
 #include "engine/DrawContext.h"
 #include "engine/PlainDraw.h"
@@ -31,6 +32,26 @@ const std::string& noName() {
 } // namespace
 
 Component::Component() = default;
+
+// Under AddressSanitizer nodes stay on the ordinary heap, whose use-after-free, leak and
+// delete-size checks then keep covering them.
+#if defined(__SANITIZE_ADDRESS__)
+void* Component::operator new(std::size_t size) {
+    return ::operator new(size);
+}
+
+void Component::operator delete(void* block, std::size_t size) noexcept {
+    ::operator delete(block, size);
+}
+#else
+void* Component::operator new(std::size_t size) {
+    return BlockPool::allocate(size);
+}
+
+void Component::operator delete(void* block, std::size_t size) noexcept {
+    BlockPool::free(block, size);
+}
+#endif
 
 Component::~Component() {
     Scene* scene = Scene::getCurrentScene();

@@ -12,6 +12,7 @@
 #include "engine/Surface.h"
 #include "engine/Vector2.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -48,6 +49,10 @@ public:
     ~Component() override;
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
+    // Nodes live in the block pool. The destructor is virtual, so a delete passes the size of
+    // the object's own class.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
 
     virtual void play() {}
     virtual void reset() {}
@@ -162,7 +167,8 @@ protected:
     // every draw applies come first, and what only some components use (name, colour, font, blit
     // effect, exclusion, modifiers) lives apart, made when first set, so that a plain leaf is small
     // and its own fields follow closely: an image's surface lies within the object's first
-    // hundred bytes.
+    // hundred bytes. As a node starts on a cache line, the update reads one line of a plain image
+    // (flags and bounds) and the draw two.
 public:
     // Bits masked out of the own and subtree words wherever they are tested; never propagated.
     uint32_t suppressedFlags = 0;

@@ -1,6 +1,7 @@
 // The menu slide's eased motion and the freezable container's cached picture.
 #include "ThemeFixture.h"
 #include "engine/Image.h"
+#include "engine/Ref.h"
 #include "engine/UpdateContext.h"
 #include "tests/support/HeadlessRender.h"
 #include "tools/FreezableContainer.h"
@@ -83,13 +84,14 @@ TEST_F(FreezeTest, FrozenPictureEqualsTheLiveChildren) {
 TEST_F(FreezeTest, CacheIsReusedUntilTheExtentChanges) {
     m_container->freeze();
     engine::Surface* surface = m_container->getCacheSurface();
-    engine::DrawContext* context = m_container->getCacheContext();
+    // Held, so that a new context cannot be made at the old one's address.
+    const engine::Ref<engine::DrawContext> context = m_container->getCacheContext();
     m_container->freeze();
     EXPECT_EQ(m_container->getCacheSurface(), surface);
-    EXPECT_EQ(m_container->getCacheContext(), context);
+    EXPECT_EQ(m_container->getCacheContext(), context.get());
     m_container->getChild(0)->setPosition(2.0f, 4.0f);
     m_container->freeze();
-    EXPECT_NE(m_container->getCacheContext(), context);
+    EXPECT_NE(m_container->getCacheContext(), context.get());
     EXPECT_EQ(m_container->getChildBounds().left, 2.0f);
 }
 
