@@ -790,16 +790,112 @@ void shiftedPixel(uint32_t s, uint32_t* carry, uint32_t& dst, const ShiftWeights
     state = {right, downRight, skipped};
 }
 
+// ---- shifted, eight columns at a time ----
+//
+// With AVX2 (asked once) a row takes eight columns per step through the quad's steps: the values
+// carried from column to column cross the middle of the register as they cross from one quad to
+// the next, so every column comes out the same.
+
+namespace avx2 {
+
+struct ShiftCarry8 {
+    __m256i right;
+    __m256i downRight;
+    __m256i skipped;
+};
+
+// What a row starts from, and what eight invisible columns leave: nothing carried, all skipped.
+[[gnu::target("avx2"), gnu::always_inline]] inline ShiftCarry8 freshCarry8() {
+    return {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_set1_epi32(-1)};
+}
+
+// [last lane of prev, lanes 0 .. 6 of v].
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i shiftIn(__m256i v, __m256i prev) {
+    return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(prev, v, 0x21), 12);
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i mulHigh8(__m256i lo, __m256i hi, __m256i w) {
+    return _mm256_packus_epi16(_mm256_mulhi_epu16(lo, w), _mm256_mulhi_epu16(hi, w));
+}
+
+// Eight produced values with eight destination pixels, a half at a time through the quad's combine.
+template <typename Op>
+[[gnu::target("avx2"), gnu::always_inline]] inline void combineHalves(uint32_t* dst, __m256i p, __m256i skip,
+                                                                      const Ctx<Op>& ctx) {
+    combine4<Op>(dst, _mm256_castsi256_si128(p), _mm256_castsi256_si128(skip), ctx);
+    combine4<Op>(dst + 4, _mm256_extracti128_si256(p, 1), _mm256_extracti128_si256(skip, 1), ctx);
+}
+
+template <typename Op>
+[[gnu::target("avx2"), gnu::always_inline]] inline void
+shiftedOctet(__m256i s, uint32_t* carry, uint32_t* dst, const __m256i w[3], ShiftCarry8& state, const Ctx<Op>& ctx) {
+    const __m256i cur = load8(carry);
+    const __m256i z = _mm256_setzero_si256();
+    const bool lastRightClear = _mm256_movemask_epi8(alphaZero8(state.right)) < 0;
+    if (lastRightClear && _mm256_movemask_epi8(alphaZero8(_mm256_or_si256(s, cur))) == -1) {
+        store8(carry, _mm256_castsi128_si256(_mm_srli_si128(
+                          _mm256_extracti128_si256(_mm256_andnot_si256(state.skipped, state.downRight), 1), 12)));
+        state = freshCarry8();
+        return;
+    }
+    const __m256i shiftedLo = _mm256_unpacklo_epi8(z, s);
+    const __m256i shiftedHi = _mm256_unpackhi_epi8(z, s);
+    const __m256i right = mulHigh8(shiftedLo, shiftedHi, w[0]);
+    const __m256i down = mulHigh8(shiftedLo, shiftedHi, w[1]);
+    const __m256i downRight = mulHigh8(shiftedLo, shiftedHi, w[2]);
+    const __m256i own = _mm256_subs_epu8(_mm256_subs_epu8(_mm256_subs_epu8(s, downRight), down), right);
+    const __m256i rightIn = shiftIn(right, state.right);
+    const __m256i downRightIn = shiftIn(downRight, state.downRight);
+    const __m256i skipped = alphaZero8(_mm256_or_si256(_mm256_or_si256(s, cur), rightIn));
+    const __m256i skippedLeft = shiftIn(skipped, state.skipped);
+    const __m256i left = _mm256_andnot_si256(skippedLeft, rightIn);
+    const __m256i value = _mm256_adds_epu8(_mm256_adds_epu8(cur, own), left);
+    store8(carry, _mm256_add_epi32(_mm256_andnot_si256(skippedLeft, downRightIn), _mm256_andnot_si256(skipped, down)));
+    combineHalves<Op>(dst, value, skipped, ctx);
+    state.right = right;
+    state.downRight = downRight;
+    state.skipped = skipped;
+}
+
+// The columns that read a source pixel, as far as whole quads reach; returns how many that was,
+// with the carried state in the last lane of state.
+template <typename Op, bool kMirrored>
+[[gnu::target("avx2")]] int shiftedColumns(const uint32_t* src, uint32_t* carry, uint32_t* dst, int inner,
+                                           const ShiftWeights& w, ShiftCarry& state, const Ctx<Op>& ctx) {
+    const __m256i weights[3] = {_mm256_broadcastsi128_si256(w.right), _mm256_broadcastsi128_si256(w.down),
+                                _mm256_broadcastsi128_si256(w.downRight)};
+    const __m256i backwards = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+    ShiftCarry8 wide = freshCarry8();
+    int x = 0;
+    for (; x + 8 <= inner; x += 8) {
+        const __m256i p = kMirrored ? _mm256_permutevar8x32_epi32(load8(src - x - 7), backwards) : load8(src + x);
+        shiftedOctet<Op>(p, carry + x, dst + x, weights, wide, ctx);
+    }
+    state.right = _mm256_extracti128_si256(wide.right, 1);
+    state.downRight = _mm256_extracti128_si256(wide.downRight, 1);
+    state.skipped = _mm256_extracti128_si256(wide.skipped, 1);
+    if (x + 4 <= inner) {
+        shiftedQuad<Op>(walk4<kMirrored>(src, x), carry + x, dst + x, w, state, ctx);
+        x += 4;
+    }
+    return x;
+}
+
+} // namespace avx2
+
 // One row of the shifted span: the columns that read a source pixel, then the last column, which
 // only receives what its left neighbour and the row above push into it.
 template <typename Op, bool kMirrored>
 void shiftedRow(const uint32_t* row, uint32_t* carry, uint32_t* dst, int width, int y, const ShiftWeights& w,
-                const typename Op::Record& r, const Ctx<Op>& ctx) {
+                const typename Op::Record& r, const Ctx<Op>& ctx, bool wide) {
     const int inner = width - 1;
     // The walk's first pixel; mirrored rows walk to the left from column width - 2.
     const uint32_t* src = kMirrored ? row + std::max(inner - 1, 0) : row;
     ShiftCarry state;
     int x = 0;
+    if (wide) {
+        x = avx2::shiftedColumns<Op, kMirrored>(src, carry, dst, inner, w, state, ctx);
+    }
     for (; x + 4 <= inner; x += 4) {
         shiftedQuad<Op>(walk4<kMirrored>(src, x), carry + x, dst + x, w, state, ctx);
     }
@@ -839,12 +935,13 @@ void blitShifted(const LockedArea& d, const LockedArea& s, int fx, int fy, int f
         std::fill_n(carry, width + 1, 0u);
         const Ctx<Op> ctx(r);
         const bool upward = (flip & kFlipVertical) != 0;
+        const bool wide = hasAvx2();
         for (int y = 0; y + 1 < height; ++y) {
             const uint32_t* src = s.row(upward ? height - 2 - y : y);
             if (flip & kFlipHorizontal) {
-                shiftedRow<Op, true>(src, carry, d.row(y), width, y, w, r, ctx);
+                shiftedRow<Op, true>(src, carry, d.row(y), width, y, w, r, ctx, wide);
             } else {
-                shiftedRow<Op, false>(src, carry, d.row(y), width, y, w, r, ctx);
+                shiftedRow<Op, false>(src, carry, d.row(y), width, y, w, r, ctx, wide);
             }
         }
         uint32_t* dst = d.row(height - 1);

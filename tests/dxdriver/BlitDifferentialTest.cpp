@@ -265,21 +265,44 @@ TEST(BlitDifferentialTest, WaveLoopsMatchReference) {
     });
 }
 
+// Blanks a band of columns up to half the picture wide, mostly to 0 and sometimes to colour
+// without alpha.
+void blankBand(PixelBuffer& picture, std::mt19937& rng) {
+    const int length = uniform(rng, 0, picture.width() / 2);
+    const int from = uniform(rng, 0, picture.width() - length);
+    for (int y = 0; y < picture.height(); ++y) {
+        const uint32_t blank = rng() % 4 == 0 ? static_cast<uint32_t>(rng()) & 0x00ffffffu : 0u;
+        std::fill_n(&picture.at(from, y), length, blank);
+    }
+}
+
+template <typename Op>
+void expectSameShifted(std::mt19937& rng, int maxWidth, bool band) {
+    Areas a(rng, maxWidth, 9, 3);
+    if (band) {
+        blankBand(a.source, rng);
+    }
+    const Records records(rng);
+    const int special[] = {0, 1, 128, 254};
+    const int fx = rng() % 3 == 0 ? special[rng() % 4] : uniform(rng, 0, 254);
+    const int fy = rng() % 3 == 0 ? special[rng() % 4] : uniform(rng, 0, 254);
+    const int flip = uniform(rng, 0, 3);
+    expectSame<Op>(
+        a.dest,
+        [&](const dxdriver::SpanSet<Op>& spans, PixelBuffer& d) {
+            spans.shifted(d.area(), a.source.area(), fx, fy, flip, records.get<Op>());
+        },
+        describe(a.dest, a.source, flip) + " fx " + std::to_string(fx) + " fy " + std::to_string(fy));
+}
+
 TEST(BlitDifferentialTest, ShiftedLoopsMatchReference) {
-    forEveryOperation(303, [&]<typename Op>(std::mt19937& rng) {
-        Areas a(rng, 37, 9, 3);
-        const Records records(rng);
-        const int special[] = {0, 1, 128, 254};
-        const int fx = rng() % 3 == 0 ? special[rng() % 4] : uniform(rng, 0, 254);
-        const int fy = rng() % 3 == 0 ? special[rng() % 4] : uniform(rng, 0, 254);
-        const int flip = uniform(rng, 0, 3);
-        expectSame<Op>(
-            a.dest,
-            [&](const dxdriver::SpanSet<Op>& spans, PixelBuffer& d) {
-                spans.shifted(d.area(), a.source.area(), fx, fy, flip, records.get<Op>());
-            },
-            describe(a.dest, a.source, flip) + " fx " + std::to_string(fx) + " fy " + std::to_string(fy));
-    });
+    forEveryOperation(303, [&]<typename Op>(std::mt19937& rng) { expectSameShifted<Op>(rng, 37, false); });
+}
+
+// Wider rows across a transparent band, where whole steps of columns show nothing but what the
+// previous step pushes on.
+TEST(BlitDifferentialTest, ShiftedLoopsAcrossATransparentBandMatchReference) {
+    forEveryOperation(707, [&]<typename Op>(std::mt19937& rng) { expectSameShifted<Op>(rng, 90, true); });
 }
 
 TEST(BlitDifferentialTest, ScaledLoopsMatchReference) {
