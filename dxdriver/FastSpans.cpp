@@ -323,7 +323,7 @@ namespace avx512 {
 
 template <bool kBlankTransparent>
 [[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline void additive16(uint32_t* dst, const uint32_t* src,
-                                                                               __mmask16 lanes) {
+                                                                                __mmask16 lanes) {
     __m512i p = _mm512_maskz_loadu_epi32(lanes, src);
     if (!kBlankTransparent) {
         p = _mm512_maskz_mov_epi32(_mm512_test_epi32_mask(p, _mm512_set1_epi32(static_cast<int>(0xff000000u))), p);
