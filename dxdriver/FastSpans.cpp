@@ -818,12 +818,29 @@ struct ShiftCarry8 {
     return _mm256_packus_epi16(_mm256_mulhi_epu16(lo, w), _mm256_mulhi_epu16(hi, w));
 }
 
-// Eight produced values with eight destination pixels, a half at a time through the quad's combine.
+// Eight produced values with eight destination pixels, leaving the lanes of skip and those the
+// operation keeps. Source-over, the cells' draw, blends all eight at once with the quad's steps;
+// the other operations go a half at a time through the quad's combine.
 template <typename Op>
 [[gnu::target("avx2"), gnu::always_inline]] inline void combineHalves(uint32_t* dst, __m256i p, __m256i skip,
                                                                       const Ctx<Op>& ctx) {
-    combine4<Op>(dst, _mm256_castsi256_si128(p), _mm256_castsi256_si128(skip), ctx);
-    combine4<Op>(dst + 4, _mm256_extracti128_si256(p, 1), _mm256_extracti128_si256(skip, 1), ctx);
+    if constexpr (std::is_same_v<Op, blitop::Over>) {
+        const __m256i keep = _mm256_or_si256(skip, alphaZero8(p));
+        const int kept = _mm256_movemask_epi8(keep);
+        if (kept == -1) {
+            return;
+        }
+        const auto opaque = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(p, _mm256_set1_epi32(-1))));
+        if (kept == 0 && (opaque & 0x88888888u) == 0x88888888u) {
+            store8(dst, p);
+            return;
+        }
+        const __m256i d = load8(dst);
+        store8(dst, _mm256_blendv_epi8(over8(p, d), d, keep));
+    } else {
+        combine4<Op>(dst, _mm256_castsi256_si128(p), _mm256_castsi256_si128(skip), ctx);
+        combine4<Op>(dst + 4, _mm256_extracti128_si256(p, 1), _mm256_extracti128_si256(skip, 1), ctx);
+    }
 }
 
 template <typename Op>
@@ -1364,13 +1381,13 @@ struct Bilinear8 {
 }
 
 // Eight values onto dst (dst - 7 .. dst when reversed). The additive blend, the particles' draw,
-// adds in one step; the other operations go through the quad's combine, a half at a time.
+// adds in one step; the other operations go through combineHalves.
 template <typename Op, bool kReversed>
 [[gnu::target("avx2"), gnu::always_inline]] inline void combine8(uint32_t* dst, const Bilinear8& q,
                                                                  const Ctx<Op>& ctx) {
+    const __m256i backwards = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+    uint32_t* out = kReversed ? dst - 7 : dst;
     if constexpr (std::is_same_v<Op, blitop::Additive>) {
-        const __m256i backwards = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
-        uint32_t* out = kReversed ? dst - 7 : dst;
         __m256i p = _mm256_andnot_si256(_mm256_or_si256(q.skip, alphaZero8(q.value)), q.value);
         if (!ctx.full) {
             const __m256i k16 = _mm256_broadcastsi128_si256(ctx.k16);
@@ -1382,11 +1399,11 @@ template <typename Op, bool kReversed>
             p = _mm256_permutevar8x32_epi32(p, backwards);
         }
         store8(out, _mm256_adds_epu8(load8(out), p));
+    } else if (kReversed) {
+        combineHalves<Op>(out, _mm256_permutevar8x32_epi32(q.value, backwards),
+                          _mm256_permutevar8x32_epi32(q.skip, backwards), ctx);
     } else {
-        combine4<Op, kReversed>(kReversed ? dst - 3 : dst, _mm256_castsi256_si128(q.value),
-                                _mm256_castsi256_si128(q.skip), ctx);
-        combine4<Op, kReversed>(kReversed ? dst - 7 : dst + 4, _mm256_extracti128_si256(q.value, 1),
-                                _mm256_extracti128_si256(q.skip, 1), ctx);
+        combineHalves<Op>(out, q.value, q.skip, ctx);
     }
 }
 

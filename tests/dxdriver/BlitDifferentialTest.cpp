@@ -265,6 +265,16 @@ TEST(BlitDifferentialTest, WaveLoopsMatchReference) {
     });
 }
 
+// Makes all but about one pixel in sixteen opaque, so that whole steps of pixels are opaque
+// but for one.
+void makeMostlyOpaque(PixelBuffer& picture, std::mt19937& rng) {
+    for (uint32_t& p : picture.all()) {
+        if (rng() % 16 != 0) {
+            p |= 0xff000000u;
+        }
+    }
+}
+
 // Blanks a band of columns up to half the picture wide, mostly to 0 and sometimes to colour
 // without alpha.
 void blankBand(PixelBuffer& picture, std::mt19937& rng) {
@@ -280,6 +290,9 @@ template <typename Op>
 void expectSameShifted(std::mt19937& rng, int maxWidth, bool band) {
     Areas a(rng, maxWidth, 9, 3);
     if (band) {
+        if (rng() % 2 == 0) {
+            makeMostlyOpaque(a.source, rng);
+        }
         blankBand(a.source, rng);
     }
     const Records records(rng);
@@ -300,7 +313,7 @@ TEST(BlitDifferentialTest, ShiftedLoopsMatchReference) {
 }
 
 // Wider rows across a transparent band, where whole steps of columns show nothing but what the
-// previous step pushes on.
+// previous step pushes on, of pictures of any pixels or mostly opaque ones.
 TEST(BlitDifferentialTest, ShiftedLoopsAcrossATransparentBandMatchReference) {
     forEveryOperation(707, [&]<typename Op>(std::mt19937& rng) { expectSameShifted<Op>(rng, 90, true); });
 }
