@@ -790,16 +790,129 @@ void shiftedPixel(uint32_t s, uint32_t* carry, uint32_t& dst, const ShiftWeights
     state = {right, downRight, skipped};
 }
 
+// ---- shifted, eight columns at a time ----
+//
+// With AVX2 (asked once) a row takes eight columns per step through the quad's steps: the values
+// carried from column to column cross the middle of the register as they cross from one quad to
+// the next, so every column comes out the same.
+
+namespace avx2 {
+
+struct ShiftCarry8 {
+    __m256i right;
+    __m256i downRight;
+    __m256i skipped;
+};
+
+// What a row starts from, and what eight invisible columns leave: nothing carried, all skipped.
+[[gnu::target("avx2"), gnu::always_inline]] inline ShiftCarry8 freshCarry8() {
+    return {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_set1_epi32(-1)};
+}
+
+// [last lane of prev, lanes 0 .. 6 of v].
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i shiftIn(__m256i v, __m256i prev) {
+    return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(prev, v, 0x21), 12);
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i mulHigh8(__m256i lo, __m256i hi, __m256i w) {
+    return _mm256_packus_epi16(_mm256_mulhi_epu16(lo, w), _mm256_mulhi_epu16(hi, w));
+}
+
+// Eight produced values with eight destination pixels, leaving the lanes of skip and those the
+// operation keeps. Source-over, the cells' draw, blends all eight at once with the quad's steps;
+// the other operations go a half at a time through the quad's combine.
+template <typename Op>
+[[gnu::target("avx2"), gnu::always_inline]] inline void combineHalves(uint32_t* dst, __m256i p, __m256i skip,
+                                                                      const Ctx<Op>& ctx) {
+    if constexpr (std::is_same_v<Op, blitop::Over>) {
+        const __m256i keep = _mm256_or_si256(skip, alphaZero8(p));
+        const int kept = _mm256_movemask_epi8(keep);
+        if (kept == -1) {
+            return;
+        }
+        const auto opaque = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(p, _mm256_set1_epi32(-1))));
+        if (kept == 0 && (opaque & 0x88888888u) == 0x88888888u) {
+            store8(dst, p);
+            return;
+        }
+        const __m256i d = load8(dst);
+        store8(dst, _mm256_blendv_epi8(over8(p, d), d, keep));
+    } else {
+        combine4<Op>(dst, _mm256_castsi256_si128(p), _mm256_castsi256_si128(skip), ctx);
+        combine4<Op>(dst + 4, _mm256_extracti128_si256(p, 1), _mm256_extracti128_si256(skip, 1), ctx);
+    }
+}
+
+template <typename Op>
+[[gnu::target("avx2"), gnu::always_inline]] inline void
+shiftedOctet(__m256i s, uint32_t* carry, uint32_t* dst, const __m256i w[3], ShiftCarry8& state, const Ctx<Op>& ctx) {
+    const __m256i cur = load8(carry);
+    const __m256i z = _mm256_setzero_si256();
+    const bool lastRightClear = _mm256_movemask_epi8(alphaZero8(state.right)) < 0;
+    if (lastRightClear && _mm256_movemask_epi8(alphaZero8(_mm256_or_si256(s, cur))) == -1) {
+        store8(carry, _mm256_castsi128_si256(_mm_srli_si128(
+                          _mm256_extracti128_si256(_mm256_andnot_si256(state.skipped, state.downRight), 1), 12)));
+        state = freshCarry8();
+        return;
+    }
+    const __m256i shiftedLo = _mm256_unpacklo_epi8(z, s);
+    const __m256i shiftedHi = _mm256_unpackhi_epi8(z, s);
+    const __m256i right = mulHigh8(shiftedLo, shiftedHi, w[0]);
+    const __m256i down = mulHigh8(shiftedLo, shiftedHi, w[1]);
+    const __m256i downRight = mulHigh8(shiftedLo, shiftedHi, w[2]);
+    const __m256i own = _mm256_subs_epu8(_mm256_subs_epu8(_mm256_subs_epu8(s, downRight), down), right);
+    const __m256i rightIn = shiftIn(right, state.right);
+    const __m256i downRightIn = shiftIn(downRight, state.downRight);
+    const __m256i skipped = alphaZero8(_mm256_or_si256(_mm256_or_si256(s, cur), rightIn));
+    const __m256i skippedLeft = shiftIn(skipped, state.skipped);
+    const __m256i left = _mm256_andnot_si256(skippedLeft, rightIn);
+    const __m256i value = _mm256_adds_epu8(_mm256_adds_epu8(cur, own), left);
+    store8(carry, _mm256_add_epi32(_mm256_andnot_si256(skippedLeft, downRightIn), _mm256_andnot_si256(skipped, down)));
+    combineHalves<Op>(dst, value, skipped, ctx);
+    state.right = right;
+    state.downRight = downRight;
+    state.skipped = skipped;
+}
+
+// The columns that read a source pixel, as far as whole quads reach; returns how many that was,
+// with the carried state in the last lane of state.
+template <typename Op, bool kMirrored>
+[[gnu::target("avx2")]] int shiftedColumns(const uint32_t* src, uint32_t* carry, uint32_t* dst, int inner,
+                                           const ShiftWeights& w, ShiftCarry& state, const Ctx<Op>& ctx) {
+    const __m256i weights[3] = {_mm256_broadcastsi128_si256(w.right), _mm256_broadcastsi128_si256(w.down),
+                                _mm256_broadcastsi128_si256(w.downRight)};
+    const __m256i backwards = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+    ShiftCarry8 wide = freshCarry8();
+    int x = 0;
+    for (; x + 8 <= inner; x += 8) {
+        const __m256i p = kMirrored ? _mm256_permutevar8x32_epi32(load8(src - x - 7), backwards) : load8(src + x);
+        shiftedOctet<Op>(p, carry + x, dst + x, weights, wide, ctx);
+    }
+    state.right = _mm256_extracti128_si256(wide.right, 1);
+    state.downRight = _mm256_extracti128_si256(wide.downRight, 1);
+    state.skipped = _mm256_extracti128_si256(wide.skipped, 1);
+    if (x + 4 <= inner) {
+        shiftedQuad<Op>(walk4<kMirrored>(src, x), carry + x, dst + x, w, state, ctx);
+        x += 4;
+    }
+    return x;
+}
+
+} // namespace avx2
+
 // One row of the shifted span: the columns that read a source pixel, then the last column, which
 // only receives what its left neighbour and the row above push into it.
 template <typename Op, bool kMirrored>
 void shiftedRow(const uint32_t* row, uint32_t* carry, uint32_t* dst, int width, int y, const ShiftWeights& w,
-                const typename Op::Record& r, const Ctx<Op>& ctx) {
+                const typename Op::Record& r, const Ctx<Op>& ctx, bool wide) {
     const int inner = width - 1;
     // The walk's first pixel; mirrored rows walk to the left from column width - 2.
     const uint32_t* src = kMirrored ? row + std::max(inner - 1, 0) : row;
     ShiftCarry state;
     int x = 0;
+    if (wide) {
+        x = avx2::shiftedColumns<Op, kMirrored>(src, carry, dst, inner, w, state, ctx);
+    }
     for (; x + 4 <= inner; x += 4) {
         shiftedQuad<Op>(walk4<kMirrored>(src, x), carry + x, dst + x, w, state, ctx);
     }
@@ -839,12 +952,13 @@ void blitShifted(const LockedArea& d, const LockedArea& s, int fx, int fy, int f
         std::fill_n(carry, width + 1, 0u);
         const Ctx<Op> ctx(r);
         const bool upward = (flip & kFlipVertical) != 0;
+        const bool wide = hasAvx2();
         for (int y = 0; y + 1 < height; ++y) {
             const uint32_t* src = s.row(upward ? height - 2 - y : y);
             if (flip & kFlipHorizontal) {
-                shiftedRow<Op, true>(src, carry, d.row(y), width, y, w, r, ctx);
+                shiftedRow<Op, true>(src, carry, d.row(y), width, y, w, r, ctx, wide);
             } else {
-                shiftedRow<Op, false>(src, carry, d.row(y), width, y, w, r, ctx);
+                shiftedRow<Op, false>(src, carry, d.row(y), width, y, w, r, ctx, wide);
             }
         }
         uint32_t* dst = d.row(height - 1);
@@ -1184,6 +1298,173 @@ void rotatedRow(const LockedArea& s, const RotatedRows& rows, const RotatedRows:
     }
 }
 
+// ---- rotated, eight cells at a time ----
+//
+// Where the processor has AVX2 (asked once), a row whose cells all fall inside the clamp limits
+// takes eight cells per step: each 128-bit half of a register goes through exactly the steps of
+// the SSE2 quad (cells 0 to 3 in the low half, 4 to 7 in the high), so the values come out the
+// same. Rows where the clamp may act stay with the loop above.
+
+namespace avx2 {
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i loadPair2(const uint32_t* a, const uint32_t* b) {
+    return _mm256_castsi128_si256(_mm_unpacklo_epi32(loadPair(a), loadPair(b)));
+}
+
+// [pairs of cells a, b | pairs of cells c, e] in the SSE2 quad's layout: [p00 a, p00 b, p01 a, p01 b].
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i pairs4(const uint32_t* a, const uint32_t* b,
+                                                                  const uint32_t* c, const uint32_t* e) {
+    return _mm256_inserti128_si256(loadPair2(a, b), _mm_unpacklo_epi32(loadPair(c), loadPair(e)), 1);
+}
+
+struct Bilinear8 {
+    __m256i value;
+    __m256i skip;
+    bool anyDrawn;
+};
+
+// The rotated span's sum of four shifted products for cells [a, b | c, e] (see twoCells).
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i rotatedCells(__m256i upper, __m256i lower, __m256i w00,
+                                                                        __m256i w01, __m256i w10, __m256i w11) {
+    const __m256i z = _mm256_setzero_si256();
+    return _mm256_add_epi16(_mm256_add_epi16(_mm256_mulhi_epu16(_mm256_unpacklo_epi8(z, upper), w00),
+                                             _mm256_mulhi_epu16(_mm256_unpackhi_epi8(z, upper), w01)),
+                            _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_unpacklo_epi8(z, lower), w10),
+                                             _mm256_mulhi_epu16(_mm256_unpackhi_epi8(z, lower), w11)));
+}
+
+// Eight rotated cells at 16.16 positions x8, y8, all inside the clamp limits.
+[[gnu::target("avx2"), gnu::always_inline]] inline Bilinear8 rotatedOctet(const LockedArea& s, __m256i x8, __m256i y8) {
+    const __m256i xy = _mm256_or_si256(_mm256_srli_epi32(x8, 16), _mm256_slli_epi32(_mm256_srli_epi32(y8, 16), 16));
+    alignas(32) int32_t index[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(index), _mm256_madd_epi16(xy, _mm256_set1_epi32(1 | s.pitch << 16)));
+    // Pair by pair with plain loads: on the processors measured they beat the gather instruction.
+    const uint32_t* const b = s.bits;
+    const ptrdiff_t below = s.pitch;
+    const __m256i upper01 = pairs4(b + index[0], b + index[1], b + index[4], b + index[5]);
+    const __m256i upper23 = pairs4(b + index[2], b + index[3], b + index[6], b + index[7]);
+    const __m256i lower01 =
+        pairs4(b + index[0] + below, b + index[1] + below, b + index[4] + below, b + index[5] + below);
+    const __m256i lower23 =
+        pairs4(b + index[2] + below, b + index[3] + below, b + index[6] + below, b + index[7] + below);
+    const __m256i any01 = _mm256_or_si256(upper01, lower01);
+    const __m256i any23 = _mm256_or_si256(upper23, lower23);
+    const __m256i az01 = alphaZero8(_mm256_or_si256(any01, _mm256_shuffle_epi32(any01, 0x4e)));
+    const __m256i az23 = alphaZero8(_mm256_or_si256(any23, _mm256_shuffle_epi32(any23, 0x4e)));
+    Bilinear8 q;
+    q.skip = _mm256_unpacklo_epi64(az01, az23);
+    q.anyDrawn = _mm256_movemask_epi8(q.skip) != -1;
+    if (!q.anyDrawn) {
+        q.value = _mm256_setzero_si256();
+        return q;
+    }
+    const __m256i byte = _mm256_set1_epi32(255);
+    const __m256i f = _mm256_packs_epi32(_mm256_and_si256(_mm256_srli_epi32(x8, 8), byte),
+                                         _mm256_and_si256(_mm256_srli_epi32(y8, 8), byte));
+    const __m256i fx = f;
+    const __m256i fy = _mm256_srli_si256(f, 8);
+    const __m256i full = _mm256_set1_epi16(256);
+    const __m256i w01 = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(full, fy), fx), 8);
+    const __m256i w10 = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(full, fx), fy), 8);
+    const __m256i w11 = _mm256_srli_epi16(_mm256_mullo_epi16(fx, fy), 8);
+    const __m256i w00 = _mm256_sub_epi16(_mm256_set1_epi16(257), _mm256_add_epi16(_mm256_add_epi16(w01, w10), w11));
+    const __m256i s00 = _mm256_unpacklo_epi16(w00, w00);
+    const __m256i s01 = _mm256_unpacklo_epi16(w01, w01);
+    const __m256i s10 = _mm256_unpacklo_epi16(w10, w10);
+    const __m256i s11 = _mm256_unpacklo_epi16(w11, w11);
+    const __m256i v01 = rotatedCells(upper01, lower01, _mm256_unpacklo_epi32(s00, s00), _mm256_unpacklo_epi32(s01, s01),
+                                     _mm256_unpacklo_epi32(s10, s10), _mm256_unpacklo_epi32(s11, s11));
+    const __m256i v23 = rotatedCells(upper23, lower23, _mm256_unpackhi_epi32(s00, s00), _mm256_unpackhi_epi32(s01, s01),
+                                     _mm256_unpackhi_epi32(s10, s10), _mm256_unpackhi_epi32(s11, s11));
+    q.value = _mm256_packus_epi16(v01, v23);
+    return q;
+}
+
+// Eight values onto dst (dst - 7 .. dst when reversed). The additive blend, the particles' draw,
+// adds in one step; the other operations go through combineHalves.
+template <typename Op, bool kReversed>
+[[gnu::target("avx2"), gnu::always_inline]] inline void combine8(uint32_t* dst, const Bilinear8& q,
+                                                                 const Ctx<Op>& ctx) {
+    const __m256i backwards = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+    uint32_t* out = kReversed ? dst - 7 : dst;
+    if constexpr (std::is_same_v<Op, blitop::Additive>) {
+        __m256i p = _mm256_andnot_si256(_mm256_or_si256(q.skip, alphaZero8(q.value)), q.value);
+        if (!ctx.full) {
+            const __m256i k16 = _mm256_broadcastsi128_si256(ctx.k16);
+            const __m256i z = _mm256_setzero_si256();
+            p = _mm256_packus_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(p, z), k16), 8),
+                                    _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(p, z), k16), 8));
+        }
+        if (kReversed) {
+            p = _mm256_permutevar8x32_epi32(p, backwards);
+        }
+        store8(out, _mm256_adds_epu8(load8(out), p));
+    } else if (kReversed) {
+        combineHalves<Op>(out, _mm256_permutevar8x32_epi32(q.value, backwards),
+                          _mm256_permutevar8x32_epi32(q.skip, backwards), ctx);
+    } else {
+        combineHalves<Op>(out, q.value, q.skip, ctx);
+    }
+}
+
+// A row whose every cell lies inside the clamp limits: eight cells, then four, then one at a time.
+template <typename Op, bool kReversed>
+[[gnu::target("avx2")]] void insideRow(const LockedArea& s, const RotatedRows& rows, const RotatedRows::Row& row,
+                                       const typename Op::Record& r, const Ctx<Op>& ctx) {
+    const int32_t dxStep = rows.dxStep();
+    const int32_t dyStep = rows.dyStep();
+    const __m256i dx8 = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(dxStep));
+    const __m256i dy8 = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(dyStep));
+    constexpr int kStep = kReversed ? -1 : 1;
+    int32_t x = row.x;
+    int32_t y = row.y;
+    uint32_t* dst = row.dest;
+    int j = row.j0;
+    for (; j + 7 <= row.j1; j += 8, x += 8 * dxStep, y += 8 * dyStep, dst += 8 * kStep) {
+        const Bilinear8 q =
+            rotatedOctet(s, _mm256_add_epi32(_mm256_set1_epi32(x), dx8), _mm256_add_epi32(_mm256_set1_epi32(y), dy8));
+        if (q.anyDrawn) {
+            combine8<Op, kReversed>(dst, q, ctx);
+        }
+    }
+    if (j + 3 <= row.j1) {
+        const BilinearQuad q = rotatedQuad(s, _mm_add_epi32(_mm_set1_epi32(x), _mm256_castsi256_si128(dx8)),
+                                           _mm_add_epi32(_mm_set1_epi32(y), _mm256_castsi256_si128(dy8)));
+        if (q.anyDrawn) {
+            combine4<Op, kReversed>(kReversed ? dst - 3 : dst, q.value, q.skip, ctx);
+        }
+        x += 4 * dxStep;
+        y += 4 * dyStep;
+        j += 4;
+        dst += 4 * kStep;
+    }
+    for (; j <= row.j1; ++j, x += dxStep, y += dyStep, dst += kStep) {
+        const uint32_t* p = s.row(y >> 16) + (x >> 16);
+        const __m128i upper = loadPair(p);
+        const __m128i lower = loadPair(p + s.pitch);
+        if (!pairTransparent(upper, lower)) {
+            const uint32_t fx = static_cast<uint32_t>(x >> 8 & 255);
+            const uint32_t fy = static_cast<uint32_t>(y >> 8 & 255);
+            Op::apply(packOne(rotatedValue(upper, lower, pairWeights(fx, fy))), *dst, r, j, row.i);
+        }
+    }
+}
+
+} // namespace avx2
+
+// True when every cell of the row lies inside the clamp limits, so that no clamp acts: the
+// positions move in a straight line, and its two ends decide.
+bool rowInside(const LockedArea& s, const RotatedRows& rows, const RotatedRows::Row& row) {
+    if (s.pitch >= 32768 || s.height >= 32768) {
+        return false;
+    }
+    const int64_t cells = row.j1 - row.j0;
+    const int64_t lastX = row.x + cells * rows.dxStep();
+    const int64_t lastY = row.y + cells * rows.dyStep();
+    return std::min<int64_t>(row.x, lastX) >= 0 && std::max<int64_t>(row.x, lastX) <= rows.maxX() &&
+           std::min<int64_t>(row.y, lastY) >= 0 && std::max<int64_t>(row.y, lastY) <= rows.maxY();
+}
+
 template <typename Op>
 void blitRotated(const LockedArea& d, const LockedArea& s, const RotatedGeometry& g, const typename Op::Record& r) {
     if constexpr (!kHasVector<Op>) {
@@ -1191,6 +1472,7 @@ void blitRotated(const LockedArea& d, const LockedArea& s, const RotatedGeometry
     } else {
         const RotatedRows rows(d, s, g);
         const Ctx<Op> ctx(r);
+        const bool wide = hasAvx2();
         // Each row's set-up is a long chain of float steps: working it out one row ahead lets it
         // overlap the cells of the row before.
         RotatedRows::Row next;
@@ -1202,7 +1484,13 @@ void blitRotated(const LockedArea& d, const LockedArea& s, const RotatedGeometry
             if (!drawn) {
                 continue;
             }
-            if (rows.destStep() > 0) {
+            if (wide && rowInside(s, rows, row)) {
+                if (rows.destStep() > 0) {
+                    avx2::insideRow<Op, false>(s, rows, row, r, ctx);
+                } else {
+                    avx2::insideRow<Op, true>(s, rows, row, r, ctx);
+                }
+            } else if (rows.destStep() > 0) {
                 rotatedRow<Op, false>(s, rows, row, r, ctx);
             } else {
                 rotatedRow<Op, true>(s, rows, row, r, ctx);

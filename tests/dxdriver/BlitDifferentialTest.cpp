@@ -265,21 +265,57 @@ TEST(BlitDifferentialTest, WaveLoopsMatchReference) {
     });
 }
 
+// Makes all but about one pixel in sixteen opaque, so that whole steps of pixels are opaque
+// but for one.
+void makeMostlyOpaque(PixelBuffer& picture, std::mt19937& rng) {
+    for (uint32_t& p : picture.all()) {
+        if (rng() % 16 != 0) {
+            p |= 0xff000000u;
+        }
+    }
+}
+
+// Blanks a band of columns up to half the picture wide, mostly to 0 and sometimes to colour
+// without alpha.
+void blankBand(PixelBuffer& picture, std::mt19937& rng) {
+    const int length = uniform(rng, 0, picture.width() / 2);
+    const int from = uniform(rng, 0, picture.width() - length);
+    for (int y = 0; y < picture.height(); ++y) {
+        const uint32_t blank = rng() % 4 == 0 ? static_cast<uint32_t>(rng()) & 0x00ffffffu : 0u;
+        std::fill_n(&picture.at(from, y), length, blank);
+    }
+}
+
+template <typename Op>
+void expectSameShifted(std::mt19937& rng, int maxWidth, bool band) {
+    Areas a(rng, maxWidth, 9, 3);
+    if (band) {
+        if (rng() % 2 == 0) {
+            makeMostlyOpaque(a.source, rng);
+        }
+        blankBand(a.source, rng);
+    }
+    const Records records(rng);
+    const int special[] = {0, 1, 128, 254};
+    const int fx = rng() % 3 == 0 ? special[rng() % 4] : uniform(rng, 0, 254);
+    const int fy = rng() % 3 == 0 ? special[rng() % 4] : uniform(rng, 0, 254);
+    const int flip = uniform(rng, 0, 3);
+    expectSame<Op>(
+        a.dest,
+        [&](const dxdriver::SpanSet<Op>& spans, PixelBuffer& d) {
+            spans.shifted(d.area(), a.source.area(), fx, fy, flip, records.get<Op>());
+        },
+        describe(a.dest, a.source, flip) + " fx " + std::to_string(fx) + " fy " + std::to_string(fy));
+}
+
 TEST(BlitDifferentialTest, ShiftedLoopsMatchReference) {
-    forEveryOperation(303, [&]<typename Op>(std::mt19937& rng) {
-        Areas a(rng, 37, 9, 3);
-        const Records records(rng);
-        const int special[] = {0, 1, 128, 254};
-        const int fx = rng() % 3 == 0 ? special[rng() % 4] : uniform(rng, 0, 254);
-        const int fy = rng() % 3 == 0 ? special[rng() % 4] : uniform(rng, 0, 254);
-        const int flip = uniform(rng, 0, 3);
-        expectSame<Op>(
-            a.dest,
-            [&](const dxdriver::SpanSet<Op>& spans, PixelBuffer& d) {
-                spans.shifted(d.area(), a.source.area(), fx, fy, flip, records.get<Op>());
-            },
-            describe(a.dest, a.source, flip) + " fx " + std::to_string(fx) + " fy " + std::to_string(fy));
-    });
+    forEveryOperation(303, [&]<typename Op>(std::mt19937& rng) { expectSameShifted<Op>(rng, 37, false); });
+}
+
+// Wider rows across a transparent band, where whole steps of columns show nothing but what the
+// previous step pushes on, of pictures of any pixels or mostly opaque ones.
+TEST(BlitDifferentialTest, ShiftedLoopsAcrossATransparentBandMatchReference) {
+    forEveryOperation(707, [&]<typename Op>(std::mt19937& rng) { expectSameShifted<Op>(rng, 90, true); });
 }
 
 TEST(BlitDifferentialTest, ScaledLoopsMatchReference) {
@@ -297,77 +333,99 @@ TEST(BlitDifferentialTest, ScaledLoopsMatchReference) {
     });
 }
 
+// The largest destination, picture, part of it and clip a transformed draw case picks.
+struct DrawLimits {
+    int destWidth;
+    int destHeight;
+    int picture;
+    int part;
+    int clipWidth;
+    int clipHeight;
+};
+
 // The rotated loop needs a bounding box and clip box that fit its picture, so it is driven through
 // the placement, which also runs the axis-aligned loops for rotations below its threshold.
+template <typename Op>
+void expectSameTransformedDraw(std::mt19937& rng, const DrawLimits& limits) {
+    PixelBuffer dest(uniform(rng, 8, limits.destWidth), uniform(rng, 8, limits.destHeight));
+    blittest::fillRandom(dest, rng);
+    engine::Ref<dxdriver::EngineSurface> image(new dxdriver::EngineSurface());
+    image->resize(uniform(rng, 1, limits.picture), uniform(rng, 1, limits.picture));
+    PixelBuffer pixels(image->getWidth(), image->getHeight());
+    blittest::fillRandom(pixels, rng);
+    const LockedArea area = *image->lockAll();
+    for (int y = 0; y < area.height; ++y) {
+        std::memcpy(area.row(y), &pixels.at(0, y), static_cast<size_t>(area.width) * 4);
+    }
+    image->unlock();
+    // A third of the draws at whole pixels, unscaled and unturned: the fast path places those
+    // by integer sums, the reference by the general placement.
+    const bool whole = rng() % 3 == 0;
+    const auto origin = [&] {
+        return whole ? static_cast<float>(uniform(rng, -2, 20)) : static_cast<float>(uniform(rng, -40, 400)) / 20.0f;
+    };
+    const float originX = origin();
+    image->setOrigin(originX, origin());
+    const Records records(rng);
+    const auto randomScale = [&] {
+        const float s = rng() % 4 == 0 ? 1.0f : static_cast<float>(uniform(rng, 25, 300)) / 100.0f;
+        return rng() % 3 == 0 ? -s : s;
+    };
+    dxdriver::ImageBlit blit;
+    blit.source = engine::Rect<int>(uniform(rng, -2, 4), uniform(rng, -2, 4), uniform(rng, 3, limits.part),
+                                    uniform(rng, 3, limits.part));
+    blit.x = static_cast<float>(uniform(rng, -200, 1000)) / 17.0f;
+    blit.y = static_cast<float>(uniform(rng, -200, 800)) / 17.0f;
+    blit.sx = randomScale();
+    blit.sy = randomScale();
+    blit.rotation = rng() % 5 == 0 ? 0.0f : static_cast<float>(uniform(rng, -700, 700)) / 100.0f;
+    if (whole) {
+        blit.x = std::trunc(blit.x);
+        blit.y = std::trunc(blit.y);
+        blit.sx = 1.0f;
+        blit.sy = 1.0f;
+        blit.rotation = 0.0f;
+    }
+    blit.smoothing = rng() % 2 == 0 ? dxdriver::kSmoothingOn : dxdriver::kSmoothingOff;
+    blit.clip = engine::Rect<int>(uniform(rng, -5, 20), uniform(rng, -5, 20), uniform(rng, 10, limits.clipWidth),
+                                  uniform(rng, 10, limits.clipHeight));
+    const std::string what = "x " + std::to_string(blit.x) + " y " + std::to_string(blit.y) + " sx " +
+                             std::to_string(blit.sx) + " sy " + std::to_string(blit.sy) + " rotation " +
+                             std::to_string(blit.rotation);
+    engine::Ref<dxdriver::EngineSurface> target(new dxdriver::EngineSurface());
+    target->resize(dest.width(), dest.height());
+    expectSame<Op>(
+        dest,
+        [&](const dxdriver::SpanSet<Op>& spans, PixelBuffer& d) {
+            const LockedArea t = *target->lockAll();
+            for (int y = 0; y < t.height; ++y) {
+                std::memcpy(t.row(y), &d.at(0, y), static_cast<size_t>(t.width) * 4);
+            }
+            dxdriver::ImageBlit b = blit;
+            b.target = target.get();
+            b.image = image.get();
+            b.path = &spans == &dxdriver::spanSet<Op>(BlitPath::Fast) ? BlitPath::Fast : BlitPath::Reference;
+            dxdriver::transformBlit<Op>(b, records.get<Op>());
+            const LockedArea after = *target->lockAll();
+            for (int y = 0; y < after.height; ++y) {
+                std::memcpy(&d.at(0, y), after.row(y), static_cast<size_t>(after.width) * 4);
+            }
+            target->unlock();
+        },
+        what);
+}
+
 TEST(BlitDifferentialTest, TransformedDrawsMatchReference) {
     forEveryOperation(505, [&]<typename Op>(std::mt19937& rng) {
-        PixelBuffer dest(uniform(rng, 8, 48), uniform(rng, 8, 40));
-        blittest::fillRandom(dest, rng);
-        engine::Ref<dxdriver::EngineSurface> image(new dxdriver::EngineSurface());
-        image->resize(uniform(rng, 1, 20), uniform(rng, 1, 20));
-        PixelBuffer pixels(image->getWidth(), image->getHeight());
-        blittest::fillRandom(pixels, rng);
-        const LockedArea area = *image->lockAll();
-        for (int y = 0; y < area.height; ++y) {
-            std::memcpy(area.row(y), &pixels.at(0, y), static_cast<size_t>(area.width) * 4);
-        }
-        image->unlock();
-        // A third of the draws at whole pixels, unscaled and unturned: the fast path places those
-        // by integer sums, the reference by the general placement.
-        const bool whole = rng() % 3 == 0;
-        const auto origin = [&] {
-            return whole ? static_cast<float>(uniform(rng, -2, 20))
-                         : static_cast<float>(uniform(rng, -40, 400)) / 20.0f;
-        };
-        const float originX = origin();
-        image->setOrigin(originX, origin());
-        const Records records(rng);
-        const auto randomScale = [&] {
-            const float s = rng() % 4 == 0 ? 1.0f : static_cast<float>(uniform(rng, 25, 300)) / 100.0f;
-            return rng() % 3 == 0 ? -s : s;
-        };
-        dxdriver::ImageBlit blit;
-        blit.source =
-            engine::Rect<int>(uniform(rng, -2, 4), uniform(rng, -2, 4), uniform(rng, 3, 24), uniform(rng, 3, 24));
-        blit.x = static_cast<float>(uniform(rng, -200, 1000)) / 17.0f;
-        blit.y = static_cast<float>(uniform(rng, -200, 800)) / 17.0f;
-        blit.sx = randomScale();
-        blit.sy = randomScale();
-        blit.rotation = rng() % 5 == 0 ? 0.0f : static_cast<float>(uniform(rng, -700, 700)) / 100.0f;
-        if (whole) {
-            blit.x = std::trunc(blit.x);
-            blit.y = std::trunc(blit.y);
-            blit.sx = 1.0f;
-            blit.sy = 1.0f;
-            blit.rotation = 0.0f;
-        }
-        blit.smoothing = rng() % 2 == 0 ? dxdriver::kSmoothingOn : dxdriver::kSmoothingOff;
-        blit.clip =
-            engine::Rect<int>(uniform(rng, -5, 20), uniform(rng, -5, 20), uniform(rng, 10, 60), uniform(rng, 10, 50));
-        const std::string what = "x " + std::to_string(blit.x) + " y " + std::to_string(blit.y) + " sx " +
-                                 std::to_string(blit.sx) + " sy " + std::to_string(blit.sy) + " rotation " +
-                                 std::to_string(blit.rotation);
-        engine::Ref<dxdriver::EngineSurface> target(new dxdriver::EngineSurface());
-        target->resize(dest.width(), dest.height());
-        expectSame<Op>(
-            dest,
-            [&](const dxdriver::SpanSet<Op>& spans, PixelBuffer& d) {
-                const LockedArea t = *target->lockAll();
-                for (int y = 0; y < t.height; ++y) {
-                    std::memcpy(t.row(y), &d.at(0, y), static_cast<size_t>(t.width) * 4);
-                }
-                dxdriver::ImageBlit b = blit;
-                b.target = target.get();
-                b.image = image.get();
-                b.path = &spans == &dxdriver::spanSet<Op>(BlitPath::Fast) ? BlitPath::Fast : BlitPath::Reference;
-                dxdriver::transformBlit<Op>(b, records.get<Op>());
-                const LockedArea after = *target->lockAll();
-                for (int y = 0; y < after.height; ++y) {
-                    std::memcpy(&d.at(0, y), after.row(y), static_cast<size_t>(after.width) * 4);
-                }
-                target->unlock();
-            },
-            what);
+        expectSameTransformedDraw<Op>(rng, {48, 40, 20, 24, 60, 50});
+    });
+}
+
+// Pictures large enough for rows of many cells, so that the wide rotated steps run with every
+// count of cells left over, forwards and mirrored.
+TEST(BlitDifferentialTest, TransformedDrawsOfLargerPicturesMatchReference) {
+    forEveryOperation(606, [&]<typename Op>(std::mt19937& rng) {
+        expectSameTransformedDraw<Op>(rng, {120, 64, 48, 52, 140, 70});
     });
 }
 
