@@ -155,15 +155,17 @@ char toLowerChar(char c) {
 }
 
 std::string trim(const std::string& text) {
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && isCSpace(text[begin])) {
-        ++begin;
+    return std::string(trimView(text));
+}
+
+std::string_view trimView(std::string_view text) {
+    while (!text.empty() && isCSpace(text.front())) {
+        text.remove_prefix(1);
     }
-    while (end > begin && isCSpace(text[end - 1])) {
-        --end;
+    while (!text.empty() && isCSpace(text.back())) {
+        text.remove_suffix(1);
     }
-    return text.substr(begin, end - begin);
+    return text;
 }
 
 bool startsWith(const std::string& text, const std::string& prefix) {

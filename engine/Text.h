@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -37,6 +38,8 @@ constexpr bool isDigit(int c) {
 }
 
 std::string trim(const std::string& text);
+// The same as a view into text, for callers that need no copy.
+std::string_view trimView(std::string_view text);
 bool startsWith(const std::string& text, const std::string& prefix);
 bool endsWith(const std::string& text, const std::string& suffix);
 int compareAt(const std::string& text, size_t position, size_t count, const std::string& other);

@@ -17,17 +17,6 @@ bool matches(const std::string& key, const std::string& part1, const std::string
     return key.find(part1) != std::string::npos && (part2.empty() || key.find(part2) != std::string::npos);
 }
 
-// name without the white space around it.
-std::string_view trimmed(std::string_view name) {
-    while (!name.empty() && engine::isCSpace(name.front())) {
-        name.remove_prefix(1);
-    }
-    while (!name.empty() && engine::isCSpace(name.back())) {
-        name.remove_suffix(1);
-    }
-    return name;
-}
-
 } // namespace
 
 DataSet::DataSet(std::string name, int reportOnDestroy) : m_name(std::move(name)), m_reportOnDestroy(reportOnDestroy) {
@@ -81,7 +70,7 @@ std::string DataSet::normaliseKey(const std::string& name) {
 }
 
 bool DataSet::addItem(const std::string& name, IBaseDataItem* item) {
-    const std::string_view written = trimmed(name);
+    const std::string_view written = engine::trimView(name);
     std::string key(written);
     engine::toLower(key);
     std::string replaced;
