@@ -9,7 +9,7 @@
 #include "engine/Engine.h"
 #include "engine/ErrorReport.h"
 #include "engine/PersistKey.h"
-#include "game/VelmarisJournal.h"
+#include "game/progression/VelmarisJournal.h"
 #include "game/shell/VelmarisApp.h"
 #include "game/shell/VelmarisDebugManager.h"
 #include "tools/VelmarisTheme.h"

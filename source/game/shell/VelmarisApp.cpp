@@ -11,7 +11,7 @@
 #include "engine/Engine.h"
 #include "engine/PersistKey.h"
 #include "engine/UpdateContext.h"
-#include "game/VelmarisJournal.h"
+#include "game/progression/VelmarisJournal.h"
 #include "game/shell/VelmarisDebugManager.h"
 #include "game/shell/VelmarisOptionScreen.h"
 #include "game/shell/VelmarisOptions.h"

@@ -6,7 +6,7 @@
 #include "data/Direction.h"
 #include "engine/Object.h"
 #include "engine/Vector2.h"
-#include "game/IGameCell.h"
+#include "game/board/IGameCell.h"
 #include "tools/LayeredSceneObjectMixin.h"
 
 #include <functional>

@@ -6,9 +6,9 @@
 #include "data/Direction.h"
 #include "engine/Ref.h"
 #include "engine/Vector2.h"
-#include "game/CellSpawningPool.h"
-#include "game/IGameCell.h"
-#include "game/INormalGameLevel.h"
+#include "game/board/CellSpawningPool.h"
+#include "game/board/IGameCell.h"
+#include "game/level/INormalGameLevel.h"
 
 #include <algorithm>
 #include <functional>

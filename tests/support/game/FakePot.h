@@ -5,8 +5,8 @@
 
 #include "engine/Object.h"
 #include "engine/Ref.h"
-#include "game/IGameCell.h"
-#include "game/IPot.h"
+#include "game/board/IGameCell.h"
+#include "game/board/IPot.h"
 #include "tools/LayeredSceneObjectMixin.h"
 
 #include <map>

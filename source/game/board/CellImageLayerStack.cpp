@@ -1,5 +1,5 @@
 // Building, switching, turning and updating a chain of cell image layer stacks.
-#include "game/CellImageLayerStack.h"
+#include "game/board/CellImageLayerStack.h"
 
 CellImageLayerStack::CellImageLayerStack() = default;
 

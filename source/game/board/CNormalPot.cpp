@@ -1,13 +1,13 @@
 // CNormalPot: placing, removing and swapping contents, the first cell, and the debug replacement click.
-#include "game/CNormalPot.h"
+#include "game/board/CNormalPot.h"
 
 #include "data/classes/BoardClasses.h"
 #include "engine/Container.h"
-#include "game/CellSpawningPool.h"
-#include "game/Gameboard.h"
+#include "game/board/CellSpawningPool.h"
+#include "game/board/Gameboard.h"
 #include "game/IGameAppServices.h"
-#include "game/IGameCell.h"
-#include "game/INormalGameLevel.h"
+#include "game/board/IGameCell.h"
+#include "game/level/INormalGameLevel.h"
 
 #include <set>
 

@@ -1,14 +1,14 @@
 // View modes, view groups, turning, effects and the scale pulse of the cell image layers.
-#include "game/CellImageLayer.h"
+#include "game/board/CellImageLayer.h"
 
 #include "data/PrintLog.h"
 #include "data/classes/CellClass.h"
 #include "engine/AnimationData.h"
 #include "engine/Component.h"
-#include "game/CellImageLayerStack.h"
+#include "game/board/CellImageLayerStack.h"
 #include "game/IGameAppServices.h"
-#include "game/IGameCell.h"
-#include "game/INormalGameLevel.h"
+#include "game/board/IGameCell.h"
+#include "game/level/INormalGameLevel.h"
 #include "tools/IVelmarisApp.h"
 #include "tools/Theme.h"
 #include "tools/ThemedImage.h"

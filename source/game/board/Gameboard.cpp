@@ -1,5 +1,5 @@
 // Gameboard: the emptied-pot set.
-#include "game/Gameboard.h"
+#include "game/board/Gameboard.h"
 
 void Gameboard::markPotEmpty(IPot* pot, bool empty) {
     if (empty) {

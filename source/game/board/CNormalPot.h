@@ -2,7 +2,7 @@
 // taken out and swapped.
 #pragma once
 
-#include "game/CPotBase.h"
+#include "game/board/CPotBase.h"
 
 class CNormalPot : public virtual CPotBase, public virtual IHostPot {
 public:

@@ -1,12 +1,12 @@
 // The cell image layers and their stacks: view modes by substring with antimodes, view groups with exclusions,
 // "not_" and and/or, frames from the cell's angle, the scale pulse, effects, delays, autohide, pointing at the
 // path-length meter, and which nodes a stack keeps attached in which order.
-#include "game/CellImageLayer.h"
+#include "game/board/CellImageLayer.h"
 
 #include "data/classes/CellClass.h"
 #include "engine/Container.h"
 #include "engine/Ref.h"
-#include "game/CellImageLayerStack.h"
+#include "game/board/CellImageLayerStack.h"
 #include "tests/support/FakeVelmarisApp.h"
 #include "tests/support/TestEngine.h"
 #include "tests/support/game/FakeGameAppServices.h"

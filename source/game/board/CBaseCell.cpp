@@ -1,13 +1,13 @@
 // The base cell: construction, the per-frame update, attaching to pots, queries and the shared helpers the
 // states use. The states themselves are in CBaseCellStates.cpp.
-#include "game/CBaseCell.h"
+#include "game/board/CBaseCell.h"
 
 #include "data/DataAccess.h"
 #include "data/ErrorSuppressionStack.h"
 #include "engine/ErrorReport.h"
 #include "game/IGameAppServices.h"
-#include "game/INormalGameLevel.h"
-#include "game/IPot.h"
+#include "game/level/INormalGameLevel.h"
+#include "game/board/IPot.h"
 #include "tools/IVelmarisApp.h"
 
 #include <cstdio>

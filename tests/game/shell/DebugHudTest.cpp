@@ -5,7 +5,7 @@
 #include "engine/Container.h"
 #include "engine/UpdateContext.h"
 #include "game/shell/TimingGraph.h"
-#include "tests/game/DebugTestEngine.h"
+#include "tests/game/shell/DebugTestEngine.h"
 #include "tools/Graph.h"
 #include "tools/RectangleItem.h"
 #include "tools/TextItem.h"

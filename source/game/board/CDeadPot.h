@@ -2,7 +2,7 @@
 // cells from its spawning pool into the pot below it.
 #pragma once
 
-#include "game/CPotBase.h"
+#include "game/board/CPotBase.h"
 
 class CDeadPot : public virtual CPotBase {
 public:

@@ -2,7 +2,7 @@
 // neighbouring pots that hold cells.
 #pragma once
 
-#include "game/CPotBase.h"
+#include "game/board/CPotBase.h"
 
 #include <string>
 

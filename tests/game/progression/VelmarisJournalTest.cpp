@@ -1,7 +1,7 @@
 // The journal on layouts in memory: a 600-pixel paper tile, rollers 400 pixels apart and pages of chosen
 // heights. Paging and the content height, the guarded opening, the scroll speed, the buttons, the
 // actions, the pages saved in the key, and a small open journal drawn and compared with its golden picture.
-#include "game/VelmarisJournal.h"
+#include "game/progression/VelmarisJournal.h"
 
 #include "data/InstanceFactoryRegistry.h"
 #include "dxdriver/DXDrawContext.h"

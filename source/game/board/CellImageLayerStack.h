@@ -6,7 +6,7 @@
 #include "engine/Container.h"
 #include "engine/Object.h"
 #include "engine/Ref.h"
-#include "game/CellImageLayer.h"
+#include "game/board/CellImageLayer.h"
 #include "tools/SceneObjectMixin.h"
 
 #include <initializer_list>

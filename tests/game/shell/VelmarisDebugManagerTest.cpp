@@ -7,7 +7,7 @@
 #include "engine/UpdateContext.h"
 #include "game/shell/DebugHud.h"
 #include "game/shell/TimingGraph.h"
-#include "tests/game/DebugTestEngine.h"
+#include "tests/game/shell/DebugTestEngine.h"
 #include "tests/support/FakeVelmarisApp.h"
 #include "tests/support/game/FakeShellApp.h"
 #include "tools/GenericScreen.h"

@@ -1,10 +1,10 @@
 // CSidePot: the side cell and its path from the neighbours.
-#include "game/CSidePot.h"
+#include "game/board/CSidePot.h"
 
 #include "data/classes/BoardClasses.h"
 #include "engine/Container.h"
-#include "game/IGameCell.h"
-#include "game/INormalGameLevel.h"
+#include "game/board/IGameCell.h"
+#include "game/level/INormalGameLevel.h"
 
 CSidePot::CSidePot(const PotClass& potClass) : CPotBase(potClass), sidePathId(potClass.sidePotPathId) {}
 

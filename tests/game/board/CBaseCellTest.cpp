@@ -1,6 +1,6 @@
 // The base cell on fake pots, level, processor and rewards: its states by name, clicks and turning, falling,
 // rewards, crushing with replacement, the time bomb and the lifetime.
-#include "game/CBaseCell.h"
+#include "game/board/CBaseCell.h"
 
 #include "data/DataAccess.h"
 #include "data/classes/CellClass.h"

@@ -4,8 +4,8 @@
 #include "dxdriver/EngineSurface.h"
 #include "engine/Container.h"
 #include "engine/Ref.h"
-#include "game/CellImageLayerStack.h"
-#include "tests/game/TesterCellFixture.h"
+#include "game/board/CellImageLayerStack.h"
+#include "tests/game/board/TesterCellFixture.h"
 #include "tests/support/HeadlessRender.h"
 #include "tests/support/game/FakeGameCell.h"
 

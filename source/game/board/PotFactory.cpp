@@ -1,10 +1,10 @@
 // createPot: the kind follows the description's side-pot and stay-empty flags, its overlay and its pool.
-#include "game/PotFactory.h"
+#include "game/board/PotFactory.h"
 
 #include "data/classes/BoardClasses.h"
-#include "game/CDeadPot.h"
-#include "game/CNormalPot.h"
-#include "game/CSidePot.h"
+#include "game/board/CDeadPot.h"
+#include "game/board/CNormalPot.h"
+#include "game/board/CSidePot.h"
 
 IPot* createPot(const PotClass& potClass) {
     switch (potClass.getKind()) {

@@ -6,7 +6,7 @@
 #include "engine/Object.h"
 #include "engine/Ref.h"
 #include "engine/sigslot.h"
-#include "game/IPot.h"
+#include "game/board/IPot.h"
 #include "game/ITooltipFocus.h"
 #include "tools/LayeredSceneObjectMixin.h"
 

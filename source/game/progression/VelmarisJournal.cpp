@@ -1,7 +1,7 @@
 // VelmarisJournal. The opening is guarded: rollers that are laid out on one line, or a minimum opening
 // above the largest, leave the rollers no room to move, and the scroll then counts as open or closed as
 // it was last sent, so that opening and closing always finish.
-#include "game/VelmarisJournal.h"
+#include "game/progression/VelmarisJournal.h"
 
 #include "data/ClassNameOf.h"
 #include "data/InstanceFactoryRegistry.h"
