@@ -15,6 +15,7 @@ class Container;
 
 class ICellReward;
 class INormalGameLevel;
+class MessageMap;
 
 class IGameAppServices {
 public:
@@ -40,6 +41,8 @@ public:
     // The cell reward, reward sequence or random reward of that name (the look-up raises its own fatal errors);
     // null when none is made.
     virtual ICellReward* createCellReward(const std::string& name) = 0;
+    // The application's named messages, through which data-named events reach their listeners.
+    virtual MessageMap& getMessageMap() = 0;
 
     static IGameAppServices* getInstance();
     static void setInstance(IGameAppServices* services);

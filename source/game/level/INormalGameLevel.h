@@ -23,6 +23,8 @@ public:
     virtual bool isObjectSetEmpty() = 0;
     // False adds the object to the level's busy objects, true takes it out.
     virtual void updateObjectSet(bool release, const void* object) = 0;
+    // The player is at play (in play, click frenzy or its cool-down); the commenting character dozes off only then.
+    virtual bool isPlayingNormally() = 0;
 
 protected:
     IGameLevel() = default;

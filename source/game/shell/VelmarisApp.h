@@ -4,6 +4,7 @@
 
 #include "data/AbstractClassInstance.h"
 #include "data/ILoadingThread.h"
+#include "data/MessageMap.h"
 #include "data/classes/ApplicationClasses.h"
 #include "engine/ErrorReport.h"
 #include "engine/Ref.h"
@@ -226,6 +227,7 @@ private:
         void addStats(const std::string&, float) override {}
         INormalGameLevel* getCurrentLevel() override { return nullptr; }
         ICellReward* createCellReward(const std::string&) override { return nullptr; }
+        MessageMap& getMessageMap() override { return m_app.m_messageMap; }
 
     private:
         VelmarisApp& m_app;
@@ -290,6 +292,8 @@ private:
     AppState* m_state = nullptr;
     engine::Engine* m_engine;
     UrlOpener m_urlOpener;
+    // Named messages between data and code; lives as long as the application.
+    MessageMap m_messageMap;
     GameServices m_gameServices{*this};
 };
 

@@ -1,9 +1,10 @@
 // A recording stand-in for the application's and game manager's services to game objects: effect screens made as
 // plain containers (or not at all for names it is told to lack), cursor modes, the tooltips it queues, statistics,
-// the pause, the debug mode and keys, the current level and cell rewards from a test's maker. It is the global
-// instance for its lifetime.
+// the pause, the debug mode and keys, the current level, cell rewards from a test's maker and a message map of its
+// own. It is the global instance for its lifetime.
 #pragma once
 
+#include "data/MessageMap.h"
 #include "engine/Container.h"
 #include "engine/Object.h"
 #include "engine/Ref.h"
@@ -74,6 +75,7 @@ public:
         focus->setTooltip(tooltips.back().get());
         return true;
     }
+    MessageMap& getMessageMap() override { return messages; }
     bool isCtrlHeld() override { return ctrl; }
     bool isShiftHeld() override { return shift; }
     std::string getNextDebugCellClass(int& index) override {
@@ -104,6 +106,7 @@ public:
     bool ctrl = false;
     bool shift = false;
     std::vector<std::string> debugCellClasses;
+    MessageMap messages;
 
 private:
     IGameAppServices* m_previous;

@@ -65,6 +65,7 @@ public:
     bool objectSetOpen = true;
     std::set<const void*> busyObjects;
     std::vector<std::pair<bool, const void*>> objectSetCalls;
+    bool playingNormally = true;
     bool activeProcessor = false;
     bool clickFrenzy = false;
     bool beforeTally = true;
@@ -101,6 +102,7 @@ public:
             busyObjects.insert(object);
         }
     }
+    bool isPlayingNormally() override { return playingNormally; }
     IGameCell* createCell(const std::string& cellClass, const std::string& pathClass, const std::string& pathId,
                           bool flag) override {
         return request({cellClass, pathClass, pathId, flag, false});
