@@ -4,6 +4,7 @@
 
 #include "data/AbstractClassInstance.h"
 #include "data/ILoadingThread.h"
+#include "data/MessageMap.h"
 #include "data/classes/ApplicationClasses.h"
 #include "engine/ErrorReport.h"
 #include "engine/Ref.h"
@@ -226,9 +227,13 @@ private:
         void addStats(const std::string&, float) override {}
         INormalGameLevel* getCurrentLevel() override { return nullptr; }
         ICellReward* createCellReward(const std::string&) override { return nullptr; }
+        MessageMap& getMessageMap() override { return m_messages; }
+        void pushMusic(const std::string& name) override { m_app.pushMusic(name); }
+        void popMusic() override { m_app.popMusic(); }
 
     private:
         VelmarisApp& m_app;
+        MessageMap m_messages;
     };
 
     void connectEngineSignals(engine::Engine* engine);

@@ -1,9 +1,10 @@
 // A recording stand-in for the application's and game manager's services to game objects: effect screens made as
 // plain containers (or not at all for names it is told to lack), cursor modes, the tooltips it queues, statistics,
-// the pause, the debug mode and keys, the current level and cell rewards from a test's maker. It is the global
-// instance for its lifetime.
+// the pause, the debug mode and keys, the current level, cell rewards from a test's maker, a message map and a music
+// stack. It is the global instance for its lifetime.
 #pragma once
 
+#include "data/MessageMap.h"
 #include "engine/Container.h"
 #include "engine/Object.h"
 #include "engine/Ref.h"
@@ -48,8 +49,8 @@ public:
         }
         engine::Ref<engine::Container> effect(new engine::Container(name));
         effects.push_back(effect);
-        if (container) {
-            container->addChild(effect.get());
+        if (engine::Container* const parent = container ? container : fxLayer) {
+            parent->addChild(effect.get());
         }
         return effect.get();
     }
@@ -87,6 +88,14 @@ public:
         index = (index + 1) % static_cast<int>(debugCellClasses.size());
         return name;
     }
+    MessageMap& getMessageMap() override { return messages; }
+    void pushMusic(const std::string& name) override { musicStack.push_back(name); }
+    void popMusic() override {
+        ++musicPops;
+        if (!musicStack.empty()) {
+            musicStack.pop_back();
+        }
+    }
 
     std::vector<std::pair<std::string, bool>> cursorModes;
     bool paused = false;
@@ -98,12 +107,17 @@ public:
     std::vector<engine::Ref<engine::Container>> effects;
     std::vector<std::string> shownEffects;
     std::set<std::string> missingEffects;
+    // Where effects made without a container go (the scene layer "fx"); none when null.
+    engine::Container* fxLayer = nullptr;
     bool tooltipsAllowed = true;
     std::vector<std::string> tooltipRequests;
     std::vector<engine::Ref<FakeTooltip>> tooltips;
     bool ctrl = false;
     bool shift = false;
     std::vector<std::string> debugCellClasses;
+    MessageMap messages;
+    std::vector<std::string> musicStack;
+    int musicPops = 0;
 
 private:
     IGameAppServices* m_previous;
