@@ -77,6 +77,16 @@ public:
     virtual int getProgressValue(const std::string& name, int fallback) = 0;
     virtual void setProgressValue(const std::string& name, int value) = 0;
 
+    // Throws a coin onto the HUD's coin scale (CoinScale::throwCoin); nothing before the HUD is built.
+    virtual void throwCoin(const std::string& animation, int value, const engine::Vector2<float>& position,
+                           float startScale, const std::string& coinEffect) = 0;
+    // Sends a star to the HUD's click-frenzy meter (ClickFrenzyMeter::addStar); nothing before the HUD is built.
+    virtual void addStar(float scale, float launchSpeed, const engine::Vector2<float>& position) = 0;
+    // Hands a character event to the HUD's gate (VelmarisHUD::triggerMidasEvent); nothing before the HUD is built.
+    virtual void triggerMidasEvent(const std::string& name) = 0;
+    // Adds or removes a condition of the HUD's commenting character (MidasDude::setCondition).
+    virtual void setMidasCondition(const std::string& name, bool on) = 0;
+
 protected:
     IVelmarisGameMgr() = default;
     IVelmarisGameMgr(const IVelmarisGameMgr&) = default;

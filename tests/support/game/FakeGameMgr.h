@@ -1,12 +1,12 @@
 // A recording stand-in for the running game's manager: score and multipliers, scoring events and splats as
 // recorded calls, statistics by name (an unknown name fails the test), tooltips that answer false, grow stars, the
-// current level, pause and modal screens, progress values. It is the global instance for its lifetime.
+// current level, pause and modal screens, progress values, and the HUD's coins, stars and character as calls. It is
+// the global instance for its lifetime.
 #pragma once
 
 #include "game/progression/IVelmarisGameMgr.h"
 
 #include <gtest/gtest.h>
-
 #include <map>
 #include <set>
 #include <string>
@@ -22,6 +22,18 @@ public:
         engine::Vector2<float> position;
         int value;
         std::string text;
+    };
+    struct CoinThrow {
+        std::string animation;
+        int value;
+        engine::Vector2<float> position;
+        float startScale;
+        std::string coinEffect;
+    };
+    struct StarLaunch {
+        float scale;
+        float launchSpeed;
+        engine::Vector2<float> position;
     };
     struct SplatCall {
         std::string name;
@@ -100,6 +112,16 @@ public:
     }
     void setProgressValue(const std::string& name, int value) override { progress[name] = value; }
 
+    void throwCoin(const std::string& animation, int value, const engine::Vector2<float>& position, float startScale,
+                   const std::string& coinEffect) override {
+        coins.push_back({animation, value, position, startScale, coinEffect});
+    }
+    void addStar(float scale, float launchSpeed, const engine::Vector2<float>& position) override {
+        stars.push_back({scale, launchSpeed, position});
+    }
+    void triggerMidasEvent(const std::string& name) override { midasEvents.push_back(name); }
+    void setMidasCondition(const std::string& name, bool on) override { midasConditions.emplace_back(name, on); }
+
     IVelmarisChapter* chapter = nullptr;
     IGameLevel* currentLevel = nullptr;
     VelmarisHUD* hud = nullptr;
@@ -122,6 +144,10 @@ public:
     std::vector<float> growStars;
     int acidSpits = 0;
     std::map<std::string, int> progress;
+    std::vector<CoinThrow> coins;
+    std::vector<StarLaunch> stars;
+    std::vector<std::string> midasEvents;
+    std::vector<std::pair<std::string, bool>> midasConditions;
 
 private:
     IVelmarisGameMgr* m_previous;
