@@ -52,7 +52,8 @@ public:
     // of that name with the value added to the score. The answer is the event fired last, not counted, or null.
     virtual VelmarisScoringEvent* fireScoringEvent(const std::string& names, const engine::Vector2<float>& position,
                                                    int value, const std::string& text) = 0;
-    // Makes a named splat through the game's splat factory; its text shows format with value. Null when none.
+    // Makes a named splat through the game's splat factory; its text shows format with value (formatScoringText, so
+    // a text from data is never a printf format). Null when none.
     virtual Splat* spawnSplat(const std::string& name, const engine::Vector2<float>& position,
                               Splat::Callback callback, const std::string& format, int value) = 0;
 

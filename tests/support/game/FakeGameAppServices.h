@@ -35,6 +35,17 @@ public:
     int dismissals = 0;
 };
 
+// An effect screen that runs until a test finishes it; stopping it is recorded.
+class FakeEffect : public engine::Container {
+public:
+    explicit FakeEffect(const std::string& name) : engine::Container(name) {}
+    bool isFinished() override { return finished; }
+    void stop() override { ++stops; }
+
+    bool finished = false;
+    int stops = 0;
+};
+
 class FakeGameAppServices : public IGameAppServices {
 public:
     FakeGameAppServices() : m_previous(IGameAppServices::getInstance()) { IGameAppServices::setInstance(this); }
@@ -47,7 +58,7 @@ public:
         if (missingEffects.count(name)) {
             return nullptr;
         }
-        engine::Ref<engine::Container> effect(new engine::Container(name));
+        engine::Ref<FakeEffect> effect(new FakeEffect(name));
         effects.push_back(effect);
         if (engine::Container* const parent = container ? container : fxLayer) {
             parent->addChild(effect.get());
@@ -104,7 +115,7 @@ public:
     INormalGameLevel* currentLevel = nullptr;
     std::vector<std::string> rewardsAsked;
     std::function<ICellReward*(const std::string&)> rewardMaker;
-    std::vector<engine::Ref<engine::Container>> effects;
+    std::vector<engine::Ref<FakeEffect>> effects;
     std::vector<std::string> shownEffects;
     std::set<std::string> missingEffects;
     // Where effects made without a container go (the scene layer "fx"); none when null.

@@ -4,8 +4,10 @@
 // the global instance for its lifetime.
 #pragma once
 
+#include "engine/Ref.h"
 #include "game/progression/IVelmarisGameMgr.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
@@ -76,12 +78,20 @@ public:
     VelmarisScoringEvent* fireScoringEvent(const std::string& names, const engine::Vector2<float>& position, int value,
                                            const std::string& text) override {
         fired.push_back({names, position, value, text});
-        return nullptr;
+        return onFire ? onFire(fired.back()) : nullptr;
     }
     Splat* spawnSplat(const std::string& name, const engine::Vector2<float>& position, Splat::Callback callback,
                       const std::string& format, int value) override {
         splats.push_back({name, position, static_cast<bool>(callback), format, value});
-        return nullptr;
+        if (!makeSplats || missingSplats.count(name)) {
+            return nullptr;
+        }
+        engine::Ref<Splat> splat(new Splat());
+        splat->setPosition(position);
+        splat->callback = std::move(callback);
+        splat->value = value;
+        madeSplats.push_back(splat);
+        return splat.get();
     }
 
     void addStat(const std::string& name, float value) override {
@@ -134,7 +144,15 @@ public:
     std::map<std::string, float> multipliers;
     bool multipliersActive = false;
     std::vector<Fired> fired;
+    // When set, fireScoringEvent hands each call on (a test's stand-in for the look-up of events) and answers its
+    // result.
+    std::function<VelmarisScoringEvent*(const Fired&)> onFire;
     std::vector<SplatCall> splats;
+    // With makeSplats, spawnSplat makes a plain splat with the callback and value (kept in madeSplats) for every
+    // name not in missingSplats.
+    bool makeSplats = false;
+    std::set<std::string> missingSplats;
+    std::vector<engine::Ref<Splat>> madeSplats;
     // When not empty, the statistics the game knows; any other name fails the test.
     std::set<std::string> knownStats;
     std::vector<std::pair<std::string, float>> stats;
