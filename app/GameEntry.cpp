@@ -9,6 +9,9 @@
 #include "engine/Engine.h"
 #include "engine/ErrorReport.h"
 #include "engine/PersistKey.h"
+#include "game/hud/ClickFrenzyMeter.h"
+#include "game/hud/PathLengthMeter.h"
+#include "game/level/VelmarisScoringEvent.h"
 #include "game/progression/VelmarisJournal.h"
 #include "game/shell/VelmarisApp.h"
 #include "game/shell/VelmarisDebugManager.h"
@@ -73,6 +76,9 @@ engine::Application* createGameApplication(engine::AppDescriptor* descriptor) {
     VelmarisApp::registerFactory();
     VelmarisDebugManager::registerFactory();
     VelmarisJournal::registerFactory();
+    VelmarisScoringEvent::registerFactory();
+    ClickFrenzyMeter::registerFactory();
+    PathLengthMeter::registerFactory();
     mountArchive(engine);
     const engine::Ref<DataSet> baseSet = loadBaseSet();
 
