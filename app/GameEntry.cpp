@@ -10,6 +10,9 @@
 #include "engine/ErrorReport.h"
 #include "engine/PersistKey.h"
 #include "game/hud/MidasDude.h"
+#include "game/hud/ClickFrenzyMeter.h"
+#include "game/hud/PathLengthMeter.h"
+#include "game/level/VelmarisScoringEvent.h"
 #include "game/progression/VelmarisJournal.h"
 #include "game/shell/VelmarisApp.h"
 #include "game/shell/VelmarisDebugManager.h"
@@ -75,6 +78,9 @@ engine::Application* createGameApplication(engine::AppDescriptor* descriptor) {
     VelmarisDebugManager::registerFactory();
     VelmarisJournal::registerFactory();
     MidasDude::registerFactory();
+    VelmarisScoringEvent::registerFactory();
+    ClickFrenzyMeter::registerFactory();
+    PathLengthMeter::registerFactory();
     mountArchive(engine);
     const engine::Ref<DataSet> baseSet = loadBaseSet();
 

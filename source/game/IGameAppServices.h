@@ -1,7 +1,7 @@
 // What the game objects ask of the application and the game manager beyond IVelmarisApp: effect screens, the
 // mouse-cursor manager, tooltips, the pause, the developer's debug mode and debug clicks, game statistics, the
-// current chapter's level and the cell-reward look-up. Reached through the one global instance that the
-// application (or a test's fake) sets.
+// current chapter's level, the cell-reward look-up, the message map and the music stack. Reached through the one
+// global instance that the application (or a test's fake) sets.
 #pragma once
 
 #include <string>
@@ -41,8 +41,11 @@ public:
     // The cell reward, reward sequence or random reward of that name (the look-up raises its own fatal errors);
     // null when none is made.
     virtual ICellReward* createCellReward(const std::string& name) = 0;
-    // The application's named messages, through which data-named events reach their listeners.
+    // The application's named messages ("levelcoolingdown", "show2xcrown", ...), to dispatch and to listen to.
     virtual MessageMap& getMessageMap() = 0;
+    // Pushes a name onto the application's music stack and plays the top; popMusic pops it and plays the new top.
+    virtual void pushMusic(const std::string& name) = 0;
+    virtual void popMusic() = 0;
 
     static IGameAppServices* getInstance();
     static void setInstance(IGameAppServices* services);

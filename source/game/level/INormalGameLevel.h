@@ -1,5 +1,5 @@
-// The level services the cells and their image layers use, narrowed to those operations: the level's object list
-// for running effects, and its path-length meter as a point to aim at.
+// The level services the cells, their image layers and the HUD's meters use, narrowed to those operations: the
+// level's object list for running effects, its path-length meter as a point to aim at, its middle pot and stars.
 #pragma once
 
 #include "engine/Vector2.h"
@@ -13,6 +13,7 @@ class Component;
 class CellSpawningPool;
 class Direction;
 class IGameCell;
+class ISceneObject;
 class IUnlockProcessor;
 
 class IGameLevel {
@@ -102,6 +103,10 @@ public:
     virtual void incCounter() = 0;
     // Null when the HUD has none.
     virtual IClickFrenzyMeter* getClickFrenzyMeter() = 0;
+    // The scene object of the board's middle pot; null without a board or a pot there.
+    virtual ISceneObject* getMidPotValue() = 0;
+    // A growing star rises from the level screen's "stargrow" component.
+    virtual void growStars() = 0;
 
 protected:
     INormalGameLevel() = default;

@@ -52,7 +52,8 @@ public:
     // of that name with the value added to the score. The answer is the event fired last, not counted, or null.
     virtual VelmarisScoringEvent* fireScoringEvent(const std::string& names, const engine::Vector2<float>& position,
                                                    int value, const std::string& text) = 0;
-    // Makes a named splat through the game's splat factory; its text shows format with value. Null when none.
+    // Makes a named splat through the game's splat factory; its text shows format with value (formatScoringText, so
+    // a text from data is never a printf format). Null when none.
     virtual Splat* spawnSplat(const std::string& name, const engine::Vector2<float>& position,
                               Splat::Callback callback, const std::string& format, int value) = 0;
 
@@ -76,6 +77,16 @@ public:
     // Values of the running game's persisted progress by name ("quillamoorstars": the star count).
     virtual int getProgressValue(const std::string& name, int fallback) = 0;
     virtual void setProgressValue(const std::string& name, int value) = 0;
+
+    // Throws a coin onto the HUD's coin scale (CoinScale::throwCoin); nothing before the HUD is built.
+    virtual void throwCoin(const std::string& animation, int value, const engine::Vector2<float>& position,
+                           float startScale, const std::string& coinEffect) = 0;
+    // Sends a star to the HUD's click-frenzy meter (ClickFrenzyMeter::addStar); nothing before the HUD is built.
+    virtual void addStar(float scale, float launchSpeed, const engine::Vector2<float>& position) = 0;
+    // Hands a character event to the HUD's gate (VelmarisHUD::triggerMidasEvent); nothing before the HUD is built.
+    virtual void triggerMidasEvent(const std::string& name) = 0;
+    // Adds or removes a condition of the HUD's commenting character (MidasDude::setCondition).
+    virtual void setMidasCondition(const std::string& name, bool on) = 0;
 
 protected:
     IVelmarisGameMgr() = default;

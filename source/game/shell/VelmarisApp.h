@@ -228,6 +228,8 @@ private:
         INormalGameLevel* getCurrentLevel() override { return nullptr; }
         ICellReward* createCellReward(const std::string&) override { return nullptr; }
         MessageMap& getMessageMap() override { return m_app.m_messageMap; }
+        void pushMusic(const std::string& name) override { m_app.pushMusic(name); }
+        void popMusic() override { m_app.popMusic(); }
 
     private:
         VelmarisApp& m_app;

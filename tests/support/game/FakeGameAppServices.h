@@ -1,7 +1,7 @@
 // A recording stand-in for the application's and game manager's services to game objects: effect screens made as
 // plain containers (or not at all for names it is told to lack), cursor modes, the tooltips it queues, statistics,
-// the pause, the debug mode and keys, the current level, cell rewards from a test's maker and a message map of its
-// own. It is the global instance for its lifetime.
+// the pause, the debug mode and keys, the current level, cell rewards from a test's maker, a message map and a music
+// stack. It is the global instance for its lifetime.
 #pragma once
 
 #include "data/MessageMap.h"
@@ -35,6 +35,17 @@ public:
     int dismissals = 0;
 };
 
+// An effect screen that runs until a test finishes it; stopping it is recorded.
+class FakeEffect : public engine::Container {
+public:
+    explicit FakeEffect(const std::string& name) : engine::Container(name) {}
+    bool isFinished() override { return finished; }
+    void stop() override { ++stops; }
+
+    bool finished = false;
+    int stops = 0;
+};
+
 class FakeGameAppServices : public IGameAppServices {
 public:
     FakeGameAppServices() : m_previous(IGameAppServices::getInstance()) { IGameAppServices::setInstance(this); }
@@ -47,10 +58,10 @@ public:
         if (missingEffects.count(name)) {
             return nullptr;
         }
-        engine::Ref<engine::Container> effect(new engine::Container(name));
+        engine::Ref<FakeEffect> effect(new FakeEffect(name));
         effects.push_back(effect);
-        if (container) {
-            container->addChild(effect.get());
+        if (engine::Container* const parent = container ? container : fxLayer) {
+            parent->addChild(effect.get());
         }
         return effect.get();
     }
@@ -75,7 +86,6 @@ public:
         focus->setTooltip(tooltips.back().get());
         return true;
     }
-    MessageMap& getMessageMap() override { return messages; }
     bool isCtrlHeld() override { return ctrl; }
     bool isShiftHeld() override { return shift; }
     std::string getNextDebugCellClass(int& index) override {
@@ -89,6 +99,14 @@ public:
         index = (index + 1) % static_cast<int>(debugCellClasses.size());
         return name;
     }
+    MessageMap& getMessageMap() override { return messages; }
+    void pushMusic(const std::string& name) override { musicStack.push_back(name); }
+    void popMusic() override {
+        ++musicPops;
+        if (!musicStack.empty()) {
+            musicStack.pop_back();
+        }
+    }
 
     std::vector<std::pair<std::string, bool>> cursorModes;
     bool paused = false;
@@ -97,9 +115,11 @@ public:
     INormalGameLevel* currentLevel = nullptr;
     std::vector<std::string> rewardsAsked;
     std::function<ICellReward*(const std::string&)> rewardMaker;
-    std::vector<engine::Ref<engine::Container>> effects;
+    std::vector<engine::Ref<FakeEffect>> effects;
     std::vector<std::string> shownEffects;
     std::set<std::string> missingEffects;
+    // Where effects made without a container go (the scene layer "fx"); none when null.
+    engine::Container* fxLayer = nullptr;
     bool tooltipsAllowed = true;
     std::vector<std::string> tooltipRequests;
     std::vector<engine::Ref<FakeTooltip>> tooltips;
@@ -107,6 +127,8 @@ public:
     bool shift = false;
     std::vector<std::string> debugCellClasses;
     MessageMap messages;
+    std::vector<std::string> musicStack;
+    int musicPops = 0;
 
 private:
     IGameAppServices* m_previous;

@@ -1,6 +1,7 @@
 // A recording stand-in for the level as cells and pots see it: its object list and busy objects, a path-length
 // meter at a set point, the cells it is told about (busy marks, registration, owners, class counts), the cells it
-// is asked to make (made by a test's maker; null when the test gives none) and its spawning pools.
+// is asked to make (made by a test's maker; null when the test gives none), its spawning pools, a middle pot and the
+// stars it is asked to grow.
 #pragma once
 
 #include "data/Direction.h"
@@ -85,6 +86,8 @@ public:
     std::map<std::string, int> classCounts;
     std::vector<bool> substitution;
     int counter = 0;
+    ISceneObject* midPot = nullptr;
+    int starGrowths = 0;
 
     IGameLevel* asGameLevel() override { return this; }
     IPathLengthMeter* getPathLengthMeter() override { return hasMeter ? &meter : nullptr; }
@@ -145,6 +148,8 @@ public:
     void setClassSubstitution(bool on) override { substitution.push_back(on); }
     void incCounter() override { ++counter; }
     IClickFrenzyMeter* getClickFrenzyMeter() override { return &frenzyMeter; }
+    ISceneObject* getMidPotValue() override { return midPot; }
+    void growStars() override { ++starGrowths; }
 
 private:
     IGameCell* request(const CellRequest& cell) {

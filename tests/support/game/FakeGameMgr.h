@@ -1,12 +1,14 @@
 // A recording stand-in for the running game's manager: score and multipliers, scoring events and splats as
 // recorded calls, statistics by name (an unknown name fails the test), tooltips that answer false, grow stars, the
-// current level, pause and modal screens, progress values. It is the global instance for its lifetime.
+// current level, pause and modal screens, progress values, and the HUD's coins, stars and character as calls. It is
+// the global instance for its lifetime.
 #pragma once
 
+#include "engine/Ref.h"
 #include "game/progression/IVelmarisGameMgr.h"
 
+#include <functional>
 #include <gtest/gtest.h>
-
 #include <map>
 #include <set>
 #include <string>
@@ -22,6 +24,18 @@ public:
         engine::Vector2<float> position;
         int value;
         std::string text;
+    };
+    struct CoinThrow {
+        std::string animation;
+        int value;
+        engine::Vector2<float> position;
+        float startScale;
+        std::string coinEffect;
+    };
+    struct StarLaunch {
+        float scale;
+        float launchSpeed;
+        engine::Vector2<float> position;
     };
     struct SplatCall {
         std::string name;
@@ -64,12 +78,20 @@ public:
     VelmarisScoringEvent* fireScoringEvent(const std::string& names, const engine::Vector2<float>& position, int value,
                                            const std::string& text) override {
         fired.push_back({names, position, value, text});
-        return nullptr;
+        return onFire ? onFire(fired.back()) : nullptr;
     }
     Splat* spawnSplat(const std::string& name, const engine::Vector2<float>& position, Splat::Callback callback,
                       const std::string& format, int value) override {
         splats.push_back({name, position, static_cast<bool>(callback), format, value});
-        return nullptr;
+        if (!makeSplats || missingSplats.count(name)) {
+            return nullptr;
+        }
+        engine::Ref<Splat> splat(new Splat());
+        splat->setPosition(position);
+        splat->callback = std::move(callback);
+        splat->value = value;
+        madeSplats.push_back(splat);
+        return splat.get();
     }
 
     void addStat(const std::string& name, float value) override {
@@ -100,6 +122,16 @@ public:
     }
     void setProgressValue(const std::string& name, int value) override { progress[name] = value; }
 
+    void throwCoin(const std::string& animation, int value, const engine::Vector2<float>& position, float startScale,
+                   const std::string& coinEffect) override {
+        coins.push_back({animation, value, position, startScale, coinEffect});
+    }
+    void addStar(float scale, float launchSpeed, const engine::Vector2<float>& position) override {
+        stars.push_back({scale, launchSpeed, position});
+    }
+    void triggerMidasEvent(const std::string& name) override { midasEvents.push_back(name); }
+    void setMidasCondition(const std::string& name, bool on) override { midasConditions.emplace_back(name, on); }
+
     IVelmarisChapter* chapter = nullptr;
     IGameLevel* currentLevel = nullptr;
     VelmarisHUD* hud = nullptr;
@@ -112,7 +144,15 @@ public:
     std::map<std::string, float> multipliers;
     bool multipliersActive = false;
     std::vector<Fired> fired;
+    // When set, fireScoringEvent hands each call on (a test's stand-in for the look-up of events) and answers its
+    // result.
+    std::function<VelmarisScoringEvent*(const Fired&)> onFire;
     std::vector<SplatCall> splats;
+    // With makeSplats, spawnSplat makes a plain splat with the callback and value (kept in madeSplats) for every
+    // name not in missingSplats.
+    bool makeSplats = false;
+    std::set<std::string> missingSplats;
+    std::vector<engine::Ref<Splat>> madeSplats;
     // When not empty, the statistics the game knows; any other name fails the test.
     std::set<std::string> knownStats;
     std::vector<std::pair<std::string, float>> stats;
@@ -122,6 +162,10 @@ public:
     std::vector<float> growStars;
     int acidSpits = 0;
     std::map<std::string, int> progress;
+    std::vector<CoinThrow> coins;
+    std::vector<StarLaunch> stars;
+    std::vector<std::string> midasEvents;
+    std::vector<std::pair<std::string, bool>> midasConditions;
 
 private:
     IVelmarisGameMgr* m_previous;
