@@ -12,7 +12,9 @@ class Component;
 
 class CellSpawningPool;
 class Direction;
+class IBaseDataItem;
 class IGameCell;
+class INormalGameLevel;
 class IUnlockProcessor;
 
 class IGameLevel {
@@ -23,6 +25,12 @@ public:
     virtual bool isObjectSetEmpty() = 0;
     // False adds the object to the level's busy objects, true takes it out.
     virtual void updateObjectSet(bool release, const void* object) = 0;
+    // The fade value of the level's screen; 0 while there is no screen.
+    virtual float getFadeLevel() = 0;
+    // The normal level's interface; null for a bonus level.
+    virtual INormalGameLevel* asNormalLevel() = 0;
+    // The current state's answer; true without a current state.
+    virtual bool isDone() = 0;
 
 protected:
     IGameLevel() = default;
@@ -100,6 +108,10 @@ public:
     virtual void incCounter() = 0;
     // Null when the HUD has none.
     virtual IClickFrenzyMeter* getClickFrenzyMeter() = 0;
+    // Sets the end-requested flag: the level turns its left-over time cells into bonus cells.
+    virtual void requestEnd() = 0;
+    // Stores the item in the level's own data set under name (DataSet::addItem), in front of the game's sets.
+    virtual void addPrivateItem(const std::string& name, IBaseDataItem* item) = 0;
 
 protected:
     INormalGameLevel() = default;

@@ -1,6 +1,7 @@
 // A recording stand-in for the level as cells and pots see it: its object list and busy objects, a path-length
 // meter at a set point, the cells it is told about (busy marks, registration, owners, class counts), the cells it
-// is asked to make (made by a test's maker; null when the test gives none) and its spawning pools.
+// is asked to make (made by a test's maker; null when the test gives none), its spawning pools, a set fade level
+// and done flag, and the end requests and private items it is handed.
 #pragma once
 
 #include "data/Direction.h"
@@ -15,6 +16,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -84,6 +86,12 @@ public:
     std::map<std::string, int> classCounts;
     std::vector<bool> substitution;
     int counter = 0;
+    float fadeLevel = 1.0f;
+    bool done = false;
+    bool normal = true;
+    int endRequests = 0;
+    // Held as given: the items of the level's own data set, by name.
+    std::vector<std::pair<std::string, IBaseDataItem*>> privateItems;
 
     IGameLevel* asGameLevel() override { return this; }
     IPathLengthMeter* getPathLengthMeter() override { return hasMeter ? &meter : nullptr; }
@@ -92,6 +100,9 @@ public:
         levelObjects.erase(std::remove(levelObjects.begin(), levelObjects.end(), object), levelObjects.end());
         ++removedObjects;
     }
+    float getFadeLevel() override { return fadeLevel; }
+    INormalGameLevel* asNormalLevel() override { return normal ? this : nullptr; }
+    bool isDone() override { return done; }
     bool isObjectSetEmpty() override { return objectSetOpen && busyObjects.empty(); }
     void updateObjectSet(bool release, const void* object) override {
         objectSetCalls.emplace_back(release, object);
@@ -143,6 +154,10 @@ public:
     void setClassSubstitution(bool on) override { substitution.push_back(on); }
     void incCounter() override { ++counter; }
     IClickFrenzyMeter* getClickFrenzyMeter() override { return &frenzyMeter; }
+    void requestEnd() override { ++endRequests; }
+    void addPrivateItem(const std::string& name, IBaseDataItem* item) override {
+        privateItems.emplace_back(name, item);
+    }
 
 private:
     IGameCell* request(const CellRequest& cell) {
