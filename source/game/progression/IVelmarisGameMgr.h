@@ -53,8 +53,8 @@ public:
     virtual VelmarisScoringEvent* fireScoringEvent(const std::string& names, const engine::Vector2<float>& position,
                                                    int value, const std::string& text) = 0;
     // Makes a named splat through the game's splat factory; its text shows format with value. Null when none.
-    virtual Splat* spawnSplat(const std::string& name, const engine::Vector2<float>& position,
-                              Splat::Callback callback, const std::string& format, int value) = 0;
+    virtual Splat* spawnSplat(const std::string& name, const engine::Vector2<float>& position, Splat::Callback callback,
+                              const std::string& format, int value) = 0;
 
     // Combines the value into the named statistic of the chapter and of the game; a name that is not a statistic
     // is fatal. addStats does the same for each name of a comma list.
@@ -76,6 +76,16 @@ public:
     // Values of the running game's persisted progress by name ("quillamoorstars": the star count).
     virtual int getProgressValue(const std::string& name, int fallback) = 0;
     virtual void setProgressValue(const std::string& name, int value) = 0;
+
+    // The HUD's commenting character: a named event triggered directly (MidasDude::triggerEvent, without the HUD's
+    // gate on busy processors), and a condition added or removed (MidasDude::setCondition). Nothing without one.
+    virtual void triggerMidasDudeEvent(const std::string& name) = 0;
+    virtual void setMidasDudeCondition(const std::string& name, bool on) = 0;
+    // A fired scoring event kept by a holder that knows it only through fireScoringEvent's answer (the jackpot
+    // chest's lock pop): holding counts a reference; letting go kills its visible effects first when asked
+    // (VelmarisScoringEvent::kill) and drops the reference. Nothing for null.
+    virtual void holdScoringEvent(VelmarisScoringEvent* event) = 0;
+    virtual void releaseScoringEvent(VelmarisScoringEvent* event, bool kill) = 0;
 
 protected:
     IVelmarisGameMgr() = default;

@@ -1,12 +1,12 @@
 // A recording stand-in for the running game's manager: score and multipliers, scoring events and splats as
 // recorded calls, statistics by name (an unknown name fails the test), tooltips that answer false, grow stars, the
-// current level, pause and modal screens, progress values. It is the global instance for its lifetime.
+// current level, pause and modal screens, progress values, the character's events and conditions, and held events.
+// It is the global instance for its lifetime.
 #pragma once
 
 #include "game/progression/IVelmarisGameMgr.h"
 
 #include <gtest/gtest.h>
-
 #include <map>
 #include <set>
 #include <string>
@@ -64,7 +64,8 @@ public:
     VelmarisScoringEvent* fireScoringEvent(const std::string& names, const engine::Vector2<float>& position, int value,
                                            const std::string& text) override {
         fired.push_back({names, position, value, text});
-        return nullptr;
+        const auto answer = firedAnswers.find(names);
+        return answer == firedAnswers.end() ? nullptr : answer->second;
     }
     Splat* spawnSplat(const std::string& name, const engine::Vector2<float>& position, Splat::Callback callback,
                       const std::string& format, int value) override {
@@ -100,6 +101,20 @@ public:
     }
     void setProgressValue(const std::string& name, int value) override { progress[name] = value; }
 
+    void triggerMidasDudeEvent(const std::string& name) override { midasEvents.push_back(name); }
+    void setMidasDudeCondition(const std::string& name, bool on) override { midasConditions.emplace_back(name, on); }
+    void holdScoringEvent(VelmarisScoringEvent* event) override {
+        if (event) {
+            ++heldEvents[event];
+        }
+    }
+    void releaseScoringEvent(VelmarisScoringEvent* event, bool kill) override {
+        if (event) {
+            --heldEvents[event];
+            killedEvents += kill ? 1 : 0;
+        }
+    }
+
     IVelmarisChapter* chapter = nullptr;
     IGameLevel* currentLevel = nullptr;
     VelmarisHUD* hud = nullptr;
@@ -122,6 +137,13 @@ public:
     std::vector<float> growStars;
     int acidSpits = 0;
     std::map<std::string, int> progress;
+    std::vector<std::string> midasEvents;
+    std::vector<std::pair<std::string, bool>> midasConditions;
+    // Holds minus releases per event.
+    std::map<VelmarisScoringEvent*, int> heldEvents;
+    int killedEvents = 0;
+    // When set, fireScoringEvent answers it for the names it names exactly.
+    std::map<std::string, VelmarisScoringEvent*> firedAnswers;
 
 private:
     IVelmarisGameMgr* m_previous;
