@@ -4,6 +4,7 @@
 
 #include "data/AbstractClassInstance.h"
 #include "data/ILoadingThread.h"
+#include "data/MessageMap.h"
 #include "data/classes/ApplicationClasses.h"
 #include "engine/ErrorReport.h"
 #include "engine/Ref.h"
@@ -226,6 +227,9 @@ private:
         void addStats(const std::string&, float) override {}
         INormalGameLevel* getCurrentLevel() override { return nullptr; }
         ICellReward* createCellReward(const std::string&) override { return nullptr; }
+        simplesound::SoundHandle* playSoundHandle(const std::string& name, float volume, float pitch) override;
+        MessageMap& getMessageMap() override { return m_app.m_messageMap; }
+        bool getShowTimerText() override;
 
     private:
         VelmarisApp& m_app;
@@ -290,6 +294,8 @@ private:
     AppState* m_state = nullptr;
     engine::Engine* m_engine;
     UrlOpener m_urlOpener;
+    // The named messages between data and game code.
+    MessageMap m_messageMap;
     GameServices m_gameServices{*this};
 };
 

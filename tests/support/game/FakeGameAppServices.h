@@ -1,16 +1,20 @@
 // A recording stand-in for the application's and game manager's services to game objects: effect screens made as
 // plain containers (or not at all for names it is told to lack), cursor modes, the tooltips it queues, statistics,
-// the pause, the debug mode and keys, the current level and cell rewards from a test's maker. It is the global
-// instance for its lifetime.
+// the pause, the debug mode and keys, the current level and cell rewards from a test's maker, held sounds that
+// record what is done with them, a message map and the timer-text option. It is the global instance for its
+// lifetime.
 #pragma once
 
+#include "data/MessageMap.h"
 #include "engine/Container.h"
 #include "engine/Object.h"
 #include "engine/Ref.h"
 #include "game/IGameAppServices.h"
 #include "game/ITooltipFocus.h"
+#include "simplesound/SoundHandle.h"
 
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -32,6 +36,51 @@ public:
 
     ITooltipFocus* focus;
     int dismissals = 0;
+};
+
+// A held sound that records what its holder does with it.
+class FakeSoundHandle final : public simplesound::SoundHandle {
+public:
+    explicit FakeSoundHandle(std::string soundName) : name(std::move(soundName)) {}
+    ~FakeSoundHandle() override = default;
+
+    void play() override { playing = true; }
+    void pause() override {}
+    void resume() override {}
+    void stop() override {
+        playing = false;
+        ++stops;
+    }
+    void rewind() override {}
+    void release() override {}
+    void setPitch(float value) override { pitch = value; }
+    float getPitch() override { return pitch; }
+    void setPan(float) override {}
+    float getPan() override { return 0.0f; }
+    void setVolume(float value) override { volume = value; }
+    float getVolume() override { return volume; }
+    void setLooping(bool on) override { looping = on; }
+    bool isLooping() override { return looping; }
+    bool isPlaying() override { return playing; }
+    void setFadeIn(float) override {}
+    void setFadeOut(float seconds) override { fadeOut = seconds; }
+    void setListener(simplesound::SoundHandleListener*) override {}
+    void clearListener(simplesound::SoundHandleListener*) override {}
+    void setGroup(int) override {}
+    int getGroup() override { return 0; }
+    void fadeOutOnce() override {}
+    const char* getName() override { return name.c_str(); }
+    bool isStatic() override { return true; }
+    bool open(const char*, bool) override { return true; }
+    void update(int) override {}
+
+    std::string name;
+    float volume = 1.0f;
+    float pitch = 1.0f;
+    float fadeOut = -1.0f;
+    bool looping = false;
+    bool playing = true;
+    int stops = 0;
 };
 
 class FakeGameAppServices : public IGameAppServices {
@@ -74,6 +123,17 @@ public:
         focus->setTooltip(tooltips.back().get());
         return true;
     }
+    simplesound::SoundHandle* playSoundHandle(const std::string& name, float volume, float pitch) override {
+        if (!soundOn || name.empty()) {
+            return nullptr;
+        }
+        heldSounds.push_back(std::make_unique<FakeSoundHandle>(name));
+        heldSounds.back()->volume = volume;
+        heldSounds.back()->pitch = pitch;
+        return heldSounds.back().get();
+    }
+    MessageMap& getMessageMap() override { return messages; }
+    bool getShowTimerText() override { return showTimerText; }
     bool isCtrlHeld() override { return ctrl; }
     bool isShiftHeld() override { return shift; }
     std::string getNextDebugCellClass(int& index) override {
@@ -104,6 +164,11 @@ public:
     bool ctrl = false;
     bool shift = false;
     std::vector<std::string> debugCellClasses;
+    // Off: playSoundHandle gives null, as with the sound option off.
+    bool soundOn = true;
+    std::vector<std::unique_ptr<FakeSoundHandle>> heldSounds;
+    MessageMap messages;
+    bool showTimerText = false;
 
 private:
     IGameAppServices* m_previous;
