@@ -9,6 +9,8 @@
 #include "engine/Engine.h"
 #include "engine/ErrorReport.h"
 #include "engine/PersistKey.h"
+#include "game/hud/CoinScale.h"
+#include "game/hud/GameTimer.h"
 #include "game/progression/VelmarisJournal.h"
 #include "game/shell/VelmarisApp.h"
 #include "game/shell/VelmarisDebugManager.h"
@@ -73,6 +75,8 @@ engine::Application* createGameApplication(engine::AppDescriptor* descriptor) {
     VelmarisApp::registerFactory();
     VelmarisDebugManager::registerFactory();
     VelmarisJournal::registerFactory();
+    CoinScale::registerFactory();
+    GameTimer::registerFactory();
     mountArchive(engine);
     const engine::Ref<DataSet> baseSet = loadBaseSet();
 
