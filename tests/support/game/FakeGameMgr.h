@@ -1,5 +1,5 @@
 // A recording stand-in for the running game's manager: score and multipliers, scoring events and splats as
-// recorded calls, statistics by name (an unknown name fails the test), tooltips that answer false, grow stars, the
+// recorded calls, statistics by name (an unknown name fails the test), tooltips that show as told, grow stars, the
 // current level, pause and modal screens, progress values, the character's events and conditions, and held events.
 // It is the global instance for its lifetime.
 #pragma once
@@ -83,7 +83,7 @@ public:
 
     bool triggerTooltipsAt(const std::string& names, const engine::Vector2<float>&) override {
         tooltipRequests.push_back(names);
-        return false;
+        return tooltipsShow;
     }
     bool triggerTooltipsFor(const std::string& names, ITooltipFocus*) override {
         tooltipRequests.push_back(names);
@@ -133,6 +133,8 @@ public:
     std::vector<std::pair<std::string, float>> stats;
     std::vector<std::pair<std::string, float>> statLists;
     std::vector<std::string> tooltipRequests;
+    // What triggerTooltipsAt answers: whether a tooltip showed.
+    bool tooltipsShow = false;
     std::vector<std::string> closedTooltips;
     std::vector<float> growStars;
     int acidSpits = 0;
