@@ -155,7 +155,7 @@ void GameTimer::buildLayout() {
     m_sunwheel->setFlags(engine::kFlagRotated);
     for (const GameTimerSegmentDef& segment : timerClass.segments) {
         for (const std::string& name : segment.rotatingComponents) {
-            if (engine::Component* const turning = m_screen->getComponent(name, true)) {
+            if (engine::Component* const turning = layoutItem(name)) {
                 turning->setFlags(engine::kFlagRotated);
             }
         }
@@ -179,6 +179,10 @@ void GameTimer::buildLayout() {
         messageSignal("levelcoolingdown", messages).connect(this, &GameTimer::onLevelCoolingDown);
         messageSignal("thawtimer", messages).connect(this, &GameTimer::onThawTimer);
     }
+}
+
+engine::Component* GameTimer::layoutItem(const std::string& name) const {
+    return m_screen && !name.empty() ? m_screen->getComponent(name, true) : nullptr;
 }
 
 const GameTimerSegmentDef* GameTimer::getCurrentSegment() const {
@@ -287,8 +291,7 @@ void GameTimer::advance(bool fromTick) {
 }
 
 void GameTimer::endSegment(Segments::const_iterator segment) {
-    engine::Component* const attach =
-        segment->sunImageAttach.empty() ? nullptr : m_screen->getComponent(segment->sunImageAttach, true);
+    engine::Component* const attach = layoutItem(segment->sunImageAttach);
     const engine::Vector2<float> at = attach ? attach->getOffsetTo(nullptr) : getScenePosition();
     fireScoringEvent(segment->explodeEvent, at, std::string());
     setHidden(attach, true);
@@ -324,15 +327,13 @@ void GameTimer::beginSegment(Segments::const_iterator segment) {
 
 void GameTimer::setRotating(const GameTimerSegmentDef& segment, bool shown) {
     for (const std::string& name : segment.rotatingComponents) {
-        setHidden(m_screen->getComponent(name, true), !shown);
+        setHidden(layoutItem(name), !shown);
     }
 }
 
 void GameTimer::showSegmentItems() {
     for (const GameTimerSegmentDef& segment : getDataClass()->segments) {
-        if (!segment.sunImageAttach.empty()) {
-            setHidden(m_screen->getComponent(segment.sunImageAttach, true), false);
-        }
+        setHidden(layoutItem(segment.sunImageAttach), false);
         setRotating(segment, false);
     }
 }
@@ -346,7 +347,7 @@ void GameTimer::aimAngle(float angle, float time) {
 void GameTimer::applyAngle() {
     m_currentAngle = m_angleCurve->getValue(elapsed);
     for (const std::string& name : dialSegment().rotatingComponents) {
-        if (engine::Component* const turning = m_screen->getComponent(name, true)) {
+        if (engine::Component* const turning = layoutItem(name)) {
             turning->rotation = m_currentAngle;
         }
     }
@@ -403,8 +404,9 @@ void GameTimer::drawFace(float centreY, bool turned) {
 }
 
 engine::Vector2<float> GameTimer::countdownPosition() {
-    engine::Component* const attach = m_screen->getComponent("splatattach", true);
-    return (attach ? attach : static_cast<engine::Component*>(m_screen.get()))->getOffsetTo(nullptr);
+    engine::Component* const attach = layoutItem("splatattach");
+    engine::Component* const at = attach ? attach : m_screen.get();
+    return at ? at->getOffsetTo(nullptr) : engine::Vector2<float>(0.0f, 0.0f);
 }
 
 void GameTimer::TimeElapsingState::enter() {

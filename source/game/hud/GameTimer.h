@@ -134,6 +134,8 @@ public:
 
 private:
     engine::Component* requireItem(const std::string& name);
+    // The layout's item of that name; null before the layout is built, for an empty name and for a missing item.
+    engine::Component* layoutItem(const std::string& name) const;
     void reset();
     // fromTick: a step past the last segment finishes the timer.
     void advance(bool fromTick);

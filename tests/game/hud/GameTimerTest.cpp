@@ -148,6 +148,11 @@ struct TimeUps : sigslot::HasSlots {
 };
 
 TEST_F(GameTimerTest, ATimerThatCannotWorkIsRefusedWithTheItemToBlame) {
+    // Started and updated before its layout is built, a timer does nothing.
+    const Ref<GameTimer> unbuilt(new GameTimer(&m_class));
+    unbuilt->start(10.0f);
+    unbuilt->update(1.0f);
+    EXPECT_EQ(unbuilt->getLevelTime(), 10.0f);
     GameTimerClass single = m_class;
     single.segments.erase(std::next(single.segments.begin()), single.segments.end());
     EXPECT_NE(errorOf([&] { GameTimer timer(&single); }).find("GAME TIMER CLASS test HAS 1 SEGMENTS"),
