@@ -9,8 +9,11 @@
 #include "engine/Engine.h"
 #include "engine/ErrorReport.h"
 #include "engine/PersistKey.h"
-#include "game/hud/MidasDude.h"
 #include "game/hud/ClickFrenzyMeter.h"
+#include "game/hud/CoinFlightMaker.h"
+#include "game/hud/CoinScale.h"
+#include "game/hud/GameTimer.h"
+#include "game/hud/MidasDude.h"
 #include "game/hud/PathLengthMeter.h"
 #include "game/level/VelmarisScoringEvent.h"
 #include "game/progression/VelmarisJournal.h"
@@ -81,6 +84,9 @@ engine::Application* createGameApplication(engine::AppDescriptor* descriptor) {
     VelmarisScoringEvent::registerFactory();
     ClickFrenzyMeter::registerFactory();
     PathLengthMeter::registerFactory();
+    CoinScale::registerFactory();
+    CoinFlightMaker::registerMaker();
+    GameTimer::registerFactory();
     mountArchive(engine);
     const engine::Ref<DataSet> baseSet = loadBaseSet();
 

@@ -1,12 +1,13 @@
 // What the game objects ask of the application and the game manager beyond IVelmarisApp: effect screens, the
 // mouse-cursor manager, tooltips, the pause, the developer's debug mode and debug clicks, game statistics, the
-// current chapter's level, the cell-reward look-up, the message map and the music stack. Reached through the one
-// global instance that the application (or a test's fake) sets.
+// current chapter's level, the cell-reward look-up, the message map, the music stack, held sounds and the
+// timer-text option. Reached through the one global instance that the application (or a test's fake) sets.
 #pragma once
 
 #include <string>
 
 class ITooltipFocus;
+class MessageMap;
 
 namespace engine {
 class Component;
@@ -16,6 +17,10 @@ class Container;
 class ICellReward;
 class INormalGameLevel;
 class MessageMap;
+
+namespace simplesound {
+class SoundHandle;
+}
 
 class IGameAppServices {
 public:
@@ -46,6 +51,11 @@ public:
     // Pushes a name onto the application's music stack and plays the top; popMusic pops it and plays the new top.
     virtual void pushMusic(const std::string& name) = 0;
     virtual void popMusic() = 0;
+    // Plays a named theme sound when the sound option is on and gives its handle, which stays the theme's (the
+    // caller may loop, fade and stop it, never release it); null when nothing plays.
+    virtual simplesound::SoundHandle* playSoundHandle(const std::string& name, float volume, float pitch) = 0;
+    // The user's option "showtimertext": the game timer may show its time as a number.
+    virtual bool getShowTimerText() = 0;
 
     static IGameAppServices* getInstance();
     static void setInstance(IGameAppServices* services);

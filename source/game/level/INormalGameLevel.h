@@ -12,8 +12,10 @@ class Component;
 
 class CellSpawningPool;
 class Direction;
+class IBaseDataItem;
 class IGameCell;
 class ISceneObject;
+class INormalGameLevel;
 class IUnlockProcessor;
 
 class IGameLevel {
@@ -26,6 +28,12 @@ public:
     virtual void updateObjectSet(bool release, const void* object) = 0;
     // The player is at play (in play, click frenzy or its cool-down); the commenting character dozes off only then.
     virtual bool isPlayingNormally() = 0;
+    // The fade value of the level's screen; 0 while there is no screen.
+    virtual float getFadeLevel() = 0;
+    // The normal level's interface; null for a bonus level.
+    virtual INormalGameLevel* asNormalLevel() = 0;
+    // The current state's answer; true without a current state.
+    virtual bool isDone() = 0;
 
 protected:
     IGameLevel() = default;
@@ -107,6 +115,10 @@ public:
     virtual ISceneObject* getMidPotValue() = 0;
     // A growing star rises from the level screen's "stargrow" component.
     virtual void growStars() = 0;
+    // Sets the end-requested flag: the level turns its left-over time cells into bonus cells.
+    virtual void requestEnd() = 0;
+    // Stores the item in the level's own data set under name (DataSet::addItem), in front of the game's sets.
+    virtual void addPrivateItem(const std::string& name, IBaseDataItem* item) = 0;
 
 protected:
     INormalGameLevel() = default;

@@ -54,8 +54,8 @@ public:
                                                    int value, const std::string& text) = 0;
     // Makes a named splat through the game's splat factory; its text shows format with value (formatScoringText, so
     // a text from data is never a printf format). Null when none.
-    virtual Splat* spawnSplat(const std::string& name, const engine::Vector2<float>& position,
-                              Splat::Callback callback, const std::string& format, int value) = 0;
+    virtual Splat* spawnSplat(const std::string& name, const engine::Vector2<float>& position, Splat::Callback callback,
+                              const std::string& format, int value) = 0;
 
     // Combines the value into the named statistic of the chapter and of the game; a name that is not a statistic
     // is fatal. addStats does the same for each name of a comma list.
@@ -87,6 +87,9 @@ public:
     virtual void triggerMidasEvent(const std::string& name) = 0;
     // Adds or removes a condition of the HUD's commenting character (MidasDude::setCondition).
     virtual void setMidasCondition(const std::string& name, bool on) = 0;
+    // The HUD's commenting character's event triggered directly (MidasDude::triggerEvent, without the HUD's gate on
+    // busy processors). Nothing without one.
+    virtual void triggerMidasDudeEvent(const std::string& name) = 0;
 
 protected:
     IVelmarisGameMgr() = default;

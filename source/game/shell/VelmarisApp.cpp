@@ -515,6 +515,19 @@ void VelmarisApp::GameServices::setCursorViewMode(const std::string& name, const
     }
 }
 
+simplesound::SoundHandle* VelmarisApp::GameServices::playSoundHandle(const std::string& name, float volume,
+                                                                     float pitch) {
+    if (!m_app.m_options || !m_app.m_options->getSoundEnabled()) {
+        return nullptr;
+    }
+    Theme* const theme = m_app.getTheme();
+    return theme ? theme->playSoundHandle(name, volume, pitch) : nullptr;
+}
+
+bool VelmarisApp::GameServices::getShowTimerText() {
+    return m_app.m_options && m_app.m_options->getShowTimerText();
+}
+
 bool VelmarisApp::GameServices::isDebugMode() {
     return m_app.m_debugManager && m_app.m_debugManager->isDebugMode();
 }

@@ -230,6 +230,8 @@ private:
         MessageMap& getMessageMap() override { return m_app.m_messageMap; }
         void pushMusic(const std::string& name) override { m_app.pushMusic(name); }
         void popMusic() override { m_app.popMusic(); }
+        simplesound::SoundHandle* playSoundHandle(const std::string& name, float volume, float pitch) override;
+        bool getShowTimerText() override;
 
     private:
         VelmarisApp& m_app;

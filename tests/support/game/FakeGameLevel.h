@@ -1,7 +1,7 @@
 // A recording stand-in for the level as cells and pots see it: its object list and busy objects, a path-length
 // meter at a set point, the cells it is told about (busy marks, registration, owners, class counts), the cells it
-// is asked to make (made by a test's maker; null when the test gives none), its spawning pools, a middle pot and the
-// stars it is asked to grow.
+// is asked to make (made by a test's maker; null when the test gives none), its spawning pools, a set fade level
+// and done flag, and the end requests and private items it is handed.
 #pragma once
 
 #include "data/Direction.h"
@@ -16,6 +16,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -88,6 +89,12 @@ public:
     int counter = 0;
     ISceneObject* midPot = nullptr;
     int starGrowths = 0;
+    float fadeLevel = 1.0f;
+    bool done = false;
+    bool normal = true;
+    int endRequests = 0;
+    // Held as given: the items of the level's own data set, by name.
+    std::vector<std::pair<std::string, IBaseDataItem*>> privateItems;
 
     IGameLevel* asGameLevel() override { return this; }
     IPathLengthMeter* getPathLengthMeter() override { return hasMeter ? &meter : nullptr; }
@@ -96,6 +103,9 @@ public:
         levelObjects.erase(std::remove(levelObjects.begin(), levelObjects.end(), object), levelObjects.end());
         ++removedObjects;
     }
+    float getFadeLevel() override { return fadeLevel; }
+    INormalGameLevel* asNormalLevel() override { return normal ? this : nullptr; }
+    bool isDone() override { return done; }
     bool isObjectSetEmpty() override { return objectSetOpen && busyObjects.empty(); }
     void updateObjectSet(bool release, const void* object) override {
         objectSetCalls.emplace_back(release, object);
@@ -150,6 +160,10 @@ public:
     IClickFrenzyMeter* getClickFrenzyMeter() override { return &frenzyMeter; }
     ISceneObject* getMidPotValue() override { return midPot; }
     void growStars() override { ++starGrowths; }
+    void requestEnd() override { ++endRequests; }
+    void addPrivateItem(const std::string& name, IBaseDataItem* item) override {
+        privateItems.emplace_back(name, item);
+    }
 
 private:
     IGameCell* request(const CellRequest& cell) {

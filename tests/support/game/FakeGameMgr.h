@@ -1,5 +1,5 @@
 // A recording stand-in for the running game's manager: score and multipliers, scoring events and splats as
-// recorded calls, statistics by name (an unknown name fails the test), tooltips that answer false, grow stars, the
+// recorded calls, statistics by name (an unknown name fails the test), tooltips that show as told, grow stars, the
 // current level, pause and modal screens, progress values, and the HUD's coins, stars and character as calls. It is
 // the global instance for its lifetime.
 #pragma once
@@ -79,6 +79,8 @@ public:
                                            const std::string& text) override {
         fired.push_back({names, position, value, text});
         return onFire ? onFire(fired.back()) : nullptr;
+        const auto answer = firedAnswers.find(names);
+        return answer == firedAnswers.end() ? nullptr : answer->second;
     }
     Splat* spawnSplat(const std::string& name, const engine::Vector2<float>& position, Splat::Callback callback,
                       const std::string& format, int value) override {
@@ -104,7 +106,7 @@ public:
 
     bool triggerTooltipsAt(const std::string& names, const engine::Vector2<float>&) override {
         tooltipRequests.push_back(names);
-        return false;
+        return tooltipsShow;
     }
     bool triggerTooltipsFor(const std::string& names, ITooltipFocus*) override {
         tooltipRequests.push_back(names);
@@ -131,6 +133,7 @@ public:
     }
     void triggerMidasEvent(const std::string& name) override { midasEvents.push_back(name); }
     void setMidasCondition(const std::string& name, bool on) override { midasConditions.emplace_back(name, on); }
+    void triggerMidasDudeEvent(const std::string& name) override { midasEvents.push_back(name); }
 
     IVelmarisChapter* chapter = nullptr;
     IGameLevel* currentLevel = nullptr;
@@ -158,6 +161,8 @@ public:
     std::vector<std::pair<std::string, float>> stats;
     std::vector<std::pair<std::string, float>> statLists;
     std::vector<std::string> tooltipRequests;
+    // What triggerTooltipsAt answers: whether a tooltip showed.
+    bool tooltipsShow = false;
     std::vector<std::string> closedTooltips;
     std::vector<float> growStars;
     int acidSpits = 0;
@@ -166,6 +171,8 @@ public:
     std::vector<StarLaunch> stars;
     std::vector<std::string> midasEvents;
     std::vector<std::pair<std::string, bool>> midasConditions;
+    // When set, fireScoringEvent answers it for the names it names exactly.
+    std::map<std::string, VelmarisScoringEvent*> firedAnswers;
 
 private:
     IVelmarisGameMgr* m_previous;
