@@ -1,7 +1,7 @@
 // A recording stand-in for the level as cells and pots see it: its object list and busy objects, a path-length
 // meter at a set point, the cells it is told about (busy marks, registration, owners, class counts), the cells it
-// is asked to make (made by a test's maker; null when the test gives none), its spawning pools, a set fade level
-// and done flag, and the end requests and private items it is handed.
+// is asked to make (made by a test's maker; null when the test gives none), its spawning pools, a middle pot and the
+// stars it is asked to grow, a set fade level and done flag, and the end requests and private items it is handed.
 #pragma once
 
 #include "data/Direction.h"

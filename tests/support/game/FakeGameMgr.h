@@ -78,7 +78,9 @@ public:
     VelmarisScoringEvent* fireScoringEvent(const std::string& names, const engine::Vector2<float>& position, int value,
                                            const std::string& text) override {
         fired.push_back({names, position, value, text});
-        return onFire ? onFire(fired.back()) : nullptr;
+        if (onFire) {
+            return onFire(fired.back());
+        }
         const auto answer = firedAnswers.find(names);
         return answer == firedAnswers.end() ? nullptr : answer->second;
     }
