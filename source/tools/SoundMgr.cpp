@@ -70,14 +70,21 @@ void SoundMgr::addRandomSound(const std::string& name, const Variant& variant, f
 }
 
 bool SoundMgr::play(const std::string& name, float volume, float pitch) {
-    const std::lock_guard guard(m_lock);
-    return playNested(name, volume, pitch, 0);
+    simplesound::SoundHandle* handle = nullptr;
+    return playWithHandle(name, volume, pitch, handle);
 }
 
-bool SoundMgr::playNested(const std::string& name, float volume, float pitch, int depth) {
+bool SoundMgr::playWithHandle(const std::string& name, float volume, float pitch, simplesound::SoundHandle*& handle) {
+    const std::lock_guard guard(m_lock);
+    handle = nullptr;
+    return playNested(name, volume, pitch, 0, handle);
+}
+
+bool SoundMgr::playNested(const std::string& name, float volume, float pitch, int depth,
+                          simplesound::SoundHandle*& handle) {
     const auto sound = m_sounds.find(name);
     if (sound != m_sounds.end()) {
-        sound->second->play(volume, pitch);
+        handle = sound->second->play(volume, pitch);
         return true;
     }
     const auto random = m_randomSounds.find(name);
@@ -92,7 +99,7 @@ bool SoundMgr::playNested(const std::string& name, float volume, float pitch, in
     }
     // The variant's own factors replace the caller's.
     const Variant picked = *variant;
-    const bool played = playNested(picked.soundName, picked.volume, picked.pitch, depth + 1);
+    const bool played = playNested(picked.soundName, picked.volume, picked.pitch, depth + 1, handle);
     m_usedNames.insert(name);
     return played;
 }

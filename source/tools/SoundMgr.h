@@ -12,8 +12,9 @@
 #include <vector>
 
 namespace simplesound {
+class SoundHandle;
 class SoundHandlePool;
-}
+} // namespace simplesound
 
 class SoundMgr : public engine::Object {
 public:
@@ -60,6 +61,9 @@ public:
     // Plays the sound, or a variant of the random sound, of that name; false when neither is known (the
     // theme then asks its parent) or a random sound has no variants.
     bool play(const std::string& name, float volume = 1.0f, float pitch = 1.0f);
+    // As play; handle is the pool's handle that now plays the sound, or null when none could. The handle stays
+    // the pool's: a later play of the same sound may take it over once it has stopped or is the oldest.
+    bool playWithHandle(const std::string& name, float volume, float pitch, simplesound::SoundHandle*& handle);
     // Logs every entry, sounds then random sounds, whose name was never recorded as played.
     void dump();
 
@@ -71,7 +75,7 @@ private:
     // Random sounds may name random sounds; this many levels at most.
     static constexpr int kMaxRandomDepth = 8;
 
-    bool playNested(const std::string& name, float volume, float pitch, int depth);
+    bool playNested(const std::string& name, float volume, float pitch, int depth, simplesound::SoundHandle*& handle);
 
     // The loading thread adds while the main thread plays.
     mutable std::recursive_mutex m_lock;

@@ -26,6 +26,10 @@ class Font;
 class Surface;
 } // namespace engine
 
+namespace simplesound {
+class SoundHandle;
+}
+
 class GameMusicClip;
 class ParticleSystem;
 class ParticleSystemDef;
@@ -142,6 +146,8 @@ public:
     // One of this theme's clips, never the one handed out last when there are two or more.
     GameMusicClip* getRandomMusic();
     bool playSound(const std::string& name, float volume, float pitch);
+    // As playSound, with the handle that now plays it (see SoundMgr::playWithHandle); null when none does.
+    simplesound::SoundHandle* playSoundHandle(const std::string& name, float volume, float pitch);
     engine::Font* getFont(const std::string& name);
     // A "mod" entry: module music under name as written; an earlier one of that name stays.
     bool addModule(const std::string& name, const std::string& file);
