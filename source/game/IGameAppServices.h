@@ -7,6 +7,11 @@
 #include <string>
 
 class ITooltipFocus;
+class Theme;
+
+namespace simplesound {
+class SoundHandle;
+}
 
 namespace engine {
 class Component;
@@ -40,6 +45,15 @@ public:
     // The cell reward, reward sequence or random reward of that name (the look-up raises its own fatal errors);
     // null when none is made.
     virtual ICellReward* createCellReward(const std::string& name) = 0;
+    // The theme of the application's own data set "__custom", where pictures made at run time are named; null
+    // before there is one.
+    virtual Theme* getCustomTheme() = 0;
+    // The application's music stack: push a name and play the top; pop the top and play the new one.
+    virtual void pushMusic(const std::string& name) = 0;
+    virtual void popMusic() = 0;
+    // As the application's playSound, with the theme's handle that now plays the sound (see
+    // Theme::playSoundHandle); null when none plays, as with the sound switched off.
+    virtual simplesound::SoundHandle* playSoundHandle(const std::string& name, float volume, float pitch) = 0;
 
     static IGameAppServices* getInstance();
     static void setInstance(IGameAppServices* services);

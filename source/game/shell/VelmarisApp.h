@@ -226,6 +226,10 @@ private:
         void addStats(const std::string&, float) override {}
         INormalGameLevel* getCurrentLevel() override { return nullptr; }
         ICellReward* createCellReward(const std::string&) override { return nullptr; }
+        Theme* getCustomTheme() override;
+        void pushMusic(const std::string& name) override { m_app.pushMusic(name); }
+        void popMusic() override { m_app.popMusic(); }
+        simplesound::SoundHandle* playSoundHandle(const std::string& name, float volume, float pitch) override;
 
     private:
         VelmarisApp& m_app;

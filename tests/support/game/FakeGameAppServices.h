@@ -74,6 +74,13 @@ public:
         focus->setTooltip(tooltips.back().get());
         return true;
     }
+    Theme* getCustomTheme() override { return customTheme; }
+    void pushMusic(const std::string& name) override { music.push_back("push " + name); }
+    void popMusic() override { music.push_back("pop"); }
+    simplesound::SoundHandle* playSoundHandle(const std::string& name, float volume, float) override {
+        handleSounds.emplace_back(name, volume);
+        return soundHandle;
+    }
     bool isCtrlHeld() override { return ctrl; }
     bool isShiftHeld() override { return shift; }
     std::string getNextDebugCellClass(int& index) override {
@@ -104,6 +111,11 @@ public:
     bool ctrl = false;
     bool shift = false;
     std::vector<std::string> debugCellClasses;
+    Theme* customTheme = nullptr;
+    std::vector<std::string> music;
+    std::vector<std::pair<std::string, float>> handleSounds;
+    // What playSoundHandle answers.
+    simplesound::SoundHandle* soundHandle = nullptr;
 
 private:
     IGameAppServices* m_previous;
