@@ -9,7 +9,9 @@
 #include "engine/Engine.h"
 #include "engine/ErrorReport.h"
 #include "engine/PersistKey.h"
+#include "game/progression/GameStats.h"
 #include "game/progression/VelmarisJournal.h"
+#include "game/progression/VelmarisMap.h"
 #include "game/shell/VelmarisApp.h"
 #include "game/shell/VelmarisDebugManager.h"
 #include "tools/VelmarisTheme.h"
@@ -73,6 +75,8 @@ engine::Application* createGameApplication(engine::AppDescriptor* descriptor) {
     VelmarisApp::registerFactory();
     VelmarisDebugManager::registerFactory();
     VelmarisJournal::registerFactory();
+    GameStats::registerFactory();
+    VelmarisMap::registerFactory();
     mountArchive(engine);
     const engine::Ref<DataSet> baseSet = loadBaseSet();
 
