@@ -9,6 +9,7 @@
 #include "engine/PersistKey.h"
 #include "engine/PersistSave.h"
 
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -101,25 +102,29 @@ float GameStats::getValue(const std::string& name) const {
 }
 
 int GameStats::toThousandths(float value) {
-    // In single precision, as the values are kept: a value read back from thousandths then stores the same
-    // thousandths again.
-    const float scaled = value * 1000.0f;
-    if (std::isnan(scaled)) {
+    if (std::isnan(value)) {
         return 0;
     }
-    // 2^31 is exactly a float; everything at or above it, or at or below its negative, is held at the end.
-    constexpr float kTwoTo31 = 2147483648.0f;
-    if (scaled >= kTwoTo31) {
-        return 2147483647;
+    // Exact: a float times 1000 fits a double's mantissa.
+    const double scaled = static_cast<double>(value) * 1000.0;
+    if (scaled >= static_cast<double>(INT_MAX)) {
+        return INT_MAX;
     }
-    if (scaled <= -kTwoTo31) {
-        return -2147483647 - 1;
+    if (scaled <= static_cast<double>(INT_MIN)) {
+        return INT_MIN;
     }
-    return static_cast<int>(scaled);
+    // A value that is what some thousandths read back as keeps those thousandths, so that a restore, which
+    // stores at once, never moves a value; any other value is cut toward zero.
+    const double nearest = std::nearbyint(scaled);
+    if (fromThousandths(static_cast<int>(nearest)) == value) {
+        return static_cast<int>(nearest);
+    }
+    return static_cast<int>(std::trunc(scaled));
 }
 
 float GameStats::fromThousandths(int stored) {
-    return static_cast<float>(stored) * 0.001f;
+    // Divided and rounded once: the float nearest the stored thousandths.
+    return static_cast<float>(static_cast<double>(stored) / 1000.0);
 }
 
 AbstractClassInstance* GameStats::create(IBaseDataClass& dataClass, engine::PersistKey* key) {

@@ -56,8 +56,10 @@ public:
 
     const std::map<std::string, engine::Ref<GameStat>>& getStats() const { return m_stats; }
 
-    // A value's stored form: value x 1000 cut toward zero, held at the ends of the 32-bit integers (0 for NaN).
+    // A value's stored form: value x 1000 cut toward zero, held at the ends of the 32-bit integers (0 for NaN);
+    // a value read back from thousandths stores the same thousandths again.
     static int toThousandths(float value);
+    // The float nearest stored / 1000.
     static float fromThousandths(int stored);
 
     // The instance factory of GameStatsClass: a new set (count 0).

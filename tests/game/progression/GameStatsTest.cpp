@@ -120,6 +120,17 @@ TEST_F(GameStatsTest, ValuesAreStoredInThousandthsCutTowardZeroAndReadBackStably
         restore(m_key.get());
         EXPECT_EQ(stored(), first);
     }
+    // Below 8388 a float tells every thousandth apart, and each comes back as it was; above, a value settles on the
+    // thousandths its float stands for after one round.
+    for (const int thousandths : {1, -1, 1234, 999999, 8388608, -8388608, 16777215, 100000008, INT_MAX, INT_MIN}) {
+        EXPECT_EQ(GameStats::toThousandths(GameStats::fromThousandths(thousandths)),
+                  GameStats::toThousandths(
+                      GameStats::fromThousandths(GameStats::toThousandths(GameStats::fromThousandths(thousandths)))))
+            << thousandths;
+        if (thousandths >= -8388608 && thousandths <= 8388608) {
+            EXPECT_EQ(GameStats::toThousandths(GameStats::fromThousandths(thousandths)), thousandths);
+        }
+    }
 }
 
 TEST_F(GameStatsTest, ThousandthsSaturateAtTheEndsOfTheIntegers) {
@@ -134,6 +145,8 @@ TEST_F(GameStatsTest, ThousandthsSaturateAtTheEndsOfTheIntegers) {
         {-std::numeric_limits<float>::infinity(), INT_MIN},
         {std::numeric_limits<float>::quiet_NaN(), 0},
         {-0.0009f, 0},
+        {1.2345f, 1234},
+        {100000.0f, 100000000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
