@@ -16,13 +16,13 @@ const std::string kRoot = QUILLAMOOR_FIXTURES "/progression/maproot";
 
 } // namespace
 
-MapFixture::MapFixture() {
-    m_engine.setLooseFiles(true);
-    datatest::addFolder(m_engine, kRoot);
+void loadMapWorld(testsupport::PixelTestEngine& engine, Theme& theme, DataSet& set) {
+    engine.setLooseFiles(true);
+    datatest::addFolder(engine, kRoot);
     for (const auto& entry : std::filesystem::recursive_directory_iterator(kRoot)) {
         if (entry.path().extension() == ".png") {
             const std::string name = std::filesystem::relative(entry.path(), kRoot).generic_string();
-            m_engine.addPixelImage(name, testsupport::loadPng(entry.path().string()).get());
+            engine.addPixelImage(name, testsupport::loadPng(entry.path().string()).get());
         }
     }
     // Walking frames grey, jumping frames light, cheering frames dark: a frame tells which image shows.
@@ -31,9 +31,13 @@ MapFixture::MapFixture() {
         const uint8_t luma = static_cast<uint8_t>(i < 4 ? 100 + i * 10 : i < 8 ? 200 + (i - 4) * 10 : 30 + i);
         frames.push_back(testsupport::flatFrame(16, 16, luma, 128, 128));
     }
-    m_engine.addFile("anim/figure.tfr", testsupport::writeTheoraFile(frames));
-    m_theme->loadFile("themes/map.xml");
-    EXPECT_EQ(datatest::readDataFile("config/maps.xml", m_set.get()), "");
+    engine.addFile("anim/figure.tfr", testsupport::writeTheoraFile(frames));
+    theme.loadFile("themes/map.xml");
+    EXPECT_EQ(datatest::readDataFile("config/maps.xml", &set), "");
+}
+
+MapFixture::MapFixture() {
+    loadMapWorld(m_engine, *m_theme, *m_set);
     m_scene->setInteractive(true);
 }
 

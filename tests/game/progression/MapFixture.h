@@ -26,6 +26,10 @@
 
 namespace progressiontest {
 
+// Reads the fixture world into engine (its files, its pictures decoded, its figure's frames), its theme into theme
+// and its map classes into set.
+void loadMapWorld(testsupport::PixelTestEngine& engine, Theme& theme, DataSet& set);
+
 class MapFixture : public testing::Test, public sigslot::HasSlots {
 protected:
     MapFixture();
