@@ -1,6 +1,7 @@
 // The chapter map on the fixture world: its figure's first place, what a restart brings back (and what it drops),
 // statues, which keypoints take clicks, the look-ups and their fatal errors, the fades, a keypoint's reveal, the
 // walk, the player's actions, the run between chapters, the building pictures and the world completion.
+#include "data/DataAccess.h"
 #include "engine/AnimatedImage.h"
 #include "engine/Container.h"
 #include "engine/Image.h"
@@ -451,6 +452,26 @@ TEST_F(VelmarisMapTest, WorldCompletionIsRoundedInSinglePrecisionAndHeldToAHundr
     m_mode.worldPoints = points.get();
     map->show();
     EXPECT_EQ(text->getString(), "50%");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VelmarisMapTest, TheChapterSelectIsRestoredThroughTheDataSystem) {
+    m_engine.addFile("config/datasets.xml", "<velmarisdata/>");
+    VelmarisMap::registerFactory();
+    DataAccess* const access = DataAccess::instance();
+    access->pushDataSet(m_set.get(), "");
+    access->setPersistRoot(DataAccess::kModeRoot, m_appKey.get());
+    key().setString("showkeypoints", "tower");
+    key().updateVerifyDigest();
+    const Ref<VelmarisMap> map(
+        restoreInstance<VelmarisMap, VelmarisMapClass>("global", "chapterselect", DataAccess::kModeRoot));
+    access->setPersistRoot(DataAccess::kModeRoot, nullptr);
+    DataAccess::resetInstance();
+    ASSERT_NE(map.get(), nullptr);
+    EXPECT_EQ(map->getShownKeypoints(), (std::set<std::string>{"tower"}));
 }
 
 } // namespace

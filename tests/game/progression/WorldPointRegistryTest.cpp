@@ -1,5 +1,6 @@
 // The world points in keys held in memory: only positive points are read, a restore rewrites the store in its
-// canonical form, sums by group and in all, and groups of chapters the content no longer has are dropped.
+// canonical form, sums by group and in all, and groups of chapters the content no longer has are dropped; and the
+// progression stores restored through the data system as the game restores them.
 #include "game/progression/WorldPointRegistry.h"
 
 #include "data/ClassNameOf.h"
@@ -8,6 +9,8 @@
 #include "data/classes/ProgressionClasses.h"
 #include "engine/PersistKey.h"
 #include "engine/Ref.h"
+#include "game/progression/BuildingCompRegistry.h"
+#include "game/progression/GameStats.h"
 #include "tests/support/TestEngine.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +126,44 @@ TEST_F(WorldPointRegistryTest, WithoutAKeyNothingIsReadOrWritten) {
     registry->save();
     EXPECT_EQ(registry->getTotalPoints(), 3);
     EXPECT_TRUE(stored().empty());
+}
+
+} // namespace
+
+namespace {
+
+// As the game mode and the game manager restore them: by instance name, under a persist root, through the data
+// classes the game mode adds and the factories the game registers.
+TEST(ProgressionRestoreTest, TheStoresAreRestoredThroughTheDataSystem) {
+    testsupport::TestEngine engine;
+    engine.setLooseFiles(true);
+    engine.addFile("config/datasets.xml", "<velmarisdata/>");
+    GameStats::registerFactory();
+    const Ref<DataSet> classes(new DataSet("classes", 0));
+    WorldPointRegistryFactory::addDefaultTo(*classes);
+    BuildingCompRegistryFactory::addDefaultTo(*classes);
+    const Ref<GameStatsClass> stats(new GameStatsClass());
+    stats->statKinds["coins"] = StatKind::Accumulate;
+    classes->addItem(classNameOf<GameStatsClass>() + " / std", stats.get());
+    DataAccess* const access = DataAccess::instance();
+    access->pushDataSet(classes.get(), "");
+    const Ref<engine::PersistKey> app(engine.openAppPersistKey());
+    access->setPersistRoot(DataAccess::kModeRoot, app.get());
+
+    const Ref<WorldPointRegistry> points(
+        restoreInstance<WorldPointRegistry, WorldPointRegistryFactory>("wps", "__default", DataAccess::kModeRoot));
+    const Ref<BuildingCompRegistry> best(restoreInstance<BuildingCompRegistry, BuildingCompRegistryFactory>(
+        "bestbuildings", "__default", DataAccess::kModeRoot));
+    const Ref<GameStats> global(restoreInstance<GameStats, GameStatsClass>("global", "std", DataAccess::kModeRoot));
+    ASSERT_NE(points.get(), nullptr);
+    ASSERT_NE(best.get(), nullptr);
+    ASSERT_NE(global.get(), nullptr);
+    EXPECT_EQ(points->getPersistKey()->getName(), "worldpointregistry:wps");
+    EXPECT_EQ(best->getPersistKey()->getName(), "buildingcompregistry:bestbuildings");
+    EXPECT_EQ(global->getPersistKey()->getName(), "gamestats:global");
+    EXPECT_EQ(global->getValue("coins"), 0.0f);
+    access->setPersistRoot(DataAccess::kModeRoot, nullptr);
+    DataAccess::resetInstance();
 }
 
 } // namespace
