@@ -16,7 +16,9 @@
 #include "game/hud/MidasDude.h"
 #include "game/hud/PathLengthMeter.h"
 #include "game/level/VelmarisScoringEvent.h"
+#include "game/progression/GameStats.h"
 #include "game/progression/VelmarisJournal.h"
+#include "game/progression/VelmarisMap.h"
 #include "game/shell/VelmarisApp.h"
 #include "game/shell/VelmarisDebugManager.h"
 #include "tools/VelmarisTheme.h"
@@ -87,6 +89,8 @@ engine::Application* createGameApplication(engine::AppDescriptor* descriptor) {
     CoinScale::registerFactory();
     CoinFlightMaker::registerMaker();
     GameTimer::registerFactory();
+    GameStats::registerFactory();
+    VelmarisMap::registerFactory();
     mountArchive(engine);
     const engine::Ref<DataSet> baseSet = loadBaseSet();
 

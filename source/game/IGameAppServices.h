@@ -8,6 +8,11 @@
 
 class ITooltipFocus;
 class MessageMap;
+class Theme;
+
+namespace simplesound {
+class SoundHandle;
+}
 
 namespace engine {
 class Component;
@@ -56,6 +61,9 @@ public:
     virtual simplesound::SoundHandle* playSoundHandle(const std::string& name, float volume, float pitch) = 0;
     // The user's option "showtimertext": the game timer may show its time as a number.
     virtual bool getShowTimerText() = 0;
+    // The theme of the application's own data set "__custom", where pictures made at run time are named; null
+    // before there is one.
+    virtual Theme* getCustomTheme() = 0;
 
     static IGameAppServices* getInstance();
     static void setInstance(IGameAppServices* services);

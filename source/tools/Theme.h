@@ -26,6 +26,10 @@ class Font;
 class Surface;
 } // namespace engine
 
+namespace simplesound {
+class SoundHandle;
+}
+
 class GameMusicClip;
 class ParticleSystem;
 class ParticleSystemDef;

@@ -232,6 +232,7 @@ private:
         void popMusic() override { m_app.popMusic(); }
         simplesound::SoundHandle* playSoundHandle(const std::string& name, float volume, float pitch) override;
         bool getShowTimerText() override;
+        Theme* getCustomTheme() override;
 
     private:
         VelmarisApp& m_app;

@@ -134,6 +134,7 @@ public:
         focus->setTooltip(tooltips.back().get());
         return true;
     }
+    Theme* getCustomTheme() override { return customTheme; }
     bool isCtrlHeld() override { return ctrl; }
     bool isShiftHeld() override { return shift; }
     std::string getNextDebugCellClass(int& index) override {
@@ -191,6 +192,7 @@ public:
     bool soundOn = true;
     std::vector<std::unique_ptr<FakeSoundHandle>> heldSounds;
     bool showTimerText = false;
+    Theme* customTheme = nullptr;
 
 private:
     IGameAppServices* m_previous;
