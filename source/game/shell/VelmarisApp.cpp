@@ -541,15 +541,6 @@ Theme* VelmarisApp::GameServices::getCustomTheme() {
     return custom ? VelmarisTheme::fromDataSetTheme(custom->getTheme()) : nullptr;
 }
 
-simplesound::SoundHandle* VelmarisApp::GameServices::playSoundHandle(const std::string& name, float volume,
-                                                                     float pitch) {
-    if (!m_app.m_options || !m_app.m_options->getSoundEnabled()) {
-        return nullptr;
-    }
-    Theme* const theme = m_app.getTheme();
-    return theme ? theme->playSoundHandle(name, volume, pitch) : nullptr;
-}
-
 bool VelmarisApp::GameServices::isShiftHeld() {
     return m_app.m_debugManager && m_app.m_debugManager->isShiftHeld();
 }
