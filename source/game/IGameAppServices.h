@@ -4,6 +4,8 @@
 // application (or a test's fake) sets.
 #pragma once
 
+#include "engine/Vector2.h"
+
 #include <string>
 
 class ITooltipFocus;
@@ -40,6 +42,9 @@ public:
     // The cell reward, reward sequence or random reward of that name (the look-up raises its own fatal errors);
     // null when none is made.
     virtual ICellReward* createCellReward(const std::string& name) = 0;
+    // Sends a named event at a scene position to the game manager while a game runs, else shows the effect screen
+    // of that name there.
+    virtual void fireEvent(const std::string& name, const engine::Vector2<float>& position) = 0;
 
     static IGameAppServices* getInstance();
     static void setInstance(IGameAppServices* services);

@@ -1,8 +1,10 @@
-// The level services the cells and their image layers use, narrowed to those operations: the level's object list
-// for running effects, and its path-length meter as a point to aim at.
+// The level services the board, its pots, cells, path segments and image layers use, narrowed to those operations:
+// the level's object list for running effects, its screen and fade, its books on cells, pots and owners, its class
+// choice, and its path-length meter as a point to aim at.
 #pragma once
 
 #include "engine/Vector2.h"
+#include "engine/sigslot.h"
 
 #include <string>
 
@@ -12,7 +14,9 @@ class Component;
 
 class CellSpawningPool;
 class Direction;
+class GenericScreen;
 class IGameCell;
+class IPot;
 class IUnlockProcessor;
 
 class IGameLevel {
@@ -23,6 +27,13 @@ public:
     virtual bool isObjectSetEmpty() = 0;
     // False adds the object to the level's busy objects, true takes it out.
     virtual void updateObjectSet(bool release, const void* object) = 0;
+    // The level screen, or null before it is built.
+    virtual GenericScreen* getScreen() = 0;
+    // 0 while the level is hidden, 1 when it is fully shown.
+    virtual float getFadeLevel() = 0;
+
+    // Emitted with the level and the new fade value whenever the fade changes.
+    sigslot::signal2<IGameLevel*, float> fadeSignal;
 
 protected:
     IGameLevel() = default;
@@ -100,6 +111,16 @@ public:
     virtual void incCounter() = 0;
     // Null when the HUD has none.
     virtual IClickFrenzyMeter* getClickFrenzyMeter() = 0;
+    // setHighlighted(false) on every cell of the level.
+    virtual void clearCellHighlights() = 0;
+    // When the cell has an owner, the owner aborts the cell's part of its paths.
+    virtual void forwardToOwner(IGameCell* cell) = 0;
+    // Every pot the board places is registered by its spawn tags; a pot the board replaces is forgotten.
+    virtual void registerPot(IPot* pot) = 0;
+    virtual void unregisterPot(IPot* pot) = 0;
+    // The class the level would really make for the requested one (limits, and cooldowns unless ignored); lower
+    // case, possibly empty.
+    virtual std::string chooseCellClass(const std::string& requested, bool ignoreCooldowns) = 0;
 
 protected:
     INormalGameLevel() = default;

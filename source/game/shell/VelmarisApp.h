@@ -226,6 +226,9 @@ private:
         void addStats(const std::string&, float) override {}
         INormalGameLevel* getCurrentLevel() override { return nullptr; }
         ICellReward* createCellReward(const std::string&) override { return nullptr; }
+        void fireEvent(const std::string& name, const engine::Vector2<float>& position) override {
+            m_app.fireEvent(name, position);
+        }
 
     private:
         VelmarisApp& m_app;

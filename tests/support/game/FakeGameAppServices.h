@@ -74,6 +74,9 @@ public:
         focus->setTooltip(tooltips.back().get());
         return true;
     }
+    void fireEvent(const std::string& name, const engine::Vector2<float>& position) override {
+        firedEvents.emplace_back(name, position);
+    }
     bool isCtrlHeld() override { return ctrl; }
     bool isShiftHeld() override { return shift; }
     std::string getNextDebugCellClass(int& index) override {
@@ -104,6 +107,7 @@ public:
     bool ctrl = false;
     bool shift = false;
     std::vector<std::string> debugCellClasses;
+    std::vector<std::pair<std::string, engine::Vector2<float>>> firedEvents;
 
 private:
     IGameAppServices* m_previous;

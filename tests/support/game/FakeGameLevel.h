@@ -11,6 +11,7 @@
 #include "game/level/INormalGameLevel.h"
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <map>
 #include <set>
@@ -77,6 +78,10 @@ public:
     std::map<std::string, engine::Ref<CellSpawningPool>> pools;
     std::vector<std::string> poolLookups;
     std::vector<std::string> boardChanges;
+    // Raised by every noteBoardChanged; a test's settle loop clears it.
+    bool boardChanged = false;
+    // Off keeps the reasons out of boardChanges, for long runs.
+    bool recordChanges = true;
     std::map<IGameCell*, bool> busy;
     std::vector<std::pair<IGameCell*, bool>> busyCalls;
     std::vector<IGameCell*> registered, removed, released, counted, frenzyClicks;
@@ -84,6 +89,15 @@ public:
     std::map<std::string, int> classCounts;
     std::vector<bool> substitution;
     int counter = 0;
+    GenericScreen* screen = nullptr;
+    float fade = 1.0f;
+    int highlightClears = 0;
+    std::vector<IGameCell*> forwarded;
+    // Registered pots in registration order, and those the board replaced.
+    std::vector<IPot*> pots, forgottenPots;
+    std::vector<std::pair<std::string, bool>> classChoices;
+    // Lower-case class name to the class chooseCellClass answers for it.
+    std::map<std::string, std::string> conversions;
 
     IGameLevel* asGameLevel() override { return this; }
     IPathLengthMeter* getPathLengthMeter() override { return hasMeter ? &meter : nullptr; }
@@ -120,7 +134,12 @@ public:
     bool isClickFrenzy() override { return clickFrenzy; }
     void refreshEnergy() override { ++refreshEnergyCalls; }
     void forEachPot() override { ++forEachPotCalls; }
-    void noteBoardChanged(const std::string& why) override { boardChanges.push_back(why); }
+    void noteBoardChanged(const std::string& why) override {
+        boardChanged = true;
+        if (recordChanges) {
+            boardChanges.push_back(why);
+        }
+    }
     void setCellBusy(IGameCell* cell, bool on) override {
         busy[cell] = on;
         busyCalls.emplace_back(cell, on);
@@ -143,6 +162,23 @@ public:
     void setClassSubstitution(bool on) override { substitution.push_back(on); }
     void incCounter() override { ++counter; }
     IClickFrenzyMeter* getClickFrenzyMeter() override { return &frenzyMeter; }
+    GenericScreen* getScreen() override { return screen; }
+    float getFadeLevel() override { return fade; }
+    void clearCellHighlights() override { ++highlightClears; }
+    void forwardToOwner(IGameCell* cell) override { forwarded.push_back(cell); }
+    void registerPot(IPot* pot) override { pots.push_back(pot); }
+    void unregisterPot(IPot* pot) override {
+        pots.erase(std::remove(pots.begin(), pots.end(), pot), pots.end());
+        forgottenPots.push_back(pot);
+    }
+    // The requested class in lower case, or the test's converted name for it.
+    std::string chooseCellClass(const std::string& requested, bool ignoreCooldowns) override {
+        classChoices.emplace_back(requested, ignoreCooldowns);
+        std::string lower = requested;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        const auto found = conversions.find(lower);
+        return found == conversions.end() ? lower : found->second;
+    }
 
 private:
     IGameCell* request(const CellRequest& cell) {
