@@ -9,6 +9,7 @@
 #include "engine/Engine.h"
 #include "engine/ErrorReport.h"
 #include "engine/PersistKey.h"
+#include "game/board/BoardFactories.h"
 #include "game/progression/VelmarisJournal.h"
 #include "game/shell/VelmarisApp.h"
 #include "game/shell/VelmarisDebugManager.h"
@@ -73,6 +74,7 @@ engine::Application* createGameApplication(engine::AppDescriptor* descriptor) {
     VelmarisApp::registerFactory();
     VelmarisDebugManager::registerFactory();
     VelmarisJournal::registerFactory();
+    registerBoardFactories();
     mountArchive(engine);
     const engine::Ref<DataSet> baseSet = loadBaseSet();
 

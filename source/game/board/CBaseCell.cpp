@@ -6,8 +6,8 @@
 #include "data/ErrorSuppressionStack.h"
 #include "engine/ErrorReport.h"
 #include "game/IGameAppServices.h"
-#include "game/level/INormalGameLevel.h"
 #include "game/board/IPot.h"
+#include "game/level/INormalGameLevel.h"
 #include "tools/IVelmarisApp.h"
 
 #include <cstdio>

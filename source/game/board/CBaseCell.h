@@ -9,10 +9,10 @@
 #include "engine/Object.h"
 #include "engine/Ref.h"
 #include "engine/sigslot.h"
-#include "game/board/CellImageLayerStack.h"
-#include "game/level/ICellReward.h"
-#include "game/board/IGameCell.h"
 #include "game/ITooltipFocus.h"
+#include "game/board/CellImageLayerStack.h"
+#include "game/board/IGameCell.h"
+#include "game/level/ICellReward.h"
 #include "tools/LayeredSceneObjectMixin.h"
 #include "tools/StaticState.h"
 

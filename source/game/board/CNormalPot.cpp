@@ -3,9 +3,9 @@
 
 #include "data/classes/BoardClasses.h"
 #include "engine/Container.h"
+#include "game/IGameAppServices.h"
 #include "game/board/CellSpawningPool.h"
 #include "game/board/Gameboard.h"
-#include "game/IGameAppServices.h"
 #include "game/board/IGameCell.h"
 #include "game/level/INormalGameLevel.h"
 

@@ -5,12 +5,12 @@
 #include "engine/Container.h"
 #include "engine/Engine.h"
 #include "engine/UpdateContext.h"
+#include "game/IGameAppServices.h"
 #include "game/board/CellSpawningPool.h"
 #include "game/board/Gameboard.h"
-#include "game/IGameAppServices.h"
 #include "game/board/IGameCell.h"
+#include "game/board/PotWalk.h"
 #include "game/level/INormalGameLevel.h"
-#include "game/board/PathWalk.h"
 #include "tools/IVelmarisApp.h"
 #include "tools/TextItem.h"
 #include "tools/Theme.h"
@@ -283,7 +283,7 @@ void CPotBase::crushContents() {
     }
 }
 
-bool CPotBase::walk(PathWalk& w) {
+bool CPotBase::walk(PotWalk& w) {
     IPot* const self = this;
     if (w.depth == 0 || w.visited.count(self)) {
         return false;
@@ -295,7 +295,7 @@ bool CPotBase::walk(PathWalk& w) {
     w.order.push_back(self);
     --w.depth;
     const bool accepted = std::all_of(w.filters.begin(), w.filters.end(),
-                                      [&](const PathWalk::Predicate& filter) { return filter(self, w.path); });
+                                      [&](const PotWalk::Predicate& filter) { return filter(self, w.path); });
     if (accepted) {
         if (w.callback && w.callback(self, w.path)) {
             return true;

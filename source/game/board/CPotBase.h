@@ -6,8 +6,8 @@
 #include "engine/Object.h"
 #include "engine/Ref.h"
 #include "engine/sigslot.h"
-#include "game/board/IPot.h"
 #include "game/ITooltipFocus.h"
+#include "game/board/IPot.h"
 #include "tools/LayeredSceneObjectMixin.h"
 
 #include <map>
@@ -70,7 +70,7 @@ public:
     void onLevelStart() override {}
     void crushContents() override;
     bool canHost() override { return true; }
-    bool walk(PathWalk& walk) override;
+    bool walk(PotWalk& walk) override;
     INormalGameLevel* getLevel() override;
     void setBoard(Gameboard* board) override;
     void onBoardReady() override {}

@@ -1,4 +1,4 @@
-// PathWalk: the record of a depth-first visit over pots: how deep it may still go, what it has seen,
+// PotWalk: the record of a depth-first visit over pots: how deep it may still go, what it has seen,
 // the pots on the way to the current one, and the tests that decide whether a pot is entered.
 #pragma once
 
@@ -8,7 +8,7 @@
 
 class IPot;
 
-struct PathWalk {
+struct PotWalk {
     // Called with the visited pot and the current path, which already ends with that pot.
     using Predicate = std::function<bool(IPot* pot, const std::vector<IPot*>& path)>;
 
