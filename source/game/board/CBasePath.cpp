@@ -65,6 +65,10 @@ void CBasePath::noteBoardChanged(const std::string& why) {
 }
 
 PathImageClass* CBasePath::resolveImageClass(const std::string& name) {
+    // An empty name names no class (a cell asked to preview without a processor's class).
+    if (name.empty()) {
+        return nullptr;
+    }
     for (const auto& [known, cls] : m_resolvedClasses) {
         if (known == name) {
             return cls.get();
@@ -217,7 +221,7 @@ void CBasePath::relink() {
 
 void CBasePath::addEndpointImageClass(const std::string& name, ICellPathSegment*, ICellPathSegment*) {
     PathImageClass* const cls = resolveImageClass(name);
-    for (int side = 0; side < Direction::kCount; ++side) {
+    for (int side = 0; side < Direction::kCount && cls; ++side) {
         if (m_endpoints[side] && !((m_closedSides >> side) & 1u)) {
             m_endpoints[side]->addImageClass(name, cls);
         }

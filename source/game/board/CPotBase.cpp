@@ -21,14 +21,14 @@
 
 namespace {
 
-IPot* entryOf(const std::map<Direction, IPot*>& table, const Direction& direction) {
-    const auto found = table.find(direction);
-    return found == table.end() ? nullptr : found->second;
+IPot* entryOf(IPot* const (&table)[Direction::kCount], const Direction& direction) {
+    return direction.isValid() ? table[direction.index()] : nullptr;
 }
 
-void storeEntry(std::map<Direction, IPot*>& table, const Direction& direction, IPot* pot) {
-    if (pot) {
-        table[direction] = pot;
+// A null pot leaves the entry as it was, as the board passes null for a direction without a pot.
+void storeEntry(IPot* (&table)[Direction::kCount], const Direction& direction, IPot* pot) {
+    if (pot && direction.isValid()) {
+        table[direction.index()] = pot;
     }
 }
 
@@ -170,7 +170,8 @@ void CPotBase::feedFromPool() {
     if (!host || target->getContents()) {
         return;
     }
-    IGameCell* const cell = spawningPool->spawnCell({});
+    std::set<std::string> tags;
+    IGameCell* const cell = spawningPool->spawnCell(tags);
     IPotContents* const fresh = cell ? cell->asPotContents() : nullptr;
     if (!fresh) {
         return;
@@ -322,7 +323,7 @@ INormalGameLevel* CPotBase::getLevel() {
 void CPotBase::setBoard(Gameboard* newBoard) {
     board = newBoard;
     if (board) {
-        board->markPotEmpty(this, contents.get() != nullptr);
+        board->setPotEmpty(this, contents.get() != nullptr);
     }
 }
 

@@ -109,9 +109,10 @@ protected:
     float tooltipDelayLeft = 0.0f;
     engine::Vector2<int> gridPosition{0, 0};
     engine::Ref<IPotContents> contents;
-    std::map<Direction, IPot*> neighbours;
-    std::map<Direction, IPot*> reachableHosts;
-    std::map<Direction, IPot*> openHosts;
+    // By direction; null where the direction has no pot. Cells ask them on every link test, so they are arrays.
+    IPot* neighbours[Direction::kCount] = {};
+    IPot* reachableHosts[Direction::kCount] = {};
+    IPot* openHosts[Direction::kCount] = {};
     engine::Ref<TextItem> poolLabel;
     engine::Ref<TextItem> tagLabel;
     int tooltipState = kTooltipCountdown;

@@ -46,6 +46,12 @@ void CEnergizingPath::refresh() {
     CBasePath::refresh();
 }
 
+void CEnergizingPath::detachHost() {
+    m_energizedSet.clear();
+    m_previousSet.clear();
+    CBasePath::detachHost();
+}
+
 void CEnergizingPath::releaseAll() {
     // Taken out first: a removal may reach back into this energizer.
     std::vector<engine::Ref<ICellPathSegment>> released;

@@ -40,6 +40,10 @@ public:
     void refresh() override;
     void addEndpointImageClass(const std::string& name, ICellPathSegment* from, ICellPathSegment* source) override;
     void raiseEnergizeRank(int rank) override;
+    // The sets let go of what they hold: they hold the energizer itself and other energizers, which would
+    // otherwise keep each other alive. The class was taken off the reached segments when the energizer went
+    // inactive; a host going away must not reach into neighbours that may be going too.
+    void detachHost() override;
 
     const std::string& getEnergizingImageClass() const { return m_imageClass; }
     const std::vector<engine::Ref<ICellPathSegment>>& getEnergizedSet() const { return m_energizedSet; }

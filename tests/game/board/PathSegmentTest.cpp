@@ -20,9 +20,12 @@ using gametest::PathFixture;
 class PathSegmentTest : public PathFixture {};
 
 TEST_F(PathSegmentTest, TheFactoryMakesTheKindItsTypeNames) {
-    EXPECT_NE(dynamic_cast<CNormalPath*>(instantiate<ICellPathSegment, PathClass>("normal", nullptr)), nullptr);
-    EXPECT_NE(dynamic_cast<CEnergizingPath*>(instantiate<ICellPathSegment, PathClass>("energizer", nullptr)), nullptr);
-    EXPECT_NE(dynamic_cast<CComboPath*>(instantiate<ICellPathSegment, PathClass>("combo", nullptr)), nullptr);
+    const engine::Ref<ICellPathSegment> made[] = {instantiate<ICellPathSegment, PathClass>("normal", nullptr),
+                                                  instantiate<ICellPathSegment, PathClass>("energizer", nullptr),
+                                                  instantiate<ICellPathSegment, PathClass>("combo", nullptr)};
+    EXPECT_NE(dynamic_cast<CNormalPath*>(made[0].get()), nullptr);
+    EXPECT_NE(dynamic_cast<CEnergizingPath*>(made[1].get()), nullptr);
+    EXPECT_NE(dynamic_cast<CComboPath*>(made[2].get()), nullptr);
     engine::Ref<PathClass> capital(new PathClass());
     capital->type = "Normal";
     EXPECT_EQ(createPath(*capital, nullptr), nullptr);

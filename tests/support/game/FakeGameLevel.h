@@ -34,14 +34,19 @@ public:
     void fireCellClickEvent(IGameCell* cell) override { clicked.push_back(cell); }
 };
 
-// A pool whose cells come from a test's maker; it records the tags of every draw.
+// A pool whose cells come from a test's maker. It records the tag set each caller hands it (callers pass an empty
+// one to be filled), then fills it with its own tags.
 class FakeSpawningPool : public CellSpawningPool {
 public:
+    FakeSpawningPool() : CellSpawningPool(new CellSpawningPoolClass()) {}
+
     std::function<IGameCell*()> maker;
+    std::set<std::string> tags{"__default"};
     std::vector<std::set<std::string>> draws;
 
-    IGameCell* spawnCell(const std::set<std::string>& tags) override {
-        draws.push_back(tags);
+    IGameCell* spawnCell(std::set<std::string>& drawn) override {
+        draws.push_back(drawn);
+        drawn = tags;
         return maker ? maker() : nullptr;
     }
 };
@@ -75,6 +80,8 @@ public:
     std::vector<CellRequest> cellRequests;
     // Null (the default) makes no cell.
     std::function<IGameCell*(const CellRequest&)> cellMaker;
+    // Called for every cell the level is told to register.
+    std::function<void(IGameCell*)> onRegister;
     std::map<std::string, engine::Ref<CellSpawningPool>> pools;
     std::vector<std::string> poolLookups;
     std::vector<std::string> boardChanges;
@@ -144,7 +151,12 @@ public:
         busy[cell] = on;
         busyCalls.emplace_back(cell, on);
     }
-    void registerCell(IGameCell* cell) override { registered.push_back(cell); }
+    void registerCell(IGameCell* cell) override {
+        registered.push_back(cell);
+        if (onRegister) {
+            onRegister(cell);
+        }
+    }
     void removeCell(IGameCell* cell) override { removed.push_back(cell); }
     IUnlockProcessor* getCellOwner(IGameCell* cell) override {
         const auto found = owners.find(cell);
