@@ -20,6 +20,17 @@ class IGameCell;
 
 namespace testsupport {
 
+// One timed click of a script: at a time in seconds, a button (0 left, 1 right) at a point of the board's picture.
+struct BoardClick {
+    float time = 0.0f;
+    int button = 0;
+    engine::Vector2<float> point;
+};
+
+// Reads a click script: one click a line, "SECONDS left X Y" or "SECONDS right X Y", X and Y in pixels of the
+// board's picture; '#' starts a comment. Times must not go back. False with the file and line in error.
+bool readClickScript(const std::string& path, std::vector<BoardClick>& clicks, std::string& error);
+
 class BoardDriver : public sigslot::HasSlots {
 public:
     // Settle passes after the frame's update, as the level's play state runs them.
@@ -45,6 +56,20 @@ public:
     bool click(const engine::Vector2<float>& point, int button);
     // One frame: energize when the board changed, update, settle at most four passes, then completed paths.
     void frame(float dt);
+    // Runs frames of dt for the given time, sending each click of the script before the first frame that starts
+    // at or after its time; every route announced is noted in the log with the frame's time.
+    void play(const std::vector<BoardClick>& clicks, float seconds, float dt);
+
+    // Where the board's picture puts the board: a pixel of the picture is a board point plus the origin. The
+    // picture holds every place of the grid with a margin around it.
+    engine::Vector2<float> pictureOrigin() const;
+    int pictureWidth() const;
+    int pictureHeight() const;
+
+    // One line per pot in the board's order: place, cell class, path id, energize colour ("-" for none).
+    std::string dumpBoard() const;
+    // A route as "colour: c,r c,r ...", from its start.
+    static std::string describeRoute(const ICellPathSegment::SegmentList& route);
     // The level's energy refresh over the registered energy cells.
     void refreshEnergy();
     // The completed-path search of every registered energy cell.
@@ -57,10 +82,17 @@ public:
     std::vector<ICellPathSegment::SegmentList> routes;
     // Frames that ended with the board still changing after the last settle pass.
     int unsettledFrames = 0;
+    // What play noted: clicks sent and routes announced, with their times.
+    std::string log;
 
 private:
     void onRegistered(IGameCell* cell);
     void onPathsCompleted(ICellPathSegment::SegmentList& path);
+    // The grid's extent in board points: left, top, right, bottom.
+    void extent(float& left, float& top, float& right, float& bottom) const;
+
+    float m_now = 0.0f;
+    bool m_playing = false;
 
     engine::Ref<Gameboard> m_board;
 };
