@@ -13,8 +13,8 @@ class CEnergyCell : public CPathedCell, public IEnergyCell {
 public:
     // One search enters at most this many segments and announces at most this many routes: the number of simple
     // routes grows exponentially with the board, and a board of six-sided cells has millions.
-    static constexpr int kMaxSearchVisits = 20000;
-    static constexpr int kMaxSearchRoutes = 512;
+    static constexpr int kMaxSearchVisits = 8000;
+    static constexpr int kMaxSearchRoutes = 256;
 
     explicit CEnergyCell(CellClass* cellClass);
     ~CEnergyCell() override;

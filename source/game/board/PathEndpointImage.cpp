@@ -18,6 +18,8 @@
 #include "tools/ThemedImage.h"
 #include "tools/VelmarisScene.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr float kEndpointDistance = 15.0f;
@@ -41,17 +43,22 @@ PathEndpointImage::EndpointImage::EndpointImage(const std::string& layerName, Pa
     : name(layerName), imageClass(cls) {
     const engine::Vector2<float> unit = side.toVector();
     offset = engine::Vector2<float>(unit.x * kEndpointDistance, unit.y * kEndpointDistance);
-    if (const std::string* const fx = findSide(cls->endpointFx, side)) {
-        IVelmarisApp* const app = IVelmarisApp::getInstance();
-        Theme* const theme = app ? app->getTheme() : nullptr;
-        pendingFx = theme ? theme->createParticleSystem(*fx) : nullptr;
-    }
+    armFx(side);
     if (const std::string* const image = findSide(cls->endpointImages, side)) {
         picture = new ThemedImage(*image);
     }
 }
 
 PathEndpointImage::EndpointImage::~EndpointImage() = default;
+
+void PathEndpointImage::EndpointImage::armFx(const Direction& side) {
+    pendingFx = nullptr;
+    if (const std::string* const fx = findSide(imageClass->endpointFx, side)) {
+        IVelmarisApp* const app = IVelmarisApp::getInstance();
+        Theme* const theme = app ? app->getTheme() : nullptr;
+        pendingFx = theme ? theme->createParticleSystem(*fx) : nullptr;
+    }
+}
 
 void PathEndpointImage::EndpointImage::playFx() {
     const engine::Ref<engine::Component> fx = pendingFx;
@@ -114,14 +121,28 @@ void PathEndpointImage::addImageClass(const std::string& name, PathImageClass* r
         if (!cls || !findSide(cls->endpointImages, m_direction)) {
             return;
         }
-        m_layers.emplace_back(new EndpointImage(name, cls, m_direction));
+        const auto spare = std::find_if(m_spareLayers.begin(), m_spareLayers.end(), [&](const auto& layer) {
+            return layer->imageClass.get() == cls && layer->name == name;
+        });
+        if (spare != m_spareLayers.end()) {
+            m_layers.push_back(std::move(*spare));
+            m_spareLayers.erase(spare);
+            m_layers.back()->armFx(m_direction);
+        } else {
+            m_layers.emplace_back(new EndpointImage(name, cls, m_direction));
+        }
     }
     refreshImage();
 }
 
 void PathEndpointImage::removeImageClass(const std::string& name) {
+    constexpr size_t kMaxSpares = 4;
     for (auto it = m_layers.begin(); it != m_layers.end(); ++it) {
         if ((*it)->name == name) {
+            if (m_spareLayers.size() >= kMaxSpares) {
+                m_spareLayers.erase(m_spareLayers.begin());
+            }
+            m_spareLayers.push_back(std::move(*it));
             m_layers.erase(it);
             refreshImage();
             return;
@@ -132,6 +153,7 @@ void PathEndpointImage::removeImageClass(const std::string& name) {
 void PathEndpointImage::clearImageClasses() {
     container->removeAllChildren();
     m_layers.clear();
+    m_spareLayers.clear();
     m_showingConnection = false;
     stopClashEffect(m_fadeSource);
     m_clashEffectName.clear();

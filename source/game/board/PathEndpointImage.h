@@ -33,6 +33,8 @@ public:
 
         // Plays the pending effect at the picture when the picture is in the scene; drops it either way.
         void playFx();
+        // Makes the effect of the class for the side pending again, as for a new layer.
+        void armFx(const Direction& side);
 
         std::string name;
         engine::Ref<PathImageClass> imageClass;
@@ -103,4 +105,7 @@ private:
     // The connection picture last made, kept while its class shows, so a refresh does not make a new one.
     engine::Ref<ThemedImage> m_connectionPicture;
     PathImageClass* m_connectionClass = nullptr;
+    // Layers recently removed, kept to be put back as they were: energizing takes a class off and puts it back on
+    // every refresh, and a new layer would look its picture up in the theme each time.
+    std::vector<engine::Ref<EndpointImage>> m_spareLayers;
 };
