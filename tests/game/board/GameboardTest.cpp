@@ -294,6 +294,29 @@ TEST_F(GameboardTest, MalformedLayoutsAreDataErrorsNamingTheBoardAndThePlace) {
     }
 }
 
+// Ctrl and a digit in debug mode, without Shift: 1 to 5 toggle the board's containers, 6 and 7 the pots' labels.
+TEST_F(GameboardTest, DebugKeysActOnlyInDebugModeWithCtrlAndWithoutShift) {
+    ASSERT_NE(build("grid"), nullptr);
+    engine::Container* const cells = board->getCellContainer();
+    const auto hidden = [cells] { return (cells->suppressedFlags & engine::kFlagVisible) != 0; };
+    const struct {
+        bool debug;
+        bool ctrl;
+        bool shift;
+        bool toggles;
+    } cases[] = {
+        {true, true, false, true}, {false, true, false, false}, {true, false, false, false}, {true, true, true, false}};
+    for (const auto& c : cases) {
+        services.debugMode = c.debug;
+        services.ctrl = c.ctrl;
+        services.shift = c.shift;
+        const bool before = hidden();
+        board->onDebugKey('2');
+        EXPECT_EQ(hidden() != before, c.toggles);
+        board->onDebugKey('9');
+    }
+}
+
 TEST_F(GameboardTest, TheMiddlePotCountsFromTheLowestColumn) {
     ASSERT_NE(build("shifted", "<board name='shifted'><layout><vspanclass name='col'><pot repeat='4'/></vspanclass>"
                                "<vspan class='col' pos='3,1'/><vspan class='col' pos='4,1'/>"

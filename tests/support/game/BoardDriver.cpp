@@ -2,6 +2,7 @@
 #include "tests/support/game/BoardDriver.h"
 
 #include "data/DataAccess.h"
+#include "data/ErrorSuppressionStack.h"
 #include "data/classes/BoardClasses.h"
 #include "data/classes/CellClass.h"
 #include "game/board/CPathedCell.h"
@@ -114,6 +115,13 @@ IGameCell* BoardDriver::buildCell(const std::string& cellClass, const std::strin
                                   const std::string& pathId) {
     if (cellClass.empty()) {
         return nullptr;
+    }
+    // A side pot asks for "sidecell" whether or not the content has one; the level answers none without it.
+    if (cellClass == "sidecell") {
+        const ErrorSuppressionScope quiet;
+        if (!::getDataClass<CellClass>(cellClass)) {
+            return nullptr;
+        }
     }
     IGameCell* const cell = instantiate<IGameCell, CellClass>(cellClass, nullptr);
     IPathHost* const host = cell ? cell->asPathHost() : nullptr;
