@@ -203,7 +203,7 @@ TEST_F(EnergyCellTest, RandomBoardsAnnounceExactlyTheRoutesOfTheIndependentCount
     };
     const char* const colours[] = {"red_", "blue_", "strong_"};
     int totalRoutes = 0;
-    for (unsigned seed = 1; seed <= 160; ++seed) {
+    for (unsigned seed = 1; seed <= 200; ++seed) {
         engine::srand(seed);
         int masks[kColumns * kRows] = {};
         const char* energy[kColumns * kRows] = {};
@@ -285,7 +285,7 @@ TEST_F(EnergyCellTest, RandomBoardsAnnounceExactlyTheRoutesOfTheIndependentCount
         }
     }
     // The boards are meant to have routes, not only to agree on having none.
-    EXPECT_GT(totalRoutes, 400);
+    EXPECT_GT(totalRoutes, 500);
 }
 
 // A 5 x 4 board of six-sided cells with six-sided red cells in two corners has tens of thousands of routes; the
