@@ -17,6 +17,7 @@
 #include "game/hud/PathLengthMeter.h"
 #include "game/level/VelmarisScoringEvent.h"
 #include "game/progression/GameStats.h"
+#include "game/board/BoardFactories.h"
 #include "game/progression/VelmarisJournal.h"
 #include "game/progression/VelmarisMap.h"
 #include "game/shell/VelmarisApp.h"
@@ -91,6 +92,7 @@ engine::Application* createGameApplication(engine::AppDescriptor* descriptor) {
     GameTimer::registerFactory();
     GameStats::registerFactory();
     VelmarisMap::registerFactory();
+    registerBoardFactories();
     mountArchive(engine);
     const engine::Ref<DataSet> baseSet = loadBaseSet();
 

@@ -4,6 +4,8 @@
 // timer-text option. Reached through the one global instance that the application (or a test's fake) sets.
 #pragma once
 
+#include "engine/Vector2.h"
+
 #include <string>
 
 class ITooltipFocus;
@@ -64,6 +66,9 @@ public:
     // The theme of the application's own data set "__custom", where pictures made at run time are named; null
     // before there is one.
     virtual Theme* getCustomTheme() = 0;
+    // Sends a named event at a scene position to the game manager while a game runs, else shows the effect screen
+    // of that name there.
+    virtual void fireEvent(const std::string& name, const engine::Vector2<float>& position) = 0;
 
     static IGameAppServices* getInstance();
     static void setInstance(IGameAppServices* services);

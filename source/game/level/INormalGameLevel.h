@@ -1,8 +1,10 @@
-// The level services the cells, their image layers and the HUD's meters use, narrowed to those operations: the
-// level's object list for running effects, its path-length meter as a point to aim at, its middle pot and stars.
+// The level services the board, its pots, cells, path segments, image layers and the HUD's meters use, narrowed to
+// those operations: the level's object list for running effects, its screen and fade, its books on cells, pots and
+// owners, its class choice, its path-length meter as a point to aim at, its middle pot and stars.
 #pragma once
 
 #include "engine/Vector2.h"
+#include "engine/sigslot.h"
 
 #include <string>
 
@@ -16,6 +18,8 @@ class IBaseDataItem;
 class IGameCell;
 class ISceneObject;
 class INormalGameLevel;
+class GenericScreen;
+class IPot;
 class IUnlockProcessor;
 
 class IGameLevel {
@@ -34,6 +38,11 @@ public:
     virtual INormalGameLevel* asNormalLevel() = 0;
     // The current state's answer; true without a current state.
     virtual bool isDone() = 0;
+    // The level screen, or null before it is built.
+    virtual GenericScreen* getScreen() = 0;
+
+    // Emitted with the level and the new fade value whenever the fade changes.
+    sigslot::signal2<IGameLevel*, float> fadeSignal;
 
 protected:
     IGameLevel() = default;
@@ -119,6 +128,16 @@ public:
     virtual void requestEnd() = 0;
     // Stores the item in the level's own data set under name (DataSet::addItem), in front of the game's sets.
     virtual void addPrivateItem(const std::string& name, IBaseDataItem* item) = 0;
+    // setHighlighted(false) on every cell of the level.
+    virtual void clearCellHighlights() = 0;
+    // When the cell has an owner, the owner aborts the cell's part of its paths.
+    virtual void forwardToOwner(IGameCell* cell) = 0;
+    // Every pot the board places is registered by its spawn tags; a pot the board replaces is forgotten.
+    virtual void registerPot(IPot* pot) = 0;
+    virtual void unregisterPot(IPot* pot) = 0;
+    // The class the level would really make for the requested one (limits, and cooldowns unless ignored); lower
+    // case, possibly empty.
+    virtual std::string chooseCellClass(const std::string& requested, bool ignoreCooldowns) = 0;
 
 protected:
     INormalGameLevel() = default;

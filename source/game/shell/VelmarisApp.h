@@ -233,6 +233,9 @@ private:
         simplesound::SoundHandle* playSoundHandle(const std::string& name, float volume, float pitch) override;
         bool getShowTimerText() override;
         Theme* getCustomTheme() override;
+        void fireEvent(const std::string& name, const engine::Vector2<float>& position) override {
+            m_app.fireEvent(name, position);
+        }
 
     private:
         VelmarisApp& m_app;

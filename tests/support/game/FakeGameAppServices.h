@@ -135,6 +135,9 @@ public:
         return true;
     }
     Theme* getCustomTheme() override { return customTheme; }
+    void fireEvent(const std::string& name, const engine::Vector2<float>& position) override {
+        firedEvents.emplace_back(name, position);
+    }
     bool isCtrlHeld() override { return ctrl; }
     bool isShiftHeld() override { return shift; }
     std::string getNextDebugCellClass(int& index) override {
@@ -193,6 +196,7 @@ public:
     std::vector<std::unique_ptr<FakeSoundHandle>> heldSounds;
     bool showTimerText = false;
     Theme* customTheme = nullptr;
+    std::vector<std::pair<std::string, engine::Vector2<float>>> firedEvents;
 
 private:
     IGameAppServices* m_previous;

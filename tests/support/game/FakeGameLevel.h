@@ -12,6 +12,7 @@
 #include "game/level/INormalGameLevel.h"
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <map>
 #include <set>
@@ -35,14 +36,19 @@ public:
     void fireCellClickEvent(IGameCell* cell) override { clicked.push_back(cell); }
 };
 
-// A pool whose cells come from a test's maker; it records the tags of every draw.
+// A pool whose cells come from a test's maker. It records the tag set each caller hands it (callers pass an empty
+// one to be filled), then fills it with its own tags.
 class FakeSpawningPool : public CellSpawningPool {
 public:
+    FakeSpawningPool() : CellSpawningPool(new CellSpawningPoolClass()) {}
+
     std::function<IGameCell*()> maker;
+    std::set<std::string> tags{"__default"};
     std::vector<std::set<std::string>> draws;
 
-    IGameCell* spawnCell(const std::set<std::string>& tags) override {
-        draws.push_back(tags);
+    IGameCell* spawnCell(std::set<std::string>& drawn) override {
+        draws.push_back(drawn);
+        drawn = tags;
         return maker ? maker() : nullptr;
     }
 };
@@ -77,9 +83,15 @@ public:
     std::vector<CellRequest> cellRequests;
     // Null (the default) makes no cell.
     std::function<IGameCell*(const CellRequest&)> cellMaker;
+    // Called for every cell the level is told to register.
+    std::function<void(IGameCell*)> onRegister;
     std::map<std::string, engine::Ref<CellSpawningPool>> pools;
     std::vector<std::string> poolLookups;
     std::vector<std::string> boardChanges;
+    // Raised by every noteBoardChanged; a test's settle loop clears it.
+    bool boardChanged = false;
+    // Off keeps the reasons out of boardChanges, for long runs.
+    bool recordChanges = true;
     std::map<IGameCell*, bool> busy;
     std::vector<std::pair<IGameCell*, bool>> busyCalls;
     std::vector<IGameCell*> registered, removed, released, counted, frenzyClicks;
@@ -95,6 +107,14 @@ public:
     int endRequests = 0;
     // Held as given: the items of the level's own data set, by name.
     std::vector<std::pair<std::string, IBaseDataItem*>> privateItems;
+    GenericScreen* screen = nullptr;
+    int highlightClears = 0;
+    std::vector<IGameCell*> forwarded;
+    // Registered pots in registration order, and those the board replaced.
+    std::vector<IPot*> pots, forgottenPots;
+    std::vector<std::pair<std::string, bool>> classChoices;
+    // Lower-case class name to the class chooseCellClass answers for it.
+    std::map<std::string, std::string> conversions;
 
     IGameLevel* asGameLevel() override { return this; }
     IPathLengthMeter* getPathLengthMeter() override { return hasMeter ? &meter : nullptr; }
@@ -135,12 +155,22 @@ public:
     bool isClickFrenzy() override { return clickFrenzy; }
     void refreshEnergy() override { ++refreshEnergyCalls; }
     void forEachPot() override { ++forEachPotCalls; }
-    void noteBoardChanged(const std::string& why) override { boardChanges.push_back(why); }
+    void noteBoardChanged(const std::string& why) override {
+        boardChanged = true;
+        if (recordChanges) {
+            boardChanges.push_back(why);
+        }
+    }
     void setCellBusy(IGameCell* cell, bool on) override {
         busy[cell] = on;
         busyCalls.emplace_back(cell, on);
     }
-    void registerCell(IGameCell* cell) override { registered.push_back(cell); }
+    void registerCell(IGameCell* cell) override {
+        registered.push_back(cell);
+        if (onRegister) {
+            onRegister(cell);
+        }
+    }
     void removeCell(IGameCell* cell) override { removed.push_back(cell); }
     IUnlockProcessor* getCellOwner(IGameCell* cell) override {
         const auto found = owners.find(cell);
@@ -163,6 +193,21 @@ public:
     void requestEnd() override { ++endRequests; }
     void addPrivateItem(const std::string& name, IBaseDataItem* item) override {
         privateItems.emplace_back(name, item);
+    GenericScreen* getScreen() override { return screen; }
+    void clearCellHighlights() override { ++highlightClears; }
+    void forwardToOwner(IGameCell* cell) override { forwarded.push_back(cell); }
+    void registerPot(IPot* pot) override { pots.push_back(pot); }
+    void unregisterPot(IPot* pot) override {
+        pots.erase(std::remove(pots.begin(), pots.end(), pot), pots.end());
+        forgottenPots.push_back(pot);
+    }
+    // The requested class in lower case, or the test's converted name for it.
+    std::string chooseCellClass(const std::string& requested, bool ignoreCooldowns) override {
+        classChoices.emplace_back(requested, ignoreCooldowns);
+        std::string lower = requested;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        const auto found = conversions.find(lower);
+        return found == conversions.end() ? lower : found->second;
     }
 
 private:
