@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/Vector2.h"
+#include "game/level/IGameLevel.h"
 
 #include <string>
 
@@ -14,24 +15,6 @@ class CellSpawningPool;
 class Direction;
 class IGameCell;
 class IUnlockProcessor;
-
-class IGameLevel {
-public:
-    virtual void addLevelObject(engine::Component* object) = 0;
-    virtual void removeLevelObject(engine::Component* object) = 0;
-    // True while nothing holds the level busy; a pot's tooltip countdown runs only then.
-    virtual bool isObjectSetEmpty() = 0;
-    // False adds the object to the level's busy objects, true takes it out.
-    virtual void updateObjectSet(bool release, const void* object) = 0;
-    // The player is at play (in play, click frenzy or its cool-down); the commenting character dozes off only then.
-    virtual bool isPlayingNormally() = 0;
-
-protected:
-    IGameLevel() = default;
-    IGameLevel(const IGameLevel&) = default;
-    IGameLevel& operator=(const IGameLevel&) = default;
-    ~IGameLevel() = default;
-};
 
 class IPathLengthMeter {
 public:
