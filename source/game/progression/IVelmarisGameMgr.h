@@ -77,6 +77,17 @@ public:
     virtual int getProgressValue(const std::string& name, int fallback) = 0;
     virtual void setProgressValue(const std::string& name, int value) = 0;
 
+    // The current game state's tooltip host (none of the states supplies one); the manager itself without a state.
+    virtual IVelmarisGameMgr* getTooltipHost() = 0;
+    // Adds or removes a condition of the HUD's commenting character (MidasDude::setCondition); nothing without a HUD.
+    virtual void setMidasCondition(const std::string& name, bool on) = 0;
+    // Sends a star to the HUD's click-frenzy meter (ClickFrenzyMeter::addStar); nothing without a HUD.
+    virtual void addStar(float scale, float launchSpeed, const engine::Vector2<float>& position) = 0;
+    // Clears the running flag of the HUD's game timer; nothing without a HUD or a timer.
+    virtual void stopGameTimer() = 0;
+    // Switches the HUD's jackpot chest on or off; nothing without a HUD or a chest.
+    virtual void setJackpotChestEnabled(bool enabled) = 0;
+
 protected:
     IVelmarisGameMgr() = default;
     IVelmarisGameMgr(const IVelmarisGameMgr&) = default;

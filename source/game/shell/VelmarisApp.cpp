@@ -515,6 +515,10 @@ void VelmarisApp::GameServices::setCursorViewMode(const std::string& name, const
     }
 }
 
+float VelmarisApp::GameServices::getBonusThingyBonusLifetime() {
+    return m_app.m_userData ? m_app.m_userData->bonusThingyBonusLifetime : 0.0f;
+}
+
 bool VelmarisApp::GameServices::isDebugMode() {
     return m_app.m_debugManager && m_app.m_debugManager->isDebugMode();
 }

@@ -1,13 +1,15 @@
 // A recording stand-in for the application's and game manager's services to game objects: effect screens made as
 // plain containers (or not at all for names it is told to lack), cursor modes, the tooltips it queues, statistics,
-// the pause, the debug mode and keys, the current level, cell rewards from a test's maker and a message map of its
-// own. It is the global instance for its lifetime.
+// the pause, the debug mode and keys, the current level, cell rewards from a test's maker, a message map of its
+// own, the music asked for, the last-level record, a bonus thingy lifetime a test sets and the events fired. It is
+// the global instance for its lifetime.
 #pragma once
 
 #include "data/MessageMap.h"
 #include "engine/Container.h"
 #include "engine/Object.h"
 #include "engine/Ref.h"
+#include "engine/Vector2.h"
 #include "game/IGameAppServices.h"
 #include "game/ITooltipFocus.h"
 
@@ -76,6 +78,13 @@ public:
         return true;
     }
     MessageMap& getMessageMap() override { return messages; }
+    void setMusic(const std::string& name) override { music.push_back(name); }
+    void stopMusic() override { music.push_back("(stop)"); }
+    void setLastLevelEntry(const std::string& entry) override { lastLevelEntries.push_back(entry); }
+    float getBonusThingyBonusLifetime() override { return bonusThingyLifetime; }
+    void fireEvent(const std::string& name, const engine::Vector2<float>& position) override {
+        events.push_back({name, position});
+    }
     bool isCtrlHeld() override { return ctrl; }
     bool isShiftHeld() override { return shift; }
     std::string getNextDebugCellClass(int& index) override {
@@ -107,6 +116,11 @@ public:
     bool shift = false;
     std::vector<std::string> debugCellClasses;
     MessageMap messages;
+    // Every setMusic name in order; "(stop)" for each stopMusic.
+    std::vector<std::string> music;
+    std::vector<std::string> lastLevelEntries;
+    float bonusThingyLifetime = 0.0f;
+    std::vector<std::pair<std::string, engine::Vector2<float>>> events;
 
 private:
     IGameAppServices* m_previous;

@@ -1,6 +1,7 @@
 // A recording stand-in for the running game's manager: score and multipliers, scoring events and splats as
 // recorded calls, statistics by name (an unknown name fails the test), tooltips that answer false, grow stars, the
-// current level, pause and modal screens, progress values. It is the global instance for its lifetime.
+// current level, pause and modal screens, progress values, and what it is asked to hand on to its HUD (character
+// conditions, stars, the timer's stop, the jackpot chest). It is the global instance for its lifetime.
 #pragma once
 
 #include "game/progression/IVelmarisGameMgr.h"
@@ -100,6 +101,14 @@ public:
     }
     void setProgressValue(const std::string& name, int value) override { progress[name] = value; }
 
+    IVelmarisGameMgr* getTooltipHost() override { return this; }
+    void setMidasCondition(const std::string& name, bool on) override { midasConditions.emplace_back(name, on); }
+    void addStar(float scale, float launchSpeed, const engine::Vector2<float>& position) override {
+        stars.push_back({scale, launchSpeed, position});
+    }
+    void stopGameTimer() override { ++timerStops; }
+    void setJackpotChestEnabled(bool enabled) override { jackpotChestEnabled.push_back(enabled); }
+
     IVelmarisChapter* chapter = nullptr;
     IGameLevel* currentLevel = nullptr;
     VelmarisHUD* hud = nullptr;
@@ -122,6 +131,15 @@ public:
     std::vector<float> growStars;
     int acidSpits = 0;
     std::map<std::string, int> progress;
+    std::vector<std::pair<std::string, bool>> midasConditions;
+    struct Star {
+        float scale;
+        float launchSpeed;
+        engine::Vector2<float> position;
+    };
+    std::vector<Star> stars;
+    int timerStops = 0;
+    std::vector<bool> jackpotChestEnabled;
 
 private:
     IVelmarisGameMgr* m_previous;
