@@ -9,6 +9,8 @@
 #include "engine/Engine.h"
 #include "engine/ErrorReport.h"
 #include "engine/PersistKey.h"
+#include "game/bonus/BonusLevel.h"
+#include "game/bonus/BonusLevelThingySequence.h"
 #include "game/hud/MidasDude.h"
 #include "game/progression/VelmarisJournal.h"
 #include "game/shell/VelmarisApp.h"
@@ -75,6 +77,8 @@ engine::Application* createGameApplication(engine::AppDescriptor* descriptor) {
     VelmarisDebugManager::registerFactory();
     VelmarisJournal::registerFactory();
     MidasDude::registerFactory();
+    BonusLevel::registerFactory();
+    BonusLevelThingySequence::registerFactory();
     mountArchive(engine);
     const engine::Ref<DataSet> baseSet = loadBaseSet();
 

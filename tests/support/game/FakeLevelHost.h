@@ -5,8 +5,9 @@
 
 #include "game/level/ILevelHost.h"
 
-#include <cstdio>
 #include <gtest/gtest.h>
+
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
