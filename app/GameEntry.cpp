@@ -13,6 +13,8 @@
 #include "game/hud/CoinFlightMaker.h"
 #include "game/hud/CoinScale.h"
 #include "game/hud/GameTimer.h"
+#include "game/bonus/BonusLevel.h"
+#include "game/bonus/BonusLevelThingySequence.h"
 #include "game/hud/MidasDude.h"
 #include "game/hud/PathLengthMeter.h"
 #include "game/level/VelmarisScoringEvent.h"
@@ -93,6 +95,8 @@ engine::Application* createGameApplication(engine::AppDescriptor* descriptor) {
     GameStats::registerFactory();
     VelmarisMap::registerFactory();
     registerBoardFactories();
+    BonusLevel::registerFactory();
+    BonusLevelThingySequence::registerFactory();
     mountArchive(engine);
     const engine::Ref<DataSet> baseSet = loadBaseSet();
 

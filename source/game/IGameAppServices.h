@@ -1,7 +1,8 @@
 // What the game objects ask of the application and the game manager beyond IVelmarisApp: effect screens, the
 // mouse-cursor manager, tooltips, the pause, the developer's debug mode and debug clicks, game statistics, the
-// current chapter's level, the cell-reward look-up, the message map, the music stack, held sounds and the
-// timer-text option. Reached through the one global instance that the application (or a test's fake) sets.
+// current chapter's level, the cell-reward look-up, the message map, music (the stack and plain), held sounds, the
+// timer-text option, the bonus thingies' lifetime and named events. Reached through the one global instance that the
+// application (or a test's fake) sets.
 #pragma once
 
 #include "engine/Vector2.h"
@@ -66,8 +67,14 @@ public:
     // The theme of the application's own data set "__custom", where pictures made at run time are named; null
     // before there is one.
     virtual Theme* getCustomTheme() = 0;
-    // Sends a named event at a scene position to the game manager while a game runs, else shows the effect screen
-    // of that name there.
+    // Plays the named music alone (an empty name stops the music), and stops whatever music plays.
+    virtual void setMusic(const std::string& name) = 0;
+    virtual void stopMusic() = 0;
+    // The record of the last finished level entry, which the chapter sets and a level's play empties.
+    virtual void setLastLevelEntry(const std::string& entry) = 0;
+    // The current user's "bonusthingybonuslifetime", added to every bonus thingy's lifetime; 0 without a user.
+    virtual float getBonusThingyBonusLifetime() = 0;
+    // A named event at a scene position: to the game manager while a game runs, else the effect screen there.
     virtual void fireEvent(const std::string& name, const engine::Vector2<float>& position) = 0;
 
     static IGameAppServices* getInstance();

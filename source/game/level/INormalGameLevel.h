@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/Vector2.h"
-#include "engine/sigslot.h"
+#include "game/level/IGameLevel.h"
 
 #include <string>
 
@@ -21,35 +21,6 @@ class INormalGameLevel;
 class GenericScreen;
 class IPot;
 class IUnlockProcessor;
-
-class IGameLevel {
-public:
-    virtual void addLevelObject(engine::Component* object) = 0;
-    virtual void removeLevelObject(engine::Component* object) = 0;
-    // True while nothing holds the level busy; a pot's tooltip countdown runs only then.
-    virtual bool isObjectSetEmpty() = 0;
-    // False adds the object to the level's busy objects, true takes it out.
-    virtual void updateObjectSet(bool release, const void* object) = 0;
-    // The player is at play (in play, click frenzy or its cool-down); the commenting character dozes off only then.
-    virtual bool isPlayingNormally() = 0;
-    // The fade value of the level's screen; 0 while there is no screen.
-    virtual float getFadeLevel() = 0;
-    // The normal level's interface; null for a bonus level.
-    virtual INormalGameLevel* asNormalLevel() = 0;
-    // The current state's answer; true without a current state.
-    virtual bool isDone() = 0;
-    // The level screen, or null before it is built.
-    virtual GenericScreen* getScreen() = 0;
-
-    // Emitted with the level and the new fade value whenever the fade changes.
-    sigslot::signal2<IGameLevel*, float> fadeSignal;
-
-protected:
-    IGameLevel() = default;
-    IGameLevel(const IGameLevel&) = default;
-    IGameLevel& operator=(const IGameLevel&) = default;
-    ~IGameLevel() = default;
-};
 
 class IPathLengthMeter {
 public:

@@ -90,6 +90,12 @@ public:
     // The HUD's commenting character's event triggered directly (MidasDude::triggerEvent, without the HUD's gate on
     // busy processors). Nothing without one.
     virtual void triggerMidasDudeEvent(const std::string& name) = 0;
+    // The current game state's tooltip host (none of the states supplies one); the manager itself without a state.
+    virtual IVelmarisGameMgr* getTooltipHost() = 0;
+    // Clears the running flag of the HUD's game timer; nothing without a HUD or a timer.
+    virtual void stopGameTimer() = 0;
+    // Switches the HUD's jackpot chest on or off; nothing without a HUD or a chest.
+    virtual void setJackpotChestEnabled(bool enabled) = 0;
 
 protected:
     IVelmarisGameMgr() = default;

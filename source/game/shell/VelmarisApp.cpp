@@ -528,6 +528,10 @@ bool VelmarisApp::GameServices::getShowTimerText() {
     return m_app.m_options && m_app.m_options->getShowTimerText();
 }
 
+float VelmarisApp::GameServices::getBonusThingyBonusLifetime() {
+    return m_app.m_userData ? m_app.m_userData->bonusThingyBonusLifetime : 0.0f;
+}
+
 bool VelmarisApp::GameServices::isDebugMode() {
     return m_app.m_debugManager && m_app.m_debugManager->isDebugMode();
 }

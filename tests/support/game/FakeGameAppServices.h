@@ -1,7 +1,8 @@
 // A recording stand-in for the application's and game manager's services to game objects: effect screens made as
 // plain containers (or not at all for names it is told to lack), cursor modes, the tooltips it queues, statistics,
 // the pause, the debug mode and keys, the current level, cell rewards from a test's maker, held sounds that record
-// what is done with them, a message map, a music stack and the timer-text option. It is the global instance for its
+// what is done with them, a message map, the music asked for (stack and plain), the timer-text option, the
+// last-level record, a bonus thingy lifetime a test sets and the events fired. It is the global instance for its
 // lifetime.
 #pragma once
 
@@ -9,6 +10,7 @@
 #include "engine/Container.h"
 #include "engine/Object.h"
 #include "engine/Ref.h"
+#include "engine/Vector2.h"
 #include "game/IGameAppServices.h"
 #include "game/ITooltipFocus.h"
 #include "simplesound/SoundHandle.h"
@@ -138,6 +140,10 @@ public:
     void fireEvent(const std::string& name, const engine::Vector2<float>& position) override {
         firedEvents.emplace_back(name, position);
     }
+    void setMusic(const std::string& name) override { music.push_back(name); }
+    void stopMusic() override { music.push_back("(stop)"); }
+    void setLastLevelEntry(const std::string& entry) override { lastLevelEntries.push_back(entry); }
+    float getBonusThingyBonusLifetime() override { return bonusThingyLifetime; }
     bool isCtrlHeld() override { return ctrl; }
     bool isShiftHeld() override { return shift; }
     std::string getNextDebugCellClass(int& index) override {
@@ -197,6 +203,10 @@ public:
     bool showTimerText = false;
     Theme* customTheme = nullptr;
     std::vector<std::pair<std::string, engine::Vector2<float>>> firedEvents;
+    // Every setMusic name in order; "(stop)" for each stopMusic.
+    std::vector<std::string> music;
+    std::vector<std::string> lastLevelEntries;
+    float bonusThingyLifetime = 0.0f;
 
 private:
     IGameAppServices* m_previous;

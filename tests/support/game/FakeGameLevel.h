@@ -1,18 +1,23 @@
 // A recording stand-in for the level as cells and pots see it: its object list and busy objects, a path-length
 // meter at a set point, the cells it is told about (busy marks, registration, owners, class counts), the cells it
 // is asked to make (made by a test's maker; null when the test gives none), its spawning pools, a middle pot and the
-// stars it is asked to grow, a set fade level and done flag, and the end requests and private items it is handed.
+// stars it is asked to grow, the end requests and private items it is handed, and the board's books (pots,
+// owners, class choices). As the chapter sees it, it answers neutrally: a screen, fade level, done flag and result
+// a test may set.
 #pragma once
 
 #include "data/Direction.h"
+#include "engine/Object.h"
 #include "engine/Ref.h"
 #include "engine/Vector2.h"
 #include "game/board/CellSpawningPool.h"
 #include "game/board/IGameCell.h"
+#include "game/level/IGameLevel.h"
 #include "game/level/INormalGameLevel.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
@@ -53,7 +58,7 @@ public:
     }
 };
 
-class FakeGameLevel : public INormalGameLevel, public IGameLevel {
+class FakeGameLevel : public engine::Object, public INormalGameLevel, public IGameLevel {
 public:
     struct CellRequest {
         std::string cellClass;
@@ -115,8 +120,49 @@ public:
     std::vector<std::pair<std::string, bool>> classChoices;
     // Lower-case class name to the class chooseCellClass answers for it.
     std::map<std::string, std::string> conversions;
+    bool won = false;
+    ILevelHost* host = nullptr;
+    std::vector<float> updates;
+    uint64_t levelId = 1;
 
     IGameLevel* asGameLevel() override { return this; }
+
+    // IGameLevel, neutrally.
+    void update(float dt) override { updates.push_back(dt); }
+    void onMouseDown(const engine::Vector2<int>&, int) override {}
+    void onMouseMove(const engine::Vector2<int>&) override {}
+    void onMouseWheel(const engine::Vector2<int>&, int) override {}
+    void debugFinish() override {}
+    void attachHUD(VelmarisHUD*) override {}
+    void detachHUD() override {}
+    std::string getBuildingTierName() override { return std::string(); }
+    void setFadeTarget(float) override {}
+    IVelmarisGameMgr* getTooltipHost() override { return nullptr; }
+    IBonusGameLevel* asBonusLevel() override { return nullptr; }
+    ISceneObject* asSceneObject() override { return nullptr; }
+    std::string getLevelIntro() override { return std::string(); }
+    void start(ILevelHost* levelHost) override { host = levelHost; }
+    bool isPlayOver() override { return done; }
+    bool offersContinue() override { return true; }
+    bool isWon() override { return won; }
+    std::string getSucceedOutro() override { return std::string(); }
+    std::string getFailOutro() override { return std::string(); }
+    std::string getText3() override { return std::string(); }
+    std::string getText4() override { return std::string(); }
+    bool countsMoney() override { return true; }
+    bool isTimed() override { return false; }
+    void reservedOperation1() override {}
+    void reservedOperation2() override {}
+    std::string getMidasIdleState() override { return "normalidle"; }
+    void startMusicNow() override {}
+    float getProgress() override { return 0.0f; }
+    bool isFadedIn() override { return fadeLevel >= 1.0f; }
+    bool isStateActive() override { return true; }
+    void selfDestruct() override {}
+    std::string takeResultString() override { return std::string(); }
+    uint64_t getLevelId() override { return levelId; }
+    void copyBuildingTierName(std::string&, std::string&, std::string&, int&) override {}
+    void getProhibitedTooltips(std::set<std::string>&) override {}
     IPathLengthMeter* getPathLengthMeter() override { return hasMeter ? &meter : nullptr; }
     void addLevelObject(engine::Component* object) override { levelObjects.push_back(object); }
     void removeLevelObject(engine::Component* object) override {

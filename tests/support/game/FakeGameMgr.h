@@ -1,7 +1,8 @@
 // A recording stand-in for the running game's manager: score and multipliers, scoring events and splats as
 // recorded calls, statistics by name (an unknown name fails the test), tooltips that show as told, grow stars, the
-// current level, pause and modal screens, progress values, and the HUD's coins, stars and character as calls. It is
-// the global instance for its lifetime.
+// current level, pause and modal screens, progress values, and what it is asked to hand on to its HUD (coins,
+// stars, the character's events and conditions, the timer's stop, the jackpot chest). It is the global instance
+// for its lifetime.
 #pragma once
 
 #include "engine/Ref.h"
@@ -136,6 +137,9 @@ public:
     void triggerMidasEvent(const std::string& name) override { midasEvents.push_back(name); }
     void setMidasCondition(const std::string& name, bool on) override { midasConditions.emplace_back(name, on); }
     void triggerMidasDudeEvent(const std::string& name) override { midasEvents.push_back(name); }
+    IVelmarisGameMgr* getTooltipHost() override { return this; }
+    void stopGameTimer() override { ++timerStops; }
+    void setJackpotChestEnabled(bool enabled) override { jackpotChestEnabled.push_back(enabled); }
 
     IVelmarisChapter* chapter = nullptr;
     IGameLevel* currentLevel = nullptr;
@@ -175,6 +179,8 @@ public:
     std::vector<std::pair<std::string, bool>> midasConditions;
     // When set, fireScoringEvent answers it for the names it names exactly.
     std::map<std::string, VelmarisScoringEvent*> firedAnswers;
+    int timerStops = 0;
+    std::vector<bool> jackpotChestEnabled;
 
 private:
     IVelmarisGameMgr* m_previous;
