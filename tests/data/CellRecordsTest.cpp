@@ -341,11 +341,12 @@ TEST_F(CellRecordsTest, RewardsInheritAllButTheScoreEventAndAddTheirSounds) {
     EXPECT_EQ(base.giveDelays, (std::set<float>{0.5f, 2.0f}));
     ASSERT_EQ(base.giveActions.at(0.5f).size(), 2u);
     EXPECT_EQ(base.giveActions.count(2.0f), 0u);
-    std::set<std::string> points;
+    // Actions of one delay keep the order of the file.
+    std::vector<std::string> points;
     for (const auto& action : base.giveActions.at(0.5f)) {
-        points.insert(action->action + ":" + action->parameters.getString("points", "-"));
+        points.push_back(action->action + ":" + action->parameters.getString("points", "-"));
     }
-    EXPECT_EQ(points, (std::set<std::string>{"popcoin:3", "star:-"}));
+    EXPECT_EQ(points, (std::vector<std::string>{"popcoin:3", "star:-"}));
     const CellRewardClass& d = *reward("d");
     EXPECT_EQ(d.scoreEvent, "");
     EXPECT_EQ(d.giveSounds, (std::set<std::string>{"a", "b"}));

@@ -65,7 +65,7 @@ void CellRewardClassLoader::addAction(std::set<float>& delays, std::map<float, C
     action->action = attributes.getString("action", "");
     action->parameters = attributes;
     if (!action->action.empty()) {
-        actions[delay].insert(action);
+        actions[delay].push_back(action);
     }
 }
 
