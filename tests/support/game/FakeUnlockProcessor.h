@@ -7,6 +7,7 @@
 #include "tools/SceneObjectMixin.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -17,11 +18,23 @@ public:
     std::vector<IGameCell*> rewardsDone;
     // Called from onCellRewardDone, as a processor clears the reward of its network.
     bool clearOnDone = false;
+    // query answers this and records each (source, target).
+    bool acceptsLinks = true;
+    std::vector<std::pair<IGameCell*, IGameCell*>> queries;
+    int points = 0;
 
     std::string getPreviewPathImageClass() override { return "preview"; }
     std::string getEnergizeColour() override { return colour; }
     std::string getSparklePathImageClass() override { return "sparkle"; }
     void onCellRewardDone(IGameCell* cell) override;
+    bool query(IGameCell* source, IGameCell* target) override {
+        queries.emplace_back(source, target);
+        return acceptsLinks;
+    }
+    int addPoints(int added) override {
+        points += added;
+        return added;
+    }
 };
 
 class FakeCellReward : public engine::Object, public ICellReward {
