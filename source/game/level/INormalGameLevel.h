@@ -1,5 +1,6 @@
 // The level services the cells, their image layers and the HUD's meters use, narrowed to those operations: the
-// level's object list for running effects, its path-length meter as a point to aim at, its middle pot and stars.
+// level's object list for running effects, its path-length meter as a point to aim at, its middle pot, stars and
+// the coins that rewards pop.
 #pragma once
 
 #include "engine/Vector2.h"
@@ -107,6 +108,9 @@ public:
     virtual ISceneObject* getMidPotValue() = 0;
     // A growing star rises from the level screen's "stargrow" component.
     virtual void growStars() = 0;
+    // A coin popped by a cell's reward at a scene position: the first kraken that can eat it takes it, else it flies
+    // to the coin scale.
+    virtual void popCoin(const std::string& animation, int value, const engine::Vector2<float>& position) = 0;
 
 protected:
     INormalGameLevel() = default;

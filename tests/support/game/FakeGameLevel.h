@@ -1,7 +1,7 @@
 // A recording stand-in for the level as cells and pots see it: its object list and busy objects, a path-length
 // meter at a set point, the cells it is told about (busy marks, registration, owners, class counts), the cells it
-// is asked to make (made by a test's maker; null when the test gives none), its spawning pools, a middle pot and the
-// stars it is asked to grow.
+// is asked to make (made by a test's maker; null when the test gives none), its spawning pools, a middle pot, the
+// stars it is asked to grow and the coins popped into it.
 #pragma once
 
 #include "data/Direction.h"
@@ -88,6 +88,12 @@ public:
     int counter = 0;
     ISceneObject* midPot = nullptr;
     int starGrowths = 0;
+    struct CoinPop {
+        std::string animation;
+        int value;
+        engine::Vector2<float> position;
+    };
+    std::vector<CoinPop> poppedCoins;
 
     IGameLevel* asGameLevel() override { return this; }
     IPathLengthMeter* getPathLengthMeter() override { return hasMeter ? &meter : nullptr; }
@@ -150,6 +156,9 @@ public:
     IClickFrenzyMeter* getClickFrenzyMeter() override { return &frenzyMeter; }
     ISceneObject* getMidPotValue() override { return midPot; }
     void growStars() override { ++starGrowths; }
+    void popCoin(const std::string& animation, int value, const engine::Vector2<float>& position) override {
+        poppedCoins.push_back({animation, value, position});
+    }
 
 private:
     IGameCell* request(const CellRequest& cell) {
