@@ -87,6 +87,10 @@ public:
     virtual void triggerMidasEvent(const std::string& name) = 0;
     // Adds or removes a condition of the HUD's commenting character (MidasDude::setCondition).
     virtual void setMidasCondition(const std::string& name, bool on) = 0;
+    // Freezes the HUD's game timer for that many seconds more (GameTimer::addFreeze); nothing without a timer.
+    virtual void addFreeze(float seconds) = 0;
+    // Freezes or thaws the HUD's jackpot chest (JackpotChest::setFrozen); nothing without a chest.
+    virtual void setFrozen(bool freeze, bool playEffects, bool force) = 0;
 
 protected:
     IVelmarisGameMgr() = default;

@@ -1,7 +1,7 @@
 // A recording stand-in for the running game's manager: score and multipliers, scoring events and splats as
 // recorded calls, statistics by name (an unknown name fails the test), tooltips that answer false, grow stars, the
-// current level, pause and modal screens, progress values, and the HUD's coins, stars and character as calls. It is
-// the global instance for its lifetime.
+// current level, pause and modal screens, progress values, and the HUD's coins, stars, character, timer freezes and
+// chest freezes as calls. It is the global instance for its lifetime.
 #pragma once
 
 #include "engine/Ref.h"
@@ -131,6 +131,10 @@ public:
     }
     void triggerMidasEvent(const std::string& name) override { midasEvents.push_back(name); }
     void setMidasCondition(const std::string& name, bool on) override { midasConditions.emplace_back(name, on); }
+    void addFreeze(float seconds) override { freezes.push_back(seconds); }
+    void setFrozen(bool freeze, bool playEffects, bool force) override {
+        chestFreezes.push_back({freeze, playEffects, force});
+    }
 
     IVelmarisChapter* chapter = nullptr;
     IGameLevel* currentLevel = nullptr;
@@ -166,6 +170,13 @@ public:
     std::vector<StarLaunch> stars;
     std::vector<std::string> midasEvents;
     std::vector<std::pair<std::string, bool>> midasConditions;
+    std::vector<float> freezes;
+    struct ChestFreeze {
+        bool freeze;
+        bool playEffects;
+        bool force;
+    };
+    std::vector<ChestFreeze> chestFreezes;
 
 private:
     IVelmarisGameMgr* m_previous;
