@@ -1,4 +1,4 @@
-// Recording stand-ins for an unlock processor and a cell reward, as the cells drive them.
+// Recording stand-ins for an unlock processor and a cell reward, as the cells and their rewards drive them.
 #pragma once
 
 #include "engine/Object.h"
@@ -41,30 +41,36 @@ class FakeCellReward : public engine::Object, public ICellReward {
 public:
     std::vector<std::string> calls;
     bool finished = false;
-    bool interruptible = false;
-    bool autoFinish = false;
+    bool ready = false;
+    bool extra = false;
     IGameCell* cell = nullptr;
     float elapsed = 0.0f;
     engine::Ref<SceneObjectLayer> object{new SceneObjectLayer()};
 
-    void setAutoFinish(bool on) override {
-        autoFinish = on;
-        calls.push_back("setAutoFinish");
+    void setExtra(bool on) override {
+        extra = on;
+        calls.push_back("setExtra");
     }
     bool isFinished() override { return finished; }
-    void update(float dt) override { elapsed += dt; }
+    void detach() override { calls.push_back("detach"); }
+    bool update(float dt) override {
+        elapsed += dt;
+        return finished;
+    }
     void setCell(IGameCell* c) override {
         cell = c;
         calls.push_back("setCell");
     }
-    void beginGiving() override { calls.push_back("beginGiving"); }
-    void onGiven() override { calls.push_back("onGiven"); }
-    void finishNow() override {
+    IGameCell* getCell() override { return cell; }
+    void build() override { calls.push_back("build"); }
+    void prepare() override { calls.push_back("prepare"); }
+    // Giving ends this reward at once.
+    void give() override {
         finished = true;
-        calls.push_back("finishNow");
+        calls.push_back("give");
     }
     ISceneObject* asObject() override { return object.get(); }
-    bool canInterrupt() override { return interruptible; }
+    bool isReady() override { return ready; }
 };
 
 } // namespace testsupport
