@@ -12,6 +12,7 @@
 #include "game/hud/MidasDude.h"
 #include "game/hud/ClickFrenzyMeter.h"
 #include "game/hud/PathLengthMeter.h"
+#include "game/level/CreateReward.h"
 #include "game/level/VelmarisScoringEvent.h"
 #include "game/progression/VelmarisJournal.h"
 #include "game/shell/VelmarisApp.h"
@@ -79,6 +80,7 @@ engine::Application* createGameApplication(engine::AppDescriptor* descriptor) {
     VelmarisJournal::registerFactory();
     MidasDude::registerFactory();
     VelmarisScoringEvent::registerFactory();
+    registerRewardFactories();
     ClickFrenzyMeter::registerFactory();
     PathLengthMeter::registerFactory();
     mountArchive(engine);
