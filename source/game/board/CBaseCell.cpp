@@ -6,8 +6,9 @@
 #include "data/ErrorSuppressionStack.h"
 #include "engine/ErrorReport.h"
 #include "game/IGameAppServices.h"
-#include "game/level/INormalGameLevel.h"
+#include "game/board/CellFactory.h"
 #include "game/board/IPot.h"
+#include "game/level/INormalGameLevel.h"
 #include "tools/IVelmarisApp.h"
 
 #include <cstdio>
@@ -100,13 +101,12 @@ bool CBaseCell::canFallTo(const Direction& direction) {
 }
 
 void CBaseCell::playSoundEvent(const std::string& event) {
-    IVelmarisApp* const app = IVelmarisApp::getInstance();
     const auto* const sounds = getCellClass()->findSounds(event);
-    if (!app || !sounds) {
+    if (!sounds) {
         return;
     }
     for (const auto& entry : *sounds) {
-        app->playSound(entry->sound, entry->volume, entry->pitch.getRandom());
+        playCellSoundEvent(*entry);
     }
 }
 

@@ -9,10 +9,10 @@
 #include "engine/Object.h"
 #include "engine/Ref.h"
 #include "engine/sigslot.h"
-#include "game/board/CellImageLayerStack.h"
-#include "game/level/ICellReward.h"
-#include "game/board/IGameCell.h"
 #include "game/ITooltipFocus.h"
+#include "game/board/CellImageLayerStack.h"
+#include "game/board/IGameCell.h"
+#include "game/level/ICellReward.h"
 #include "tools/LayeredSceneObjectMixin.h"
 #include "tools/StaticState.h"
 
@@ -348,6 +348,8 @@ public:
     bool countsInPathLength() override { return getCellClass()->countInPathLength; }
     void buildStatKey(std::string&) override {}
     void trackObject(const void* object, bool add) override;
+    bool claimForProcessor(IUnlockProcessor*) override { return false; }
+    const std::string& getClassName() override { return getCellClass()->name; }
 
     // IPotContents.
     IGameCell* asGameCell() override { return this; }
@@ -368,7 +370,7 @@ public:
     void fadeSwitchFrom(IPotContents* old, float speed) override;
     bool refusesSwitch() override { return m_switchLocked; }
     bool isQuiet(int kind) override;
-    void onPotCleared() override {}
+    void onPotCleared(std::set<IGameCell*>&) override {}
     bool isInIdleState() override { return m_current == &m_idle; }
     bool isHovered() override { return m_hovered; }
 

@@ -1,10 +1,10 @@
 // The base cell's states and the operations that move a cell between them: clicks and turning, falling,
 // previewing and sparkle waiting, rewards, crushing, condemning, the fade switch, the time bomb and lightning.
 #include "engine/ErrorReport.h"
-#include "game/board/CBaseCell.h"
 #include "game/IGameAppServices.h"
-#include "game/level/INormalGameLevel.h"
+#include "game/board/CBaseCell.h"
 #include "game/board/IPot.h"
+#include "game/level/INormalGameLevel.h"
 #include "game/level/IUnlockProcessor.h"
 
 #include <algorithm>

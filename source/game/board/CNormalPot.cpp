@@ -3,9 +3,9 @@
 
 #include "data/classes/BoardClasses.h"
 #include "engine/Container.h"
+#include "game/IGameAppServices.h"
 #include "game/board/CellSpawningPool.h"
 #include "game/board/Gameboard.h"
-#include "game/IGameAppServices.h"
 #include "game/board/IGameCell.h"
 #include "game/level/INormalGameLevel.h"
 
@@ -24,7 +24,8 @@ IPotContents* CNormalPot::spawnInitialCell() {
     IGameCell* cell = nullptr;
     if (!record.sourcePool.empty() && record.sourcePool != "__default" && record.initialCellClass == "normal") {
         CellSpawningPool* const pool = current->findSpawningPool(record.sourcePool);
-        cell = pool ? pool->spawnCell({}) : nullptr;
+        std::set<std::string> tags;
+        cell = pool ? pool->spawnCell(tags) : nullptr;
     } else {
         cell = current->createCell(record.initialCellClass, record.initialPathClass, record.initialPathId, false);
     }
@@ -82,7 +83,7 @@ void CNormalPot::setContents(IPotContents* incoming) {
     removeContents();
     contents = incoming;
     if (board) {
-        board->markPotEmpty(this, false);
+        board->setPotEmpty(this, false);
     }
     if (incoming) {
         incoming->setHost(this);
@@ -93,7 +94,7 @@ void CNormalPot::setContents(IPotContents* incoming) {
 
 void CNormalPot::removeContents() {
     if (board) {
-        board->markPotEmpty(this, true);
+        board->setPotEmpty(this, true);
     }
     if (!contents) {
         return;

@@ -5,12 +5,12 @@
 #include "engine/Container.h"
 #include "engine/Engine.h"
 #include "engine/UpdateContext.h"
+#include "game/IGameAppServices.h"
 #include "game/board/CellSpawningPool.h"
 #include "game/board/Gameboard.h"
-#include "game/IGameAppServices.h"
 #include "game/board/IGameCell.h"
+#include "game/board/PotWalk.h"
 #include "game/level/INormalGameLevel.h"
-#include "game/board/PathWalk.h"
 #include "tools/IVelmarisApp.h"
 #include "tools/TextItem.h"
 #include "tools/Theme.h"
@@ -21,14 +21,14 @@
 
 namespace {
 
-IPot* entryOf(const std::map<Direction, IPot*>& table, const Direction& direction) {
-    const auto found = table.find(direction);
-    return found == table.end() ? nullptr : found->second;
+IPot* entryOf(IPot* const (&table)[Direction::kCount], const Direction& direction) {
+    return direction.isValid() ? table[direction.index()] : nullptr;
 }
 
-void storeEntry(std::map<Direction, IPot*>& table, const Direction& direction, IPot* pot) {
-    if (pot) {
-        table[direction] = pot;
+// A null pot leaves the entry as it was, as the board passes null for a direction without a pot.
+void storeEntry(IPot* (&table)[Direction::kCount], const Direction& direction, IPot* pot) {
+    if (pot && direction.isValid()) {
+        table[direction.index()] = pot;
     }
 }
 
@@ -170,7 +170,8 @@ void CPotBase::feedFromPool() {
     if (!host || target->getContents()) {
         return;
     }
-    IGameCell* const cell = spawningPool->spawnCell({});
+    std::set<std::string> tags;
+    IGameCell* const cell = spawningPool->spawnCell(tags);
     IPotContents* const fresh = cell ? cell->asPotContents() : nullptr;
     if (!fresh) {
         return;
@@ -283,7 +284,7 @@ void CPotBase::crushContents() {
     }
 }
 
-bool CPotBase::walk(PathWalk& w) {
+bool CPotBase::walk(PotWalk& w) {
     IPot* const self = this;
     if (w.depth == 0 || w.visited.count(self)) {
         return false;
@@ -295,7 +296,7 @@ bool CPotBase::walk(PathWalk& w) {
     w.order.push_back(self);
     --w.depth;
     const bool accepted = std::all_of(w.filters.begin(), w.filters.end(),
-                                      [&](const PathWalk::Predicate& filter) { return filter(self, w.path); });
+                                      [&](const PotWalk::Predicate& filter) { return filter(self, w.path); });
     if (accepted) {
         if (w.callback && w.callback(self, w.path)) {
             return true;
@@ -322,7 +323,7 @@ INormalGameLevel* CPotBase::getLevel() {
 void CPotBase::setBoard(Gameboard* newBoard) {
     board = newBoard;
     if (board) {
-        board->markPotEmpty(this, contents.get() != nullptr);
+        board->setPotEmpty(this, contents.get() != nullptr);
     }
 }
 

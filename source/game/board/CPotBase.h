@@ -6,8 +6,8 @@
 #include "engine/Object.h"
 #include "engine/Ref.h"
 #include "engine/sigslot.h"
-#include "game/board/IPot.h"
 #include "game/ITooltipFocus.h"
+#include "game/board/IPot.h"
 #include "tools/LayeredSceneObjectMixin.h"
 
 #include <map>
@@ -70,7 +70,7 @@ public:
     void onLevelStart() override {}
     void crushContents() override;
     bool canHost() override { return true; }
-    bool walk(PathWalk& walk) override;
+    bool walk(PotWalk& walk) override;
     INormalGameLevel* getLevel() override;
     void setBoard(Gameboard* board) override;
     void onBoardReady() override {}
@@ -109,9 +109,10 @@ protected:
     float tooltipDelayLeft = 0.0f;
     engine::Vector2<int> gridPosition{0, 0};
     engine::Ref<IPotContents> contents;
-    std::map<Direction, IPot*> neighbours;
-    std::map<Direction, IPot*> reachableHosts;
-    std::map<Direction, IPot*> openHosts;
+    // By direction; null where the direction has no pot. Cells ask them on every link test, so they are arrays.
+    IPot* neighbours[Direction::kCount] = {};
+    IPot* reachableHosts[Direction::kCount] = {};
+    IPot* openHosts[Direction::kCount] = {};
     engine::Ref<TextItem> poolLabel;
     engine::Ref<TextItem> tagLabel;
     int tooltipState = kTooltipCountdown;

@@ -5,8 +5,9 @@
 #include "data/classes/CellClass.h"
 #include "engine/AnimationData.h"
 #include "engine/Component.h"
-#include "game/board/CellImageLayerStack.h"
 #include "game/IGameAppServices.h"
+#include "game/board/CellFactory.h"
+#include "game/board/CellImageLayerStack.h"
 #include "game/board/IGameCell.h"
 #include "game/level/INormalGameLevel.h"
 #include "tools/IVelmarisApp.h"
@@ -25,23 +26,6 @@ constexpr float kInverseTwoPi = 0.15915494f;
 constexpr float kDefaultPlmHeight = 300.0f;
 
 const std::set<std::string> kNoExclusions;
-
-const std::map<std::string, std::set<std::string>>& exclusionTable() {
-    static const std::map<std::string, std::set<std::string>> table = [] {
-        std::map<std::string, std::set<std::string>> made;
-        const std::set<std::string> lists[] = {{"normal", "energized", "preview", "sparkle"},
-                                               {"gold", "silver", "copper"},
-                                               {"waiting", "crossed", "exited"},
-                                               {"rotating", "falling"}};
-        for (const auto& list : lists) {
-            for (const std::string& name : list) {
-                made[name] = list;
-            }
-        }
-        return made;
-    }();
-    return table;
-}
 
 bool isContainerName(const std::string& name) {
     return name == "path" || name == "sparkle" || name == "reward" || name == "debugtext";
@@ -460,8 +444,9 @@ bool CellImageLayerBase::keepsNode() {
 }
 
 const std::set<std::string>& CellImageLayerBase::viewGroupExclusions(const std::string& group) {
-    const auto found = exclusionTable().find(group);
-    return found == exclusionTable().end() ? kNoExclusions : found->second;
+    const auto& table = exclusiveViewModeGroups();
+    const auto found = table.find(group);
+    return found == table.end() ? kNoExclusions : found->second;
 }
 
 void RotatingCellImageLayer::setRotation(float angle) {

@@ -6,6 +6,7 @@
 #include "engine/RandomRange.h"
 #include "engine/Vector2.h"
 
+#include <set>
 #include <string>
 
 class CellClass;
@@ -89,6 +90,11 @@ public:
     virtual void buildStatKey(std::string& key) = 0;
     // Registers or unregisters an object that keeps the cell busy.
     virtual void trackObject(const void* object, bool add) = 0;
+    // For a pathed cell whose state allows it: the level records the processor as the cell's owner and the cell
+    // pops its endpoint images; false for other cells and states.
+    virtual bool claimForProcessor(IUnlockProcessor* processor) = 0;
+    // The name of the cell's class.
+    virtual const std::string& getClassName() = 0;
 
 protected:
     IGameCell() = default;
@@ -120,7 +126,8 @@ public:
     virtual bool isFadeSwitching() = 0;
     virtual bool refusesSwitch() = 0;
     virtual bool isQuiet(int kind) = 0;
-    virtual void onPotCleared() = 0;
+    // Adds the cell and every cell of its linked network to cells.
+    virtual void onPotCleared(std::set<IGameCell*>& cells) = 0;
     virtual bool isInIdleState() = 0;
     virtual bool isHovered() = 0;
 

@@ -14,7 +14,7 @@ class ILayeredSceneObject;
 class INormalGameLevel;
 class IPotContents;
 class ITooltipFocus;
-struct PathWalk;
+struct PotWalk;
 
 class IPot : public virtual engine::Interface {
 public:
@@ -71,7 +71,7 @@ public:
     virtual void onLevelStart() = 0;
     virtual void crushContents() = 0;
     virtual bool canHost() = 0;
-    virtual bool walk(PathWalk& walk) = 0;
+    virtual bool walk(PotWalk& walk) = 0;
     virtual INormalGameLevel* getLevel() = 0;
     virtual void setBoard(Gameboard* board) = 0;
     virtual void onBoardReady() = 0;

@@ -36,3 +36,18 @@ protected:
     ICoinFlightMaker& operator=(const ICoinFlightMaker&) = default;
     ~ICoinFlightMaker() = default;
 };
+
+// The game's maker: real CoinBounce and CoinFlip flights.
+class CoinFlightMaker : public ICoinFlightMaker {
+public:
+    engine::Ref<ICoinFlip> makeBounce(engine::Component* component, int hopCount, float speedFactor,
+                                      const std::string& bounceSound, int kind, engine::Container* parent,
+                                      float hopSpeed, const engine::Vector2<float>& start,
+                                      const engine::Vector2<float>& target, float endScale) override;
+    engine::Ref<ICoinFlip> makeFlip(engine::Component* component, int kind, engine::Container* parent, float speed,
+                                    const engine::Vector2<float>& start, const engine::Vector2<float>& target,
+                                    float endScale) override;
+
+    // Makes the game's maker the registered one, for the life of the program.
+    static void registerMaker();
+};

@@ -1,9 +1,11 @@
-// The level services the cells, their image layers and the HUD's meters use, narrowed to those operations: the
-// level's object list for running effects, its path-length meter as a point to aim at, its middle pot, stars and
-// the coins that rewards pop.
+// The level services the board, its pots, cells, path segments, image layers and the HUD's meters use, narrowed to
+// those operations: the level's object list for running effects, its screen and fade, its books on cells, pots and
+// owners, its class choice, its path-length meter as a point to aim at, its middle pot, stars and the coins that
+// rewards pop.
 #pragma once
 
 #include "engine/Vector2.h"
+#include "game/level/IGameLevel.h"
 
 #include <string>
 
@@ -13,27 +15,13 @@ class Component;
 
 class CellSpawningPool;
 class Direction;
+class IBaseDataItem;
 class IGameCell;
 class ISceneObject;
+class INormalGameLevel;
+class GenericScreen;
+class IPot;
 class IUnlockProcessor;
-
-class IGameLevel {
-public:
-    virtual void addLevelObject(engine::Component* object) = 0;
-    virtual void removeLevelObject(engine::Component* object) = 0;
-    // True while nothing holds the level busy; a pot's tooltip countdown runs only then.
-    virtual bool isObjectSetEmpty() = 0;
-    // False adds the object to the level's busy objects, true takes it out.
-    virtual void updateObjectSet(bool release, const void* object) = 0;
-    // The player is at play (in play, click frenzy or its cool-down); the commenting character dozes off only then.
-    virtual bool isPlayingNormally() = 0;
-
-protected:
-    IGameLevel() = default;
-    IGameLevel(const IGameLevel&) = default;
-    IGameLevel& operator=(const IGameLevel&) = default;
-    ~IGameLevel() = default;
-};
 
 class IPathLengthMeter {
 public:
@@ -108,6 +96,20 @@ public:
     virtual ISceneObject* getMidPotValue() = 0;
     // A growing star rises from the level screen's "stargrow" component.
     virtual void growStars() = 0;
+    // Sets the end-requested flag: the level turns its left-over time cells into bonus cells.
+    virtual void requestEnd() = 0;
+    // Stores the item in the level's own data set under name (DataSet::addItem), in front of the game's sets.
+    virtual void addPrivateItem(const std::string& name, IBaseDataItem* item) = 0;
+    // setHighlighted(false) on every cell of the level.
+    virtual void clearCellHighlights() = 0;
+    // When the cell has an owner, the owner aborts the cell's part of its paths.
+    virtual void forwardToOwner(IGameCell* cell) = 0;
+    // Every pot the board places is registered by its spawn tags; a pot the board replaces is forgotten.
+    virtual void registerPot(IPot* pot) = 0;
+    virtual void unregisterPot(IPot* pot) = 0;
+    // The class the level would really make for the requested one (limits, and cooldowns unless ignored); lower
+    // case, possibly empty.
+    virtual std::string chooseCellClass(const std::string& requested, bool ignoreCooldowns) = 0;
     // A coin popped by a cell's reward at a scene position: the first kraken that can eat it takes it, else it flies
     // to the coin scale.
     virtual void popCoin(const std::string& animation, int value, const engine::Vector2<float>& position) = 0;

@@ -54,8 +54,8 @@ public:
                                                    int value, const std::string& text) = 0;
     // Makes a named splat through the game's splat factory; its text shows format with value (formatScoringText, so
     // a text from data is never a printf format). Null when none.
-    virtual Splat* spawnSplat(const std::string& name, const engine::Vector2<float>& position,
-                              Splat::Callback callback, const std::string& format, int value) = 0;
+    virtual Splat* spawnSplat(const std::string& name, const engine::Vector2<float>& position, Splat::Callback callback,
+                              const std::string& format, int value) = 0;
 
     // Combines the value into the named statistic of the chapter and of the game; a name that is not a statistic
     // is fatal. addStats does the same for each name of a comma list.
@@ -87,6 +87,15 @@ public:
     virtual void triggerMidasEvent(const std::string& name) = 0;
     // Adds or removes a condition of the HUD's commenting character (MidasDude::setCondition).
     virtual void setMidasCondition(const std::string& name, bool on) = 0;
+    // The HUD's commenting character's event triggered directly (MidasDude::triggerEvent, without the HUD's gate on
+    // busy processors). Nothing without one.
+    virtual void triggerMidasDudeEvent(const std::string& name) = 0;
+    // The current game state's tooltip host (none of the states supplies one); the manager itself without a state.
+    virtual IVelmarisGameMgr* getTooltipHost() = 0;
+    // Clears the running flag of the HUD's game timer; nothing without a HUD or a timer.
+    virtual void stopGameTimer() = 0;
+    // Switches the HUD's jackpot chest on or off; nothing without a HUD or a chest.
+    virtual void setJackpotChestEnabled(bool enabled) = 0;
     // Freezes the HUD's game timer for that many seconds more (GameTimer::addFreeze); nothing without a timer.
     virtual void addFreeze(float seconds) = 0;
     // Freezes or thaws the HUD's jackpot chest (JackpotChest::setFrozen); nothing without a chest.

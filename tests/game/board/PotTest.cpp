@@ -9,7 +9,7 @@
 #include "game/board/CNormalPot.h"
 #include "game/board/CPotBase.h"
 #include "game/board/Gameboard.h"
-#include "game/board/PathWalk.h"
+#include "game/board/PotWalk.h"
 #include "tests/support/TestEngine.h"
 #include "tests/support/game/FakeGameAppServices.h"
 #include "tests/support/game/FakeGameCell.h"
@@ -486,14 +486,14 @@ TEST_F(PotTest, WalkVisitsDepthFirstWithinTheDepth) {
         pots.push_back(pot.get());
     }
 
-    PathWalk shallow;
+    PotWalk shallow;
     shallow.depth = 2;
     EXPECT_FALSE(line[0]->walk(shallow));
     EXPECT_EQ(shallow.order, (std::vector<IPot*>{pots[0], pots[1]}));
     EXPECT_EQ(shallow.depth, 2);
     EXPECT_TRUE(shallow.path.empty());
 
-    PathWalk found;
+    PotWalk found;
     found.depth = 10;
     found.callback = [&](IPot* pot, const std::vector<IPot*>&) { return pot == pots[2]; };
     EXPECT_TRUE(line[0]->walk(found));
@@ -501,7 +501,7 @@ TEST_F(PotTest, WalkVisitsDepthFirstWithinTheDepth) {
     EXPECT_EQ(found.depth, 7);
 
     // A filter that rejects a pot stops the walk there; the pot still counts as visited.
-    PathWalk filtered;
+    PotWalk filtered;
     filtered.depth = 10;
     filtered.filters.push_back([&](IPot* pot, const std::vector<IPot*>&) { return pot != pots[1]; });
     EXPECT_FALSE(line[0]->walk(filtered));

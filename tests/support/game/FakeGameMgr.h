@@ -1,7 +1,8 @@
 // A recording stand-in for the running game's manager: score and multipliers, scoring events and splats as
-// recorded calls, statistics by name (an unknown name fails the test), tooltips that answer false, grow stars, the
-// current level, pause and modal screens, progress values, and the HUD's coins, stars, character, timer freezes and
-// chest freezes as calls. It is the global instance for its lifetime.
+// recorded calls, statistics by name (an unknown name fails the test), tooltips that show as told, grow stars, the
+// current level, pause and modal screens, progress values, and what it is asked to hand on to its HUD (coins,
+// stars, the character's events and conditions, the timer's stop and freezes, the jackpot chest and its freezes).
+// It is the global instance for its lifetime.
 #pragma once
 
 #include "engine/Ref.h"
@@ -78,7 +79,11 @@ public:
     VelmarisScoringEvent* fireScoringEvent(const std::string& names, const engine::Vector2<float>& position, int value,
                                            const std::string& text) override {
         fired.push_back({names, position, value, text});
-        return onFire ? onFire(fired.back()) : nullptr;
+        if (onFire) {
+            return onFire(fired.back());
+        }
+        const auto answer = firedAnswers.find(names);
+        return answer == firedAnswers.end() ? nullptr : answer->second;
     }
     Splat* spawnSplat(const std::string& name, const engine::Vector2<float>& position, Splat::Callback callback,
                       const std::string& format, int value) override {
@@ -104,7 +109,7 @@ public:
 
     bool triggerTooltipsAt(const std::string& names, const engine::Vector2<float>&) override {
         tooltipRequests.push_back(names);
-        return false;
+        return tooltipsShow;
     }
     bool triggerTooltipsFor(const std::string& names, ITooltipFocus*) override {
         tooltipRequests.push_back(names);
@@ -131,6 +136,10 @@ public:
     }
     void triggerMidasEvent(const std::string& name) override { midasEvents.push_back(name); }
     void setMidasCondition(const std::string& name, bool on) override { midasConditions.emplace_back(name, on); }
+    void triggerMidasDudeEvent(const std::string& name) override { midasEvents.push_back(name); }
+    IVelmarisGameMgr* getTooltipHost() override { return this; }
+    void stopGameTimer() override { ++timerStops; }
+    void setJackpotChestEnabled(bool enabled) override { jackpotChestEnabled.push_back(enabled); }
     void addFreeze(float seconds) override { freezes.push_back(seconds); }
     void setFrozen(bool freeze, bool playEffects, bool force) override {
         chestFreezes.push_back({freeze, playEffects, force});
@@ -162,6 +171,8 @@ public:
     std::vector<std::pair<std::string, float>> stats;
     std::vector<std::pair<std::string, float>> statLists;
     std::vector<std::string> tooltipRequests;
+    // What triggerTooltipsAt answers: whether a tooltip showed.
+    bool tooltipsShow = false;
     std::vector<std::string> closedTooltips;
     std::vector<float> growStars;
     int acidSpits = 0;
@@ -170,6 +181,10 @@ public:
     std::vector<StarLaunch> stars;
     std::vector<std::string> midasEvents;
     std::vector<std::pair<std::string, bool>> midasConditions;
+    // When set, fireScoringEvent answers it for the names it names exactly.
+    std::map<std::string, VelmarisScoringEvent*> firedAnswers;
+    int timerStops = 0;
+    std::vector<bool> jackpotChestEnabled;
     std::vector<float> freezes;
     struct ChestFreeze {
         bool freeze;

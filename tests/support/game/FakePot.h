@@ -76,7 +76,7 @@ public:
         }
     }
     bool canHost() override { return true; }
-    bool walk(PathWalk&) override { return false; }
+    bool walk(PotWalk&) override { return false; }
     INormalGameLevel* getLevel() override { return level; }
     void setBoard(Gameboard*) override {}
     void onBoardReady() override {}
