@@ -33,6 +33,7 @@ public:
     explicit BorrowedClock(plat::TickClock& clock) : m_clock(clock) {}
     std::uint64_t now() override { return m_clock.now(); }
     void sleepMs(std::uint32_t ms) override { m_clock.sleepMs(ms); }
+    void sleepUntil(std::uint64_t tick) override { m_clock.sleepUntil(tick); }
 
 private:
     plat::TickClock& m_clock;
