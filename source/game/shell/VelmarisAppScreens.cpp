@@ -63,7 +63,7 @@ void VelmarisApp::createScreens() {
 
     m_mainMenu = new GenericScreen(c.mainMenuLayout, theme);
     m_mainMenu->actionSignal.connect(this, &VelmarisApp::onTitleButton);
-    setFadeTransitions(*m_mainMenu, 1.0f);
+    setFadeTransitions(*m_mainMenu, c.mainMenuFadeTime);
 
     m_creditsJournal = createNakedJournal(&VelmarisApp::onCreditsButton);
     if (m_creditsJournal) {
