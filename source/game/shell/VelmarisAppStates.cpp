@@ -145,6 +145,10 @@ void VelmarisApp::TitleState::enter() {
     owner->openHighScoresIfDue();
 }
 
+void VelmarisApp::TitleState::update(float dt) {
+    owner->stepHeroModeLockedHint(dt);
+}
+
 void VelmarisApp::ResettingToTitleState::enter() {
     owner->updateWelcomeText();
     changeRegion("sky");
