@@ -138,15 +138,15 @@ MouseMapping SdlPresenter::pictureFit() const {
 bool SdlPresenter::presentOnRenderer(const std::uint32_t* pixels) {
     const MouseMapping fit = pictureFit();
     SDL_Rect area{fit.viewX(), fit.viewY(), fit.viewWidth(), fit.viewHeight()};
-    int outputWidth = 0;
-    int outputHeight = 0;
-    int drawableWidth = 0;
-    int drawableHeight = 0;
-    m_window->drawableSize(drawableWidth, drawableHeight);
     // Where SDL believes the window larger than it is (a full screen that nothing carried out), the part of
     // its output that shows is the top left on the window surface, and the bottom left under OpenGL, whose
     // rows count up from the bottom.
+    int outputWidth = 0;
+    int outputHeight = 0;
     if (m_bottomUp && SDL_GetRendererOutputSize(m_renderer, &outputWidth, &outputHeight) == 0) {
+        int drawableWidth = 0;
+        int drawableHeight = outputHeight;
+        m_window->drawableSize(drawableWidth, drawableHeight);
         area.y += outputHeight - drawableHeight;
     }
     if (SDL_UpdateTexture(m_texture, nullptr, pixels, m_width * 4) != 0 ||

@@ -159,7 +159,8 @@ struct SdlWindow::Impl {
         int w = 0;
         int h = 0;
         if (!x11WindowSize(window, w, h)) {
-            SDL_GetWindowSizeInPixels(window, &w, &h);
+            // Elsewhere SDL's own size is the window's, in the units its pointer positions come in.
+            SDL_GetWindowSize(window, &w, &h);
         }
         if (w <= 0 || h <= 0 || (w == drawableWidth && h == drawableHeight)) {
             return;
