@@ -108,11 +108,11 @@ public:
     int run(const std::string& commandLine, ApplicationFactory factory);
 
     // What the main loop does at time now with the next frame due at next: a frame when it is due; while
-    // more than a millisecond is left, a wait for the window's events of the whole milliseconds left
-    // (waitMs); through the last millisecond, a sleep to the frame's time.
+    // more than two milliseconds are left, a wait for the window's events that ends a millisecond or two
+    // before the frame (waitMs); through the last of them, a sleep to the frame's time.
     enum class PaceStep { Tick, Wait, Finish };
     static PaceStep paceStep(int64_t now, int64_t next);
-    // The whole milliseconds, as the loop counts them (65 ticks), from now to next.
+    // The whole milliseconds, as the loop counts them (65 ticks), from now to next, less one; 0 when none.
     static int waitMs(int64_t now, int64_t next);
 
     static constexpr int kTimingRingCount = 11;
@@ -244,6 +244,9 @@ private:
     // Events put aside by flushInput come first.
     bool nextEvent(plat::WindowEvent& event);
     bool waitNextEvent(plat::WindowEvent& event, int timeoutMs);
+    // The next frame's time after a frame tick that returned next for a frame due at due (asked: run at once
+    // by wakeForFrame): next less the time the frame started late, when that was less than an interval.
+    int64_t keepPace(int64_t next, int64_t due, bool asked) const;
     // A Quit ends running with its exit code; every other event goes to windowProc.
     void handleLoopEvent(const plat::WindowEvent& event, bool& running, int& exitCode);
     // The window that wakeForFrame wakes, set and cleared under its lock, as other threads may wake it.

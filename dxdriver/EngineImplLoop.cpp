@@ -30,14 +30,16 @@ EngineImpl::PaceStep EngineImpl::paceStep(int64_t now, int64_t next) {
     if (now >= next) {
         return PaceStep::Tick;
     }
-    return next - now > Timer::kTicksPerMillisecond ? PaceStep::Wait : PaceStep::Finish;
+    return next - now > 2 * Timer::kTicksPerMillisecond ? PaceStep::Wait : PaceStep::Finish;
 }
 
 int EngineImpl::waitMs(int64_t now, int64_t next) {
-    if (next <= now) {
+    // A millisecond is left over: a wait for events may end that much late on a busy machine, where the
+    // sleep to the frame's tick ends within a fraction of one.
+    const int64_t ms = (next - now) / Timer::kTicksPerMillisecond - 1;
+    if (ms <= 0) {
         return 0;
     }
-    const int64_t ms = (next - now) / Timer::kTicksPerMillisecond;
     return ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
 }
 
@@ -86,6 +88,18 @@ bool EngineImpl::waitNextEvent(plat::WindowEvent& event, int timeoutMs) {
     return m_window && m_window->waitEvent(event, timeoutMs);
 }
 
+int64_t EngineImpl::keepPace(int64_t next, int64_t due, bool asked) const {
+    // The frame started this late after its time: a sleep ends a little after the time asked for, more so on
+    // a busy machine. The next frame keeps to the rate by being due that much earlier; a frame late by a
+    // whole interval or more (a stall) is not made up for, so no burst of frames follows it, and neither is
+    // a frame asked for out of turn.
+    const int64_t late = m_lastFrameStart - due;
+    if (asked || late <= 0 || late >= m_frameInterval) {
+        return next;
+    }
+    return next - late;
+}
+
 void EngineImpl::handleLoopEvent(const plat::WindowEvent& event, bool& running, int& exitCode) {
     if (event.type == plat::WindowEventType::Quit) {
         running = false;
@@ -107,10 +121,11 @@ int EngineImpl::runMainLoop() {
             }
             const int64_t now = getTicks();
             // A frame asked for from elsewhere is due now; the one after it keeps the usual distance.
-            const PaceStep step = m_frameWanted.exchange(false) ? PaceStep::Tick : paceStep(now, next);
+            const bool wanted = m_frameWanted.exchange(false);
+            const PaceStep step = wanted ? PaceStep::Tick : paceStep(now, next);
             switch (step) {
             case PaceStep::Tick:
-                next = frameTick();
+                next = keepPace(frameTick(), next, wanted);
                 break;
             case PaceStep::Wait:
                 // Asleep in the window system until an event comes or the time is up, rather than awake
@@ -177,7 +192,7 @@ int64_t EngineImpl::frameTick() {
     }
     const int64_t t2 = getTicks();
     if (m_display && m_display->isUsable()) {
-        m_display->present();
+        m_display->presentChanged();
     }
     const int64_t t3 = getTicks();
     // There is no flip chain: a full-screen frame is shown by the present above.

@@ -102,6 +102,37 @@ TEST_F(DisplayTest, ADisplayLostInFullScreenWhileInactiveWaitsForActivation) {
     EXPECT_EQ(drawnFrames, (std::vector<std::uint64_t>{0, 1, 7, 8}));
 }
 
+TEST_F(DisplayTest, AFrameLikeTheOneShownIsNotSentAgainUntilSomethingMaySpoilThePicture) {
+    std::vector<int> shown;
+    onFrame = [&](const engine::UpdateContext& context) {
+        shown.push_back(presenter().frameCount());
+        switch (context.frameNumber) {
+        case 3:
+            // Only the frame's present of this frame is left out of the counts: the window shows it already.
+            window->queueEvent(simple(Type::Exposed));
+            break;
+        case 5:
+            engine.getDisplay()->getBackSurface()->fillRect(engine::Color(1.0f, 0.0f, 0.0f, 1.0f),
+                                                            engine::Rect<int>(10, 10, 20, 20));
+            break;
+        case 7:
+            window->loseDisplay();
+            break;
+        case 10:
+            engine.quit(0);
+            break;
+        default:
+            break;
+        }
+    };
+    EXPECT_EQ(run(), 0);
+    // The first frame is sent; the same picture again is not; an exposure sends it (frame 4 sees it); a changed
+    // picture is sent once (frame 6); a display lost and set up again gets its picture from the frame that set
+    // it up and once more from the repaint its loss asks for (frame 8 sees both).
+    EXPECT_EQ(shown, (std::vector<int>{0, 1, 1, 1, 2, 2, 3, 3, 5, 5, 5}));
+    EXPECT_EQ(drawnFrames.size(), 11u);
+}
+
 TEST_F(DisplayTest, SwitchingToFullScreenDropsTheInputWaitingButNothingElse) {
     int keysAfterSwitch = 0;
     int deactivations = 0;

@@ -27,18 +27,18 @@ void PrintTo(const PaceCase& c, std::ostream* os) {
 
 class PaceStepTest : public testing::TestWithParam<PaceCase> {};
 
-TEST_P(PaceStepTest, WaitsForEventsWhileMoreThanAMillisecondIsLeftAndSleepsThroughTheLast) {
+TEST_P(PaceStepTest, WaitsForEventsWhileMoreThanTwoMillisecondsAreLeftAndSleepsThroughTheLast) {
     EXPECT_EQ(EngineImpl::paceStep(GetParam().now, GetParam().next), GetParam().step);
     EXPECT_EQ(EngineImpl::waitMs(GetParam().now, GetParam().next), GetParam().waitMs);
 }
 
-// One millisecond is 65 ticks.
+// One millisecond is 65 ticks. The wait leaves a millisecond or two for the sleep to the frame's time.
 INSTANTIATE_TEST_SUITE_P(
     Table, PaceStepTest,
     testing::Values(PaceCase{1000, 1000, PaceStep::Tick, 0}, PaceCase{2000, 1000, PaceStep::Tick, 0},
-                    PaceCase{1000, 1032, PaceStep::Finish, 0}, PaceCase{1000, 1065, PaceStep::Finish, 1},
-                    PaceCase{1000, 1066, PaceStep::Wait, 1}, PaceCase{1000, 1131, PaceStep::Wait, 2},
-                    PaceCase{0, 1092, PaceStep::Wait, 16}, PaceCase{-5, 100, PaceStep::Wait, 1}));
+                    PaceCase{1000, 1032, PaceStep::Finish, 0}, PaceCase{1000, 1130, PaceStep::Finish, 1},
+                    PaceCase{1000, 1131, PaceStep::Wait, 1}, PaceCase{1000, 1195, PaceStep::Wait, 2},
+                    PaceCase{0, 1092, PaceStep::Wait, 15}, PaceCase{-5, 200, PaceStep::Wait, 2}));
 
 class LoopTest : public RunFixture {
 protected:
@@ -63,11 +63,35 @@ TEST_F(LoopTest, At60FramesASecondFramesAre1092TicksApartAndTheLoopSleepsInOneWa
         EXPECT_GE(ring(5).getSample(i), 1092);
         EXPECT_LE(ring(5).getSample(i), 1092 + 8);
     }
-    // One wait for the window's events a frame, of the 16 whole milliseconds left, and no sleeps of a
-    // millisecond at a time.
+    // One wait for the window's events a frame, of the 16 whole milliseconds left less one, and no sleeps of
+    // a millisecond at a time.
     EXPECT_EQ(waits, 20);
-    EXPECT_EQ(lastTimeout, 16);
+    EXPECT_EQ(lastTimeout, 15);
     EXPECT_EQ(clock->sleepCalls(), 0u);
+}
+
+TEST_F(LoopTest, SleepsThatEndLateDoNotSlowTheRateButAStallIsNotMadeUpFor) {
+    // Every sleep ends 40 ticks late; frame 20 takes two whole intervals.
+    clock->overshoot = 40;
+    std::vector<int64_t> starts;
+    onFrame = [&](const engine::UpdateContext& context) {
+        starts.push_back(engine.getTicks());
+        if (context.frameNumber == 20) {
+            clock->advance(2 * 1092);
+        } else if (context.frameNumber == 40) {
+            engine.quit(0);
+        }
+    };
+    EXPECT_EQ(run(), 0);
+    ASSERT_EQ(starts.size(), 41u);
+    // Late by about the same each frame, the frames keep 1092 ticks apart on average (to a reading or two),
+    // where starting each interval from a late start would stretch it by the lateness.
+    EXPECT_NEAR(static_cast<double>(starts[19] - starts[1]) / 18.0, 1092.0, 3.0);
+    EXPECT_NEAR(static_cast<double>(starts[40] - starts[22]) / 18.0, 1092.0, 3.0);
+    // After the stall the next frame comes at once and the one after it a whole interval later: nothing is
+    // made up for.
+    EXPECT_LT(starts[21] - starts[20], 2 * 1092 + 100);
+    EXPECT_GE(starts[22] - starts[21], 1092 - 3);
 }
 
 TEST_F(LoopTest, AnEventEndsTheWaitAndTheFrameStillComesOnTime) {
