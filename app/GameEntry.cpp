@@ -15,6 +15,8 @@
 #include "tools/VelmarisTheme.h"
 
 #include <chrono>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -40,6 +42,19 @@ void mountArchive(engine::Engine& engine) {
         fatalErrorf("The archive \"%s\" cannot be opened.", kArchiveName);
     }
     gArchiveInUse = true;
+}
+
+// The list of data sets is the first file read. Without it the content root holds no game at all, which
+// is said once, naming the root (the current folder) where it was looked for.
+void requireDataSetList(engine::Engine& engine) {
+    static constexpr const char* kDataSetList = "config/datasets.xml";
+    if (engine.resourceExists(kDataSetList)) {
+        return;
+    }
+    std::error_code unknown;
+    const std::string root = std::filesystem::current_path(unknown).string();
+    fatalErrorf("COULD NOT OPEN DATA FILE \"%s\" IN THE CONTENT ROOT %s", kDataSetList,
+                unknown ? "(unknown)" : root.c_str());
 }
 
 engine::Ref<DataSet> loadBaseSet() {
@@ -74,6 +89,7 @@ engine::Application* createGameApplication(engine::AppDescriptor* descriptor) {
     VelmarisDebugManager::registerFactory();
     VelmarisJournal::registerFactory();
     mountArchive(engine);
+    requireDataSetList(engine);
     const engine::Ref<DataSet> baseSet = loadBaseSet();
 
     const VelmarisAppClass* const appClass = getDataClass<VelmarisAppClass>("std");

@@ -82,6 +82,7 @@ int EngineImpl::runMainLoop() {
     plat::WindowEvent event;
     for (;;) {
         while (!m_minimized) {
+            endOnFatalReport();
             while (running && nextEvent(event)) {
                 if (event.type == plat::WindowEventType::Quit) {
                     running = false;
@@ -108,6 +109,7 @@ int EngineImpl::runMainLoop() {
         }
         // No frames while minimised: wait for the window, feeding the sound meanwhile.
         while (m_minimized) {
+            endOnFatalReport();
             if (!running) {
                 return exitCode;
             }
