@@ -204,7 +204,10 @@ T readNumber(std::string_view key, const std::string& value, T result) {
 template <typename Container>
 auto lowerBound(Container& entries, std::string_view key) {
     return std::lower_bound(entries.begin(), entries.end(), key,
-                            [](const Params::Entry& entry, std::string_view wanted) { return entry.first < wanted; });
+                            [](const Params::Entry& entry, std::string_view wanted) {
+                                // Both as views: clang 14 cannot rewrite a string against a view through <=>.
+                                return std::string_view(entry.first) < wanted;
+                            });
 }
 
 struct AlignmentName {
