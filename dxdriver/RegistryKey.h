@@ -81,7 +81,7 @@ public:
     // What the player should be told about the opening of that store (a damaged file moved aside, settings
     // kept in memory only), once: empty when all went well or it was taken before.
     static std::string takeStoreNotice();
-    // Names of three or more characters whose first or second character is "_".
+    // Names of three or more characters that begin with "__".
     static bool isHiddenName(const std::string& name);
     // The digest "__verify" holds for a key's listed values; nothing when none is listed.
     static std::optional<engine::Md5Digest> computeVerifyDigest(plat::KeyStore& store, KeyId key);

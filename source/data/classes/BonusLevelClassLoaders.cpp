@@ -44,6 +44,8 @@ void BonusLevelClassLoader::readItemAttributes(const engine::Params& attributes)
                               &level.succeedOutro,
                               &level.titleTextAttach1,
                               &level.titleTextAttach2,
+                              &level.titleImage,
+                              &level.titleImageAttach,
                               &level.potAttach,
                               &level.clickedTextAttach,
                               &level.thingyImage,
@@ -93,6 +95,8 @@ void BonusLevelClassLoader::readItemAttributes(const engine::Params& attributes)
     level.succeedOutro = attributes.getString("succeedoutro", level.succeedOutro);
     level.titleTextAttach1 = attributes.getString("titletextattach1", level.titleTextAttach1);
     level.titleTextAttach2 = attributes.getString("titletextattach2", level.titleTextAttach2);
+    level.titleImage = attributes.getString("titleimage", level.titleImage);
+    level.titleImageAttach = attributes.getString("titleimageattach", level.titleImageAttach);
     level.clickedTextAttach = attributes.getString("clickedtextattach", level.clickedTextAttach);
     level.potAttach = attributes.getString("potattach", level.potAttach);
     level.sequenceTimeMult = attributes.getFloat("sequencetimemult", level.sequenceTimeMult);

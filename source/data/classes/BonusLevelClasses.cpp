@@ -23,6 +23,8 @@ void BonusLevelClass::writeFields(FieldWriter& out) const {
     out.field("succeedOutro", succeedOutro);
     out.field("titleTextAttach1", titleTextAttach1);
     out.field("titleTextAttach2", titleTextAttach2);
+    out.field("titleImage", titleImage);
+    out.field("titleImageAttach", titleImageAttach);
     out.field("potAttach", potAttach);
     out.field("clickedTextAttach", clickedTextAttach);
     out.field("sequenceTimeMult", sequenceTimeMult);

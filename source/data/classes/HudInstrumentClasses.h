@@ -92,8 +92,9 @@ public:
 // "clickfrenzymeter": the HUD's star meter and the click frenzy it starts.
 class ClickFrenzyMeterClass : public DataClassRecord {
 public:
-    // The star slots are named by one digit, so there are 1 to 10 of them.
-    static constexpr int kMaxStars = 10;
+    // The star slots are layout items numbered in decimal ("starslot0", "starslot10"); a hundred is more than any
+    // layout holds.
+    static constexpr int kMaxStars = 100;
 
     std::string layout;
     int starCount = 10;

@@ -179,6 +179,8 @@ void VelmarisMapClassLoader::readItemAttributes(const engine::Params& attributes
     map.postMoveDelay = 1.0f;
     map.revealTime = 3.0f;
     map.moveSpeed = 100.0f;
+    map.midasBaseScale = 1.3f;
+    map.revealFx = "bonusFx";
     // Read once: a base's path is replaced only by the map's own.
     const std::string spline = attributes.getString("spline", "");
     std::string baseName;
@@ -201,6 +203,8 @@ void VelmarisMapClassLoader::readItemAttributes(const engine::Params& attributes
     map.walkingSound = attributes.getString("walkingsound", map.walkingSound);
     map.buildingRevealedSound = attributes.getString("buildingrevealedsound", map.buildingRevealedSound);
     map.allowBuildingSelect = attributes.getBool("allowbuildingselect", map.allowBuildingSelect);
+    map.midasBaseScale = attributes.getFloat("midasbasescale", map.midasBaseScale);
+    map.revealFx = attributes.getString("revealfx", map.revealFx);
     if (attributes.getBool("clearhideshow", false)) {
         map.hiddenComponents.clear();
         map.shownComponents.clear();
@@ -228,6 +232,8 @@ bool VelmarisMapClassLoader::openKeypoint(const engine::Params& attributes) {
     splitList(true, keypoint.fadeInAttaches, attributes.getString("fadeinattaches", ""));
     keypoint.untimedChapter = engine::toLowerCopy(attributes.getString("untimedchapter", ""));
     keypoint.timedChapter = engine::toLowerCopy(attributes.getString("timedchapter", ""));
+    keypoint.selectAction = engine::toLowerCopy(attributes.getString("selectaction", ""));
+    keypoint.wreathAttachName = engine::toLowerCopy(attributes.getString("wreathattachname", ""));
     const std::string keypointName = engine::toLowerCopy(attributes.getString("name", ""));
     if (keypointName.empty()) {
         return true;

@@ -93,6 +93,8 @@ void VelmarisMapClass::writeFields(FieldWriter& out) const {
         out.field("postAttach", keypoint.postAttach);
         out.field("glowAttaches", keypoint.glowAttaches);
         out.field("fadeInAttaches", keypoint.fadeInAttaches);
+        out.field("selectAction", keypoint.selectAction);
+        out.field("wreathAttachName", keypoint.wreathAttachName);
         out.endGroup();
     }
     out.endGroup();
@@ -130,4 +132,6 @@ void VelmarisMapClass::writeFields(FieldWriter& out) const {
     out.endGroup();
     out.field("hiddenComponents", hiddenComponents);
     out.field("shownComponents", shownComponents);
+    out.field("midasBaseScale", midasBaseScale);
+    out.field("revealFx", revealFx);
 }

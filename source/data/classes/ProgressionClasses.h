@@ -81,6 +81,8 @@ struct MapKeypointDesc {
     std::string postAttach;
     std::set<std::string> glowAttaches;
     std::set<std::string> fadeInAttaches;
+    std::string selectAction;
+    std::string wreathAttachName;
 };
 
 // "mapclass": the world map, its keypoints, the path the figure walks and the bonus statues.
@@ -118,6 +120,8 @@ public:
     std::map<std::string, std::set<std::string>> statueSiblings;
     std::set<std::string> hiddenComponents;
     std::set<std::string> shownComponents;
+    float midasBaseScale = 1.3f;
+    std::string revealFx = "bonusFx";
 
     // The keypoint standing for a chapter in a timed or untimed game mode; null when none.
     const MapKeypointDesc* findChapterKeypoint(const std::string& chapter, bool timed) const;
