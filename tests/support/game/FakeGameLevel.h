@@ -239,6 +239,7 @@ public:
     void requestEnd() override { ++endRequests; }
     void addPrivateItem(const std::string& name, IBaseDataItem* item) override {
         privateItems.emplace_back(name, item);
+    }
     GenericScreen* getScreen() override { return screen; }
     void clearCellHighlights() override { ++highlightClears; }
     void forwardToOwner(IGameCell* cell) override { forwarded.push_back(cell); }
