@@ -27,6 +27,11 @@
 #include "game/shell/VelmarisDebugManager.h"
 #include "tools/VelmarisTheme.h"
 
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+
 namespace {
 
 constexpr const char* kArchiveName = "Quillamoor.saf";
@@ -50,6 +55,19 @@ void mountArchive(engine::Engine& engine) {
         fatalErrorf("The archive \"%s\" cannot be opened.", kArchiveName);
     }
     gArchiveInUse = true;
+}
+
+// The list of data sets is the first file read. Without it the content root holds no game at all, which
+// is said once, naming the root (the current folder) where it was looked for.
+void requireDataSetList(engine::Engine& engine) {
+    static constexpr const char* kDataSetList = "config/datasets.xml";
+    if (engine.resourceExists(kDataSetList)) {
+        return;
+    }
+    std::error_code unknown;
+    const std::string root = std::filesystem::current_path(unknown).string();
+    fatalErrorf("COULD NOT OPEN DATA FILE \"%s\" IN THE CONTENT ROOT %s", kDataSetList,
+                unknown ? "(unknown)" : root.c_str());
 }
 
 engine::Ref<DataSet> loadBaseSet() {
@@ -98,6 +116,7 @@ engine::Application* createGameApplication(engine::AppDescriptor* descriptor) {
     BonusLevel::registerFactory();
     BonusLevelThingySequence::registerFactory();
     mountArchive(engine);
+    requireDataSetList(engine);
     const engine::Ref<DataSet> baseSet = loadBaseSet();
 
     const VelmarisAppClass* const appClass = getDataClass<VelmarisAppClass>("std");

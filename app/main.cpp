@@ -16,25 +16,43 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
+// A folder that holds the game's content: its data files loose, or their archive.
+bool holdsContent(const fs::path& root) {
+    std::error_code error;
+    return fs::is_directory(root / "config", error) || fs::is_regular_file(root / "Quillamoor.saf", error);
+}
+
+bool sameFolder(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return fs::equivalent(a, b, error);
+}
+
 // $QUILLAMOOR_DATA when set; otherwise the installed content beside an installed program (wherever its
-// prefix now lies), else the build tree's.
+// prefix now lies), else, for the build tree's own program, the build tree's. Empty, after saying why, for an
+// installed copy whose content is missing: running it on some other tree's content would only hide that.
 std::string contentRoot() {
     const char* chosen = std::getenv("QUILLAMOOR_DATA");
     if (chosen != nullptr && *chosen != '\0') {
         return chosen;
     }
     const std::string folder = plat::executableFolder();
-    if (folder == QUILLAMOOR_INSTALLED_BINDIR "/") {
-        return QUILLAMOOR_INSTALLED_CONTENT;
+    if (sameFolder(folder, QUILLAMOOR_BUILD_BINDIR)) {
+        return QUILLAMOOR_BUILD_CONTENT;
     }
     // An install made with another prefix, or moved since, keeps its content where it lies from the program.
-    const std::filesystem::path beside = std::filesystem::path(folder) / QUILLAMOOR_CONTENT_FROM_BINDIR;
-    std::error_code error;
-    if (std::filesystem::is_directory(beside / "config", error) ||
-        std::filesystem::is_regular_file(beside / "Quillamoor.saf", error)) {
-        return beside.lexically_normal().string();
+    const fs::path installed = sameFolder(folder, QUILLAMOOR_INSTALLED_BINDIR)
+                                   ? fs::path(QUILLAMOOR_INSTALLED_CONTENT)
+                                   : (fs::path(folder) / QUILLAMOOR_CONTENT_FROM_BINDIR).lexically_normal();
+    if (holdsContent(installed)) {
+        return installed.string();
     }
-    return QUILLAMOOR_BUILD_CONTENT;
+    std::fprintf(stderr,
+                 "quillamoor: the game's content is missing: %s holds neither config/ nor Quillamoor.saf. Install "
+                 "the game again, or set QUILLAMOOR_DATA to a folder that holds its content.\n",
+                 installed.c_str());
+    return {};
 }
 
 int runEngine(int argc, char** argv) {
@@ -63,8 +81,11 @@ int runEngine(int argc, char** argv) {
 int main(int argc, char** argv) {
     dxdriver::installCrashReports();
     const std::string root = contentRoot();
+    if (root.empty()) {
+        return 1;
+    }
     std::error_code error;
-    std::filesystem::current_path(root, error);
+    fs::current_path(root, error);
     if (error) {
         std::fprintf(stderr, "quillamoor: cannot use the content folder %s: %s\n", root.c_str(),
                      error.message().c_str());

@@ -1,12 +1,14 @@
 // The engine's construction, command line and the operations that only answer from its members.
 #include "dxdriver/EngineImpl.h"
 
+#include "engine/ErrorReport.h"
 #include "engine/ScratchBuffer.h"
 
 namespace dxdriver {
 
 EngineImpl::EngineImpl() : m_mainThread(std::this_thread::get_id()), m_utc(currentUtcTime) {
     quitRequestSignal.connect(this, &EngineImpl::onQuitRequested);
+    engine::errorSignal.connect(this, &EngineImpl::onErrorReported);
 }
 
 EngineImpl::~EngineImpl() {

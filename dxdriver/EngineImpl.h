@@ -17,6 +17,7 @@
 #include "engine/Application.h"
 #include "engine/CmdLineParser.h"
 #include "engine/Engine.h"
+#include "engine/ErrorReport.h"
 #include "engine/Params.h"
 #include "engine/TimingRing.h"
 #include "engine/sigslot.h"
@@ -51,6 +52,9 @@ public:
     EngineImpl();
     ~EngineImpl() override;
 
+    // The caption of the box that tells the player about a key store that was damaged or cannot be kept.
+    static constexpr const char* kStoreNoticeCaption = "Settings";
+
     // ----- Start-up services for the process entry, in the order it uses them.
 
     // Parses the command line (plat::joinCommandLine's form) and switches logging on for the option "log" or
@@ -81,8 +85,8 @@ public:
     void setUtcSource(UtcSource source);
 
     bool isLogging() const { return m_logging; }
-    // Formats one printf-style line, cut at 2047 characters, puts "\r" before each "\n" and writes it to the
-    // log file, whatever the logging switch.
+    // Formats one printf-style line, cut at 2047 characters, and writes it to the log file, whatever the
+    // logging switch.
     void writeLog(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
 
     // ----- The run: start-up, main loop and shutdown.
@@ -179,7 +183,8 @@ public:
     // A new dxdriver::ThreadImpl, not started.
     engine::Thread* createThread(engine::Runnable* runnable) override;
 
-    // Each writes one log line while logging is on.
+    // Each writes one log line while logging is on. A warning or an error (a line whose format's first word
+    // is "warning" or "error", in any case) goes to standard error as well, whether logging is on or not.
     void debugPrintf(const char* format, ...) override __attribute__((format(printf, 2, 3)));
     void logPrintf(const char* format, ...) override __attribute__((format(printf, 2, 3)));
     void vlogPrintf(const char* format, va_list args) override __attribute__((format(printf, 2, 0)));
@@ -268,6 +273,13 @@ private:
     // Drops the key and mouse events waiting, keeping the others for the loop.
     void flushInput();
     void onQuitRequested();
+    // Tells the player, once, what opening the key store found (RegistryKey::takeStoreNotice).
+    void tellStoreNotice();
+    // Remembers a fatal report (one that shows its box), from any thread.
+    void onErrorReported(const char* file, unsigned int line, engine::ERROR_ACTION action, const std::string& text);
+    // On the main thread: shows the boxes other threads asked for, then, after a fatal report, throws its
+    // text as the exception that ends the run, even when the report's own exception was caught.
+    void endOnFatalReport();
 
     // A path of nativeFileExists and nativeOpenFile as the file system knows it, or the reason it is refused.
     plat::PathResult resolveFilePath(const std::string& path) const;
@@ -310,6 +322,12 @@ private:
     std::deque<plat::WindowEvent> m_putAside;
     // A quit asked for before the window exists, posted once it does.
     bool m_quitPending = false;
+    // Reports for the main thread: boxes asked for on other threads, and the first fatal report.
+    std::mutex m_reportMutex;
+    std::vector<std::pair<std::string, std::string>> m_pendingBoxes;
+    std::string m_fatalReport;
+    bool m_fatalReported = false;
+    std::atomic<bool> m_reportsWaiting{false};
     int m_pendingExitCode = 0;
 
     // wakeForFrame's request, and the window it wakes.

@@ -76,6 +76,13 @@ void EngineImpl::messageBox(const char* caption, const char* format, ...) {
     std::vsnprintf(text.get(), text.size(), format, args);
     va_end(args);
     const char* title = caption != nullptr ? caption : "";
+    // The window system is the main thread's: a box asked for elsewhere is shown by the main loop.
+    if (!isMainThread()) {
+        const std::lock_guard lock(m_reportMutex);
+        m_pendingBoxes.emplace_back(title, text.get());
+        m_reportsWaiting = true;
+        return;
+    }
     if (m_window) {
         m_window->messageBox(title, text.get());
     } else {

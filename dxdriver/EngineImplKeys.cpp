@@ -25,12 +25,25 @@ engine::PersistKey* EngineImpl::openChildPersistKey(engine::PersistKey* parent, 
 
 engine::PersistKey* EngineImpl::openAppSubPersistKey(const char* subPath) {
     auto* key = new RegistryKey();
-    return opened(key, key->open(1, m_descriptor.registryPath + "\\" + subPath));
+    const bool ok = key->open(1, m_descriptor.registryPath + "\\" + subPath);
+    tellStoreNotice();
+    return opened(key, ok);
 }
 
 engine::PersistKey* EngineImpl::openAppPersistKey() {
     auto* key = new RegistryKey();
-    return opened(key, key->open(1, m_descriptor.registryPath));
+    const bool ok = key->open(1, m_descriptor.registryPath);
+    tellStoreNotice();
+    return opened(key, ok);
+}
+
+void EngineImpl::tellStoreNotice() {
+    const std::string notice = RegistryKey::takeStoreNotice();
+    if (notice.empty()) {
+        return;
+    }
+    logPrintf("Settings: %s\n", notice.c_str());
+    messageBox(kStoreNoticeCaption, "%s", notice.c_str());
 }
 
 } // namespace dxdriver

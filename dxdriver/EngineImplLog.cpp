@@ -8,6 +8,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 namespace dxdriver {
 
@@ -20,26 +21,56 @@ void EngineImpl::setLogPath(const std::string& folder, const std::string& execut
     m_logFile.setPath(folder, executable.empty() ? plat::executablePath() : executable);
 }
 
+namespace {
+
+// Whether a line is a warning or an error: the first word of its format (after any blank lines) says so. The
+// format is the program's own word; a line whose text comes whole from an argument (a fatal report's, which
+// its box tells) is the log's alone.
+bool isWarningOrError(const char* format) {
+    while (*format == '\n') {
+        ++format;
+    }
+    // The words are lower case; the format's letters are compared in either case.
+    const auto startsWith = [format](const char* word) {
+        for (size_t i = 0; word[i] != '\0'; ++i) {
+            if ((format[i] | 0x20) != word[i]) {
+                return false;
+            }
+        }
+        return true;
+    };
+    return startsWith("warning") || startsWith("error");
+}
+
+} // namespace
+
 void EngineImpl::writeLog(const char* format, va_list args) {
-    std::lock_guard lock(m_logMutex);
     engine::ScratchBuffer text;
     // Longer text is cut at the buffer's size less its zero.
     std::vsnprintf(text.get(), text.size(), format, args);
-    // Every character may gain a "\r", so twice the text's room always holds the result.
-    char converted[2 * engine::ScratchBuffer::size()];
-    std::size_t length = 0;
-    for (const char* c = text.get(); *c != '\0'; ++c) {
-        if (*c == '\n') {
-            converted[length++] = '\r';
-        }
-        converted[length++] = *c;
-    }
-    m_logFile.write(converted, length);
+    std::lock_guard lock(m_logMutex);
+    // Lines end as this platform's text files do, with "\n" alone.
+    m_logFile.write(text.get(), std::strlen(text.get()));
 }
 
 void EngineImpl::vlogPrintf(const char* format, va_list args) {
-    if (m_logging) {
-        writeLog(format, args);
+    const bool logging = m_logging;
+    const bool warning = isWarningOrError(format);
+    // Most lines are for the log alone, and are not even formatted while it is off.
+    if (!logging && !warning) {
+        return;
+    }
+    engine::ScratchBuffer text;
+    std::vsnprintf(text.get(), text.size(), format, args);
+    // Warnings and errors are for whoever started the program too, whether or not the log is kept.
+    if (warning) {
+        const std::lock_guard lock(m_logMutex);
+        std::fputs(text.get(), stderr);
+        std::fflush(stderr);
+    }
+    if (logging) {
+        std::lock_guard lock(m_logMutex);
+        m_logFile.write(text.get(), std::strlen(text.get()));
     }
 }
 

@@ -116,6 +116,7 @@ int EngineImpl::runMainLoop() {
     plat::WindowEvent event;
     for (;;) {
         while (!m_minimized) {
+            endOnFatalReport();
             while (running && nextEvent(event)) {
                 handleLoopEvent(event, running, exitCode);
             }
@@ -153,6 +154,7 @@ int EngineImpl::runMainLoop() {
         }
         // No frames while minimised: wait for the window, feeding the sound meanwhile.
         while (m_minimized) {
+            endOnFatalReport();
             if (!running) {
                 return exitCode;
             }

@@ -3,6 +3,7 @@
 #include "dxdriver/EngineImpl.h"
 #include "dxdriver/LockedArea.h"
 #include "dxdriver/PngDecoder.h"
+#include "engine/ErrorReport.h"
 #include "engine/Exception.h"
 #include "engine/InputStream.h"
 #include "engine/Ref.h"
@@ -16,9 +17,12 @@
 namespace dxdriver {
 
 void logUnhandledException(const char* text, const char* kind) {
-    // Standard error as well: a start-up that fails before the log has its folder leaves no file.
-    std::fprintf(stderr, "UNHANDLED %s EXCEPTION\n%s\n", kind, text);
-    std::fflush(stderr);
+    // Standard error as well: a start-up that fails before the log has its folder leaves no file. A fatal
+    // report that ends the program has said its text there already, with its box.
+    if (!engine::wasReportShown(text)) {
+        std::fprintf(stderr, "UNHANDLED %s EXCEPTION\n%s\n", kind, text);
+        std::fflush(stderr);
+    }
     engine::Engine* engine = engine::gEngine;
     if (engine == nullptr) {
         return;
@@ -91,11 +95,48 @@ int EngineImpl::run(const std::string& commandLine, ApplicationFactory factory) 
     } else {
         m_application->init(this);
     }
+    endOnFatalReport();
     prepareMainLoop();
     const int exitCode = runMainLoop();
     shutdown();
     releaseWindow();
     return exitCode;
+}
+
+void EngineImpl::onErrorReported(const char*, unsigned int, engine::ERROR_ACTION action, const std::string& text) {
+    // A report that shows its box is fatal: the program ends even when its exception is caught on the way.
+    if ((action & engine::kErrorShowBox) == 0) {
+        return;
+    }
+    const std::lock_guard lock(m_reportMutex);
+    if (!m_fatalReported) {
+        m_fatalReport = text;
+        m_fatalReported = true;
+        m_reportsWaiting = true;
+    }
+}
+
+void EngineImpl::endOnFatalReport() {
+    if (!m_reportsWaiting) {
+        return;
+    }
+    std::vector<std::pair<std::string, std::string>> boxes;
+    bool fatal = false;
+    std::string text;
+    {
+        const std::lock_guard lock(m_reportMutex);
+        boxes.swap(m_pendingBoxes);
+        fatal = m_fatalReported;
+        text = m_fatalReport;
+        m_reportsWaiting = fatal;
+    }
+    for (const auto& [caption, boxText] : boxes) {
+        messageBox(caption.c_str(), "%s", boxText.c_str());
+    }
+    // Left as the exception that escapes the run, as a report nobody caught leaves: logged and exit code -1.
+    if (fatal) {
+        throw engine::Exception(text);
+    }
 }
 
 void EngineImpl::createApplication(ApplicationFactory factory) {

@@ -52,11 +52,11 @@ void LogFile::create() {
         return;
     }
     const UtcTime now = m_utc();
-    put("Log file created at\r\n");
+    put("Log file created at\n");
     put(formatLongDate(now));
-    put("\r\n");
+    put("\n");
     put(formatTimeOfDay(now));
-    put("\r\n\r\n");
+    put("\n\n");
     put(m_pending);
     m_pending.clear();
     m_pending.shrink_to_fit();

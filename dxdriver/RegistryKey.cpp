@@ -78,12 +78,36 @@ RegistryKey::~RegistryKey() {
     close();
 }
 
+namespace {
+
+std::mutex gUserStoreLock;
+// What the player is to be told about the opening of the current user's store; empty once told.
+std::string gStoreNotice;
+
+std::string noticeFor(const std::string& path, const plat::KeyStore::ProgramStore& opened) {
+    std::string text;
+    if (!opened.movedTo.empty()) {
+        text = "The settings file " + path + " was damaged, so it has been moved to " + opened.movedTo;
+    }
+    if (opened.copied) {
+        text = "The settings in " + path +
+               " can be read but not changed, so the game keeps changes to them only until it ends.";
+    } else if (opened.inMemory) {
+        text += text.empty() ? "The settings cannot be kept in " + path : "; no new settings can be kept there";
+        text += ", so the game starts with its default settings and keeps changes only until it ends.";
+    } else {
+        text += " and the game starts with new settings.";
+    }
+    return text + "\n\n(" + opened.problem + ")";
+}
+
+} // namespace
+
 plat::KeyStore::OpenResult RegistryKey::userStore() {
     // One connection for the process, opened again only when the data home moves (tests move it).
-    static std::mutex mutex;
     static std::shared_ptr<plat::KeyStore> store;
     static std::string storePath;
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(gUserStoreLock);
     const plat::PathResult path = plat::KeyStore::defaultPath();
     if (!path.ok()) {
         return {nullptr, path.error};
@@ -91,10 +115,23 @@ plat::KeyStore::OpenResult RegistryKey::userStore() {
     if (store && storePath == path.path) {
         return {store, {}};
     }
-    plat::KeyStore::OpenResult opened = plat::KeyStore::open(path.path);
+    // Checked as it opens: a damaged store is moved aside for a fresh one, and a store that cannot be kept at
+    // all gives way to one in memory, so that the program always starts with its settings somewhere.
+    const plat::KeyStore::ProgramStore opened = plat::KeyStore::openForProgram(path.path);
     store = opened.store;
     storePath = path.path;
-    return opened;
+    if (!opened.problem.empty()) {
+        gStoreNotice = noticeFor(path.path, opened);
+    }
+    if (!store) {
+        return {nullptr, opened.problem};
+    }
+    return {store, {}};
+}
+
+std::string RegistryKey::takeStoreNotice() {
+    std::lock_guard lock(gUserStoreLock);
+    return std::exchange(gStoreNotice, std::string());
 }
 
 bool RegistryKey::isHiddenName(const std::string& name) {

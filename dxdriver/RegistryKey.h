@@ -75,9 +75,12 @@ public:
     // Stores the transient strings, first name first.
     void flushTransients();
 
-    // The current user's store at plat::KeyStore::defaultPath(), opened at its first use and kept for the
-    // process; a failure is tried again at the next call.
+    // The current user's store at plat::KeyStore::defaultPath(), opened at its first use through
+    // plat::KeyStore::openForProgram and kept for the process; a failure is tried again at the next call.
     static plat::KeyStore::OpenResult userStore();
+    // What the player should be told about the opening of that store (a damaged file moved aside, settings
+    // kept in memory only), once: empty when all went well or it was taken before.
+    static std::string takeStoreNotice();
     // Names of three or more characters that begin with "__".
     static bool isHiddenName(const std::string& name);
     // The digest "__verify" holds for a key's listed values; nothing when none is listed.

@@ -3,6 +3,7 @@
 #include "engine/DrawContext.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace engine {
 
@@ -108,11 +109,12 @@ void DrawContext::drawText(const char* text, float x, float y) {
             penX += scale.x * static_cast<float>(font->spaceWidth);
             continue;
         }
-        const float gx = penX + scale.x * static_cast<float>(font->a[code] - font->leftOverlap);
+        // Metrics come from data: summed in 64 bits, so absurd values cannot overflow.
+        const float gx = penX + scale.x * static_cast<float>(int64_t{font->a[code]} - font->leftOverlap);
         if (font->image) {
             drawImage(font->image.get(), &glyph, gx, penY);
         }
-        penX = gx + scale.x * static_cast<float>(font->b[code] + font->c[code] - font->rightOverlap);
+        penX = gx + scale.x * static_cast<float>(int64_t{font->b[code]} + font->c[code] - font->rightOverlap);
     }
 }
 

@@ -1,6 +1,7 @@
 // The engine operations that need no platform: resources, XML with context, the named caches.
 #include "engine/Engine.h"
 
+#include "engine/DataWarning.h"
 #include "engine/ErrorReport.h"
 #include "engine/Exception.h"
 #include "engine/Font.h"
@@ -9,6 +10,9 @@
 #include "engine/ResourceManager.h"
 #include "engine/Surface.h"
 #include "engine/XmlParser.h"
+
+#include <mutex>
+#include <set>
 
 namespace engine {
 
@@ -27,7 +31,23 @@ private:
     Engine& m_engine;
 };
 
-Engine::Engine() : m_resources(new ResourceManager()), m_errorOutput(std::make_unique<ErrorOutput>(*this)) {
+// The names of fonts that could not be loaded, each warned about once: a missing font is asked for by every
+// text that names it.
+class Engine::FontWarnings {
+public:
+    bool firstFor(const std::string& name) {
+        const std::lock_guard lock(m_lock);
+        return m_told.insert(name).second;
+    }
+
+private:
+    std::mutex m_lock;
+    std::set<std::string> m_told;
+};
+
+Engine::Engine()
+    : m_resources(new ResourceManager()), m_errorOutput(std::make_unique<ErrorOutput>(*this)),
+      m_fontWarnings(std::make_unique<FontWarnings>()) {
     setErrorOutput(m_errorOutput.get());
 }
 
@@ -118,8 +138,19 @@ Ref<Surface> Engine::getFileImage(const std::string& path) {
 }
 
 Ref<Font> Engine::getFont(const std::string& name) {
-    return fontCache.findOrCreate(
+    Ref<Font> font = fontCache.findOrCreate(
         name, [&] { return createFont(name); }, false);
+    if (!font && !name.empty() && m_fontWarnings->firstFor(name)) {
+        // The place of the file that names the font is added when a parse is in progress.
+        if (ResourceManager::toRelativePath(name).empty()) {
+            dataWarningf("FONT \"%s\" NOT LOADED: NOT A RELATIVE PATH INSIDE THE CONTENT FOLDER", name.c_str());
+        } else if (!resourceExists(name)) {
+            dataWarningf("FONT \"%s\" NOT LOADED: NO SUCH FILE", name.c_str());
+        } else {
+            dataWarningf("FONT \"%s\" NOT LOADED: THE FILE CANNOT BE READ AS A FONT", name.c_str());
+        }
+    }
+    return font;
 }
 
 Ref<Font> Engine::getFileFont(const std::string& path) {

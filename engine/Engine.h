@@ -111,7 +111,8 @@ public:
     virtual bool parseXmlFile(const std::string& path, DocHandler* handler);
 
     // Images, fonts and sounds. Images and fonts are cached by name; the caller takes its own
-    // reference through the returned Ref.
+    // reference through the returned Ref. A font that cannot be loaded (missing, refused by the
+    // resource rules, unreadable) is null, with one data warning per name that says why.
     virtual Ref<Surface> getImage(const std::string& name);
     virtual Ref<Surface> getFileImage(const std::string& path);
     virtual Ref<Font> getFont(const std::string& name);
@@ -194,9 +195,11 @@ public:
 
 private:
     class ErrorOutput;
+    class FontWarnings;
 
     Ref<ResourceManager> m_resources;
     std::unique_ptr<ErrorOutput> m_errorOutput;
+    std::unique_ptr<FontWarnings> m_fontWarnings;
     simplesound::SimpleSound* m_sound = nullptr;
     bool m_debugDraw = false;
 };

@@ -35,7 +35,15 @@ IErrorOutput& errorOutput() {
 
 thread_local int tXmlParseDepth = 0;
 
+std::mutex gShownLock;
+std::string gLastShown;
+
 } // namespace
+
+bool wasReportShown(const std::string& text) {
+    const std::lock_guard lock(gShownLock);
+    return !gLastShown.empty() && gLastShown == text;
+}
 
 IErrorOutput* setErrorOutput(IErrorOutput* output) {
     return gErrorOutput.exchange(output);
@@ -79,6 +87,10 @@ void reportError(const char* file, unsigned int line, ERROR_ACTION action, const
     }
 
     if (action & kErrorShowBox) {
+        {
+            const std::lock_guard lock(gShownLock);
+            gLastShown = text;
+        }
         errorOutput().showMessageBox("FATAL ERROR!", text);
     }
     if (action & kErrorThrow) {

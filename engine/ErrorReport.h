@@ -41,6 +41,10 @@ IErrorOutput* setErrorOutput(IErrorOutput* output);
 
 [[noreturn]] void reportError(const char* file, unsigned int line, ERROR_ACTION action, const std::string& message);
 
+// Whether a report that showed its box carried exactly this text (its message with its location): an
+// exception that leaves the program with that text has been told to the player already.
+bool wasReportShown(const std::string& text);
+
 // The calling thread's depth of XML parses. While it is above 0 every report throws at once, so
 // the parse functions can add the file and place on the way out.
 int xmlParseDepth();

@@ -130,6 +130,7 @@ public:
             const int64_t decimalExponent =
                 (significantIntegerDigits > 0 ? significantIntegerDigits - 1 : -(leadingFractionZeros + 1)) + exponent;
             magnitude = decimalExponent > 0 ? FLT_MAX : 0.0f;
+            m_clamped = m_clamped || decimalExponent > 0;
         } else if (result.ec != std::errc() || result.ptr != p) {
             return false;
         }
@@ -138,9 +139,13 @@ public:
         return true;
     }
 
+    // Whether a number read so far lay beyond the float range and was clamped to its largest value.
+    bool clamped() const { return m_clamped; }
+
 private:
     const char* m_pos;
     const char* m_end;
+    bool m_clamped = false;
 };
 
 // Reads values as sscanf reads " %d , %d , ..." (or %f): a blank matches any run of white space,
@@ -148,7 +153,7 @@ private:
 // fails; the values not read keep what the caller put in. Returns how many were read; whole tells
 // whether the text held nothing else (after closing, when one is given).
 template <typename T, size_t N>
-int scanList(std::string_view text, std::array<T, N>& values, bool& whole, char closing = '\0') {
+int scanList(std::string_view text, std::array<T, N>& values, bool& whole, bool& clamped, char closing = '\0') {
     NumberScanner scanner(text);
     int count = 0;
     for (T& value : values) {
@@ -168,6 +173,7 @@ int scanList(std::string_view text, std::array<T, N>& values, bool& whole, char 
         scanner.skipChar(closing);
     }
     whole = count > 0 && scanner.atEnd();
+    clamped = scanner.clamped();
     return count;
 }
 
@@ -176,11 +182,21 @@ void warnNotNumbers(std::string_view key, const std::string& value) {
     dataWarningf("NOT A NUMBER: ATTRIBUTE \"%s\" = \"%s\"", std::string(key).c_str(), value.c_str());
 }
 
+// A number beyond the float range is clamped to its largest, as the engine has always read it; said, since
+// the value read is not the one written (a weight so clamped would take every draw of its pool).
+void warnClamped(std::string_view key, const std::string& value) {
+    dataWarningf("NUMBER OUT OF RANGE: ATTRIBUTE \"%s\" = \"%s\", CLAMPED TO %g", std::string(key).c_str(),
+                 value.c_str(), static_cast<double>(FLT_MAX));
+}
+
 template <typename T>
 T readNumber(std::string_view key, const std::string& value, T result) {
     NumberScanner scanner(value);
     if (!scanner.read(result) || !scanner.atEnd()) {
         warnNotNumbers(key, value);
+    }
+    if (scanner.clamped()) {
+        warnClamped(key, value);
     }
     return result;
 }
@@ -188,7 +204,10 @@ T readNumber(std::string_view key, const std::string& value, T result) {
 template <typename Container>
 auto lowerBound(Container& entries, std::string_view key) {
     return std::lower_bound(entries.begin(), entries.end(), key,
-                            [](const Params::Entry& entry, std::string_view wanted) { return entry.first < wanted; });
+                            [](const Params::Entry& entry, std::string_view wanted) {
+                                // Both as views: clang 14 cannot rewrite a string against a view through <=>.
+                                return std::string_view(entry.first) < wanted;
+                            });
 }
 
 struct AlignmentName {
@@ -328,9 +347,13 @@ RandomRange Params::getRange(std::string_view key, const RandomRange& def) const
     if (!value->empty() && value->front() == '(') {
         std::array<float, 2> ends{range.min, range.max};
         bool whole = false;
-        scanList(std::string_view(*value).substr(1), ends, whole, ')');
+        bool clamped = false;
+        scanList(std::string_view(*value).substr(1), ends, whole, clamped, ')');
         if (!whole) {
             warnNotNumbers(key, *value);
+        }
+        if (clamped) {
+            warnClamped(key, *value);
         }
         range.min = ends[0];
         range.max = ends[1];
@@ -348,9 +371,13 @@ Vector2<float> Params::getVector2f(std::string_view key, const Vector2<float>& d
     }
     std::array<float, 2> components{def.x, def.y};
     bool whole = false;
-    scanList(*value, components, whole);
+    bool clamped = false;
+    scanList(*value, components, whole, clamped);
     if (!whole) {
         warnNotNumbers(key, *value);
+    }
+    if (clamped) {
+        warnClamped(key, *value);
     }
     return {components[0], components[1]};
 }
@@ -362,7 +389,8 @@ Vector2<int> Params::getVector2i(std::string_view key, const Vector2<int>& def) 
     }
     std::array<int, 2> components{def.x, def.y};
     bool whole = false;
-    scanList(*value, components, whole);
+    bool clamped = false;
+    scanList(*value, components, whole, clamped);
     if (!whole) {
         warnNotNumbers(key, *value);
     }
@@ -376,7 +404,8 @@ Rect<int> Params::getRect(std::string_view key, const Rect<int>& def) const {
     }
     std::array<int, 4> edges{def.left, def.top, def.right, def.bottom};
     bool whole = false;
-    scanList(*value, edges, whole);
+    bool clamped = false;
+    scanList(*value, edges, whole, clamped);
     if (!whole) {
         warnNotNumbers(key, *value);
     }
@@ -390,7 +419,8 @@ Color Params::getColor(std::string_view key, const Color& def) const {
     }
     std::array<int, 4> channels{};
     bool whole = false;
-    const int count = scanList(*value, channels, whole);
+    bool clamped = false;
+    const int count = scanList(*value, channels, whole, clamped);
     if (!whole || count < 3) {
         warnNotNumbers(key, *value);
     }

@@ -50,13 +50,12 @@ void setError(std::string* error, std::string text) {
 bool messageBox(std::string_view caption, std::string_view text, SDL_Window* parent) {
     const std::string utf8Caption = utf8FromCp1252(caption);
     const std::string utf8Text = utf8FromCp1252(text);
-    if (canShowBox() &&
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, utf8Caption.c_str(), utf8Text.c_str(), parent) == 0) {
-        return true;
-    }
+    // Standard error has the words whether or not a box shows them, so that whoever started the program from
+    // a terminal can keep them; written first, as a box waits for its button.
     std::fprintf(stderr, "%s: %s\n", utf8Caption.c_str(), utf8Text.c_str());
     std::fflush(stderr);
-    return false;
+    return canShowBox() &&
+           SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, utf8Caption.c_str(), utf8Text.c_str(), parent) == 0;
 }
 
 std::string clipboardText() {

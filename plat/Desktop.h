@@ -9,9 +9,9 @@ struct SDL_Window;
 
 namespace plat {
 
-// A modal box with an OK button, over parent when one is given. Where no box can be shown, because there
-// is no display or the run is headless (SDL_VIDEODRIVER dummy or offscreen), the caption and text go to
-// standard error instead. True when a box was shown. Call it on the main thread.
+// A modal box with an OK button, over parent when one is given; no box is tried where none can be shown,
+// because there is no display or the run is headless (SDL_VIDEODRIVER dummy or offscreen). The caption and
+// text go to standard error either way. True when a box was shown. Call it on the main thread.
 bool messageBox(std::string_view caption, std::string_view text, SDL_Window* parent = nullptr);
 
 // The clipboard's text with the characters CP1252 cannot show dropped; empty when it holds no text.

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <optional>
 #include <sqlite3.h>
@@ -96,6 +97,39 @@ std::string checkStoreFile(const std::string& path, KeyStore::OpenMode mode) {
     if (!S_ISREG(info.st_mode)) {
         return "the store is not a regular file";
     }
+    return {};
+}
+
+// SQLite's word for a file that is no database, or one whose pages do not hold together (a truncated
+// store among them).
+bool isDamage(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+// Renames the damaged store at path, and the journal files beside it, to a free name beside it; returns that
+// name, or nothing with the reason in error. The journal files go too: left behind, SQLite would replay them
+// into the fresh store made in its place.
+std::string moveAside(const std::string& path, std::string& error) {
+    const std::string base = path + ".damaged-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    constexpr int kTries = 100;
+    for (int i = 0; i < kTries; ++i) {
+        const std::string aside = i == 0 ? base : base + "-" + std::to_string(i);
+        int code = 0;
+        if (!fs::renameNoReplace(path, aside, &error, &code)) {
+            if (code == EEXIST) {
+                continue;
+            }
+            return {};
+        }
+        for (const char* journal : {"-wal", "-shm"}) {
+            if (fs::entryKind(path + journal) != fs::EntryKind::Missing) {
+                fs::renameNoReplace(path + journal, aside + journal);
+            }
+        }
+        return aside;
+    }
+    error = "every name beside it is taken";
     return {};
 }
 
@@ -265,14 +299,76 @@ KeyStore::OpenResult KeyStore::open(const std::string& path, OpenMode mode) {
     if (rc != SQLITE_OK) {
         std::string error = "cannot open " + path + ": " + (db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close_v2(db);
+        return {nullptr, error, isDamage(rc)};
+    }
+    auto store = std::make_shared<KeyStore>(db, Private{});
+    const Status status = mode == OpenMode::Create ? store->prepareSchema(false) : store->checkSchema();
+    if (status != Status::Ok) {
+        return {nullptr, "cannot use " + path + ": " + lastFailure(), store->m_damaged};
+    }
+    return {std::move(store), {}};
+}
+
+KeyStore::OpenResult KeyStore::openInMemory(KeyStore* from) {
+    sqlite3* db = nullptr;
+    const int rc =
+        sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string error = std::string("cannot open a key store in memory: ") +
+                            (db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
         return {nullptr, error};
     }
     auto store = std::make_shared<KeyStore>(db, Private{});
-    const Status status = mode == OpenMode::Create ? store->prepareSchema() : store->checkSchema();
-    if (status != Status::Ok) {
-        return {nullptr, "cannot use " + path + ": " + lastFailure()};
+    if (from != nullptr) {
+        const std::lock_guard lock(from->m_mutex);
+        sqlite3_backup* copy = sqlite3_backup_init(db, "main", from->m_db, "main");
+        const int stepped = copy != nullptr ? sqlite3_backup_step(copy, -1) : sqlite3_errcode(db);
+        const int finished = sqlite3_backup_finish(copy);
+        if (stepped != SQLITE_DONE || finished != SQLITE_OK) {
+            return {nullptr, std::string("cannot copy the key store into memory: ") + sqlite3_errmsg(db)};
+        }
+    }
+    if (store->prepareSchema(true) != Status::Ok) {
+        return {nullptr, "cannot make a key store in memory: " + lastFailure()};
     }
     return {std::move(store), {}};
+}
+
+KeyStore::ProgramStore KeyStore::openForProgram(const std::string& path) {
+    ProgramStore result;
+    OpenResult opened = open(path);
+    if (opened.store) {
+        result.store = std::move(opened.store);
+        return result;
+    }
+    result.problem = opened.error;
+    if (opened.damaged) {
+        std::string error;
+        result.movedTo = moveAside(path, error);
+        if (result.movedTo.empty()) {
+            result.problem += "; it cannot be moved aside: " + error;
+        } else {
+            opened = open(path);
+            if (opened.store) {
+                result.store = std::move(opened.store);
+                return result;
+            }
+            result.problem += "; no new store can be made in its place: " + opened.error;
+        }
+    }
+    // A store that can still be read (in a folder that cannot be written, say) starts the one in memory.
+    if (!opened.damaged && result.movedTo.empty()) {
+        if (const OpenResult readable = open(path, OpenMode::Existing); readable.store) {
+            result.store = openInMemory(readable.store.get()).store;
+            result.copied = result.store != nullptr;
+        }
+    }
+    if (!result.store) {
+        result.store = openInMemory().store;
+    }
+    result.inMemory = true;
+    return result;
 }
 
 KeyStore::KeyStore(sqlite3* db, Private) : m_db(db) {}
@@ -287,8 +383,13 @@ KeyStore::~KeyStore() {
 KeyStore::Status KeyStore::failure(const char* what) {
     // Named with the file: the message reaches a log far from where the store was opened.
     const char* file = sqlite3_db_filename(m_db, "main");
-    tLastFailure =
-        std::string(what) + " in " + (file != nullptr ? file : "the key store") + ": " + sqlite3_errmsg(m_db);
+    if (file == nullptr) {
+        file = "the key store";
+    } else if (*file == '\0') {
+        file = "the key store in memory";
+    }
+    tLastFailure = std::string(what) + " in " + file + ": " + sqlite3_errmsg(m_db);
+    m_damaged = m_damaged || isDamage(sqlite3_extended_errcode(m_db));
     return Status::Failed;
 }
 
@@ -296,12 +397,12 @@ KeyStore::Status KeyStore::exec(const char* sql) {
     return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK ? Status::Ok : failure(sql);
 }
 
-KeyStore::Status KeyStore::prepareSchema() {
+KeyStore::Status KeyStore::prepareSchema(bool inMemory) {
     std::lock_guard lock(m_mutex);
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
     // WAL lets a dump tool read while the game writes; with it, NORMAL loses no commit when the process
-    // dies, only (at worst) the last ones when the machine does.
-    {
+    // dies, only (at worst) the last ones when the machine does. A store in memory has no file to share.
+    if (!inMemory) {
         Statement journal(*this, "PRAGMA journal_mode=WAL");
         const int rc = journal.step();
         if (rc != SQLITE_ROW) {
@@ -382,6 +483,7 @@ KeyStore::Status KeyStore::findHives() {
         find.bindBytes(1, foldName(kHiveNames[i]));
         if (find.step() != SQLITE_ROW) {
             tLastFailure = "the root keys are missing";
+            m_damaged = true;
             return Status::Failed;
         }
         (i == 0 ? m_localMachine : m_currentUser) = find.intColumn(0);

@@ -53,6 +53,23 @@ public:
     struct OpenResult {
         std::shared_ptr<KeyStore> store;
         std::string error;
+        // Without a store: the file is there but is no store at all (not a database, damaged, or one without
+        // its root keys), so nothing could ever read it as one. Other failures (a folder that cannot be
+        // written, a store of a newer layout, a lock held too long) leave this false.
+        bool damaged = false;
+    };
+
+    // What openForProgram found and did.
+    struct ProgramStore {
+        std::shared_ptr<KeyStore> store; // never null
+        // Why the store at the path could not be used as it was; empty when it could.
+        std::string problem;
+        // Where a damaged store was moved; empty when nothing was moved.
+        std::string movedTo;
+        // The store lives in memory only: nothing written to it outlives the process.
+        bool inMemory = false;
+        // The store in memory started as a copy of the one at the path, which could be read but not used.
+        bool copied = false;
     };
 
     // Key name components are at most this long, as in the registry.
@@ -62,6 +79,13 @@ public:
     static PathResult defaultPath();
 
     static OpenResult open(const std::string& path, OpenMode mode = OpenMode::Create);
+    // A store of this layout that lives in memory only, for a program that must run on without its file;
+    // it starts as a copy of from when one is given.
+    static OpenResult openInMemory(KeyStore* from = nullptr);
+    // The program's own store at path, checked as it is first opened. A file that is no store (damaged) is
+    // renamed aside with its journal files, never deleted, and a fresh store is made in its place; where no
+    // store can be kept at path at all, a store in memory stands in. Either way the program gets a store.
+    static ProgramStore openForProgram(const std::string& path);
 
 private:
     struct Private {};
@@ -120,7 +144,7 @@ public:
 private:
     class Statement;
 
-    Status prepareSchema();
+    Status prepareSchema(bool inMemory);
     // Refuses anything but a store of this layout, writing nothing.
     Status checkSchema();
     // The file's layout version in found; Failed for a layout newer than this one.
@@ -150,6 +174,8 @@ private:
     KeyId m_currentUser = kNoKey;
     int m_saveDepth = 0;
     bool m_saveFailed = false;
+    // Set by a failure that shows the file is no store: not a database, damaged, or without its root keys.
+    bool m_damaged = false;
 };
 
 } // namespace plat

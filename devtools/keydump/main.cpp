@@ -157,7 +157,11 @@ void dumpTree(KeyStore& store, KeyStore::KeyId root, const std::string& rootName
         pending.pop_back();
         if (current.key == KeyStore::kNoKey) {
             const std::string indent(static_cast<size_t>(std::min(current.depth, kMaxIndentLevels)) * 4, ' ');
-            std::printf("%s%s  (cannot be opened)\n", indent.c_str(), printable(current.name, false).c_str());
+            if (current.name.empty()) {
+                std::printf("%s(a key with an empty name, skipped)\n", indent.c_str());
+            } else {
+                std::printf("%s%s  (cannot be opened)\n", indent.c_str(), printable(current.name, false).c_str());
+            }
             ++counts.failures;
             continue;
         }
@@ -172,6 +176,12 @@ void dumpTree(KeyStore& store, KeyStore::KeyId root, const std::string& rootName
         }
         // Pushed last to first, so that the first sub-key is printed next.
         for (auto it = subKeys.rbegin(); it != subKeys.rend(); ++it) {
+            if (it->empty()) {
+                // No writer of the store makes one, so the file was changed by hand or damaged. Opened by its
+                // name it would be this key again, and the walk would never end.
+                pending.push_back({KeyStore::kNoKey, std::string(), current.depth + 1});
+                continue;
+            }
             KeyStore::KeyId sub = KeyStore::kNoKey;
             if (store.openKey(current.key, *it, sub) != KeyStore::Status::Ok) {
                 // Reported in its place among its siblings, as an entry with nothing below it.

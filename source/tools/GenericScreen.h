@@ -25,7 +25,7 @@ public:
     // Either may be null; show and hide may be the same object.
     virtual void setTransitions(Transition* show, Transition* hide);
     virtual void setDelay(float seconds) { m_delay = seconds; }
-    virtual void reset();
+    void reset() override;
     virtual void show();
     // keepInput leaves the screen in the scene's input layer.
     virtual void hide(bool keepInput);

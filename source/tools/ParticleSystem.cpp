@@ -152,17 +152,18 @@ float ParticleStream::opacityKeyValue(Particle& p, float t) const {
 
 void ParticleStream::buildParticles(const ParticleStreamDef& def) {
     const float f = (def.autoStop > 0.0f && def.autoStop < 1.5f) ? def.autoStop : 1.5f;
-    // In double, so that a huge rate or life saturates instead of overflowing.
-    const double wanted =
-        static_cast<double>(def.lifeTime.max) * static_cast<double>(def.emissionRate) * static_cast<double>(f) + 1.0;
-    if (!std::isfinite(wanted)) {
+    // In float, as the members are: in double, life 5 x rate 1 x 1.4 comes out a hair under 7 and the stream
+    // would get a slot fewer. A product past the float range is infinite, and saturates below as a huge one
+    // does; only a product that is no number at all is refused, before anything converts it.
+    const float wanted = def.lifeTime.max * def.emissionRate * f + 1.0f;
+    if (std::isnan(wanted)) {
         raiseDataError("particle stream \"%s\": pool size is not a finite number", def.imageRoot.c_str());
     }
-    int count = static_cast<int>(std::clamp(std::trunc(wanted), 0.0, static_cast<double>(kParticlePoolLimit) + 1.0));
+    int count = static_cast<int>(std::clamp(std::trunc(wanted), 0.0f, static_cast<float>(kParticlePoolLimit) + 1.0f));
     if (count > kParticlePoolLimit) {
         if (engine::gEngine) {
             engine::gEngine->logPrintf("WARNING: particle stream \"%s\": %.9g particles clamped to %d\n",
-                                       def.imageRoot.c_str(), wanted, kParticlePoolLimit);
+                                       def.imageRoot.c_str(), static_cast<double>(wanted), kParticlePoolLimit);
         }
         count = kParticlePoolLimit;
     }

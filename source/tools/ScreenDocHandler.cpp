@@ -8,6 +8,7 @@
 #include "engine/AnimatedImage.h"
 #include "engine/AnimationData.h"
 #include "engine/ClipPane.h"
+#include "engine/DataWarning.h"
 #include "engine/Engine.h"
 #include "engine/ErrorReport.h"
 #include "engine/Exception.h"
@@ -80,9 +81,11 @@ private:
     size_t m_end;
 };
 
+// A stored key may hold a zero byte (the parser keeps whatever a name holds), so the walk stops at the
+// wanted key's end as well as the stored one's.
 bool sameKey(const std::string& key, const char* lowerKey) {
     size_t i = 0;
-    while (i < key.size() && key[i] == lowerKey[i]) {
+    while (i < key.size() && lowerKey[i] != '\0' && key[i] == lowerKey[i]) {
         ++i;
     }
     return i == key.size() && lowerKey[i] == '\0';
@@ -317,6 +320,10 @@ void ScreenDocHandler::startElement(const std::string& name, const engine::Param
         readTable(attributes);
     } else if (name == "column") {
         readColumn(attributes);
+    } else if (name != "radioGroup" && name != "screen") {
+        // An included file's root arrives here as "screen". A misspelt element would otherwise vanish
+        // without a word; the place the warning names is the file and line it stands in.
+        dataWarningf("UNKNOWN LAYOUT ELEMENT <%s>: ITS CHILDREN ARE READ IN PLACE", name.c_str());
     }
     // "radioGroup", "column" outside a table and unknown names: their children are read in place.
 }

@@ -51,7 +51,13 @@ bool SoundMgr::addSound(const std::string& name, const std::string& file, int co
         return false;
     }
     if (!engine->loadSound(name, file)) {
-        engine->debugPrintf("Warning: sound file %s=%s missing or invalid\n", name.c_str(), file.c_str());
+        // Without a sound system (no device, or not started yet: the first theme loads before it) nothing could
+        // load, and the file is no reason for a warning, which the player would see on every start.
+        if (engine->getSound() == nullptr) {
+            engine->debugPrintf("Sound %s=%s not loaded: no sound system\n", name.c_str(), file.c_str());
+        } else {
+            engine->debugPrintf("Warning: sound file %s=%s missing or invalid\n", name.c_str(), file.c_str());
+        }
         return false;
     }
     const int clamped = std::clamp(count, kMinCount, kMaxCount);

@@ -148,7 +148,9 @@ Splat* SplatFactory::createSplat(const std::string& name, float x, float y, Spla
             splat->addChild(engine::Ref<engine::Image>(new engine::Image(surface)).get());
             splat->updateBounds();
         } else {
-            engine::gEngine->logPrintf("WARNING: USING THEMED SPLAT RESOURC WITH NO THEME! \"%s\"", key.c_str());
+            // The themed image is the name an author looks for, as the surface look-up above names it.
+            engine::gEngine->logPrintf("WARNING: USING THEMED SPLAT RESOURC WITH NO THEME! \"%s\"",
+                                       def->themedImageName.c_str());
         }
     }
     if (def->font) {

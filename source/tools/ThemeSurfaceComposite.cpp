@@ -25,7 +25,15 @@ engine::Surface* ThemeSurfaceComposite::build(Theme& theme) {
     } building{m_building};
 
     engine::Ref<engine::Surface> result;
-    for (const Layer& layer : m_layers) {
+    for (size_t i = 0; i < m_layers.size(); ++i) {
+        const Layer& layer = m_layers[i];
+        // A layer without an image (no "image" attribute, or a misspelt one) is a picture that cannot be
+        // found, told as a missing one is, with the composite and the layer named as well.
+        if (layer.image.empty()) {
+            const std::string files = theme.describe();
+            fatalErrorf("COULDN'T LOAD SURFACE FOR LAYER %zu OF COMPOSITE \"%s\" IN THEME %s: THE LAYER NAMES NO IMAGE",
+                        i + 1, m_name.c_str(), files.c_str());
+        }
         engine::Surface* const source = theme.getSurface(layer.image, false);
         if (!result) {
             // The layer's own surface is shared with every other user: it is copied, never changed.

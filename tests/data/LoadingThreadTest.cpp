@@ -88,6 +88,15 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
+    // How many workers have written their closing line.
+    int finishedRuns() {
+        int count = 0;
+        for (size_t at = engine.log.find("Load finished"); at != std::string::npos;
+             at = engine.log.find("Load finished", at + 1)) {
+            ++count;
+        }
+        return count;
+    }
     static bool holds(DataSet* set, const char* name) {
         return set && set->findItem(std::string("cellclass / ") + name) != nullptr;
     }
@@ -220,9 +229,14 @@ TEST_F(LoadingThreadTest, AnOwnerThatGoesAwayStopsItsWorkerFirst) {
         makeLoader({{"b.xml", "B", DataSetLoaderClass::kWait, false}, {"c.xml", "C", 0, false}});
     loader->start(1);
     waitUntilWaiting(*loader);
-    // Destroys the loader while its worker is held; the worker leaves before the loader's parts go.
+    // Destroys the loader while its worker is held; the worker leaves before the loader's parts go. Its last
+    // line is written on the way out, so it is in the log when the owner's end returns; the held jobs never ran.
     loader = nullptr;
+    EXPECT_EQ(finishedRuns(), 1);
+    EXPECT_EQ(engine.log.find("Starting Loading Job B"), std::string::npos);
+    EXPECT_EQ(engine.log.find("Starting Loading Job C"), std::string::npos);
 
+    // Destroyed while a job runs: the end waits for the job, which finishes, and for the worker to leave.
     DataSet::setThemeFactory(&makeGateTheme);
     engine::Ref<DataSetLoader> busy = makeLoader({{"look.xml", "Theme", 0, true}});
     busy->start(1);
@@ -232,6 +246,13 @@ TEST_F(LoadingThreadTest, AnOwnerThatGoesAwayStopsItsWorkerFirst) {
         openGate();
     });
     busy = nullptr;
+    EXPECT_EQ(finishedRuns(), 2);
+    EXPECT_NE(engine.log.find("Job Theme took"), std::string::npos);
+    {
+        const std::lock_guard guard(gate.lock);
+        EXPECT_TRUE(gate.open);
+        EXPECT_EQ(gate.files, std::vector<std::string>{"look.xml"});
+    }
     opener.join();
 }
 

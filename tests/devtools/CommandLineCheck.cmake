@@ -188,8 +188,9 @@ elseif(CASE STREQUAL "datadump_warnings")
     foreach(warning
             "warning: \"load\" WITHOUT \"file\" IN DATA-SET LOADER \"baseset\" LOADS NOTHING (XML File: config/datasets.xml, XML Location: near line 6, column "
             "warning: TWO DATA-SET LOADERS NAMED \"baseset\": THE SECOND REPLACES THE FIRST (XML File: config/datasets.xml, XML Location: near line 8, column "
-            "warning: NOT A NUMBER: ATTRIBUTE \"maxadvance\" = \"four\" (XML File: config/items.xml, XML Location: near line 7, column "
-            "warning: NOT A NUMBER: ATTRIBUTE \"weight\" = \"2x\" (XML File: config/items.xml, XML Location: near line 8, column "
+            "warning: NOT A NUMBER: ATTRIBUTE \"maxadvance\" = \"four\" (XML File: config/items.xml, XML Location: near line 8, column "
+            "warning: NOT A NUMBER: ATTRIBUTE \"weight\" = \"2x\" (XML File: config/items.xml, XML Location: near line 9, column "
+            "warning: NUMBER OUT OF RANGE: ATTRIBUTE \"weight\" = \"1e39\", CLAMPED TO 3.40282e+38 (XML File: config/items.xml, XML Location: near line 9, column "
             "warning: TWO ITEMS WHOSE NAMES DIFFER ONLY IN LETTER CASE IN DATA SET \"baseset\": \"cellclass / tiles.Ember\" IS REPLACED BY \"cellclass / tiles.ember\"")
         expect_in("${err}" "${warning}")
     endforeach()
@@ -197,7 +198,7 @@ elseif(CASE STREQUAL "datadump_warnings")
     expect(1 ${DATADUMP} --strict --root ${root})
     expect_in("${out}" "cellclass / tiles.ember\tcellclass\n")
     expect_in("${err}" "warning: NOT A NUMBER")
-    expect_in("${err}" "datadump: 5 warnings with --strict\n")
+    expect_in("${err}" "datadump: 6 warnings with --strict\n")
     # Clean content passes --strict.
     expect(0 ${DATADUMP} --strict --root ${FIXTURES}/data/content FernChapter)
 elseif(CASE STREQUAL "keydump_not_a_store")

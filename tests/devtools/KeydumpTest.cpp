@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sqlite3.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,13 +44,13 @@ protected:
     }
 
     // The deep chain takes a few seconds of work under the sanitizers, more on a busy machine.
-    static ChildProcess::Result keydump(const std::string& path) {
+    static ChildProcess::Result keydump(const std::string& path, int timeoutMs = 240000) {
         ChildProcess child([&](int output) {
             dup2(output, STDOUT_FILENO);
             execl(QUILLAMOOR_KEYDUMP, "keydump", path.c_str(), static_cast<char*>(nullptr));
             return 127;
         });
-        return child.finish(240000);
+        return child.finish(timeoutMs);
     }
 };
 
@@ -122,6 +123,36 @@ TEST_F(KeydumpTest, ADigestThatDoesNotMatchFailsTheDump) {
             EXPECT_NE(result.output.find("[digest matches]"), std::string::npos) << result.output;
         }
     }
+}
+
+// A key of empty name cannot be made through the store; one written into the file by other means is skipped
+// with a line of its own, rather than opened as its parent again and again, and fails the dump.
+TEST_F(KeydumpTest, AKeyOfEmptyNameIsSkippedWithALine) {
+    {
+        auto store = openStore();
+        ASSERT_TRUE(store);
+        KeyStore::KeyId key = KeyStore::kNoKey;
+        EXPECT_EQ(store->createKey(store->hive(KeyStore::Hive::CurrentUser), "Software\\\\x", key),
+                  KeyStore::Status::BadName);
+        create(*store, "Software");
+        setInt(*store, create(*store, "After"), "y", 2);
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(m_path.c_str(), &db), SQLITE_OK);
+    const char* const insert = "INSERT INTO keys(parent, name, fold) SELECT id, x'', x'' FROM keys"
+                               " WHERE name = CAST('Software' AS BLOB)";
+    EXPECT_EQ(sqlite3_exec(db, insert, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+
+    // A walk that never ends is stopped well before the deep chain's allowance.
+    const ChildProcess::Result result = keydump(m_path, 20000);
+    EXPECT_TRUE(result.exited) << "signal " << result.signal;
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(
+        result.output.find("    Software\n        (a key with an empty name, skipped)\n    After\n        y: int 2\n"),
+        std::string::npos)
+        << result.output;
+    EXPECT_EQ(result.errors, "keydump: 1 key or value could not be read\n");
 }
 
 // A FIFO where the store should be is refused at once instead of waited on.

@@ -28,7 +28,7 @@ using dxdrivertest::readFile;
 using testsupport::ChildProcess;
 using testsupport::TempFolder;
 
-const std::string kHeader = "Log file created at\r\n";
+const std::string kHeader = "Log file created at\n";
 
 // The address the children fault on: the page at 0 is never mapped.
 volatile std::uintptr_t gAddress = 16;
@@ -81,7 +81,7 @@ TEST(CrashReport, AFaultOnTheMainThreadIsReportedInTheLog) {
     EXPECT_EQ(result.exitCode, 255);
     const std::string log = readFile(folder / "game.log");
     ASSERT_EQ(log.rfind(kHeader, 0), 0u) << log;
-    EXPECT_EQ(log.substr(log.find("started")), "started\r\n" + accessReport("write to"));
+    EXPECT_EQ(log.substr(log.find("started")), "started\n" + accessReport("write to"));
     EXPECT_EQ(result.errors, accessReport("write to"));
 }
 
@@ -97,7 +97,7 @@ TEST(CrashReport, AFaultOnAnEngineThreadIsReportedInTheLog) {
     EXPECT_TRUE(result.exited) << "signal " << result.signal;
     EXPECT_EQ(result.exitCode, 255);
     const std::string log = readFile(folder / "game.log");
-    EXPECT_EQ(log.substr(log.find("started")), "started\r\n" + accessReport("read from"));
+    EXPECT_EQ(log.substr(log.find("started")), "started\n" + accessReport("read from"));
     EXPECT_EQ(result.errors, accessReport("read from"));
 }
 
@@ -145,7 +145,7 @@ TEST(CrashReport, AnAbortOrASentSignalIsReportedInTheLog) {
         EXPECT_TRUE(result.exited) << c.name << ", signal " << result.signal;
         EXPECT_EQ(result.exitCode, 255) << c.name;
         const std::string log = readFile(folder / "game.log");
-        EXPECT_EQ(log.substr(log.find("started")), "started\r\n" + report) << c.name;
+        EXPECT_EQ(log.substr(log.find("started")), "started\n" + report) << c.name;
         EXPECT_EQ(result.errors, report) << c.name;
     }
 }

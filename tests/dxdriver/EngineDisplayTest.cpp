@@ -61,8 +61,8 @@ TEST_F(DisplayTest, ADisplayLostInAWindowIsSetUpAgainWithoutLosingAFrame) {
     EXPECT_EQ(run("-log"), 0);
     EXPECT_EQ(restoresAfter, 1);
     EXPECT_EQ(drawnFrames, range(0, 4));
-    EXPECT_NE(runLog().find("Primary surface lost; must take down display.\r\n"
-                            "No primary surface; must setup display.\r\n"),
+    EXPECT_NE(runLog().find("Primary surface lost; must take down display.\n"
+                            "No primary surface; must setup display.\n"),
               std::string::npos)
         << runLog();
 }
@@ -268,7 +268,7 @@ TEST_F(DisplayTest, AWindowTheDesktopCannotHoldComesUpInFullScreenOrWithoutFrame
     EXPECT_EQ(run("-log"), 0);
     EXPECT_EQ(drawnFrames, range(0, 1));
     EXPECT_NE(runLog().find("The desktop cannot hold the window, and full screen failed: setupFullScreen : the "
-                            "full-screen mode was refused.\r\n"),
+                            "full-screen mode was refused.\n"),
               std::string::npos)
         << runLog();
 }
@@ -308,8 +308,8 @@ TEST_F(DisplayTest, WithoutARendererFramesGoToTheWindowSurface) {
     };
     EXPECT_EQ(run("-log"), 0);
     EXPECT_GE(framesShown, 3);
-    EXPECT_NE(runLog().find("Presenting through the renderer.\r\n"), std::string::npos);
-    EXPECT_NE(runLog().find("No renderer: presenting on the window surface.\r\n"), std::string::npos);
+    EXPECT_NE(runLog().find("Presenting through the renderer.\n"), std::string::npos);
+    EXPECT_NE(runLog().find("No renderer: presenting on the window surface.\n"), std::string::npos);
 }
 
 TEST_F(DisplayTest, ADisplayThatCannotBeMadeAtAllEndsTheRunWithItsReason) {
@@ -379,7 +379,7 @@ TEST_F(DisplayTest, ACaptureThatCannotBeWrittenIsLoggedAndTheGameGoesOn) {
     EXPECT_GE(frames.size(), 3u);
     const std::string log = runLog();
     for (const std::string& name : {folder + "missing/shot000.png", folder + std::string(300, 'x') + "000.png"}) {
-        EXPECT_NE(log.find("The screen capture " + name + " cannot be written: Unable to open file\r\n"),
+        EXPECT_NE(log.find("The screen capture " + name + " cannot be written: Unable to open file\n"),
                   std::string::npos)
             << log;
         EXPECT_FALSE(engine.nativeFileExists(name));
@@ -467,7 +467,7 @@ TEST_F(DisplayTest, TheTopOfTheCursorStackShowsWhileThePointerIsInside) {
     };
     EXPECT_EQ(run("-log"), 0);
     const std::string log = runLog();
-    const std::string line = "No cursor resource 42: the arrow stands in.\r\n";
+    const std::string line = "No cursor resource 42: the arrow stands in.\n";
     ASSERT_NE(log.find(line), std::string::npos) << log;
     EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << "the resource was looked for twice";
 }

@@ -1,5 +1,6 @@
-// Tests of the engine's log: the file's name and header, line endings, the length cut, the switch, a log
-// that must never be written through a link, and the line of a message that cannot be formatted.
+// Tests of the engine's log: the file's name and header, line endings, the length cut, the switch, warnings
+// and errors on standard error, a log that must never be written through a link, and the line of a message
+// that cannot be formatted.
 #include "dxdriver/LogFile.h"
 #include "plat/FileSystem.h"
 #include "tests/dxdriver/EngineImplFixture.h"
@@ -18,7 +19,7 @@ class EngineLogTest : public dxdrivertest::EngineImplFixture {};
 
 using testsupport::modeOf;
 
-const std::string kHeader = "Log file created at\r\nTuesday, December 17, 2024\r\n10:05:30 AM\r\n\r\n";
+const std::string kHeader = "Log file created at\nTuesday, December 17, 2024\n10:05:30 AM\n\n";
 
 TEST(LogFile, IsNamedAfterTheExecutableInTheFolder) {
     struct Case {
@@ -56,8 +57,8 @@ TEST(LogFile, TextFromBeforeThePathFollowsTheHeaderUpToItsLimit) {
         log.write(early.data() + early.size() / 2, early.size() - early.size() / 2);
         EXPECT_FALSE(log.isOpen());
         log.setPath(folder.path() + "/", "/opt/games/quillamoor");
-        log.write("late\r\n", 6);
-        EXPECT_EQ(dxdrivertest::readFile(folder / "quillamoor.log"), kHeader + std::string(c.kept, 'e') + "late\r\n")
+        log.write("late\n", 5);
+        EXPECT_EQ(dxdrivertest::readFile(folder / "quillamoor.log"), kHeader + std::string(c.kept, 'e') + "late\n")
             << c.early;
     }
 }
@@ -69,14 +70,14 @@ TEST(LogFile, ANewPathTakesOverFromTheOpenFile) {
     log.setPath(folder / "first/", "quillamoor");
     ASSERT_TRUE(plat::fs::createFolders(folder / "first"));
     ASSERT_TRUE(plat::fs::createFolders(folder / "second"));
-    log.write("one\r\n", 5);
+    log.write("one\n", 4);
     log.setPath(folder / "second/", "quillamoor");
-    log.write("two\r\n", 5);
+    log.write("two\n", 4);
     // The same path again keeps the file it has.
     log.setPath(folder / "second/", "quillamoor");
-    log.write("three\r\n", 7);
-    EXPECT_EQ(dxdrivertest::readFile(folder / "first/quillamoor.log"), kHeader + "one\r\n");
-    EXPECT_EQ(dxdrivertest::readFile(folder / "second/quillamoor.log"), kHeader + "two\r\nthree\r\n");
+    log.write("three\n", 6);
+    EXPECT_EQ(dxdrivertest::readFile(folder / "first/quillamoor.log"), kHeader + "one\n");
+    EXPECT_EQ(dxdrivertest::readFile(folder / "second/quillamoor.log"), kHeader + "two\nthree\n");
 }
 
 // A log that cannot be made says so once on standard error, naming its folder and the reason; the
@@ -87,8 +88,8 @@ TEST(LogFile, ALogThatCannotBeMadeIsSaidOnceOnStandardError) {
     testsupport::ChildProcess child([&](int) {
         dxdriver::LogFile log;
         log.setPath(folder / "file/", "game");
-        log.write("one\r\n", 5);
-        log.write("two\r\n", 5);
+        log.write("one\n", 4);
+        log.write("two\n", 4);
         return log.isOpen() ? 1 : 0;
     });
     const testsupport::ChildProcess::Result result = child.finish();
@@ -104,29 +105,25 @@ TEST(EngineLog, LinesFromBeforeTheLogHasAFolderReachIt) {
     engine.setLogPath(folder.path() + "/", "/opt/games/quillamoor");
     engine.logPrintf("started\n");
     EXPECT_EQ(dxdrivertest::readFile(folder / "quillamoor.log"),
-              kHeader + "No data folder, using the current folder: none here\r\nstarted\r\n");
+              kHeader + "No data folder, using the current folder: none here\nstarted\n");
 }
 
-TEST_F(EngineLogTest, LogLinesGetCarriageReturnsAfterTheHeader) {
+// Lines end as this platform's text files do: a line feed alone, never the carriage return before it.
+TEST_F(EngineLogTest, LogLinesEndWithALineFeedAloneAfterTheHeader) {
     engine.logPrintf("first\nsecond %d\n\n", 2);
     engine.debugPrintf("%s", "third\n");
-    EXPECT_EQ(logText(), kHeader + "first\r\nsecond 2\r\n\r\nthird\r\n");
+    EXPECT_EQ(logText(), kHeader + "first\nsecond 2\n\nthird\n");
     EXPECT_EQ(modeOf(engine.getLogPath()), 0600);
 }
 
-TEST_F(EngineLogTest, LongLinesAreCutAndNewlinesCannotOverflow) {
+TEST_F(EngineLogTest, LongLinesAreCut) {
     const std::string line(3000, 'x');
     engine.logPrintf("%s", line.c_str());
     EXPECT_EQ(logText(), kHeader + std::string(2047, 'x'));
 
-    // Every character a line feed: each gains a carriage return.
     const std::string feeds(3000, '\n');
     engine.logPrintf("%s", feeds.c_str());
-    std::string expected = kHeader + std::string(2047, 'x');
-    for (int i = 0; i < 2047; ++i) {
-        expected += "\r\n";
-    }
-    EXPECT_EQ(logText(), expected);
+    EXPECT_EQ(logText(), kHeader + std::string(2047, 'x') + std::string(2047, '\n'));
 }
 
 std::string formatWith(dxdriver::EngineImpl& engine, const char* format, ...) {
@@ -141,7 +138,7 @@ TEST_F(EngineLogTest, AMessageThatCannotBeFormattedComesBackAsItIsWithALogLine) 
     EXPECT_EQ(formatWith(engine, "%2 has %1!d! stars", 3, "Ivy"), "Ivy has 3 stars");
     EXPECT_EQ(formatWith(engine, "%2 is there without %%1", "Ivy", "Tam"), "%2 is there without %%1");
     EXPECT_EQ(logText(), kHeader + "Failed to format message: the format uses %2 but not %1, so the arguments "
-                                   "after it cannot be found\r\n");
+                                   "after it cannot be found\n");
     // No string resources: nothing to fill.
     EXPECT_EQ(engine.formatResourceString(7, "Ivy"), "");
 }
@@ -157,7 +154,7 @@ TEST_F(EngineLogTest, NothingIsWrittenWhileLoggingIsOffOrBeforeThePathIsSet) {
     engine.parseCommandLine("-log");
     EXPECT_TRUE(engine.isLogging());
     engine.logPrintf("shown\n");
-    EXPECT_EQ(logText(), kHeader + "shown\r\n");
+    EXPECT_EQ(logText(), kHeader + "shown\n");
 
     for (const char* line : {"", "-s", "/TORNQUIL"}) {
         engine.parseCommandLine(line);
@@ -167,6 +164,27 @@ TEST_F(EngineLogTest, NothingIsWrittenWhileLoggingIsOffOrBeforeThePathIsSet) {
     dxdriver::EngineImpl unplaced;
     unplaced.logPrintf("nowhere\n");
     EXPECT_TRUE(unplaced.getLogPath().empty());
+}
+
+// Warnings and errors reach standard error whether or not the log is kept; other lines never do, nor a line
+// whose whole text comes from an argument (a fatal report's, which its box tells).
+TEST_F(EngineLogTest, WarningsAndErrorsReachStandardErrorWithOrWithoutTheLog) {
+    for (const bool logging : {false, true}) {
+        SCOPED_TRACE(logging ? "logging" : "not logging");
+        engine.setLogging(logging);
+        testing::internal::CaptureStderr();
+        engine.debugPrintf("WARNING: %s\n", "a data warning");
+        engine.logPrintf("Error: Cannot find splat definition. \"%s\"\n", "gone");
+        engine.tracePrintf("\nwarning in lower case\n");
+        engine.logPrintf("loaded %d files\n", 3);
+        engine.logPrintf("%s", "ERROR told elsewhere\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "WARNING: a data warning\nError: Cannot find splat definition. \"gone\"\n\nwarning in lower case\n");
+    }
+    // The log has every line once, from the turn it was kept.
+    EXPECT_EQ(logText(),
+              kHeader + "WARNING: a data warning\nError: Cannot find splat definition. \"gone\"\n\nwarning in lower "
+                        "case\nloaded 3 files\nERROR told elsewhere\n");
 }
 
 TEST_F(EngineLogTest, ALinkAtTheLogsNameIsNotFollowed) {
@@ -190,10 +208,10 @@ TEST_F(EngineLogTest, LinesFromSeveralThreadsStayWhole) {
         thread.join();
     }
     const std::string text = logText().substr(kHeader.size());
-    ASSERT_EQ(text.size(), 4u * 50u * std::string("thread 0 line 00\r\n").size());
-    for (size_t at = 0; at < text.size(); at += 18) {
+    ASSERT_EQ(text.size(), 4u * 50u * std::string("thread 0 line 00\n").size());
+    for (size_t at = 0; at < text.size(); at += 17) {
         EXPECT_EQ(text.compare(at, 7, "thread "), 0) << at;
-        EXPECT_EQ(text.compare(at + 16, 2, "\r\n"), 0) << at;
+        EXPECT_EQ(text.compare(at + 16, 1, "\n"), 0) << at;
     }
 }
 

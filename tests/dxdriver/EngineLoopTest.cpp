@@ -234,7 +234,7 @@ TEST_F(LoopTest, ANewTargetRatePacesFromTheNextFrameAndTheAverageFollows) {
     EXPECT_EQ(run("-log"), 0);
     EXPECT_GE(ring(5).getSample(0), 2184);
     EXPECT_NEAR(engine.getAverageFps(), 30.0f, 0.5f);
-    EXPECT_NE(runLog().find("targetFPS: 30\r\n"), std::string::npos);
+    EXPECT_NE(runLog().find("targetFPS: 30\n"), std::string::npos);
 }
 
 class MinimiseTest : public LoopTest, public testing::WithParamInterface<bool> {};

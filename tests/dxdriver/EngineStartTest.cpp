@@ -1,6 +1,7 @@
 // The run's start-up road: the switches on the command line, the single instance, an application without a
 // title, and how the run ends.
 #include "dxdriver/EngineImpl.h"
+#include "engine/ErrorReport.h"
 #include "engine/Exception.h"
 #include "plat/InstanceLock.h"
 #include "plat/VersionInfo.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace dxdrivertest {
@@ -85,10 +87,62 @@ TEST_F(RunFixture, AnApplicationWithoutATitleIsAnInvalidConfiguration) {
     }
     EXPECT_EQ(windowsMade, 0);
     // The report forces logging on, and an engine exception has the empty kind.
-    EXPECT_NE(logText().find("------------------------\r\nUNHANDLED  EXCEPTION\r\n------------------------\r\n"
-                             "Invalid configuration.\r\n------------------------\r\n"),
+    EXPECT_NE(logText().find("------------------------\nUNHANDLED  EXCEPTION\n------------------------\n"
+                             "Invalid configuration.\n------------------------\n"),
               std::string::npos)
         << logText();
+}
+
+// A fatal report ends the run even when its exception is caught on the way (a layout's reader catches it, a
+// loading thread keeps it), from whichever thread it came: its box shows once, on the main thread, and its
+// text leaves the run as the exception the process entry reports, without saying it again.
+class FatalReportTest : public RunFixture {
+protected:
+    void expectTheRunToEnd(bool otherThread) {
+        const std::string text = "PNG: unexpected end of file in a.png";
+        onFrame = [&](const engine::UpdateContext& context) {
+            if (context.frameNumber != 2) {
+                return;
+            }
+            const auto report = [&] {
+                try {
+                    fatalErrorf("%s", text.c_str());
+                } catch (const engine::Exception&) {
+                }
+            };
+            if (otherThread) {
+                std::thread(report).join();
+            } else {
+                report();
+            }
+        };
+        std::string escaped;
+        try {
+            run();
+            ADD_FAILURE() << "the run went on";
+        } catch (const engine::Exception& e) {
+            escaped = e.what();
+        }
+        EXPECT_EQ(escaped, text);
+        EXPECT_LE(frames.size(), 4u) << "the run ends at the loop's next pass";
+        // The window stays with the engine that the exception left.
+        ASSERT_NE(window, nullptr);
+        ASSERT_EQ(window->messages().size(), 1u);
+        EXPECT_EQ(window->messages()[0].caption, "FATAL ERROR!");
+        EXPECT_EQ(window->messages()[0].text, text);
+        testing::internal::CaptureStderr();
+        dxdriver::logUnhandledException(escaped.c_str(), "");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(app->steps.back(), "init") << "no shutdown after a fatal report";
+    }
+};
+
+TEST_F(FatalReportTest, OnTheMainThread) {
+    expectTheRunToEnd(false);
+}
+
+TEST_F(FatalReportTest, OnAnotherThread) {
+    expectTheRunToEnd(true);
 }
 
 TEST_F(RunFixture, TheRunEndsWithTheQuitCodeAndShutsDownInOrder) {

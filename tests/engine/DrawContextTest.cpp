@@ -161,6 +161,16 @@ TEST_F(DrawTextTest, MissingCharactersAdvanceByTheScaledSpaceWidth) {
     EXPECT_FLOAT_EQ(xs[1] - xs[0], 3.0f * (6 + 1 - 2) + 3.0f * 4 + 3.0f * (2 - 1));
 }
 
+// Metrics read from a font file may be absurd: the pen moves by their true sum, without overflowing.
+TEST_F(DrawTextTest, AbsurdMetricsMoveThePenWithoutOverflowing) {
+    font->rightOverlap = -2147483647 - 1;
+    font->addGlyph('C', 2147483647, 2147483647, 2147483647);
+    ctx->drawText("CA");
+    const std::vector<float> xs = glyphXs();
+    ASSERT_EQ(xs.size(), 2u);
+    EXPECT_FLOAT_EQ(xs[1], (2147483647.0f - 1.0f) + (4294967294.0f + 2147483648.0f) + (2 - 1));
+}
+
 TEST_F(DrawTextTest, NoFontOrNoTextDrawsNothing) {
     ctx->drawChar('A');
     EXPECT_EQ(ctx->images().size(), 1u);

@@ -1,10 +1,14 @@
 // Bitmap fonts: glyph packing and text measuring.
 #include "engine/Font.h"
 
+#include "engine/AbstractDocHandler.h"
+#include "engine/Params.h"
+#include "engine/ParseXmlFile.h"
 #include "engine/Surface.h"
 #include "tests/support/TestEngine.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -65,6 +69,52 @@ TEST_F(FontTest, BrokenDescriptionsFailWithoutThrowing) {
     EXPECT_FALSE(font->load("fonts/broken.xml"));
     EXPECT_NE(engine.log.find("XML File: fonts/broken.xml\n"), std::string::npos) << engine.log;
     EXPECT_FALSE(font->load("fonts/absent.xml"));
+}
+
+// A font the engine cannot give is a data warning, once per name, that says why and names the file that asked
+// for it when one was being read.
+TEST_F(FontTest, AFontThatCannotBeLoadedIsOneWarningNamingIt) {
+    engine.addFile("fonts/broken.xml", "<font><glyph</font>");
+    struct Case {
+        const char* name;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"fonts/absent.xml", "WARNING: FONT \"fonts/absent.xml\" NOT LOADED: NO SUCH FILE\n"},
+        {"../fonts/f.xml",
+         "WARNING: FONT \"../fonts/f.xml\" NOT LOADED: NOT A RELATIVE PATH INSIDE THE CONTENT FOLDER\n"},
+        {"/etc/f.xml", "WARNING: FONT \"/etc/f.xml\" NOT LOADED: NOT A RELATIVE PATH INSIDE THE CONTENT FOLDER\n"},
+        {"fonts/broken.xml", "WARNING: FONT \"fonts/broken.xml\" NOT LOADED: THE FILE CANNOT BE READ AS A FONT\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.log.clear();
+        EXPECT_FALSE(engine.getFont(c.name));
+        EXPECT_FALSE(engine.getFont(c.name));
+        const size_t at = engine.log.find(c.warning);
+        EXPECT_NE(at, std::string::npos) << engine.log;
+        EXPECT_EQ(engine.log.find("WARNING: FONT", at + 1), std::string::npos) << "once: " << engine.log;
+    }
+    // No name, no font and nothing to say.
+    engine.log.clear();
+    EXPECT_FALSE(engine.getFont(""));
+    EXPECT_EQ(engine.log.find("WARNING"), std::string::npos) << engine.log;
+
+    // Asked for while a file is read, the warning names that file and the place.
+    engine.addFile("layout.xml", "<screen>\n<text font=\"fonts/gone.xml\"/></screen>");
+    struct FontAsker : engine::AbstractDocHandler {
+        void startElement(const std::string& name, const engine::Params& attributes) override {
+            if (name == "text") {
+                engine::gEngine->getFont(attributes.getString("font", ""));
+            }
+        }
+    };
+    const engine::Ref<FontAsker> asker(new FontAsker());
+    EXPECT_TRUE(engine::parseXmlFile("layout.xml", asker.get()));
+    EXPECT_NE(engine.log.find("WARNING: FONT \"fonts/gone.xml\" NOT LOADED: NO SUCH FILE (XML File: layout.xml, "
+                              "XML Location: near line 2"),
+              std::string::npos)
+        << engine.log;
 }
 
 } // namespace

@@ -264,6 +264,41 @@ TEST(ParamsTest, OutOfRangeNumbersSaturate) {
     });
 }
 
+// A float beyond its range reads as the largest one, with a warning: the value read is not the one written.
+TEST(ParamsTest, FloatsClampedToTheirRangeAreDataWarnings) {
+    using G = Getter;
+    struct Case {
+        Getter getter;
+        std::string text;
+        Value def;
+        bool warned;
+    };
+    const Case cases[] = {
+        {G::Float, "1e39", 7.5f, true},
+        {G::Float, "-1e39", 7.5f, true},
+        {G::Float, "340282346638528859811704183484516925440", 7.5f, false},
+        {G::Float, "1000e-50", 7.5f, false},
+        {G::Range, "(-1e39, 2)", kRange, true},
+        {G::Range, "1e39", kRange, true},
+        {G::Vector2f, "1, 1e40", Vector2<float>{9, 8}, true},
+        {G::Int, "99999999999", 7, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("text: \"" + c.text + "\"");
+        WarningRecorder recorder;
+        Params params;
+        params.set("V", c.text);
+        readWith(params, c.getter, c.def);
+        EXPECT_EQ(recorder.warnings.size(), c.warned ? 1u : 0u);
+    }
+    WarningRecorder recorder;
+    Params params;
+    params.set("Weight", "1e39");
+    EXPECT_EQ(params.getFloat("weight", 0.0f), FLT_MAX);
+    EXPECT_EQ(recorder.warnings, (std::vector<std::string>{"NUMBER OUT OF RANGE: ATTRIBUTE \"weight\" = \"1e39\", "
+                                                           "CLAMPED TO 3.40282e+38"}));
+}
+
 TEST(ParamsTest, KeysIgnoreCaseAndTheLastValueWins) {
     Params params;
     params.set("FontSize", "12");

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -125,6 +126,91 @@ TEST_F(KeyStoreTest, RefusesWhatItCannotUse) {
     ASSERT_EQ(symlink((m_folder / "elsewhere").c_str(), (m_folder / "linked.sqlite3").c_str()), 0);
     EXPECT_FALSE(KeyStore::open(m_folder / "linked.sqlite3").store);
     EXPECT_EQ(modeOf(m_folder / "elsewhere"), -1);
+}
+
+// The program's own store is checked as it opens: a file that is no store at all (text, random bytes, a
+// truncated store) is moved aside byte for byte, and a fresh store takes its place.
+TEST_F(KeyStoreTest, AProgramsDamagedStoreIsMovedAsideForAFreshOne) {
+    std::string random;
+    for (int i = 0; i < 5000; ++i) {
+        random += static_cast<char>((i * 7919 + 13) % 251);
+    }
+    struct Case {
+        const char* name;
+        bool truncatedStore; // else the bytes below
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"text", false, "this is no key store\n"},
+        {"random bytes", false, random},
+        {"a truncated store", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(plat::fs::createFolders(m_folder / "data/quillamoor"));
+        if (c.truncatedStore) {
+            {
+                auto store = openStore();
+                ASSERT_TRUE(store);
+                for (int i = 0; i < 200; ++i) {
+                    setInt(*store, create(*store, "key" + std::to_string(i)), "value", i);
+                }
+            }
+            ASSERT_EQ(truncate(m_path.c_str(), 4096), 0);
+        } else {
+            m_folder.write("data/quillamoor/registry.sqlite3", c.bytes);
+        }
+        const std::string before = contents(m_path);
+
+        KeyStore::ProgramStore opened = KeyStore::openForProgram(m_path);
+        ASSERT_TRUE(opened.store) << opened.problem;
+        EXPECT_FALSE(opened.inMemory);
+        EXPECT_NE(opened.problem.find(m_path), std::string::npos) << opened.problem;
+        ASSERT_EQ(opened.movedTo.rfind(m_path + ".damaged-", 0), 0u) << opened.movedTo;
+        EXPECT_EQ(contents(opened.movedTo), before);
+        setInt(*opened.store, create(*opened.store, "Fresh"), "kept", 5);
+        opened.store.reset();
+
+        // The fresh store is an ordinary one, kept in the file.
+        auto again = openStore();
+        ASSERT_TRUE(again);
+        EXPECT_EQ(read(*again, find(*again, "Fresh"), "kept"), std::string("\x05\0\0\0", 4));
+        again.reset();
+        std::filesystem::remove_all(m_folder / "data");
+    }
+}
+
+// Where no store can be kept at the path, one in memory stands in and the path is left as it was; a store
+// that can still be read starts the one in memory as its copy.
+TEST_F(KeyStoreTest, AProgramsStoreThatCannotBeKeptGivesWayToOneInMemory) {
+    m_folder.write("file", "not a folder");
+    ASSERT_TRUE(plat::fs::createFolders(m_folder / "stores/folder.sqlite3"));
+    ASSERT_EQ(symlink((m_folder / "elsewhere").c_str(), (m_folder / "stores/linked.sqlite3").c_str()), 0);
+    for (const std::string& path : {m_folder / "file/quillamoor/registry.sqlite3", m_folder / "stores/folder.sqlite3",
+                                    m_folder / "stores/linked.sqlite3"}) {
+        SCOPED_TRACE(path);
+        KeyStore::ProgramStore opened = KeyStore::openForProgram(path);
+        ASSERT_TRUE(opened.store);
+        EXPECT_TRUE(opened.inMemory);
+        EXPECT_FALSE(opened.copied);
+        EXPECT_TRUE(opened.movedTo.empty());
+        EXPECT_FALSE(opened.problem.empty());
+        setInt(*opened.store, create(*opened.store, "Software"), "x", 1);
+        EXPECT_EQ(read(*opened.store, find(*opened.store, "Software"), "x"), std::string("\x01\0\0\0", 4));
+    }
+    EXPECT_EQ(contents(m_folder / "file"), "not a folder");
+    EXPECT_EQ(plat::fs::entryKind(m_folder / "stores/folder.sqlite3"), plat::fs::EntryKind::Folder);
+    EXPECT_EQ(plat::fs::entryKind(m_folder / "elsewhere"), plat::fs::EntryKind::Missing);
+
+    auto store = openStore();
+    ASSERT_TRUE(store);
+    setInt(*store, create(*store, "Software\\Game"), "score", 7);
+    KeyStore::OpenResult copy = KeyStore::openInMemory(store.get());
+    ASSERT_TRUE(copy.store) << copy.error;
+    const KeyStore::KeyId game = find(*copy.store, "Software\\Game");
+    EXPECT_EQ(read(*copy.store, game, "score"), std::string("\x07\0\0\0", 4));
+    setInt(*copy.store, game, "score", 8);
+    EXPECT_EQ(read(*store, find(*store, "Software\\Game"), "score"), std::string("\x07\0\0\0", 4));
 }
 
 // Links among the folders are the user's own arrangement and are followed: a data home behind a link, or a

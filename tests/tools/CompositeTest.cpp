@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <gmock/gmock.h>
+#include <string>
 
 namespace toolstest {
 namespace {
@@ -228,7 +229,7 @@ TEST_F(CompositeTest, GalleryMatchesGolden) {
     const engine::Ref<dxdriver::EngineSurface> picture =
         testsupport::renderTree(frame.get(), 344, 64, engine::Color(0.25f, 0.25f, 0.25f, 1.0f));
     const testsupport::GoldenResult result = testsupport::compareWithGolden(
-        *picture, QUILLAMOOR_FIXTURES "/composite_gallery.png", ".", "composite_gallery");
+        *picture, QUILLAMOOR_FIXTURES "/composite_gallery.png", QUILLAMOOR_TEST_OUTPUT, "composite_gallery");
     EXPECT_TRUE(result.same) << result.message;
 }
 
@@ -238,20 +239,22 @@ TEST(HeadlessRenderTest, MismatchWritesActualAndDiff) {
     const engine::Ref<dxdriver::EngineSurface> golden =
         testsupport::loadPng(QUILLAMOOR_FIXTURES "/composite_gallery.png");
     ASSERT_NE(golden, nullptr);
+    // Always written, so never into the folder the tests happen to be run from.
+    const std::string out = QUILLAMOOR_TEST_OUTPUT;
     EXPECT_TRUE(
-        testsupport::compareWithGolden(*golden, QUILLAMOOR_FIXTURES "/composite_gallery.png", ".", "same").same);
+        testsupport::compareWithGolden(*golden, QUILLAMOOR_FIXTURES "/composite_gallery.png", out, "same").same);
     golden->lockAll()->bits[5] ^= 0x00010000u;
     golden->unlock();
-    std::remove("changed_actual.png");
-    std::remove("changed_diff.png");
+    std::remove((out + "/changed_actual.png").c_str());
+    std::remove((out + "/changed_diff.png").c_str());
     const testsupport::GoldenResult result =
-        testsupport::compareWithGolden(*golden, QUILLAMOOR_FIXTURES "/composite_gallery.png", ".", "changed");
+        testsupport::compareWithGolden(*golden, QUILLAMOOR_FIXTURES "/composite_gallery.png", out, "changed");
     EXPECT_FALSE(result.same);
     EXPECT_THAT(result.message, HasSubstr("1 pixels differ"));
-    const engine::Ref<dxdriver::EngineSurface> diff = testsupport::loadPng("changed_diff.png");
+    const engine::Ref<dxdriver::EngineSurface> diff = testsupport::loadPng(out + "/changed_diff.png");
     ASSERT_NE(diff, nullptr);
     EXPECT_EQ(testsupport::pixelsOf(*diff)[5], 0xffff0000u);
-    const engine::Ref<dxdriver::EngineSurface> actual = testsupport::loadPng("changed_actual.png");
+    const engine::Ref<dxdriver::EngineSurface> actual = testsupport::loadPng(out + "/changed_actual.png");
     ASSERT_NE(actual, nullptr);
     EXPECT_EQ(testsupport::pixelsOf(*actual), testsupport::pixelsOf(*golden));
 }

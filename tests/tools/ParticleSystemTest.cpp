@@ -158,6 +158,7 @@ TEST_F(ParticleSystemTest, PoolSizes) {
         const char* system;
         const char* stream;
         int pool;
+        const char* life = "(1, 2)";
     } cases[] = {
         {"", "emitRate=\"5\"", 16},
         {"", "emitRate=\"5\" autoStop=\"0.5\"", 6},
@@ -165,9 +166,11 @@ TEST_F(ParticleSystemTest, PoolSizes) {
         {"", "emitRate=\"5\" maxParticles=\"1000000000\"", 16},
         {"", "emitRate=\"340282346638528859811704183484516925440\"", kParticlePoolLimit},
         {"", "emitRate=\"-5\"", 0},
+        // Formed in float: 5 x 1 x 1.4 is 7 there, a hair under it in double.
+        {"", "emitRate=\"1\" autoStop=\"1.4\"", 8, "5"},
     };
     for (const Case& c : cases) {
-        const auto system = systemOf(c.system, c.stream, "<particleLife lifeTime=\"(1, 2)\"/>");
+        const auto system = systemOf(c.system, c.stream, std::string("<particleLife lifeTime=\"") + c.life + "\"/>");
         EXPECT_EQ(system->getStream(0)->getPoolSize(), c.pool) << c.stream;
     }
     EXPECT_THAT(m_engine.log, HasSubstr("clamped to 2000"));

@@ -15,6 +15,7 @@
 #include "tools/ScreenDocHandler.h"
 #include "tools/TextItem.h"
 
+#include <gmock/gmock.h>
 #include <string>
 #include <vector>
 
@@ -340,6 +341,25 @@ TEST_F(ScreenLayoutTest, ImagesTextsAndTextSubReadTheirAttributes) {
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->getBounds(), (engine::Rect<float>(1.0f, 2.0f, 3.0f, 4.0f)));
     EXPECT_NE(m_engine.log.find("textSub \"box\""), std::string::npos);
+}
+
+// Names the reader does not know are read safely and told: an attribute name holding a zero byte matches no
+// attribute the reader asks for, and an element of an unknown name is a warning naming it and its file while
+// its children are read in place.
+TEST_F(ScreenLayoutTest, UnknownNamesAreReadSafelyAndTold) {
+    const Ref<ScreenLayout> layout =
+        loadBody(std::string("<text name=\"t\" font=\"f\" string") + '\0' +
+                 "zz=\"a\" x=\"1\"/><txet name=\"odd\"><rect name=\"inside\"/></txet><radioGroup/>");
+    TextItem* const text = layout->getTextItem("t", false);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->getString(), "");
+    EXPECT_EQ(text->getPosition().x, 1.0f);
+    EXPECT_NE(layout->getComponent("inside", false), nullptr);
+    EXPECT_THAT(m_engine.log, testing::HasSubstr("WARNING: UNKNOWN LAYOUT ELEMENT <txet>: ITS CHILDREN ARE READ IN "
+                                                 "PLACE (XML File: layouts/test.xml, XML Location: near line 1"));
+    // Known containers that build nothing of their own are no warning.
+    EXPECT_EQ(m_engine.log.find("<radioGroup>"), std::string::npos);
+    EXPECT_EQ(m_engine.log.find("<screen>"), std::string::npos);
 }
 
 TEST_F(ScreenLayoutTest, LoadFailuresNameTheFileAndTheChain) {

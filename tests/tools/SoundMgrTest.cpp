@@ -59,7 +59,9 @@ TEST_F(SoundMgrTest, WithoutASoundDeviceNothingLoadsOrPlaysAndNothingCrashes) {
     startSound(true);
     ASSERT_EQ(m_sound, nullptr);
     EXPECT_FALSE(m_mgr->addSound("blip", "sfx/blip.ogg", 4, 1.0f, 1.0f, 0));
-    EXPECT_NE(m_engine.log.find("Warning: sound file blip=sfx/blip.ogg missing or invalid"), std::string::npos);
+    // The file is not at fault: a line for the log, no warning.
+    EXPECT_NE(m_engine.log.find("Sound blip=sfx/blip.ogg not loaded: no sound system"), std::string::npos);
+    EXPECT_EQ(m_engine.log.find("Warning"), std::string::npos);
     EXPECT_FALSE(m_mgr->play("blip"));
 }
 

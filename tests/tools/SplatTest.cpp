@@ -57,7 +57,7 @@ TEST_F(SplatTest, ThemedPicturesComeFromTheFactorysTheme) {
     loadSplats(R"(<splat name="t"><resource type="themedimage" name="gem" pivot="upperleft"/></splat>)");
     Splat* bare = m_factory->createSplat("t", 100, 100, nullptr, 0);
     EXPECT_EQ(bare->getChildCount(), 0);
-    EXPECT_THAT(m_engine.log, HasSubstr("WARNING: USING THEMED SPLAT RESOURC WITH NO THEME! \"t\""));
+    EXPECT_THAT(m_engine.log, HasSubstr("WARNING: USING THEMED SPLAT RESOURC WITH NO THEME! \"gem\""));
 
     addPicture("gem.png", 6, 6, 0xff00ff00u);
     m_engine.addFile("themes/splat.xml", R"(<theme><image name="gem" fullPath="gem.png"/></theme>)");

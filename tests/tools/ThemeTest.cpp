@@ -200,6 +200,11 @@ TEST_F(ThemeTest, DegenerateThemeFiles) {
         {R"(<composite name="c"><surface image="later"/></composite><image name="later" file="a.png"/>)",
          "COULDN'T LOAD SURFACE \"later\""},
         {"<image name=\"missing file\"", "themes/t.xml"},
+        // A layer that names no image, first or later, lazy or not, is the missing picture's error.
+        {R"(<composite name="Bare"><surface imgae="a"/></composite>)",
+         "COULDN'T LOAD SURFACE FOR LAYER 1 OF COMPOSITE \"bare\" IN THEME \"themes/t.xml\": THE LAYER NAMES NO IMAGE"},
+        {R"(<image name="a" fullPath="img/own.png"/><composite name="c"><surface image="a"/><surface action="add"/></composite>)",
+         "LAYER 2 OF COMPOSITE \"c\" IN THEME \"themes/t.xml\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);

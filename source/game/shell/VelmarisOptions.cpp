@@ -6,15 +6,11 @@
 #include "engine/Engine.h"
 #include "engine/PersistSave.h"
 #include "plat/Cp1252.h"
-#include "plat/FileSystem.h"
-#include "plat/KeyStore.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
-#include <fstream>
 #include <set>
 #include <vector>
 
@@ -48,33 +44,6 @@ bool parseFloat(const std::string& text, float& value) {
     return true;
 }
 
-// A store file that SQLite cannot be holding (its header is not one) is damaged: it is moved aside, never
-// deleted, so the next start makes a fresh store and the player's old data can still be recovered by hand.
-void moveDamagedStoreAside() {
-    const plat::PathResult path = plat::KeyStore::defaultPath();
-    if (!path.ok() || plat::fs::entryKind(path.path) != plat::fs::EntryKind::File) {
-        return;
-    }
-    static constexpr char kHeader[] = "SQLite format 3";
-    char header[sizeof kHeader] = {};
-    std::ifstream file(path.path, std::ios::binary);
-    file.read(header, sizeof header);
-    const bool isStore = file.gcount() == static_cast<std::streamsize>(sizeof header) &&
-                         std::string(header, sizeof header) == std::string(kHeader, sizeof kHeader);
-    file.close();
-    if (isStore) {
-        return;
-    }
-    const std::string aside = path.path + ".damaged-" + std::to_string(static_cast<long long>(std::time(nullptr)));
-    std::string error;
-    if (plat::fs::renameNoReplace(path.path, aside, &error)) {
-        printLog("The settings store %s was damaged and has been moved to %s\n", path.path.c_str(), aside.c_str());
-    } else {
-        printLog("The settings store %s is damaged and could not be moved aside: %s\n", path.path.c_str(),
-                 error.c_str());
-    }
-}
-
 std::string hexId(uint64_t id) {
     char text[24];
     std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(id));
@@ -101,7 +70,6 @@ void VelmarisOptions::reportUnavailableStore() {
         return;
     }
     gToldOnce = true;
-    moveDamagedStoreAside();
     if (engine::gEngine != nullptr) {
         engine::gEngine->messageBox(kStoreUnavailableCaption, "%s", kStoreUnavailableText);
     }

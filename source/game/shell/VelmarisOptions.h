@@ -16,7 +16,8 @@ public:
         "Your settings could not be read, so the default settings are used and changes will not be kept "
         "until the game is started again.";
 
-    // Opens the application key; without one (store locked or damaged) the settings live in memory only.
+    // Opens the application key; without one the settings live in memory only. (A damaged or unwritable store
+    // is looked after where the store is opened: the key then lives in a store in memory.)
     VelmarisOptions();
     ~VelmarisOptions() override;
 

@@ -5,7 +5,6 @@
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 
-#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -124,14 +123,9 @@ TEST(OptionsTest, WithoutAnAppKeyTheSettingsLiveInMemoryAndThePlayerIsToldOnce) 
     EXPECT_FALSE(first->getSoundEnabled());
     loaded();
     EXPECT_EQ(engine.boxes.size(), 1u);
-    // Moved aside, never deleted.
-    EXPECT_FALSE(std::filesystem::exists(home / "quillamoor/registry.sqlite3"));
-    int aside = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(home / "quillamoor")) {
-        aside += entry.path().filename().string().rfind("registry.sqlite3.damaged-", 0) == 0 ? 1 : 0;
-        EXPECT_EQ(testsupport::readFile(entry.path().string()), "this is no key store");
-    }
-    EXPECT_EQ(aside, 1);
+    // The store's file is the store's to look after (it moves a damaged one aside as it opens): the options
+    // leave it as it is.
+    EXPECT_EQ(testsupport::readFile(home / "quillamoor/registry.sqlite3"), "this is no key store");
     VelmarisOptions::resetToldOnce();
 }
 

@@ -1,0 +1,40 @@
+# The program on content that fails as it loads: it says so once and ends with status 255 (a fatal report's),
+# rather than run on without its title and menu. The content is a copy of the built one, damaged one way:
+# cmake -DGAME=... -DCONTENT=... -DWORK=... -DCASE=empty|truncated_picture|missing_picture -P StartFailureCheck.cmake
+
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/content ${WORK}/home ${WORK}/run)
+if(CASE STREQUAL "empty")
+    set(expected "COULD NOT OPEN DATA FILE \"config/datasets.xml\" IN THE CONTENT ROOT ${WORK}/content")
+else()
+    file(COPY ${CONTENT}/ DESTINATION ${WORK}/content)
+    if(CASE STREQUAL "truncated_picture")
+        execute_process(COMMAND truncate -s 200 ${WORK}/content/res/images/ui/button_up.png RESULT_VARIABLE cut)
+        if(NOT cut EQUAL 0)
+            message(FATAL_ERROR "cannot truncate the picture")
+        endif()
+        set(expected "PNG: unexpected end of file")
+    elseif(CASE STREQUAL "missing_picture")
+        file(READ ${WORK}/content/config/base/theme.xml theme)
+        string(REPLACE "title/background.png" "title/nothere.png" theme "${theme}")
+        file(WRITE ${WORK}/content/config/base/theme.xml "${theme}")
+        set(expected "COULDN'T LOAD SURFACE \"titlebg\"")
+    else()
+        message(FATAL_ERROR "unknown case ${CASE}")
+    endif()
+endif()
+
+execute_process(COMMAND ${CMAKE_COMMAND} -E env QUILLAMOOR_DATA=${WORK}/content XDG_DATA_HOME=${WORK}/home
+        XDG_RUNTIME_DIR=${WORK}/run SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ${GAME}
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+if(NOT status EQUAL 255)
+    message(FATAL_ERROR "the program ended with ${status}, not 255:\n${out}${err}")
+endif()
+string(FIND "${err}" "${expected}" first)
+string(FIND "${err}" "${expected}" last REVERSE)
+if(first EQUAL -1)
+    message(FATAL_ERROR "standard error does not say \"${expected}\":\n${err}")
+endif()
+if(NOT first EQUAL last)
+    message(FATAL_ERROR "standard error says \"${expected}\" more than once:\n${err}")
+endif()
