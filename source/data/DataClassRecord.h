@@ -7,6 +7,11 @@
 
 #include <string>
 
+// The description of a record's attributes (data/RecordTable.h); a record that has one declares
+// "static const RecordTable<Record>& fields();" and gets its defaults from it.
+template <typename T>
+class RecordTable;
+
 // All fields are plain public members: the loader writes them while the element is read, and from
 // then on they are only read. A class adds its fields with their defaults here and lists them in
 // writeFields; its loader overrides readItemAttributes (base step first, then reset values,

@@ -4,6 +4,7 @@
 #include "data/ClassNameOf.h"
 #include "data/DataClassRecord.h"
 #include "data/ElementReaders.h"
+#include "data/RecordTable.h"
 #include "data/TagDispatchLoader.h"
 
 #include <string>
@@ -17,6 +18,14 @@ public:
         return m_typedItem;
     }
     const std::string& getClassName() const override { return classNameOf<T>(); }
+    // The record's table, when it has one.
+    const FieldTable* getItemAttributes() const override {
+        if constexpr (requires { T::fields(); }) {
+            return &T::fields();
+        } else {
+            return nullptr;
+        }
+    }
 
 protected:
     DataItemLoader(DataSet* target, TagTable& table) : TagDispatchLoader(target, table) {}
