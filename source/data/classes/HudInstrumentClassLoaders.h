@@ -11,8 +11,7 @@ public:
     explicit ClickFrenzyMeterClassLoader(DataSet* target);
     static AbstractDataItemLoader* create(DataSet* target);
 
-    // Every attribute with its literal default; "numstars" 1 to 10, "minstarstoactivate" 0 to the
-    // star count.
+    // The table's attributes; "minstarstoactivate" 0 to the star count.
     void readItemAttributes(const engine::Params& attributes) override;
 
 private:
@@ -33,6 +32,9 @@ private:
     static TagTable s_tagTable;
 
     bool readMessage(const engine::Params& attributes);
+    // An entry that names something joins entries.
+    void readEntry(std::vector<ScoringEventEntry>& entries, const RecordTable<ScoringEventEntry>& fields,
+                   const engine::Params& attributes);
     bool readSubEvent(const engine::Params& attributes);
     bool readSound(const engine::Params& attributes);
     bool readEffect(const engine::Params& attributes);
@@ -44,14 +46,10 @@ private:
 // "coinscale"
 class CoinScaleClassLoader : public DataItemLoader<CoinScaleClass> {
 public:
-    // Bounds of a stack's compartments: the capacity stays far inside an int.
-    static constexpr int kMaxCompartmentSize = 10000;
-    static constexpr int kMaxCompartments = 10000;
-
     explicit CoinScaleClassLoader(DataSet* target);
     static AbstractDataItemLoader* create(DataSet* target);
 
-    // Reset values, "baseclass" (stacks included), the attributes over them, then "clearstacks".
+    // "baseclass" (stacks included), the attributes over it, then "clearstacks".
     void readItemAttributes(const engine::Params& attributes) override;
 
 private:
@@ -87,7 +85,7 @@ public:
     explicit VelmarisHUDClassLoader(DataSet* target);
     static AbstractDataItemLoader* create(DataSet* target);
 
-    // Every attribute with its literal default; "layoutfile" is required.
+    // The table's attributes; "layoutfile" is required.
     void readItemAttributes(const engine::Params& attributes) override;
 
 private:
@@ -100,7 +98,6 @@ public:
     explicit PathLengthMeterClassLoader(DataSet* target);
     static AbstractDataItemLoader* create(DataSet* target);
 
-    // The pulse return rate is read from "pulsesize" too (default 5), as the content expects.
     void readItemAttributes(const engine::Params& attributes) override;
 
 private:
