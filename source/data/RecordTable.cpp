@@ -260,6 +260,11 @@ bool isField(const FieldSpec& field) {
 
 } // namespace
 
+const FieldTable& noAttributes() {
+    static const FieldTable table{};
+    return table;
+}
+
 std::string RecordOwner::describe() const {
     std::string text = kind ? kind : "";
     if (item) {

@@ -121,6 +121,8 @@ struct FieldSpec {
 // The untyped table; RecordTable<T> below is the typed face the records use.
 class FieldTable {
 public:
+    // No attributes.
+    FieldTable() = default;
     FieldTable(std::initializer_list<FieldSpec> fields);
     // The lines of whole that read the named attributes: what one of several elements filling the same
     // record reads.
@@ -298,3 +300,6 @@ inline FieldSpec known(const char* attribute) {
     spec.attribute = attribute;
     return spec;
 }
+
+// The table of an element that carries no attributes.
+const FieldTable& noAttributes();

@@ -11,7 +11,7 @@ public:
     explicit VelmarisAppClassLoader(DataSet* target);
     static AbstractDataItemLoader* create(DataSet* target);
 
-    // Every attribute with its literal default, not the field's value; "buildname" last.
+    // The table's attributes.
     void readItemAttributes(const engine::Params& attributes) override;
 
 private:
@@ -28,7 +28,7 @@ public:
     explicit VelmarisGameMgrClassLoader(DataSet* target);
     static AbstractDataItemLoader* create(DataSet* target);
 
-    // Reset values, "baseclass", then every attribute over the current values; "splatsfiles" adds
+    // "baseclass", then the table's attributes over the current values; "splatsfiles" adds
     // to the inherited files.
     void readItemAttributes(const engine::Params& attributes) override;
 

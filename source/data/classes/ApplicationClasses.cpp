@@ -1,34 +1,13 @@
-// The field listings of the application-level records.
+// The tables of the application-level records.
 #include "data/classes/ApplicationClasses.h"
 
-void VelmarisAppClass::writeFields(FieldWriter& out) const {
-    out.field("lowPriorityTargetFps", lowPriorityTargetFps);
-    out.field("targetFps", targetFps);
-    out.field("screenDimensions", screenDimensions);
-    out.field("vendorName", vendorName);
-    out.field("gameKey", gameKey);
-    out.field("gameTitle", gameTitle);
-    out.field("appDataFolder", appDataFolder);
-    out.field("sceneClass", sceneClass);
-    out.field("mainMenuLayout", mainMenuLayout);
-    out.field("optionsMenuLayout", optionsMenuLayout);
-    out.field("userSelectLayout", userSelectLayout);
-    out.field("userDeleteLayout", userDeleteLayout);
-    out.field("userEntryLayout", userEntryLayout);
-    out.field("loadingScreenLayout", loadingScreenLayout);
-    out.field("initialDataSet", initialDataSet);
-    out.field("titleMusic", titleMusic);
-    out.field("highScoreMenuLayout", highScoreMenuLayout);
-    out.field("buildName", buildName);
-    out.field("gameVersion", gameVersion);
-    out.field("gameBuild", gameBuild);
-    out.field("allowDebugActions", allowDebugActions);
-    out.field("askNewGameLayout", askNewGameLayout);
-    out.field("quitConfirmDialog", quitConfirmDialog);
-    out.field("windowOverlayLayout", windowOverlayLayout);
-    out.field("defaultDifficultyMode", defaultDifficultyMode);
+#include "data/RecordTable.h"
+
+namespace {
+
+void writeAppModes(FieldWriter& out, const VelmarisAppClass& app) {
     out.beginGroup("difficultyModes");
-    for (const auto& [mode, classes] : difficultyModes) {
+    for (const auto& [mode, classes] : app.difficultyModes) {
         out.beginGroup(FieldWriter::quote(mode));
         out.field("hero", classes.first);
         out.field("zen", classes.second);
@@ -37,52 +16,17 @@ void VelmarisAppClass::writeFields(FieldWriter& out) const {
     out.endGroup();
 }
 
-void VelmarisDebugManagerClass::writeFields(FieldWriter& out) const {
-    out.field("sceneLayer", sceneLayer);
-}
-
-void MouseCursorMgrClass::writeFields(FieldWriter& out) const {
-    out.beginGroup("cursors");
-    for (const MouseCursorDef& cursor : cursors) {
-        out.beginGroup("cursor");
-        out.field("resourceId", cursor.resourceId);
-        out.field("hardwareCursorImage", cursor.hardwareCursorImage);
-        out.field("transparentColor", cursor.transparentColor);
-        out.field("viewModes", cursor.viewModes);
-        out.endGroup();
-    }
-    out.endGroup();
-}
-
-void GameStringClass::writeFields(FieldWriter& out) const {
-    out.field("text", text);
-}
-
-void VelmarisGameMgrClass::writeFields(FieldWriter& out) const {
-    out.field("dataSet", dataSet);
-    out.field("chapterProgression", chapterProgression);
-    out.field("bonusLevelProgression", bonusLevelProgression);
-    out.field("autoPauseOnBlur", autoPauseOnBlur);
-    out.field("tooltipsAllowed", tooltipsAllowed);
-    out.field("splatFiles", splatFiles);
-    out.field("hudClass", hudClass);
-    out.field("mapClass", mapClass);
-    out.field("journalClass", journalClass);
-    out.field("growStarImage", growStarImage);
-    out.field("growStarEffect", growStarEffect);
-    out.field("growStarSound", growStarSound);
-    out.field("growStarSpeedMult", growStarSpeedMult);
+void writeContinueThresholds(FieldWriter& out, const VelmarisGameMgrClass& game) {
     std::string thresholds;
-    for (const int threshold : continueThresholds) {
+    for (const int threshold : game.continueThresholds) {
         thresholds += (thresholds.empty() ? "" : ", ") + std::to_string(threshold);
     }
     out.line("continueThresholds = [" + thresholds + "]");
-    out.field("inGameMenuMusic", inGameMenuMusic);
-    out.field("inGameMenuLayout", inGameMenuLayout);
-    out.field("quitConfirmDialog", quitConfirmDialog);
-    out.field("endGameConfirmDialog", endGameConfirmDialog);
+}
+
+void writeRandomCoins(FieldWriter& out, const VelmarisGameMgrClass& game) {
     out.beginGroup("randomCoins");
-    for (const RandomCoinEntry& entry : randomCoins) {
+    for (const VelmarisGameMgrClass::RandomCoinEntry& entry : game.randomCoins) {
         out.beginGroup("coin");
         out.field("anim", entry.coin->anim);
         out.field("value", entry.coin->value);
@@ -90,16 +34,184 @@ void VelmarisGameMgrClass::writeFields(FieldWriter& out) const {
         out.endGroup();
     }
     out.endGroup();
-    out.field("randomCoinsTotalWeight", randomCoinsTotalWeight);
-    out.field("debugCellClasses", debugCellClasses);
+}
+
+void writeModeClasses(FieldWriter& out, const GameModeClass& mode) {
+    out.beginGroup("difficultyModes");
+    for (const auto& [name, gameClass] : mode.difficultyModes) {
+        out.field(FieldWriter::quote(name).c_str(), gameClass);
+    }
+    out.endGroup();
+}
+
+void writeCursors(FieldWriter& out, const MouseCursorMgrClass& manager) {
+    out.beginGroup("cursors");
+    for (const MouseCursorDef& cursor : manager.cursors) {
+        out.beginGroup("cursor");
+        MouseCursorDef::fields().write(out, cursor);
+        out.endGroup();
+    }
+    out.endGroup();
+}
+
+} // namespace
+
+VelmarisAppClass::VelmarisAppClass() {
+    fields().reset(*this);
+}
+
+const RecordTable<VelmarisAppClass>& VelmarisAppClass::fields() {
+    using R = VelmarisAppClass;
+    static const RecordTable<R> table{
+        field<&R::lowPriorityTargetFps>("lowprioritytargetfps", "lowPriorityTargetFps", 10),
+        field<&R::targetFps>("targetfps", "targetFps", 60),
+        field<&R::screenDimensions>("screendimensions", "screenDimensions", 800, 600),
+        field<&R::vendorName>("vendorname", "vendorName"),
+        field<&R::gameKey>("gamekey", "gameKey"),
+        field<&R::gameTitle>("gametitle", "gameTitle"),
+        field<&R::appDataFolder>("appdatafolder", "appDataFolder"),
+        field<&R::sceneClass>("sceneclass", "sceneClass"),
+        field<&R::mainMenuLayout>("mainmenulayout", "mainMenuLayout"),
+        field<&R::optionsMenuLayout>("optionsmenulayout", "optionsMenuLayout"),
+        field<&R::userSelectLayout>("userselectlayout", "userSelectLayout"),
+        field<&R::userDeleteLayout>("userdeletelayout", "userDeleteLayout"),
+        field<&R::userEntryLayout>("userentrylayout", "userEntryLayout"),
+        field<&R::loadingScreenLayout>("loadingscreenlayout", "loadingScreenLayout"),
+        field<&R::initialDataSet>("initialdataset", "initialDataSet"),
+        field<&R::titleMusic>("titlemusic", "titleMusic"),
+        field<&R::highScoreMenuLayout>("highscoremenulayout", "highScoreMenuLayout"),
+        field<&R::buildName>("buildname", "buildName"),
+        field<&R::gameVersion>("gameversion", "gameVersion", "1.0"),
+        field<&R::gameBuild>("gamebuild", "gameBuild"),
+        field<&R::allowDebugActions>("allowdebugactions", "allowDebugActions"),
+        field<&R::askNewGameLayout>("asknewgamelayout", "askNewGameLayout"),
+        field<&R::quitConfirmDialog>("quitconfirmdialog", "quitConfirmDialog"),
+        field<&R::windowOverlayLayout>("windowoverlayout", "windowOverlayLayout"),
+        field<&R::defaultDifficultyMode>("defaultdifficultymode", "defaultDifficultyMode", "medium"),
+        custom<&writeAppModes>(),
+    };
+    return table;
+}
+
+void VelmarisAppClass::writeFields(FieldWriter& out) const {
+    fields().write(out, *this);
+}
+
+VelmarisGameMgrClass::VelmarisGameMgrClass() {
+    fields().reset(*this);
+}
+
+const RecordTable<VelmarisGameMgrClass>& VelmarisGameMgrClass::fields() {
+    using R = VelmarisGameMgrClass;
+    static const RecordTable<R> table{
+        field<&R::dataSet>("dataset", "dataSet"),
+        field<&R::chapterProgression>("chapterprogression", "chapterProgression").replaces(),
+        field<&R::bonusLevelProgression>("bonuslevelprogression", "bonusLevelProgression").replaces(),
+        field<&R::autoPauseOnBlur>("autopauseonblur", "autoPauseOnBlur", true),
+        field<&R::tooltipsAllowed>("tooltipsallowed", "tooltipsAllowed", true),
+        // Added to the base's files, as written.
+        field<&R::splatFiles>("splatsfiles", "splatFiles").asWritten(),
+        field<&R::hudClass>("hudclass", "hudClass", "std"),
+        field<&R::mapClass>("mapclass", "mapClass", "std"),
+        field<&R::journalClass>("journalclass", "journalClass", "std"),
+        field<&R::growStarImage>("growstarimg", "growStarImage"),
+        field<&R::growStarEffect>("growstarfx", "growStarEffect"),
+        field<&R::growStarSound>("growstarsound", "growStarSound"),
+        field<&R::growStarSpeedMult>("growstarspeedmult", "growStarSpeedMult", 5.0f),
+        // A comma list of scores, read into the thresholds.
+        known("continuesat"),
+        custom<&writeContinueThresholds>(),
+        field<&R::inGameMenuMusic>("ingamemenumusic", "inGameMenuMusic"),
+        field<&R::inGameMenuLayout>("ingamemenulayout", "inGameMenuLayout"),
+        field<&R::quitConfirmDialog>("ingamequitconfirmdialog", "quitConfirmDialog"),
+        field<&R::endGameConfirmDialog>("endgameconfirmdialog", "endGameConfirmDialog"),
+        custom<&writeRandomCoins>(),
+        listed<&R::randomCoinsTotalWeight>("randomCoinsTotalWeight"),
+        field<&R::debugCellClasses>("debugcellclasses", "debugCellClasses").replaces(),
+        known("baseclass"),
+    };
+    return table;
+}
+
+void VelmarisGameMgrClass::writeFields(FieldWriter& out) const {
+    fields().write(out, *this);
+}
+
+GameModeClass::GameModeClass() {
+    fields().reset(*this);
+}
+
+const RecordTable<GameModeClass>& GameModeClass::fields() {
+    using R = GameModeClass;
+    static const RecordTable<R> table{
+        custom<&writeModeClasses>(),
+        field<&R::defaultDifficultyMode>("defaultdiffmode", "defaultDifficultyMode", "medium"),
+        field<&R::timedMode>("timedmode", "timedMode"),
+    };
+    return table;
 }
 
 void GameModeClass::writeFields(FieldWriter& out) const {
-    out.beginGroup("difficultyModes");
-    for (const auto& [mode, gameClass] : difficultyModes) {
-        out.field(FieldWriter::quote(mode).c_str(), gameClass);
-    }
-    out.endGroup();
-    out.field("defaultDifficultyMode", defaultDifficultyMode);
-    out.field("timedMode", timedMode);
+    fields().write(out, *this);
+}
+
+VelmarisDebugManagerClass::VelmarisDebugManagerClass() {
+    fields().reset(*this);
+}
+
+const RecordTable<VelmarisDebugManagerClass>& VelmarisDebugManagerClass::fields() {
+    using R = VelmarisDebugManagerClass;
+    static const RecordTable<R> table{
+        field<&R::sceneLayer>("scenelayer", "sceneLayer"),
+    };
+    return table;
+}
+
+void VelmarisDebugManagerClass::writeFields(FieldWriter& out) const {
+    fields().write(out, *this);
+}
+
+MouseCursorDef::MouseCursorDef() {
+    fields().reset(*this);
+}
+
+const RecordTable<MouseCursorDef>& MouseCursorDef::fields() {
+    using R = MouseCursorDef;
+    static const RecordTable<R> table{
+        field<&R::resourceId>("resourceid", "resourceId"),
+        field<&R::hardwareCursorImage>("hardwarecursorimg", "hardwareCursorImage"),
+        field<&R::transparentColor>("transparentcolor", "transparentColor", 0.0f, 0.0f, 0.0f, 1.0f),
+        field<&R::viewModes>("viewmodes", "viewModes"),
+    };
+    return table;
+}
+
+const RecordTable<MouseCursorMgrClass>& MouseCursorMgrClass::fields() {
+    static const RecordTable<MouseCursorMgrClass> table{
+        custom<&writeCursors>(),
+    };
+    return table;
+}
+
+void MouseCursorMgrClass::writeFields(FieldWriter& out) const {
+    fields().write(out, *this);
+}
+
+const RecordTable<VelmarisSoundClass>& VelmarisSoundClass::fields() {
+    static const RecordTable<VelmarisSoundClass> table{};
+    return table;
+}
+
+const RecordTable<GameStringClass>& GameStringClass::fields() {
+    using R = GameStringClass;
+    static const RecordTable<R> table{
+        // By default "!!ERR:" with the namespace prefix and the name, so a missing text shows which string
+        // lacks it.
+        field<&R::text>("text", "text").readByCode(),
+    };
+    return table;
+}
+
+void GameStringClass::writeFields(FieldWriter& out) const {
+    fields().write(out, *this);
 }
