@@ -1,4 +1,5 @@
-// The records of the scene and tooltip data classes.
+// The records of the scene and tooltip data classes. Each record's attributes, defaults and bounds are
+// described once, by its fields() table in the .cpp.
 #pragma once
 
 #include "data/DataClassRecord.h"
@@ -17,17 +18,20 @@
 // One layer of the scene.
 class VelmarisSceneLayerClass : public engine::Object {
 public:
+    VelmarisSceneLayerClass();
+    static const RecordTable<VelmarisSceneLayerClass>& fields();
+
     engine::Vector2<float> baseOffset;
     // When it names a region of the scene, that region's position is added to the base offset.
     std::string baseRegion;
-    bool followCamera = false;
+    bool followCamera;
     // A darkening overlay over the 800 by 600 screen.
-    bool darkenLayer = false;
+    bool darkenLayer;
     // Seconds of a full darkening; 0 or less darkens at once.
-    float darkenTime = 0.75f;
+    float darkenTime;
     std::string tieToRegion;
-    float darkenOpacity = 0.6f;
-    bool fullScreenOnly = false;
+    float darkenOpacity;
+    bool fullScreenOnly;
     // Left, top, right, bottom; a clipping pane only when it has an area.
     engine::Rect<float> clip;
 
@@ -41,12 +45,18 @@ public:
 // One UI region the camera can rest on.
 class VelmarisSceneRegionClass : public engine::Object {
 public:
+    VelmarisSceneRegionClass();
+    static const RecordTable<VelmarisSceneRegionClass>& fields();
+
     engine::Vector2<float> position;
 };
 
 // "scene": the layers with their order and the UI regions of the game's one scene.
 class VelmarisSceneClass : public DataClassRecord {
 public:
+    VelmarisSceneClass();
+    static const RecordTable<VelmarisSceneClass>& fields();
+
     // By name as written; the layer order is lower-cased, so a name with capitals is never built.
     std::map<std::string, engine::Ref<VelmarisSceneLayerClass>> layers;
     std::vector<std::string> layerOrder;
@@ -60,14 +70,17 @@ public:
 // "tooltip": a popup that explains a game element the first time the player meets it.
 class VelmarisTooltipClass : public DataClassRecord {
 public:
+    VelmarisTooltipClass();
+    static const RecordTable<VelmarisTooltipClass>& fields();
+
     // The VelmarisTooltipBackgroundSetClass item that frames the popup.
     std::string backgroundLayoutSet;
-    float fadeTime = 1.0f;
+    float fadeTime;
     // Placed into the background layout's "clientareaattach" component.
     std::string contentLayout;
     std::string revealSound;
     // Greater than 0: the tooltip closes by itself after lifetime + fade time.
-    float lifetime = 0.0f;
+    float lifetime;
     // Lower case; recorded as seen when the tooltip has been shown. Never inherited.
     std::set<std::string> seenNames;
 
@@ -78,6 +91,8 @@ public:
 // the point placed on the anchor. Pure data: it makes nothing.
 class VelmarisTooltipBackgroundSetClass : public engine::Object, public IBaseDataItem, public IRecordFields {
 public:
+    static const RecordTable<VelmarisTooltipBackgroundSetClass>& fields();
+
     std::string upperLeftLayout;
     std::string upperRightLayout;
     std::string lowerRightLayout;
