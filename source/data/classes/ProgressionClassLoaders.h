@@ -52,7 +52,7 @@ public:
     explicit VelmarisChapterClassLoader(DataSet* target);
     static AbstractDataItemLoader* create(DataSet* target);
 
-    // Reset values, "baseclass", then every attribute over the current values. A derived chapter
+    // "baseclass", then the table's attributes over the current values. A derived chapter
     // shares its base's levels through a private set of its own, so that its inline levels never
     // land in the base's set.
     void readItemAttributes(const engine::Params& attributes) override;
@@ -78,7 +78,7 @@ public:
     explicit VelmarisJournalClassLoader(DataSet* target);
     static AbstractDataItemLoader* create(DataSet* target);
 
-    // Every attribute with its fixed default, not the field's value.
+    // The table's attributes.
     void readItemAttributes(const engine::Params& attributes) override;
 
 private:
@@ -91,7 +91,7 @@ public:
     explicit VelmarisMapClassLoader(DataSet* target);
     static AbstractDataItemLoader* create(DataSet* target);
 
-    // Reset values, "baseclass", then every attribute over the current values. The figure's path
+    // "baseclass", then the table's attributes over the current values. The figure's path
     // ("spline") must open, and the reveal time and the move speed must be above 0, since the map
     // divides by both.
     void readItemAttributes(const engine::Params& attributes) override;

@@ -1,4 +1,5 @@
-// The records of the building, chapter, journal and map data classes.
+// The records of the building, chapter, journal and map data classes. Each record's attributes,
+// defaults and bounds are described once, by its fields() table in the .cpp.
 #pragma once
 
 #include "data/DataClassRecord.h"
@@ -16,6 +17,9 @@
 // on the world map.
 class VelmarisChapterClass : public DataClassRecord {
 public:
+    VelmarisChapterClass();
+    static const RecordTable<VelmarisChapterClass>& fields();
+
     // The set of the levels and bonus levels written inside the chapter, made by the first of them.
     engine::Ref<DataSet> privateDataSet;
     std::string chapterDataSet;
@@ -29,7 +33,7 @@ public:
     std::string buildingScript;
     std::string buildingLayout;
     std::string explicitBonusLevel;
-    float preChapterDelay = 0.01f;
+    float preChapterDelay;
     std::vector<std::string> introJournalPages;
     std::vector<std::string> outroJournalPages;
     std::string outroMusic;
@@ -37,7 +41,7 @@ public:
     // World-point threshold -> wreath image.
     std::map<int, std::string> wreathImages;
     std::set<int> wreathThresholds;
-    bool unlocksHeroMode = false;
+    bool unlocksHeroMode;
     std::string description;
     // Statistic name -> value added when the chapter begins.
     std::map<std::string, float> autoStats;
@@ -50,19 +54,22 @@ public:
 // "journalclass": the layout, timing and scrolling constants of the journal screen.
 class VelmarisJournalClass : public DataClassRecord {
 public:
+    VelmarisJournalClass();
+    static const RecordTable<VelmarisJournalClass>& fields();
+
     std::string layoutFile;
     // Per second, times the distance left to the scroll target.
-    float scrollSpeedMult = 1.0f;
-    float fadeTime = 1.0f;
-    float openCloseTime = 1.0f;
+    float scrollSpeedMult;
+    float fadeTime;
+    float openCloseTime;
     std::string backingImage;
-    float margin = 1.0f;
+    float margin;
     // As read; getScrollMinSpeed is what the journal uses.
-    float scrollMinSpeed = 0.0f;
-    float minOpenDistance = 0.0f;
-    bool autoPageUp = false;
-    bool autoClose = false;
-    bool autoPageDown = false;
+    float scrollMinSpeed;
+    float minOpenDistance;
+    bool autoPageUp;
+    bool autoClose;
+    bool autoPageDown;
 
     // The lower bound of the scroll speed: a negative value counts as its size.
     float getScrollMinSpeed() const;
@@ -70,6 +77,9 @@ public:
 };
 // One build site of the world map.
 struct MapKeypointDesc {
+    MapKeypointDesc();
+    static const RecordTable<MapKeypointDesc>& fields();
+
     std::string timedChapter;
     std::string untimedChapter;
     std::string selectButton;
@@ -86,16 +96,19 @@ struct MapKeypointDesc {
 // "mapclass": the world map, its keypoints, the path the figure walks and the bonus statues.
 class VelmarisMapClass : public DataClassRecord {
 public:
+    VelmarisMapClass();
+    static const RecordTable<VelmarisMapClass>& fields();
+
     std::string layoutFile;
-    float fadeTime = 1.0f;
-    float preBuildDelay = 1.0f;
-    float postBuildDelay = 1.0f;
-    float preMoveDelay = 1.0f;
-    float postMoveDelay = 1.0f;
+    float fadeTime;
+    float preBuildDelay;
+    float postBuildDelay;
+    float preMoveDelay;
+    float postMoveDelay;
     // Path length per second; above 0.
-    float moveSpeed = 100.0f;
+    float moveSpeed;
     // Seconds; above 0, the reveal's opacities are divided by it.
-    float revealTime = 3.0f;
+    float revealTime;
     // Lower-case keypoint name -> keypoint.
     std::map<std::string, MapKeypointDesc> keypoints;
     // Lower-case chapter name -> keypoint name, for untimed and for timed game modes.
@@ -107,7 +120,7 @@ public:
     std::string figureDoubleJumpAnimation;
     std::string buildingSound;
     std::string walkingSound;
-    bool allowBuildingSelect = false;
+    bool allowBuildingSelect;
     engine::Ref<engine::Path> path;
     std::string buildingRevealedSound;
     // Attach -> its position among the ranks of its statue, from 0.
