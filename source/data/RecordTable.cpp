@@ -101,6 +101,9 @@ void resetField(const FieldSpec& field, void* record) {
     case FieldKind::NameList:
         resetList(field, member<std::list<std::string>>(field, record));
         break;
+    case FieldKind::Parsed:
+        field.parse(record, field.text);
+        break;
     case FieldKind::Listed:
     case FieldKind::Known:
         break;
@@ -169,6 +172,9 @@ void readField(const FieldSpec& field, void* record, const engine::Params& attri
         break;
     case FieldKind::NameList:
         readList(field, member<std::list<std::string>>(field, record), value);
+        break;
+    case FieldKind::Parsed:
+        field.parse(record, value);
         break;
     case FieldKind::Listed:
     case FieldKind::Known:
@@ -246,6 +252,7 @@ void writeField(FieldWriter& out, const FieldSpec& field, const void* record) {
     case FieldKind::NameList:
         out.field(name, member<std::list<std::string>>(field, record));
         break;
+    case FieldKind::Parsed:
     case FieldKind::Listed:
         field.write(out, name, record);
         break;

@@ -45,6 +45,8 @@ enum class FieldKind : std::uint8_t {
     NameSet,
     NameVector,
     NameList,
+    // A value of its own kind, read from the attribute's text by a function of its record.
+    Parsed,
     // A member the dump lists but no attribute fills (children's records, derived values).
     Listed,
     // An attribute that is read elsewhere: by the loader's own code, or by the game from the kept
@@ -59,6 +61,7 @@ struct FieldSpec {
     const char* name = nullptr;
     void* (*at)(void* record) = nullptr;
     void (*write)(FieldWriter& out, const char* name, const void* record) = nullptr;
+    void (*parse)(void* record, const std::string& text) = nullptr;
     const char* text = "";
     double value[4] = {0.0, 0.0, 0.0, 0.0};
     double lo = 0.0;
@@ -203,6 +206,18 @@ struct WriterOf<void (*)(FieldWriter&, const C&)> {
     using Class = C;
 };
 
+template <auto Member, auto Parse>
+void parseMember(void* record, const std::string& text) {
+    using Class = typename MemberOf<decltype(Member)>::Class;
+    static_cast<Class*>(record)->*Member = Parse(text);
+}
+
+template <auto Member, auto Format>
+void formatMember(FieldWriter& out, const char* name, const void* record) {
+    using Class = typename MemberOf<decltype(Member)>::Class;
+    out.field(name, Format(static_cast<const Class*>(record)->*Member));
+}
+
 template <auto Writer>
 void writeCustom(FieldWriter& out, const char*, const void* record) {
     using Class = typename WriterOf<decltype(Writer)>::Class;
@@ -272,6 +287,20 @@ FieldSpec field(const char* attribute, const char* name, Default... def) {
     spec.kind = recordtable::kindOf(static_cast<const Value*>(nullptr));
     spec.at = &recordtable::memberAt<Member>;
     recordtable::storeDefault(spec, def...);
+    return spec;
+}
+
+// An attribute whose text parse turns into the member's value, and format back into text for the dump; the
+// default is a text too.
+template <auto Member, auto Parse, auto Format>
+FieldSpec parsed(const char* attribute, const char* name, const char* def = "") {
+    FieldSpec spec;
+    spec.attribute = attribute;
+    spec.name = name;
+    spec.kind = FieldKind::Parsed;
+    spec.text = def;
+    spec.parse = &recordtable::parseMember<Member, Parse>;
+    spec.write = &recordtable::formatMember<Member, Format>;
     return spec;
 }
 

@@ -1,6 +1,7 @@
-// Component times and the field listings of the building records.
+// Component times and the tables of the building records.
 #include "data/classes/BuildingClasses.h"
 
+#include "data/RecordTable.h"
 #include "engine/Text.h"
 
 namespace {
@@ -22,8 +23,53 @@ void writeSet(FieldWriter& out, const char* name, const ComponentSet& set) {
     out.beginGroup(name);
     for (const auto& component : set) {
         out.beginGroup("component");
-        component->writeFields(out);
+        VelmarisBuildingComponentDesc::fields().write(out, *component);
         out.endGroup();
+    }
+    out.endGroup();
+}
+
+void writeRankComponents(FieldWriter& out, const VelmarisBuildingTierRankClass& rank) {
+    writeSet(out, "components", rank.components);
+}
+
+void writePhases(FieldWriter& out, const VelmarisBuildingTierClass& tier) {
+    writeSet(out, "fullTier", tier.fullTier);
+    writeSet(out, "preDelay", tier.preDelay);
+    writeSet(out, "rankCommon", tier.rankCommon);
+    writeSet(out, "postDelay", tier.postDelay);
+    writeSet(out, "finish", tier.finish);
+    writeSet(out, "postFinish", tier.postFinish);
+}
+
+void writeRanks(FieldWriter& out, const VelmarisBuildingTierClass& tier) {
+    out.beginGroup("ranks");
+    for (const auto& [name, rank] : tier.ranks) {
+        out.beginGroup(FieldWriter::quote(name));
+        VelmarisBuildingTierRankClass::fields().write(out, *rank);
+        out.endGroup();
+    }
+    out.endGroup();
+}
+
+void writeTiers(FieldWriter& out, const VelmarisBuildingClass& building) {
+    out.beginGroup("tiers");
+    for (const auto& [name, tier] : building.tiers) {
+        out.beginGroup(FieldWriter::quote(name));
+        VelmarisBuildingTierClass::fields().write(out, *tier);
+        out.endGroup();
+    }
+    out.endGroup();
+}
+
+void writeOwnComponents(FieldWriter& out, const VelmarisBuildingClass& building) {
+    writeSet(out, "ownComponents", building.ownComponents);
+}
+
+void writeTimeTiers(FieldWriter& out, const VelmarisBuildingClass& building) {
+    out.beginGroup("timeTiers");
+    for (const auto& [pct, set] : building.timeTiers) {
+        writeSet(out, engine::formatString("%.9g%%", static_cast<double>(pct)).c_str(), set);
     }
     out.endGroup();
 }
@@ -53,64 +99,125 @@ ComponentTime parseComponentTime(const std::string& text) {
     return time;
 }
 
+VelmarisBuildingComponentDesc::VelmarisBuildingComponentDesc() {
+    fields().reset(*this);
+}
+
+const RecordTable<VelmarisBuildingComponentDesc>& VelmarisBuildingComponentDesc::fields() {
+    using R = VelmarisBuildingComponentDesc;
+    static const RecordTable<R> table{
+        parsed<&R::delay, &parseComponentTime, &timeText>("delaytime", "delay"),
+        parsed<&R::fadeInEnd, &parseComponentTime, &timeText>("fadeintime", "fadeInEnd"),
+        // "__forever", or by default: for ever when the component persists, else 0 after a fade-out,
+        // else the whole phase.
+        parsed<&R::killTime, &parseComponentTime, &timeText>("killtime", "killTime").readByCode(),
+        parsed<&R::fadeOutLength, &parseComponentTime, &timeText>("fadeouttime", "fadeOutLength"),
+        field<&R::componentName>("componentname", "componentName"),
+        field<&R::spawnSound>("spawnsound", "spawnSound"),
+        field<&R::timedSound>("timedsound", "timedSound"),
+        parsed<&R::soundTime, &parseComponentTime, &timeText>("soundtime", "soundTime"),
+        field<&R::endSound>("endsound", "endSound"),
+        field<&R::spawnEffect>("spawnfx", "spawnEffect"),
+        field<&R::timedEffect>("timedfx", "timedEffect"),
+        parsed<&R::effectTime, &parseComponentTime, &timeText>("fxtime", "effectTime"),
+        field<&R::endEffect>("endfx", "endEffect"),
+        field<&R::composite>("composite", "composite"),
+        field<&R::persist>("persist", "persist"),
+        field<&R::hideWhenHurried>("dontshowifhurried", "hideWhenHurried"),
+        field<&R::hideWhenInvisible>("dontshowifwasinvisible", "hideWhenInvisible"),
+        field<&R::save>("save", "save"),
+        field<&R::tooltip>("tooltip", "tooltip"),
+        field<&R::tooltipOffset>("tooltipoffs", "tooltipOffset"),
+        parsed<&R::tooltipTime, &parseComponentTime, &timeText>("tooltiptime", "tooltipTime"),
+        field<&R::stopMusicOnShow>("stopmusiconshow", "stopMusicOnShow"),
+        field<&R::killDarkenLayerWhileOpaque>("killdarkenlayerwhileopaque", "killDarkenLayerWhileOpaque"),
+        field<&R::saveAtOpacity>("saveatalpha", "saveAtOpacity", -5000.0f),
+        // Without it the component is hidden when the building screen is built.
+        known("startvisible"),
+    };
+    return table;
+}
+
 void VelmarisBuildingComponentDesc::writeFields(FieldWriter& out) const {
-    out.field("delay", timeText(delay));
-    out.field("fadeInEnd", timeText(fadeInEnd));
-    out.field("killTime", timeText(killTime));
-    out.field("fadeOutLength", timeText(fadeOutLength));
-    out.field("componentName", componentName);
-    out.field("spawnSound", spawnSound);
-    out.field("timedSound", timedSound);
-    out.field("soundTime", timeText(soundTime));
-    out.field("endSound", endSound);
-    out.field("spawnEffect", spawnEffect);
-    out.field("timedEffect", timedEffect);
-    out.field("effectTime", timeText(effectTime));
-    out.field("endEffect", endEffect);
-    out.field("composite", composite);
-    out.field("persist", persist);
-    out.field("hideWhenHurried", hideWhenHurried);
-    out.field("hideWhenInvisible", hideWhenInvisible);
-    out.field("save", save);
-    out.field("tooltip", tooltip);
-    out.field("tooltipOffset", tooltipOffset);
-    out.field("tooltipTime", timeText(tooltipTime));
-    out.field("stopMusicOnShow", stopMusicOnShow);
-    out.field("killDarkenLayerWhileOpaque", killDarkenLayerWhileOpaque);
-    out.field("saveAtOpacity", saveAtOpacity);
+    fields().write(out, *this);
+}
+
+VelmarisBuildingTierRankClass::VelmarisBuildingTierRankClass() {
+    fields().reset(*this);
+}
+
+const RecordTable<VelmarisBuildingTierRankClass>& VelmarisBuildingTierRankClass::fields() {
+    using R = VelmarisBuildingTierRankClass;
+    static const RecordTable<R> table{
+        // As written; "__default" when absent.
+        known("name"),
+        field<&R::startSound>("startsound", "startSound"),
+        field<&R::characterEvent>("midasevent", "characterEvent"),
+        // By default the building's rank time.
+        field<&R::rankTime>("ranktime", "rankTime", 3.0f).readByCode(),
+        field<&R::scoreEvent>("scoreevent", "scoreEvent"),
+        field<&R::meterZone>("meterzone", "meterZone"),
+        field<&R::worldPoints>("worldpoints", "worldPoints"),
+        field<&R::mainComponents>("maincomponents", "mainComponents"),
+        field<&R::antiComponents>("anticomponents", "antiComponents"),
+        custom<&writeRankComponents>(),
+    };
+    return table;
 }
 
 void VelmarisBuildingTierRankClass::writeFields(FieldWriter& out) const {
-    out.field("startSound", startSound);
-    out.field("characterEvent", characterEvent);
-    out.field("rankTime", rankTime);
-    out.field("scoreEvent", scoreEvent);
-    out.field("meterZone", meterZone);
-    out.field("worldPoints", worldPoints);
-    out.field("mainComponents", mainComponents);
-    out.field("antiComponents", antiComponents);
-    writeSet(out, "components", components);
+    fields().write(out, *this);
+}
+
+VelmarisBuildingTierClass::VelmarisBuildingTierClass() {
+    fields().reset(*this);
+}
+
+const RecordTable<VelmarisBuildingTierClass>& VelmarisBuildingTierClass::fields() {
+    using R = VelmarisBuildingTierClass;
+    static const RecordTable<R> table{
+        // Required, lower-cased.
+        known("name"),
+        custom<&writePhases>(),
+        field<&R::bonusCoins>("bonuscoins", "bonusCoins"),
+        // By default the bonus coins.
+        field<&R::coinsPerSecond>("coinspersecond", "coinsPerSecond").readByCode(),
+        field<&R::boundsComponent>("boundscomponent", "boundsComponent"),
+        listed<&R::key>("key"),
+        listed<&R::worldPoints>("worldPoints"),
+        custom<&writeRanks>(),
+    };
+    return table;
 }
 
 void VelmarisBuildingTierClass::writeFields(FieldWriter& out) const {
-    writeSet(out, "fullTier", fullTier);
-    writeSet(out, "preDelay", preDelay);
-    writeSet(out, "rankCommon", rankCommon);
-    writeSet(out, "postDelay", postDelay);
-    writeSet(out, "finish", finish);
-    writeSet(out, "postFinish", postFinish);
-    out.field("bonusCoins", bonusCoins);
-    out.field("coinsPerSecond", coinsPerSecond);
-    out.field("boundsComponent", boundsComponent);
-    out.field("key", key);
-    out.field("worldPoints", worldPoints);
-    out.beginGroup("ranks");
-    for (const auto& [name, rank] : ranks) {
-        out.beginGroup(FieldWriter::quote(name));
-        rank->writeFields(out);
-        out.endGroup();
-    }
-    out.endGroup();
+    fields().write(out, *this);
+}
+
+VelmarisBuildingClass::VelmarisBuildingClass() {
+    fields().reset(*this);
+}
+
+const RecordTable<VelmarisBuildingClass>& VelmarisBuildingClass::fields() {
+    using R = VelmarisBuildingClass;
+    static const RecordTable<R> table{
+        // Required.
+        field<&R::layout>("layout", "layout"),
+        field<&R::preRankDelay>("prerankdelay", "preRankDelay", 1.0f),
+        field<&R::postRankDelay>("postrankdelay", "postRankDelay", 1.0f),
+        field<&R::rankTime>("ranktime", "rankTime", 3.0f),
+        field<&R::hurryMult>("hurrymult", "hurryMult", 1000000.0f),
+        field<&R::maxBonusStatues>("maxbonustatues", "maxBonusStatues", 2),
+        field<&R::darkenRect>("darkenrect", "darkenRect"),
+        listed<&R::bonusTierNames>("bonusTierNames"),
+        field<&R::completeSounds>("buildingcompletesounds", "completeSounds"),
+        custom<&writeTiers>(),
+        listed<&R::startHiddenNames>("startHiddenNames"),
+        custom<&writeOwnComponents>(),
+        custom<&writeTimeTiers>(),
+        listed<&R::totalWorldPoints>("totalWorldPoints"),
+    };
+    return table;
 }
 
 std::string VelmarisBuildingClass::remapTierName(const std::string& tierName, int levelIndex) const {
@@ -122,28 +229,5 @@ std::string VelmarisBuildingClass::remapTierName(const std::string& tierName, in
 }
 
 void VelmarisBuildingClass::writeFields(FieldWriter& out) const {
-    out.field("layout", layout);
-    out.field("preRankDelay", preRankDelay);
-    out.field("postRankDelay", postRankDelay);
-    out.field("rankTime", rankTime);
-    out.field("hurryMult", hurryMult);
-    out.field("maxBonusStatues", maxBonusStatues);
-    out.field("darkenRect", darkenRect);
-    out.field("bonusTierNames", bonusTierNames);
-    out.field("completeSounds", completeSounds);
-    out.beginGroup("tiers");
-    for (const auto& [name, tier] : tiers) {
-        out.beginGroup(FieldWriter::quote(name));
-        tier->writeFields(out);
-        out.endGroup();
-    }
-    out.endGroup();
-    out.field("startHiddenNames", startHiddenNames);
-    writeSet(out, "ownComponents", ownComponents);
-    out.beginGroup("timeTiers");
-    for (const auto& [pct, set] : timeTiers) {
-        writeSet(out, engine::formatString("%.9g%%", static_cast<double>(pct)).c_str(), set);
-    }
-    out.endGroup();
-    out.field("totalWorldPoints", totalWorldPoints);
+    fields().write(out, *this);
 }

@@ -1,5 +1,6 @@
 // The building script's records: the timed component descriptions, the ranks and tiers of a build
-// step, and the building itself.
+// step, and the building itself. Each record's attributes, defaults and bounds are described once, by
+// its fields() table in the .cpp.
 #pragma once
 
 #include "data/DataClassRecord.h"
@@ -33,6 +34,9 @@ ComponentTime parseComponentTime(const std::string& text);
 // with it.
 class VelmarisBuildingComponentDesc : public engine::Object, public IRecordFields {
 public:
+    VelmarisBuildingComponentDesc();
+    static const RecordTable<VelmarisBuildingComponentDesc>& fields();
+
     ComponentTime delay;
     ComponentTime fadeInEnd;
     ComponentTime killTime;
@@ -46,18 +50,18 @@ public:
     std::string timedEffect;
     ComponentTime effectTime;
     std::string endEffect;
-    bool composite = false;
-    bool persist = false;
-    bool hideWhenHurried = false;
-    bool hideWhenInvisible = false;
-    bool save = false;
+    bool composite;
+    bool persist;
+    bool hideWhenHurried;
+    bool hideWhenInvisible;
+    bool save;
     std::string tooltip;
-    engine::Vector2<float> tooltipOffset{0.0f, 0.0f};
+    engine::Vector2<float> tooltipOffset;
     ComponentTime tooltipTime;
-    bool stopMusicOnShow = false;
-    bool killDarkenLayerWhileOpaque = false;
+    bool stopMusicOnShow;
+    bool killDarkenLayerWhileOpaque;
     // Above -5000: the opacity at which the component is recorded in the building's saved state.
-    float saveAtOpacity = -5000.0f;
+    float saveAtOpacity;
 
     void writeFields(FieldWriter& out) const override;
 };
@@ -68,12 +72,15 @@ using ComponentSet = std::vector<engine::Ref<VelmarisBuildingComponentDesc>>;
 // One rank a tier can be built to ("copper" and others).
 class VelmarisBuildingTierRankClass : public engine::Object, public IRecordFields {
 public:
+    VelmarisBuildingTierRankClass();
+    static const RecordTable<VelmarisBuildingTierRankClass>& fields();
+
     std::string startSound;
     std::string characterEvent;
-    float rankTime = 3.0f;
+    float rankTime;
     std::string scoreEvent;
     std::string meterZone;
-    int worldPoints = 0;
+    int worldPoints;
     // Lower case; each names a component of this rank's own set.
     std::set<std::string> mainComponents;
     std::set<std::string> antiComponents;
@@ -85,14 +92,17 @@ public:
 // One build step with its six timed phases and its ranks.
 class VelmarisBuildingTierClass : public engine::Object, public IRecordFields {
 public:
+    VelmarisBuildingTierClass();
+    static const RecordTable<VelmarisBuildingTierClass>& fields();
+
     ComponentSet fullTier;
     ComponentSet preDelay;
     ComponentSet rankCommon;
     ComponentSet postDelay;
     ComponentSet finish;
     ComponentSet postFinish;
-    int bonusCoins = 0;
-    float coinsPerSecond = 0.0f;
+    int bonusCoins;
+    float coinsPerSecond;
     std::string boundsComponent;
     // Building name ":" tier name, both lower case.
     std::string key;
@@ -107,13 +117,16 @@ public:
 // "buildingscript": the building a chapter rebuilds level by level.
 class VelmarisBuildingClass : public DataClassRecord {
 public:
+    VelmarisBuildingClass();
+    static const RecordTable<VelmarisBuildingClass>& fields();
+
     // "__chapter" stands for the chapter's building layout.
     std::string layout;
-    float preRankDelay = 1.0f;
-    float postRankDelay = 1.0f;
-    float rankTime = 3.0f;
-    float hurryMult = 1000000.0f;
-    int maxBonusStatues = 2;
+    float preRankDelay;
+    float postRankDelay;
+    float rankTime;
+    float hurryMult;
+    int maxBonusStatues;
     std::string darkenRect;
     std::set<std::string> bonusTierNames;
     std::set<std::string> completeSounds;

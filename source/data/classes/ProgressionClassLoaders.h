@@ -16,7 +16,7 @@ public:
     explicit VelmarisBuildingClassLoader(DataSet* target);
     static AbstractDataItemLoader* create(DataSet* target);
 
-    // Every attribute with its fixed default; a building needs a layout.
+    // The table's attributes; a building needs a layout.
     void readItemAttributes(const engine::Params& attributes) override;
     // Adds up the tiers' world points, then stores the building.
     bool endItem() override;
