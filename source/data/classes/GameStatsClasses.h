@@ -1,5 +1,6 @@
 // The game statistics records: how each statistic combines the values added to it, and the screens
 // that count chosen statistics up after a chapter, with the numbers each shown value is computed from.
+// Each record's attributes and defaults are described once, by its fields() table in the .cpp.
 #pragma once
 
 #include "data/DataClassRecord.h"
@@ -23,6 +24,8 @@ float combineStat(StatKind kind, float old, float value);
 // "gamestats": the statistics of a game or a chapter.
 class GameStatsClass : public DataClassRecord {
 public:
+    static const RecordTable<GameStatsClass>& fields();
+
     // Statistic name, trimmed, case kept -> kind.
     std::map<std::string, StatKind> statKinds;
 
@@ -90,21 +93,24 @@ struct StatNumberDesc {
 
 // One statistic counted up on a statistics screen.
 struct DisplayStatDesc {
-    StatDisplayFormat displayFormat = StatDisplayFormat::Normal;
+    DisplayStatDesc();
+    static const RecordTable<DisplayStatDesc>& fields();
+
+    StatDisplayFormat displayFormat;
     std::string layoutAttach;
     std::string medalAttach;
     std::string medalScoreEvent;
     std::string failScoreEvent;
-    float medalImageDelay = 0.0f;
+    float medalImageDelay;
     // An operand.
     std::string medalThreshold;
-    float postCountDelay = 0.0f;
-    float preCountDelay = 0.0f;
-    float countSpeed = 1.0f;
-    float countTime = 0.0f;
-    float pointsPerScoreUnit = 0.0f;
+    float postCountDelay;
+    float preCountDelay;
+    float countSpeed;
+    float countTime;
+    float pointsPerScoreUnit;
     std::string tickSound;
-    engine::RandomRange tickPitchRange{1.0f, 1.0f};
+    engine::RandomRange tickPitchRange;
     // "__score" is the score value, "__display" the displayed value.
     std::map<std::string, StatNumberDesc> numbers;
 
@@ -125,6 +131,8 @@ protected:
 // "gamestatsscreen": a screen that counts its display stats up one after another.
 class GameStatsScreenClass : public DataClassRecord {
 public:
+    static const RecordTable<GameStatsScreenClass>& fields();
+
     std::string layout;
     std::string scoreAttach;
     std::string finalScoreEvent;
