@@ -298,6 +298,17 @@ FieldTable::FieldTable(const FieldTable& whole, std::initializer_list<const char
     buildIndex();
 }
 
+FieldTable::FieldTable(std::initializer_list<const FieldTable*> parts) {
+    for (const FieldTable* part : parts) {
+        for (const FieldSpec& field : part->m_fields) {
+            if (field.attribute) {
+                m_fields.push_back(known(field.attribute));
+            }
+        }
+    }
+    buildIndex();
+}
+
 void FieldTable::buildIndex() {
     m_index.reserve(m_fields.size());
     for (const FieldSpec& field : m_fields) {

@@ -130,6 +130,8 @@ public:
     // The lines of whole that read the named attributes: what one of several elements filling the same
     // record reads.
     FieldTable(const FieldTable& whole, std::initializer_list<const char*> attributes);
+    // Every attribute the parts know, as known names: an element that several readers share.
+    FieldTable(std::initializer_list<const FieldTable*> parts);
     FieldTable(const FieldTable&) = delete;
     FieldTable& operator=(const FieldTable&) = delete;
 
