@@ -9,6 +9,7 @@
 
 // The description of a record's attributes (data/RecordTable.h); a record that has one declares
 // "static const RecordTable<Record>& fields();" and gets its defaults from it.
+class FieldTable;
 template <typename T>
 class RecordTable;
 

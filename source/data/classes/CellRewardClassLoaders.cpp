@@ -8,13 +8,6 @@
 
 #include <cmath>
 
-namespace {
-
-// A sequence starts one reward per step with its own layers: the bound keeps a cell from starting thousands.
-constexpr int kMaxSequenceSize = 64;
-
-} // namespace
-
 TagTable CellRewardClassLoader::s_tagTable(&CellRewardClassLoader::registerTagHandlers);
 
 CellRewardClassLoader::CellRewardClassLoader(DataSet* target) : DataItemLoader(target, s_tagTable) {}
@@ -24,10 +17,11 @@ AbstractDataItemLoader* CellRewardClassLoader::create(DataSet* target) {
 }
 
 void CellRewardClassLoader::registerTagHandlers(TagTable& table) {
-    table.addOpenHandler("__root", "layers", &CellRewardClassLoader::onLayers);
-    table.addOpenHandler("layers", "layer", &CellRewardClassLoader::onLayer);
-    table.addOpenHandler("prepareactions", "action", &CellRewardClassLoader::onPrepareAction);
-    table.addOpenHandler("giveactions", "action", &CellRewardClassLoader::onGiveAction);
+    table.addOpenHandler("__root", "layers", &CellRewardClassLoader::onLayers, CellLayerReader::layersAttributes());
+    table.addOpenHandler("layers", "layer", &CellRewardClassLoader::onLayer, CellImageLayerDesc::fields());
+    // Every attribute of an action is one of its parameters.
+    table.addOpenHandler("prepareactions", "action", &CellRewardClassLoader::onPrepareAction, TagTable::kAnyAttributes);
+    table.addOpenHandler("giveactions", "action", &CellRewardClassLoader::onGiveAction, TagTable::kAnyAttributes);
     table.addContainers("__root", {"prepareactions", "giveactions"});
 }
 
@@ -39,9 +33,7 @@ void CellRewardClassLoader::readItemAttributes(const engine::Params& attributes)
         raiseDataError("CELLREWARD CLASS %s CANNOT FIND BASE CLASS %s", getItemName().c_str(), baseName.c_str());
     }
     CellRewardClass& reward = *m_typedItem;
-    readListAttribute(reward.prepareSounds, attributes, "preparesounds", false, true);
-    readListAttribute(reward.giveSounds, attributes, "givesounds", false, true);
-    reward.scoreEvent = attributes.getString("scoreevent", "");
+    CellRewardClass::fields().read(reward, attributes, {"CELLREWARD CLASS", &getItemName()});
     const bool clearStats = attributes.getBool("clearstats", true);
     readListAttribute(reward.gameStats, attributes, "gamestats", clearStats, true);
 }
@@ -90,21 +82,18 @@ AbstractDataItemLoader* CellRewardSequenceClassLoader::create(DataSet* target) {
 void CellRewardSequenceClassLoader::readItemAttributes(const engine::Params& attributes) {
     DataItemLoader::readItemAttributes(attributes);
     CellRewardSequenceClass& sequence = *m_typedItem;
-    const std::string what = "CELLREWARDSEQUENCE " + getItemName();
-    splitList(true, sequence.sequence, attributes.getString("sequence", ""));
-    sequence.size =
-        readBoundedInt(attributes, "size", static_cast<int>(sequence.sequence.size()), 0, kMaxSequenceSize, what);
+    const RecordOwner owner{"CELLREWARDSEQUENCE", &getItemName()};
+    CellRewardSequenceClass::fields().read(sequence, attributes, owner);
+    const std::string what = owner.describe();
+    sequence.size = readBoundedInt(attributes, "size", static_cast<int>(sequence.sequence.size()), 0,
+                                   CellRewardSequenceClass::kMaxSequenceSize, what);
     if (sequence.size > 0 && sequence.sequence.empty()) {
         raiseDataError("%s: size %d NEEDS A NON-EMPTY sequence", what.c_str(), sequence.size);
     }
-    sequence.prepareStep = attributes.getFloat("preparetimestep", 0.2f);
     if (!std::isfinite(sequence.prepareStep) || !(sequence.prepareStep > 0.0f)) {
         raiseDataError("%s: preparetimestep %g MUST BE ABOVE 0", what.c_str(),
                        static_cast<double>(sequence.prepareStep));
     }
-    sequence.actionStep = attributes.getFloat("actiontimestep", 0.2f);
-    sequence.stepOffsetX = attributes.getRange("stepoffsetx", {0.0f, 0.0f});
-    sequence.stepOffsetY = attributes.getRange("stepoffsety", {0.0f, 0.0f});
 }
 
 TagTable CellRewardRandomClassLoader::s_tagTable(&CellRewardRandomClassLoader::registerTagHandlers);
@@ -116,7 +105,8 @@ AbstractDataItemLoader* CellRewardRandomClassLoader::create(DataSet* target) {
 }
 
 void CellRewardRandomClassLoader::registerTagHandlers(TagTable& table) {
-    table.addOpenHandler("__root", "reward", &CellRewardRandomClassLoader::onReward);
+    static const FieldTable rewardAttributes{known("name"), known("weight")};
+    table.addOpenHandler("__root", "reward", &CellRewardRandomClassLoader::onReward, rewardAttributes);
 }
 
 bool CellRewardRandomClassLoader::onReward(const engine::Params& attributes) {

@@ -1,5 +1,6 @@
 // The records of the cell-reward data classes: a reward with two timed phases of actions, a sequence of rewards
-// run one after another, and a random pick among reward names.
+// run one after another, and a random pick among reward names. Each record's attributes, defaults and bounds are
+// described once, by its fields() table in the .cpp.
 #pragma once
 
 #include "data/DataClassRecord.h"
@@ -26,6 +27,8 @@ public:
 // "cellreward"
 class CellRewardClass : public DataClassRecord {
 public:
+    static const RecordTable<CellRewardClass>& fields();
+
     // Ordered by identity: the actions of one delay start together, in no order the game relies on.
     struct ByIdentity {
         bool operator()(const engine::Ref<CellRewardActionClass>& a,
@@ -52,12 +55,18 @@ public:
 // "cellrewardsequence"
 class CellRewardSequenceClass : public DataClassRecord {
 public:
+    // A sequence starts one reward per step with its own layers: the bound keeps a cell from starting thousands.
+    static constexpr int kMaxSequenceSize = 64;
+
+    CellRewardSequenceClass();
+    static const RecordTable<CellRewardSequenceClass>& fields();
+
     std::vector<std::string> sequence;
-    int size = 0;
-    float prepareStep = 0.2f;
-    float actionStep = 0.2f;
-    engine::RandomRange stepOffsetX{0.0f, 0.0f};
-    engine::RandomRange stepOffsetY{0.0f, 0.0f};
+    int size;
+    float prepareStep;
+    float actionStep;
+    engine::RandomRange stepOffsetX;
+    engine::RandomRange stepOffsetY;
 
     // The reward name of step index: the names are used in order and from the first again; empty without names.
     std::string rewardAt(int index) const;
@@ -67,6 +76,8 @@ public:
 // "cellrewardrandom"
 class CellRewardRandomClass : public DataClassRecord {
 public:
+    static const RecordTable<CellRewardRandomClass>& fields();
+
     WeightedNameTable choices;
 
     void writeFields(FieldWriter& out) const override;
