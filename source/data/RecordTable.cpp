@@ -228,9 +228,15 @@ void writeField(FieldWriter& out, const FieldSpec& field, const void* record) {
     case FieldKind::Bool:
         out.field(name, member<bool>(field, record));
         break;
-    case FieldKind::Range:
-        out.field(name, member<engine::RandomRange>(field, record));
+    case FieldKind::Range: {
+        const engine::RandomRange& range = member<engine::RandomRange>(field, record);
+        if (field.pair) {
+            out.field(name, engine::Vector2<float>(range.min, range.max));
+        } else {
+            out.field(name, range);
+        }
         break;
+    }
     case FieldKind::Vector2f:
         out.field(name, member<engine::Vector2<float>>(field, record));
         break;

@@ -80,6 +80,8 @@ struct FieldSpec {
     bool replace = false;
     // Lists: items keep their letter case.
     bool keepCase = false;
+    // Ranges: listed as "min, max" rather than "min to max".
+    bool pair = false;
 
     // A value outside lo..hi is a data error naming the record.
     FieldSpec bounds(double low, double high) const {
@@ -112,6 +114,11 @@ struct FieldSpec {
     FieldSpec asWritten() const {
         FieldSpec out = *this;
         out.keepCase = true;
+        return out;
+    }
+    FieldSpec listedAsPair() const {
+        FieldSpec out = *this;
+        out.pair = true;
         return out;
     }
     FieldSpec follows(const char* attribute) const {

@@ -1,5 +1,6 @@
 // The records of the board's data classes: the board layout, cell kinds, path kinds, path images and
-// unlock processors (the spawning and path-id pools are parameter sequences).
+// unlock processors (the spawning and path-id pools are parameter sequences). Each record's attributes,
+// defaults and bounds are described once, by its fields() table in the .cpp.
 #pragma once
 
 #include "data/DataClassRecord.h"
@@ -23,19 +24,22 @@ class PotClass : public engine::Object, public IBaseDataItem, public IRecordFiel
 public:
     enum class Kind { Hole, Side, Normal, Dead };
 
-    std::string sourcePool = "__default";
-    std::string initialCellClass = "normal";
-    std::string initialPathClass = "normal";
-    std::string initialPathId = "default";
+    PotClass();
+    static const RecordTable<PotClass>& fields();
+
+    std::string sourcePool;
+    std::string initialCellClass;
+    std::string initialPathClass;
+    std::string initialPathId;
     std::string spawningPool;
     std::string sidePotPathId;
-    bool sidePot = false;
+    bool sidePot;
     std::string overlayImage;
-    bool stayEmpty = false;
-    bool solid = false;
-    float tooltipDelay = 0.0f;
+    bool stayEmpty;
+    bool solid;
+    float tooltipDelay;
     std::string tooltip;
-    std::set<std::string> spawnTags{"__default"};
+    std::set<std::string> spawnTags;
 
     // Every attribute with its fixed default, never a current or inherited value.
     void read(const engine::Params& attributes);
@@ -68,6 +72,8 @@ public:
 // "board": a hexagonal grid of pots, column x and row y, odd columns half a pot lower.
 class GameboardClass : public DataClassRecord {
 public:
+    static const RecordTable<GameboardClass>& fields();
+
     engine::Vector2<int> potSize{48, 56};
     std::map<std::string, std::string> spawningPools;
     std::map<std::string, std::string> pathIdPools;
@@ -85,11 +91,14 @@ public:
 // "pathclass": which path object a cell gets and which image class draws it.
 class PathClass : public DataClassRecord {
 public:
+    PathClass();
+    static const RecordTable<PathClass>& fields();
+
     std::string type;
     std::string pathImageClass;
     // Every attribute of the element over the base's.
     engine::Params params;
-    int constEnergizeRank = 0;
+    int constEnergizeRank;
 
     void writeFields(FieldWriter& out) const override;
 };
@@ -97,7 +106,10 @@ public:
 // "pathimageclass": the images and effects of a path by side.
 class PathImageClass : public DataClassRecord {
 public:
-    float overlayPriority = 0.0f;
+    PathImageClass();
+    static const RecordTable<PathImageClass>& fields();
+
+    float overlayPriority;
     std::string energizeColour;
     engine::Params params;
     std::map<Direction, std::string> endpointFx;
@@ -106,7 +118,7 @@ public:
     std::set<std::string> compatibleWith;
     std::string popFx;
     std::string clashFx;
-    int energizeRank = 0;
+    int energizeRank;
 
     // The same class, or either lists the other's name.
     bool isCompatibleWith(const PathImageClass& other) const;
@@ -116,15 +128,21 @@ public:
 // "unlockprocessor": timings, sounds, sparkles, comments and bonuses of unlocking completed paths.
 class UnlockProcessorClass : public DataClassRecord {
 public:
+    UnlockProcessorClass();
+    static const RecordTable<UnlockProcessorClass>& fields();
+
     class SparkleDesc : public engine::Object {
     public:
+        SparkleDesc();
+        static const RecordTable<SparkleDesc>& fields();
+
         std::string img;
         std::string fx;
-        engine::RandomRange delay{0.0f, 0.3f};
-        engine::RandomRange speed{100.0f, 100.0f};
-        engine::RandomRange accel{0.0f, 0.0f};
-        engine::RandomRange accelDelay{0.0f, 0.0f};
-        engine::RandomRange maxSpeed{100.0f, 100.0f};
+        engine::RandomRange delay;
+        engine::RandomRange speed;
+        engine::RandomRange accel;
+        engine::RandomRange accelDelay;
+        engine::RandomRange maxSpeed;
         std::string fireSound;
     };
     struct WeightedSparkle {
@@ -144,15 +162,15 @@ public:
         int points = 0;
     };
 
-    float loopCompleteGraceTime = 0.5f;
+    float loopCompleteGraceTime;
     std::vector<WeightedSparkle> sparkles;
     float sparkleTotalWeight = 0.0f;
-    float preRewardDelay = 5.0f;
+    float preRewardDelay;
     std::set<std::string> previewSounds;
     std::set<std::string> pathLockedInSounds;
     std::set<std::string> rewardSounds;
     std::set<std::string> pathGameStats;
-    engine::RandomRange rewardDelayRange{0.5f, 0.9f};
+    engine::RandomRange rewardDelayRange;
     std::string tallySplat;
     std::string pathEndScoreEvent;
     std::vector<ComboEmote> comboEmotes;
