@@ -1,17 +1,12 @@
 // DataClassRecord: the common part of the data-class records, which the content definitions fill.
 #pragma once
 
+#include "data/FieldTable.h"
 #include "data/IBaseDataItem.h"
 #include "data/RecordFields.h"
 #include "engine/Object.h"
 
 #include <string>
-
-// The description of a record's attributes (data/RecordTable.h); a record that has one declares
-// "static const RecordTable<Record>& fields();" and gets its defaults from it.
-class FieldTable;
-template <typename T>
-class RecordTable;
 
 // All fields are plain public members: the loader writes them while the element is read, and from
 // then on they are only read. A class adds its fields with their defaults here and lists them in

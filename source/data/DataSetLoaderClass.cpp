@@ -32,10 +32,6 @@ void writeLoads(FieldWriter& out, const DataSetLoaderClass& loader) {
 
 } // namespace
 
-DataSetLoaderClass::DataSetLoaderClass() {
-    fields().reset(*this);
-}
-
 const RecordTable<DataSetLoaderClass>& DataSetLoaderClass::fields() {
     using R = DataSetLoaderClass;
     static const RecordTable<R> table{
@@ -51,8 +47,4 @@ const FieldTable& DataSetLoaderClass::loadAttributes() {
     static const FieldTable table{known("file"), known("description"), known("theme"), known("noupdate"),
                                   known("wait")};
     return table;
-}
-
-void DataSetLoaderClass::writeFields(FieldWriter& out) const {
-    fields().write(out, *this);
 }

@@ -26,7 +26,7 @@ public:
     // The reportOnDestroy value of the set a loader of this class makes.
     bool reportUnusedOnShutdown;
 
-    DataSetLoaderClass();
+    DataSetLoaderClass() { fields().reset(*this); }
     // Its attributes and defaults, described once.
     static const RecordTable<DataSetLoaderClass>& fields();
     // The attributes of a "load" element.
@@ -34,5 +34,5 @@ public:
 
     // A DataSetLoader for this class, or null when it could not be made.
     AbstractClassInstance* createInstance(engine::PersistKey* key) override;
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };

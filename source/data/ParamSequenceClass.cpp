@@ -104,10 +104,6 @@ const RecordTable<ParamSequenceClass>& ParamSequenceClass::fields() {
     return table;
 }
 
-CellSpawningPoolClass::CellSpawningPoolClass() {
-    fields().reset(*this);
-}
-
 const RecordTable<CellSpawningPoolClass>& CellSpawningPoolClass::fields() {
     using R = CellSpawningPoolClass;
     static const RecordTable<R> table{

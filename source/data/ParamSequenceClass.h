@@ -88,7 +88,7 @@ private:
 // What cells a spawning pool produces.
 class CellSpawningPoolClass : public ParamSequenceClass {
 public:
-    CellSpawningPoolClass();
+    CellSpawningPoolClass() { fields().reset(*this); }
     // Its attributes and defaults, described once.
     static const RecordTable<CellSpawningPoolClass>& fields();
 

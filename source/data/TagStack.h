@@ -52,12 +52,6 @@ public:
     // A later registration of the same key replaces the earlier one. An attribute of the element that
     // its table does not know is a data warning.
     void addOpenHandler(const std::string& parent, const std::string& tag, OpenHandler handler, Attributes attributes);
-    // Not yet described: any attribute passes.
-    template <typename Loader>
-    void addOpenHandler(const std::string& parent, const std::string& tag,
-                        bool (Loader::*handler)(const engine::Params&)) {
-        addOpenHandler(parent, tag, static_cast<OpenHandler>(handler), kAnyAttributes);
-    }
     template <typename Loader>
     void addOpenHandler(const std::string& parent, const std::string& tag,
                         bool (Loader::*handler)(const engine::Params&), const FieldTable& attributes) {

@@ -56,10 +56,6 @@ void writeCursors(FieldWriter& out, const MouseCursorMgrClass& manager) {
 
 } // namespace
 
-VelmarisAppClass::VelmarisAppClass() {
-    fields().reset(*this);
-}
-
 const RecordTable<VelmarisAppClass>& VelmarisAppClass::fields() {
     using R = VelmarisAppClass;
     static const RecordTable<R> table{
@@ -91,14 +87,6 @@ const RecordTable<VelmarisAppClass>& VelmarisAppClass::fields() {
         custom<&writeAppModes>(),
     };
     return table;
-}
-
-void VelmarisAppClass::writeFields(FieldWriter& out) const {
-    fields().write(out, *this);
-}
-
-VelmarisGameMgrClass::VelmarisGameMgrClass() {
-    fields().reset(*this);
 }
 
 const RecordTable<VelmarisGameMgrClass>& VelmarisGameMgrClass::fields() {
@@ -133,14 +121,6 @@ const RecordTable<VelmarisGameMgrClass>& VelmarisGameMgrClass::fields() {
     return table;
 }
 
-void VelmarisGameMgrClass::writeFields(FieldWriter& out) const {
-    fields().write(out, *this);
-}
-
-GameModeClass::GameModeClass() {
-    fields().reset(*this);
-}
-
 const RecordTable<GameModeClass>& GameModeClass::fields() {
     using R = GameModeClass;
     static const RecordTable<R> table{
@@ -151,28 +131,12 @@ const RecordTable<GameModeClass>& GameModeClass::fields() {
     return table;
 }
 
-void GameModeClass::writeFields(FieldWriter& out) const {
-    fields().write(out, *this);
-}
-
-VelmarisDebugManagerClass::VelmarisDebugManagerClass() {
-    fields().reset(*this);
-}
-
 const RecordTable<VelmarisDebugManagerClass>& VelmarisDebugManagerClass::fields() {
     using R = VelmarisDebugManagerClass;
     static const RecordTable<R> table{
         field<&R::sceneLayer>("scenelayer", "sceneLayer"),
     };
     return table;
-}
-
-void VelmarisDebugManagerClass::writeFields(FieldWriter& out) const {
-    fields().write(out, *this);
-}
-
-MouseCursorDef::MouseCursorDef() {
-    fields().reset(*this);
 }
 
 const RecordTable<MouseCursorDef>& MouseCursorDef::fields() {
@@ -193,10 +157,6 @@ const RecordTable<MouseCursorMgrClass>& MouseCursorMgrClass::fields() {
     return table;
 }
 
-void MouseCursorMgrClass::writeFields(FieldWriter& out) const {
-    fields().write(out, *this);
-}
-
 const RecordTable<VelmarisSoundClass>& VelmarisSoundClass::fields() {
     static const RecordTable<VelmarisSoundClass> table{};
     return table;
@@ -210,8 +170,4 @@ const RecordTable<GameStringClass>& GameStringClass::fields() {
         field<&R::text>("text", "text").readByCode(),
     };
     return table;
-}
-
-void GameStringClass::writeFields(FieldWriter& out) const {
-    fields().write(out, *this);
 }

@@ -20,7 +20,7 @@
 // "appoptions": the application itself, read from the item "std". Texts stay as written.
 class VelmarisAppClass : public DataClassRecord {
 public:
-    VelmarisAppClass();
+    VelmarisAppClass() { fields().reset(*this); }
     static const RecordTable<VelmarisAppClass>& fields();
 
     int lowPriorityTargetFps;
@@ -51,13 +51,13 @@ public:
     // Mode name as written -> (hero game-manager class, zen game-manager class).
     std::map<std::string, std::pair<std::string, std::string>> difficultyModes;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 // "gameoptions": one running game's chapters, bonus levels, continues and screens.
 class VelmarisGameMgrClass : public DataClassRecord {
 public:
-    VelmarisGameMgrClass();
+    VelmarisGameMgrClass() { fields().reset(*this); }
     static const RecordTable<VelmarisGameMgrClass>& fields();
 
     // A coin the game may throw at random.
@@ -96,13 +96,13 @@ public:
     float randomCoinsTotalWeight = 0.0f;
     std::vector<std::string> debugCellClasses;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 // "gamemode": a play mode (story, hero) and the game manager class of each difficulty mode.
 class GameModeClass : public DataClassRecord {
 public:
-    GameModeClass();
+    GameModeClass() { fields().reset(*this); }
     static const RecordTable<GameModeClass>& fields();
 
     // Difficulty mode -> game manager class, both as written.
@@ -110,24 +110,24 @@ public:
     std::string defaultDifficultyMode;
     bool timedMode;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 // "debugmanager": where the developer debug display goes.
 class VelmarisDebugManagerClass : public DataClassRecord {
 public:
-    VelmarisDebugManagerClass();
+    VelmarisDebugManagerClass() { fields().reset(*this); }
     static const RecordTable<VelmarisDebugManagerClass>& fields();
 
     // The scene layer the display is added to; empty: none.
     std::string sceneLayer;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 // One cursor of the mouse-cursor manager.
 struct MouseCursorDef {
-    MouseCursorDef();
+    MouseCursorDef() { fields().reset(*this); }
     static const RecordTable<MouseCursorDef>& fields();
 
     // A cursor among the program's resources; when not 0 it wins over the image.
@@ -146,7 +146,7 @@ public:
 
     std::vector<MouseCursorDef> cursors;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 // "sound": a named sound class without settings.
@@ -163,5 +163,5 @@ public:
     // "!!ERR:" and the string's own namespace and name when the element gives no text.
     std::string text;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };

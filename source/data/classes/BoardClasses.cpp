@@ -131,10 +131,6 @@ void writeUnlockParts(FieldWriter& out, const UnlockProcessorClass& unlock) {
 
 } // namespace
 
-PotClass::PotClass() {
-    fields().reset(*this);
-}
-
 const RecordTable<PotClass>& PotClass::fields() {
     using R = PotClass;
     static const RecordTable<R> table{
@@ -176,10 +172,6 @@ PotClass::Kind PotClass::getKind() const {
     return overlayImage.empty() && spawningPool.empty() ? Kind::Hole : Kind::Dead;
 }
 
-void PotClass::writeFields(FieldWriter& out) const {
-    fields().write(out, *this);
-}
-
 std::map<std::pair<int, int>, const PotClass*> GameboardClass::placePots() const {
     std::map<std::pair<int, int>, const PotClass*> places;
     for (const auto& entry : layout) {
@@ -215,14 +207,6 @@ const RecordTable<GameboardClass>& GameboardClass::fields() {
     return table;
 }
 
-void GameboardClass::writeFields(FieldWriter& out) const {
-    fields().write(out, *this);
-}
-
-PathClass::PathClass() {
-    fields().reset(*this);
-}
-
 const RecordTable<PathClass>& PathClass::fields() {
     using R = PathClass;
     static const RecordTable<R> table{
@@ -236,14 +220,6 @@ const RecordTable<PathClass>& PathClass::fields() {
         known("energizingpathimageclass"),
     };
     return table;
-}
-
-void PathClass::writeFields(FieldWriter& out) const {
-    fields().write(out, *this);
-}
-
-PathImageClass::PathImageClass() {
-    fields().reset(*this);
 }
 
 const RecordTable<PathImageClass>& PathImageClass::fields() {
@@ -261,10 +237,6 @@ const RecordTable<PathImageClass>& PathImageClass::fields() {
         known("baseclass"),
     };
     return table;
-}
-
-void PathImageClass::writeFields(FieldWriter& out) const {
-    fields().write(out, *this);
 }
 
 bool PathImageClass::isCompatibleWith(const PathImageClass& other) const {
@@ -288,10 +260,6 @@ std::string UnlockProcessorClass::getPopSound(int length) const {
     return above == lengthPopSounds.begin() ? above->second : std::prev(above)->second;
 }
 
-UnlockProcessorClass::SparkleDesc::SparkleDesc() {
-    fields().reset(*this);
-}
-
 const RecordTable<UnlockProcessorClass::SparkleDesc>& UnlockProcessorClass::SparkleDesc::fields() {
     using R = UnlockProcessorClass::SparkleDesc;
     static const RecordTable<R> table{
@@ -307,10 +275,6 @@ const RecordTable<UnlockProcessorClass::SparkleDesc>& UnlockProcessorClass::Spar
         known("weight"),
     };
     return table;
-}
-
-UnlockProcessorClass::UnlockProcessorClass() {
-    fields().reset(*this);
 }
 
 const RecordTable<UnlockProcessorClass>& UnlockProcessorClass::fields() {
@@ -334,10 +298,6 @@ const RecordTable<UnlockProcessorClass>& UnlockProcessorClass::fields() {
         known("baseclass"),
     };
     return table;
-}
-
-void UnlockProcessorClass::writeFields(FieldWriter& out) const {
-    fields().write(out, *this);
 }
 
 void countNames(std::map<std::string, int>& counts, const std::set<std::string>& names) {

@@ -24,7 +24,7 @@ class PotClass : public engine::Object, public IBaseDataItem, public IRecordFiel
 public:
     enum class Kind { Hole, Side, Normal, Dead };
 
-    PotClass();
+    PotClass() { fields().reset(*this); }
     static const RecordTable<PotClass>& fields();
 
     std::string sourcePool;
@@ -46,7 +46,7 @@ public:
     // The kind of pot the pot factory makes: a side pot, else a normal pot unless it stays empty,
     // else a dead pot when it shows an image or spawns, else no pot at all.
     Kind getKind() const;
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 // One named column of pot descriptions.
@@ -85,13 +85,13 @@ public:
     // spans stacked downward from their position, later entries over earlier ones. Span classes are
     // looked up in this record; a span naming none places nothing.
     std::map<std::pair<int, int>, const PotClass*> placePots() const;
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 // "pathclass": which path object a cell gets and which image class draws it.
 class PathClass : public DataClassRecord {
 public:
-    PathClass();
+    PathClass() { fields().reset(*this); }
     static const RecordTable<PathClass>& fields();
 
     std::string type;
@@ -100,13 +100,13 @@ public:
     engine::Params params;
     int constEnergizeRank;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 // "pathimageclass": the images and effects of a path by side.
 class PathImageClass : public DataClassRecord {
 public:
-    PathImageClass();
+    PathImageClass() { fields().reset(*this); }
     static const RecordTable<PathImageClass>& fields();
 
     float overlayPriority;
@@ -122,18 +122,18 @@ public:
 
     // The same class, or either lists the other's name.
     bool isCompatibleWith(const PathImageClass& other) const;
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 // "unlockprocessor": timings, sounds, sparkles, comments and bonuses of unlocking completed paths.
 class UnlockProcessorClass : public DataClassRecord {
 public:
-    UnlockProcessorClass();
+    UnlockProcessorClass() { fields().reset(*this); }
     static const RecordTable<UnlockProcessorClass>& fields();
 
     class SparkleDesc : public engine::Object {
     public:
-        SparkleDesc();
+        SparkleDesc() { fields().reset(*this); }
         static const RecordTable<SparkleDesc>& fields();
 
         std::string img;
@@ -182,7 +182,7 @@ public:
     int getEndpointBonus(int heads) const;
     // The pop sound of a path that long: the greatest length not above it, else the smallest, else "pop".
     std::string getPopSound(int length) const;
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 // Adds 1 to counts[name] for every name.

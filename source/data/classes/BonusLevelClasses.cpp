@@ -40,10 +40,6 @@ void writeEvents(FieldWriter& out, const BonusLevelThingySequenceClass& sequence
 
 } // namespace
 
-BonusLevelClass::BonusLevelClass() {
-    fields().reset(*this);
-}
-
 const RecordTable<BonusLevelClass>& BonusLevelClass::fields() {
     using R = BonusLevelClass;
     static const RecordTable<R> table{
@@ -92,14 +88,6 @@ const RecordTable<BonusLevelClass>& BonusLevelClass::fields() {
         known("baseclass"),
     };
     return table;
-}
-
-void BonusLevelClass::writeFields(FieldWriter& out) const {
-    fields().write(out, *this);
-}
-
-BonusLevelThingyClass::BonusLevelThingyClass() {
-    fields().reset(*this);
 }
 
 const RecordTable<BonusLevelThingyClass>& BonusLevelThingyClass::fields() {
@@ -158,8 +146,4 @@ const RecordTable<BonusLevelThingySequenceClass>& BonusLevelThingySequenceClass:
         custom<&writeEvents>(),
     };
     return table;
-}
-
-void BonusLevelThingySequenceClass::writeFields(FieldWriter& out) const {
-    fields().write(out, *this);
 }

@@ -22,7 +22,7 @@ public:
     // Clicked thingies are counted up to 99, so no level can ask for more.
     static constexpr int kMaxThingiesNeeded = 99;
 
-    BonusLevelClass();
+    BonusLevelClass() { fields().reset(*this); }
     static const RecordTable<BonusLevelClass>& fields();
 
     std::string levelLayout;
@@ -68,13 +68,13 @@ public:
     // [left, right) x [top, bottom); empty lets every click through.
     engine::Rect<int> clickBounds;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 // One thingy kind of a sequence.
 class BonusLevelThingyClass : public engine::Object {
 public:
-    BonusLevelThingyClass();
+    BonusLevelThingyClass() { fields().reset(*this); }
     static const RecordTable<BonusLevelThingyClass>& fields();
 
     std::string name;
@@ -133,5 +133,5 @@ public:
     // The events due at each time in document order, each once.
     std::map<float, std::vector<engine::Ref<BonusLevelThingyEvent>>> events;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };

@@ -99,10 +99,6 @@ ComponentTime parseComponentTime(const std::string& text) {
     return time;
 }
 
-VelmarisBuildingComponentDesc::VelmarisBuildingComponentDesc() {
-    fields().reset(*this);
-}
-
 const RecordTable<VelmarisBuildingComponentDesc>& VelmarisBuildingComponentDesc::fields() {
     using R = VelmarisBuildingComponentDesc;
     static const RecordTable<R> table{
@@ -138,14 +134,6 @@ const RecordTable<VelmarisBuildingComponentDesc>& VelmarisBuildingComponentDesc:
     return table;
 }
 
-void VelmarisBuildingComponentDesc::writeFields(FieldWriter& out) const {
-    fields().write(out, *this);
-}
-
-VelmarisBuildingTierRankClass::VelmarisBuildingTierRankClass() {
-    fields().reset(*this);
-}
-
 const RecordTable<VelmarisBuildingTierRankClass>& VelmarisBuildingTierRankClass::fields() {
     using R = VelmarisBuildingTierRankClass;
     static const RecordTable<R> table{
@@ -165,14 +153,6 @@ const RecordTable<VelmarisBuildingTierRankClass>& VelmarisBuildingTierRankClass:
     return table;
 }
 
-void VelmarisBuildingTierRankClass::writeFields(FieldWriter& out) const {
-    fields().write(out, *this);
-}
-
-VelmarisBuildingTierClass::VelmarisBuildingTierClass() {
-    fields().reset(*this);
-}
-
 const RecordTable<VelmarisBuildingTierClass>& VelmarisBuildingTierClass::fields() {
     using R = VelmarisBuildingTierClass;
     static const RecordTable<R> table{
@@ -188,14 +168,6 @@ const RecordTable<VelmarisBuildingTierClass>& VelmarisBuildingTierClass::fields(
         custom<&writeRanks>(),
     };
     return table;
-}
-
-void VelmarisBuildingTierClass::writeFields(FieldWriter& out) const {
-    fields().write(out, *this);
-}
-
-VelmarisBuildingClass::VelmarisBuildingClass() {
-    fields().reset(*this);
 }
 
 const RecordTable<VelmarisBuildingClass>& VelmarisBuildingClass::fields() {
@@ -226,8 +198,4 @@ std::string VelmarisBuildingClass::remapTierName(const std::string& tierName, in
     }
     const int statue = ((levelIndex % maxBonusStatues) + maxBonusStatues) % maxBonusStatues;
     return tierName + "_" + std::to_string(statue);
-}
-
-void VelmarisBuildingClass::writeFields(FieldWriter& out) const {
-    fields().write(out, *this);
 }

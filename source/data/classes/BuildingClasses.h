@@ -34,7 +34,7 @@ ComponentTime parseComponentTime(const std::string& text);
 // with it.
 class VelmarisBuildingComponentDesc : public engine::Object, public IRecordFields {
 public:
-    VelmarisBuildingComponentDesc();
+    VelmarisBuildingComponentDesc() { fields().reset(*this); }
     static const RecordTable<VelmarisBuildingComponentDesc>& fields();
 
     ComponentTime delay;
@@ -63,7 +63,7 @@ public:
     // Above -5000: the opacity at which the component is recorded in the building's saved state.
     float saveAtOpacity;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 // The descriptions started together with one phase length, in document order.
@@ -72,7 +72,7 @@ using ComponentSet = std::vector<engine::Ref<VelmarisBuildingComponentDesc>>;
 // One rank a tier can be built to ("copper" and others).
 class VelmarisBuildingTierRankClass : public engine::Object, public IRecordFields {
 public:
-    VelmarisBuildingTierRankClass();
+    VelmarisBuildingTierRankClass() { fields().reset(*this); }
     static const RecordTable<VelmarisBuildingTierRankClass>& fields();
 
     std::string startSound;
@@ -86,13 +86,13 @@ public:
     std::set<std::string> antiComponents;
     ComponentSet components;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 // One build step with its six timed phases and its ranks.
 class VelmarisBuildingTierClass : public engine::Object, public IRecordFields {
 public:
-    VelmarisBuildingTierClass();
+    VelmarisBuildingTierClass() { fields().reset(*this); }
     static const RecordTable<VelmarisBuildingTierClass>& fields();
 
     ComponentSet fullTier;
@@ -111,13 +111,13 @@ public:
     // Rank name as written -> rank.
     std::map<std::string, engine::Ref<VelmarisBuildingTierRankClass>> ranks;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 // "buildingscript": the building a chapter rebuilds level by level.
 class VelmarisBuildingClass : public DataClassRecord {
 public:
-    VelmarisBuildingClass();
+    VelmarisBuildingClass() { fields().reset(*this); }
     static const RecordTable<VelmarisBuildingClass>& fields();
 
     // "__chapter" stands for the chapter's building layout.
@@ -143,5 +143,5 @@ public:
     // A bonus tier's statue tier for the chapter's level index: name "_" and the index modulo the
     // statue count, in decimal so that any count gives distinct names. Other names stay as they are.
     std::string remapTierName(const std::string& tierName, int levelIndex) const;
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };

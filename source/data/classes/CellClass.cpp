@@ -101,10 +101,6 @@ const RecordTable<CellEffectEntry>& CellEffectEntry::fields() {
     return table;
 }
 
-CellSoundEvent::CellSoundEvent() {
-    fields().reset(*this);
-}
-
 const RecordTable<CellSoundEvent>& CellSoundEvent::fields() {
     using R = CellSoundEvent;
     static const RecordTable<R> table{
@@ -114,10 +110,6 @@ const RecordTable<CellSoundEvent>& CellSoundEvent::fields() {
         listed<&R::sound>("sound"),
     };
     return table;
-}
-
-CellClass::CellClass() {
-    fields().reset(*this);
 }
 
 const RecordTable<CellClass>& CellClass::fields() {
@@ -213,8 +205,4 @@ const FieldTable& CellClass::energizeAttributes() {
     static const FieldTable colour{known("energizecolour")};
     static const FieldTable table{&colour, &CellEffectEntry::fields(), &fields()};
     return table;
-}
-
-void CellClass::writeFields(FieldWriter& out) const {
-    fields().write(out, *this);
 }

@@ -47,7 +47,7 @@ struct CellEffectEntry {
 // One sound of an event: the theme sound, its volume and a pitch range drawn anew each time it plays.
 class CellSoundEvent : public engine::Object {
 public:
-    CellSoundEvent();
+    CellSoundEvent() { fields().reset(*this); }
     static const RecordTable<CellSoundEvent>& fields();
 
     engine::RandomRange pitch;
@@ -59,7 +59,7 @@ class CellClass : public DataClassRecord {
 public:
     using WeightedItem = CellWeightedItem;
 
-    CellClass();
+    CellClass() { fields().reset(*this); }
     static const RecordTable<CellClass>& fields();
     // The attributes of an "energizeparms" element: the entry's own and every key the game reads from the
     // class's or a colour's attributes.
@@ -116,7 +116,7 @@ public:
     // The energize entry of a colour; null when the class has none.
     const CellEffectEntry* findEnergizeEntry(const std::string& colour) const;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 
     static constexpr float kPi = 3.14159265f;
 };

@@ -45,10 +45,6 @@ int number(const int& value) {
 
 } // namespace
 
-CellImageLayerDesc::CellImageLayerDesc() {
-    fields().reset(*this);
-}
-
 const RecordTable<CellImageLayerDesc>& CellImageLayerDesc::fields() {
     using R = CellImageLayerDesc;
     static const RecordTable<R> table{
@@ -106,10 +102,6 @@ const RecordTable<CellImageLayerDesc>& CellImageLayerDesc::fields() {
 
 bool CellImageLayerDesc::showsSomething() const {
     return !fx.empty() || !resource.empty() || !anim.empty() || container;
-}
-
-void CellImageLayerDesc::writeFields(FieldWriter& out) const {
-    fields().write(out, *this);
 }
 
 const FieldTable& CellLayerReader::layersAttributes() {

@@ -20,7 +20,7 @@ class CellImageLayerDesc : public engine::Object, public IRecordFields {
 public:
     enum Type { Static = 0, Rotate = 1, RotateSnap = 2, Animate = 3 };
 
-    CellImageLayerDesc();
+    CellImageLayerDesc() { fields().reset(*this); }
     static const RecordTable<CellImageLayerDesc>& fields();
 
     std::string name;
@@ -61,7 +61,7 @@ public:
 
     // At least one effect, a resource, an animation, or a container: a layer that has something to show.
     bool showsSomething() const;
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 using CellLayerOrder = std::list<std::string>;

@@ -79,19 +79,11 @@ const RecordTable<CellRewardClass>& CellRewardClass::fields() {
     return table;
 }
 
-void CellRewardClass::writeFields(FieldWriter& out) const {
-    fields().write(out, *this);
-}
-
 std::string CellRewardSequenceClass::rewardAt(int index) const {
     if (sequence.empty() || index < 0) {
         return "";
     }
     return sequence[static_cast<size_t>(index) % sequence.size()];
-}
-
-CellRewardSequenceClass::CellRewardSequenceClass() {
-    fields().reset(*this);
 }
 
 const RecordTable<CellRewardSequenceClass>& CellRewardSequenceClass::fields() {
@@ -109,17 +101,9 @@ const RecordTable<CellRewardSequenceClass>& CellRewardSequenceClass::fields() {
     return table;
 }
 
-void CellRewardSequenceClass::writeFields(FieldWriter& out) const {
-    fields().write(out, *this);
-}
-
 const RecordTable<CellRewardRandomClass>& CellRewardRandomClass::fields() {
     static const RecordTable<CellRewardRandomClass> table{
         custom<&writeChoices>(),
     };
     return table;
-}
-
-void CellRewardRandomClass::writeFields(FieldWriter& out) const {
-    fields().write(out, *this);
 }

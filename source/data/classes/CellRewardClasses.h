@@ -49,7 +49,7 @@ public:
     std::set<std::string> gameStats;
     std::string scoreEvent;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 // "cellrewardsequence"
@@ -58,7 +58,7 @@ public:
     // A sequence starts one reward per step with its own layers: the bound keeps a cell from starting thousands.
     static constexpr int kMaxSequenceSize = 64;
 
-    CellRewardSequenceClass();
+    CellRewardSequenceClass() { fields().reset(*this); }
     static const RecordTable<CellRewardSequenceClass>& fields();
 
     std::vector<std::string> sequence;
@@ -70,7 +70,7 @@ public:
 
     // The reward name of step index: the names are used in order and from the first again; empty without names.
     std::string rewardAt(int index) const;
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 // "cellrewardrandom"
@@ -80,5 +80,5 @@ public:
 
     WeightedNameTable choices;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };

@@ -74,10 +74,6 @@ void writeStates(FieldWriter& out, const MidasDudeClass& dude) {
 
 } // namespace
 
-MidasDudeVisualClass::MidasDudeVisualClass() {
-    fields().reset(*this);
-}
-
 const RecordTable<MidasDudeVisualClass>& MidasDudeVisualClass::fields() {
     using R = MidasDudeVisualClass;
     static const RecordTable<R> table{
@@ -109,10 +105,6 @@ const RecordTable<MidasDudeVisualClass>& MidasDudeVisualClass::fields() {
     return table;
 }
 
-MidasDudeQuote::MidasDudeQuote() {
-    fields().reset(*this);
-}
-
 const RecordTable<MidasDudeQuote>& MidasDudeQuote::fields() {
     using R = MidasDudeQuote;
     static const RecordTable<R> table{
@@ -128,10 +120,6 @@ const RecordTable<MidasDudeQuote>& MidasDudeQuote::fields() {
     return table;
 }
 
-MidasDudeEventClass::MidasDudeEventClass() {
-    fields().reset(*this);
-}
-
 const RecordTable<MidasDudeEventClass>& MidasDudeEventClass::fields() {
     using R = MidasDudeEventClass;
     static const RecordTable<R> table{
@@ -142,10 +130,6 @@ const RecordTable<MidasDudeEventClass>& MidasDudeEventClass::fields() {
         field<&R::ignore>("ignore", "ignore"),
     };
     return table;
-}
-
-MidasDudeStateClass::MidasDudeStateClass() {
-    fields().reset(*this);
 }
 
 const RecordTable<MidasDudeStateClass>& MidasDudeStateClass::fields() {
@@ -159,10 +143,6 @@ const RecordTable<MidasDudeStateClass>& MidasDudeStateClass::fields() {
         custom<&writeOwnEvents<R>>(),
     };
     return table;
-}
-
-MidasDudeClass::MidasDudeClass() {
-    fields().reset(*this);
 }
 
 const RecordTable<MidasDudeClass>& MidasDudeClass::fields() {
@@ -192,8 +172,4 @@ const RecordTable<MidasDudeClass>& MidasDudeClass::fields() {
         field<&R::statePriority>("midasstatepriority", "statePriority").replaces(),
     };
     return table;
-}
-
-void MidasDudeClass::writeFields(FieldWriter& out) const {
-    fields().write(out, *this);
 }

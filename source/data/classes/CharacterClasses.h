@@ -36,7 +36,7 @@ public:
 // One picture, animation or slide show of the character.
 class MidasDudeVisualClass : public engine::Object {
 public:
-    MidasDudeVisualClass();
+    MidasDudeVisualClass() { fields().reset(*this); }
     static const RecordTable<MidasDudeVisualClass>& fields();
 
     static constexpr int kImage = 0;
@@ -66,7 +66,7 @@ public:
 // One quote: the name of a game string shown in the bubble, with its sound.
 class MidasDudeQuote : public engine::Object {
 public:
-    MidasDudeQuote();
+    MidasDudeQuote() { fields().reset(*this); }
     static const RecordTable<MidasDudeQuote>& fields();
 
     std::string text;
@@ -80,7 +80,7 @@ public:
 // A one-shot reaction triggered by name.
 class MidasDudeEventClass : public engine::Object {
 public:
-    MidasDudeEventClass();
+    MidasDudeEventClass() { fields().reset(*this); }
     static const RecordTable<MidasDudeEventClass>& fields();
 
     WeightedRefTable<MidasDudeVisualClass> visuals;
@@ -92,7 +92,7 @@ public:
 // A state, named after the condition that selects it.
 class MidasDudeStateClass : public engine::Object {
 public:
-    MidasDudeStateClass();
+    MidasDudeStateClass() { fields().reset(*this); }
     static const RecordTable<MidasDudeStateClass>& fields();
 
     float quotePeriod;
@@ -106,7 +106,7 @@ public:
 // "midasdudeclass": the character's layout and quote bubble, its defaults, events and states.
 class MidasDudeClass : public DataClassRecord {
 public:
-    MidasDudeClass();
+    MidasDudeClass() { fields().reset(*this); }
     static const RecordTable<MidasDudeClass>& fields();
 
     std::map<std::string, engine::Ref<MidasDudeEventClass>> events;
@@ -135,5 +135,5 @@ public:
     // Rising priority.
     std::vector<std::string> statePriority;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };

@@ -77,10 +77,6 @@ void writeMeterZones(FieldWriter& out, const GameLevelClass& level) {
 
 } // namespace
 
-AutoCellSpawnerClass::AutoCellSpawnerClass() {
-    fields().reset(*this);
-}
-
 const RecordTable<AutoCellSpawnerClass>& AutoCellSpawnerClass::fields() {
     using R = AutoCellSpawnerClass;
     static const RecordTable<R> table{
@@ -97,10 +93,6 @@ const RecordTable<AutoCellSpawnerClass>& AutoCellSpawnerClass::fields() {
     return table;
 }
 
-AutoCellLimiterClass::AutoCellLimiterClass() {
-    fields().reset(*this);
-}
-
 const RecordTable<AutoCellLimiterClass>& AutoCellLimiterClass::fields() {
     using R = AutoCellLimiterClass;
     static const RecordTable<R> table{
@@ -110,10 +102,6 @@ const RecordTable<AutoCellLimiterClass>& AutoCellLimiterClass::fields() {
         field<&R::convertToClass>("converttoclass", "convertToClass", "normal"),
     };
     return table;
-}
-
-GameLevelClass::GameLevelClass() {
-    fields().reset(*this);
 }
 
 const RecordTable<GameLevelClass>& GameLevelClass::fields() {
@@ -184,8 +172,4 @@ const RecordTable<GameLevelClass>& GameLevelClass::fields() {
         known("baseclass"),
     };
     return table;
-}
-
-void GameLevelClass::writeFields(FieldWriter& out) const {
-    fields().write(out, *this);
 }

@@ -125,10 +125,6 @@ const RecordTable<GameStatsClass>& GameStatsClass::fields() {
     return table;
 }
 
-void GameStatsClass::writeFields(FieldWriter& out) const {
-    fields().write(out, *this);
-}
-
 const floatadd& floatadd::instance() {
     static const floatadd op;
     return op;
@@ -236,10 +232,6 @@ void writeDisplayStats(FieldWriter& out, const GameStatsScreenClass& screen) {
 
 } // namespace
 
-DisplayStatDesc::DisplayStatDesc() {
-    fields().reset(*this);
-}
-
 const RecordTable<DisplayStatDesc>& DisplayStatDesc::fields() {
     using R = DisplayStatDesc;
     static const RecordTable<R> table{
@@ -271,10 +263,6 @@ const RecordTable<GameStatsScreenClass>& GameStatsScreenClass::fields() {
         custom<&writeDisplayStats>(),
     };
     return table;
-}
-
-void GameStatsScreenClass::writeFields(FieldWriter& out) const {
-    fields().write(out, *this);
 }
 
 std::string formatStatValue(StatDisplayFormat format, float value) {

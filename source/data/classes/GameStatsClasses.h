@@ -29,7 +29,7 @@ public:
     // Statistic name, trimmed, case kept -> kind.
     std::map<std::string, StatKind> statKinds;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 enum class StatDisplayFormat : int { Percent = 0, Normal = 1, Time = 2 };
@@ -93,7 +93,7 @@ struct StatNumberDesc {
 
 // One statistic counted up on a statistics screen.
 struct DisplayStatDesc {
-    DisplayStatDesc();
+    DisplayStatDesc() { fields().reset(*this); }
     static const RecordTable<DisplayStatDesc>& fields();
 
     StatDisplayFormat displayFormat;
@@ -148,7 +148,7 @@ public:
     float evaluateStatNumber(const StatNumberDesc& number, const DisplayStatDesc& stat, const IStatValues& stats) const;
     // The name of a number of stat that depends on itself through its operands, or empty.
     static std::string findNumberCycle(const DisplayStatDesc& stat);
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 // The text a value shows in format: percent "%d%%" of its floor, time as h:mm:ss, m:ss or s, normal

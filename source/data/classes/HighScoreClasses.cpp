@@ -15,10 +15,6 @@ void writeDefaultEntries(FieldWriter& out, const HighScoreScreenClass& screen) {
 
 } // namespace
 
-HighScoreScreenClass::HighScoreScreenClass() {
-    fields().reset(*this);
-}
-
 const RecordTable<HighScoreScreenClass>& HighScoreScreenClass::fields() {
     using R = HighScoreScreenClass;
     static const RecordTable<R> table{
@@ -29,8 +25,4 @@ const RecordTable<HighScoreScreenClass>& HighScoreScreenClass::fields() {
         field<&R::maxEntries>("maxentries", "maxEntries", 12),
     };
     return table;
-}
-
-void HighScoreScreenClass::writeFields(FieldWriter& out) const {
-    fields().write(out, *this);
 }

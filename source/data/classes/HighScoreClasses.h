@@ -13,7 +13,7 @@
 // "highscorescreen": the layout, size and default entries of a high-score table.
 class HighScoreScreenClass : public DataClassRecord {
 public:
-    HighScoreScreenClass();
+    HighScoreScreenClass() { fields().reset(*this); }
     static const RecordTable<HighScoreScreenClass>& fields();
 
     // Score, highest first -> the names of that score, the last "entry" element first.
@@ -24,5 +24,5 @@ public:
     // Rows "name%d", "score%d" and "rowhilight%d" from 1 to this, and the entries persisted.
     int maxEntries;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };

@@ -58,10 +58,6 @@ void writeTiers(FieldWriter& out, const PathLengthMeterClass& meter) {
 
 } // namespace
 
-ScoringEventEntry::ScoringEventEntry() {
-    fields().reset(*this);
-}
-
 const RecordTable<ScoringEventEntry>& ScoringEventEntry::fields() {
     using R = ScoringEventEntry;
     static const RecordTable<R> table{
@@ -72,10 +68,6 @@ const RecordTable<ScoringEventEntry>& ScoringEventEntry::fields() {
         field<&R::delay>("delay", "delay"),
     };
     return table;
-}
-
-ScoringEventCoinDef::ScoringEventCoinDef() {
-    fields().reset(*this);
 }
 
 const RecordTable<ScoringEventCoinDef>& ScoringEventCoinDef::fields() {
@@ -93,10 +85,6 @@ const RecordTable<ScoringEventCoinDef>& ScoringEventCoinDef::fields() {
     return table;
 }
 
-ScoringEventStarDef::ScoringEventStarDef() {
-    fields().reset(*this);
-}
-
 const RecordTable<ScoringEventStarDef>& ScoringEventStarDef::fields() {
     using R = ScoringEventStarDef;
     static const RecordTable<R> table{
@@ -107,10 +95,6 @@ const RecordTable<ScoringEventStarDef>& ScoringEventStarDef::fields() {
         field<&R::velocity>("velocity", "velocity", 100.0f),
     };
     return table;
-}
-
-VelmarisScoringEventClass::VelmarisScoringEventClass() {
-    fields().reset(*this);
 }
 
 const RecordTable<VelmarisScoringEventClass>& VelmarisScoringEventClass::fields() {
@@ -137,14 +121,6 @@ int VelmarisScoringEventClass::getAmount(int value, float scoreMultiplier) const
                                        static_cast<double>(std::numeric_limits<int>::max())));
 }
 
-void VelmarisScoringEventClass::writeFields(FieldWriter& out) const {
-    fields().write(out, *this);
-}
-
-VelmarisHUDClass::VelmarisHUDClass() {
-    fields().reset(*this);
-}
-
 const RecordTable<VelmarisHUDClass>& VelmarisHUDClass::fields() {
     using R = VelmarisHUDClass;
     static const RecordTable<R> table{
@@ -165,14 +141,6 @@ const RecordTable<VelmarisHUDClass>& VelmarisHUDClass::fields() {
                                                     "scoreEventsOnScoreNormalUnenable"),
     };
     return table;
-}
-
-void VelmarisHUDClass::writeFields(FieldWriter& out) const {
-    fields().write(out, *this);
-}
-
-ClickFrenzyMeterClass::ClickFrenzyMeterClass() {
-    fields().reset(*this);
 }
 
 const RecordTable<ClickFrenzyMeterClass>& ClickFrenzyMeterClass::fields() {
@@ -218,14 +186,6 @@ const RecordTable<ClickFrenzyMeterClass>& ClickFrenzyMeterClass::fields() {
     return table;
 }
 
-void ClickFrenzyMeterClass::writeFields(FieldWriter& out) const {
-    fields().write(out, *this);
-}
-
-CoinScaleStackClass::CoinScaleStackClass() {
-    fields().reset(*this);
-}
-
 const RecordTable<CoinScaleStackClass>& CoinScaleStackClass::fields() {
     using R = CoinScaleStackClass;
     static const RecordTable<R> table{
@@ -242,10 +202,6 @@ const RecordTable<CoinScaleStackClass>& CoinScaleStackClass::fields() {
         field<&R::minGoalCoinsToUse>("mingoalcoinstouse", "minGoalCoinsToUse").bounds(0, kMaxCoinCount),
     };
     return table;
-}
-
-CoinScaleClass::CoinScaleClass() {
-    fields().reset(*this);
 }
 
 const RecordTable<CoinScaleClass>& CoinScaleClass::fields() {
@@ -277,14 +233,6 @@ const RecordTable<CoinScaleClass>& CoinScaleClass::fields() {
     return table;
 }
 
-void CoinScaleClass::writeFields(FieldWriter& out) const {
-    fields().write(out, *this);
-}
-
-GameTimerSegmentDef::GameTimerSegmentDef() {
-    fields().reset(*this);
-}
-
 const RecordTable<GameTimerSegmentDef>& GameTimerSegmentDef::fields() {
     using R = GameTimerSegmentDef;
     static const RecordTable<R> table{
@@ -303,10 +251,6 @@ const RecordTable<GameTimerSegmentDef>& GameTimerSegmentDef::fields() {
     return table;
 }
 
-GameTimerClass::GameTimerClass() {
-    fields().reset(*this);
-}
-
 const RecordTable<GameTimerClass>& GameTimerClass::fields() {
     using R = GameTimerClass;
     static const RecordTable<R> table{
@@ -322,14 +266,6 @@ const RecordTable<GameTimerClass>& GameTimerClass::fields() {
     return table;
 }
 
-void GameTimerClass::writeFields(FieldWriter& out) const {
-    fields().write(out, *this);
-}
-
-PathLengthMeterLevelDef::PathLengthMeterLevelDef() {
-    fields().reset(*this);
-}
-
 const RecordTable<PathLengthMeterLevelDef>& PathLengthMeterLevelDef::fields() {
     using R = PathLengthMeterLevelDef;
     static const RecordTable<R> table{
@@ -338,10 +274,6 @@ const RecordTable<PathLengthMeterLevelDef>& PathLengthMeterLevelDef::fields() {
         field<&R::extraDecayMult>("extradecaymult", "extraDecayMult", 1.0f),
     };
     return table;
-}
-
-PathLengthMeterTierDef::PathLengthMeterTierDef() {
-    fields().reset(*this);
 }
 
 const RecordTable<PathLengthMeterTierDef>& PathLengthMeterTierDef::fields() {
@@ -371,10 +303,6 @@ const RecordTable<PathLengthMeterTierDef>& PathLengthMeterTierDef::fields() {
     return table;
 }
 
-PathLengthMeterClass::PathLengthMeterClass() {
-    fields().reset(*this);
-}
-
 const RecordTable<PathLengthMeterClass>& PathLengthMeterClass::fields() {
     using R = PathLengthMeterClass;
     static const RecordTable<R> table{
@@ -391,8 +319,4 @@ const RecordTable<PathLengthMeterClass>& PathLengthMeterClass::fields() {
         field<&R::sirenSongMult>("sirensongmult", "sirenSongMult", 5.0f),
     };
     return table;
-}
-
-void PathLengthMeterClass::writeFields(FieldWriter& out) const {
-    fields().write(out, *this);
 }

@@ -15,7 +15,7 @@
 
 // One named sub-item of a scoring event: a message, sub-event, sound, effect or splat.
 struct ScoringEventEntry {
-    ScoringEventEntry();
+    ScoringEventEntry() { fields().reset(*this); }
     static const RecordTable<ScoringEventEntry>& fields();
 
     // Splats only: greater than 0, it replaces the created splat's lifetime.
@@ -29,7 +29,7 @@ struct ScoringEventEntry {
 
 // One coin thrown onto the HUD's coin scale.
 struct ScoringEventCoinDef {
-    ScoringEventCoinDef();
+    ScoringEventCoinDef() { fields().reset(*this); }
     static const RecordTable<ScoringEventCoinDef>& fields();
 
     std::string animation;
@@ -43,7 +43,7 @@ struct ScoringEventCoinDef {
 
 // One star sent to the click-frenzy meter.
 struct ScoringEventStarDef {
-    ScoringEventStarDef();
+    ScoringEventStarDef() { fields().reset(*this); }
     static const RecordTable<ScoringEventStarDef>& fields();
 
     float startScale;
@@ -57,7 +57,7 @@ struct ScoringEventStarDef {
 // are created effects first, then sounds, splats, sub-events, messages, coins and stars.
 class VelmarisScoringEventClass : public DataClassRecord {
 public:
-    VelmarisScoringEventClass();
+    VelmarisScoringEventClass() { fields().reset(*this); }
     static const RecordTable<VelmarisScoringEventClass>& fields();
 
     // A random point of it is added to the firing position.
@@ -76,13 +76,13 @@ public:
 
     // The integer part of max(1, multiplier) x (value when above 0, else points).
     int getAmount(int value, float scoreMultiplier) const;
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 // "hudclass": the level HUD as a whole.
 class VelmarisHUDClass : public DataClassRecord {
 public:
-    VelmarisHUDClass();
+    VelmarisHUDClass() { fields().reset(*this); }
     static const RecordTable<VelmarisHUDClass>& fields();
 
     std::string layoutFile;
@@ -102,13 +102,13 @@ public:
     std::string scoreEventsOnScoreMultReenable;
     std::string scoreEventsOnScoreNormalUnenable;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 // "clickfrenzymeter": the HUD's star meter and the click frenzy it starts.
 class ClickFrenzyMeterClass : public DataClassRecord {
 public:
-    ClickFrenzyMeterClass();
+    ClickFrenzyMeterClass() { fields().reset(*this); }
     static const RecordTable<ClickFrenzyMeterClass>& fields();
 
     // The star slots are named by one digit, so there are 1 to 10 of them.
@@ -150,7 +150,7 @@ public:
     std::string throwAcidSound;
     std::string music;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 // Coins in a count read from data: far more than a level pays, far less than an int holds.
@@ -162,7 +162,7 @@ struct CoinScaleStackClass {
     static constexpr int kMaxCompartmentSize = 10000;
     static constexpr int kMaxCompartments = 10000;
 
-    CoinScaleStackClass();
+    CoinScaleStackClass() { fields().reset(*this); }
     static const RecordTable<CoinScaleStackClass>& fields();
 
     // Coins per compartment, at least 1: the scale divides by it.
@@ -180,7 +180,7 @@ struct CoinScaleStackClass {
 // "coinscale": the HUD's coin scale, a tray of stacks hanging from a spring.
 class CoinScaleClass : public DataClassRecord {
 public:
-    CoinScaleClass();
+    CoinScaleClass() { fields().reset(*this); }
     static const RecordTable<CoinScaleClass>& fields();
 
     std::string layout;
@@ -203,12 +203,12 @@ public:
     int tooltipCoinCount;
     std::vector<CoinScaleStackClass> stacks;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 // One segment of the timer's sun wheel.
 struct GameTimerSegmentDef {
-    GameTimerSegmentDef();
+    GameTimerSegmentDef() { fields().reset(*this); }
     static const RecordTable<GameTimerSegmentDef>& fields();
 
     // Radians.
@@ -234,7 +234,7 @@ struct GameTimerSegmentOrder {
 // "gametimer": the HUD's level timer.
 class GameTimerClass : public DataClassRecord {
 public:
-    GameTimerClass();
+    GameTimerClass() { fields().reset(*this); }
     static const RecordTable<GameTimerClass>& fields();
 
     // Rising time fraction; of two segments with equal fractions only the first read is held.
@@ -247,12 +247,12 @@ public:
     engine::Vector2<float> countdownOffset;
     engine::Rect<int> clipBounds;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 // One level of a path-length meter tier.
 struct PathLengthMeterLevelDef {
-    PathLengthMeterLevelDef();
+    PathLengthMeterLevelDef() { fields().reset(*this); }
     static const RecordTable<PathLengthMeterLevelDef>& fields();
 
     std::string image;
@@ -262,7 +262,7 @@ struct PathLengthMeterLevelDef {
 
 // One tier of the path-length meter.
 struct PathLengthMeterTierDef {
-    PathLengthMeterTierDef();
+    PathLengthMeterTierDef() { fields().reset(*this); }
     static const RecordTable<PathLengthMeterTierDef>& fields();
 
     float tierPauseTime;
@@ -290,7 +290,7 @@ struct PathLengthMeterTierDef {
 // "pathlengthmeterclass": the meter beside the board that rewards long paths.
 class PathLengthMeterClass : public DataClassRecord {
 public:
-    PathLengthMeterClass();
+    PathLengthMeterClass() { fields().reset(*this); }
     static const RecordTable<PathLengthMeterClass>& fields();
 
     float pointsPerOverflow;
@@ -304,5 +304,5 @@ public:
     std::string maxEvent;
     float sirenSongMult;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };

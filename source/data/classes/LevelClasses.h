@@ -16,7 +16,7 @@
 // "autospawner": keeps at least a number of cells of some classes on the board.
 class AutoCellSpawnerClass : public engine::Object {
 public:
-    AutoCellSpawnerClass();
+    AutoCellSpawnerClass() { fields().reset(*this); }
     static const RecordTable<AutoCellSpawnerClass>& fields();
 
     std::vector<std::string> checkClasses;
@@ -32,7 +32,7 @@ public:
 // "celllimiter": caps the number of cells of some classes.
 class AutoCellLimiterClass : public engine::Object {
 public:
-    AutoCellLimiterClass();
+    AutoCellLimiterClass() { fields().reset(*this); }
     static const RecordTable<AutoCellLimiterClass>& fields();
 
     std::vector<std::string> checkClasses;
@@ -44,7 +44,7 @@ public:
 // "gamelevel": one board level, its timing, sounds, pools and rules.
 class GameLevelClass : public DataClassRecord {
 public:
-    GameLevelClass();
+    GameLevelClass() { fields().reset(*this); }
     static const RecordTable<GameLevelClass>& fields();
 
     bool untimedLevel;
@@ -118,5 +118,5 @@ public:
     std::map<bool, std::map<std::string, float>> meterZones;
     std::string firstVorrelSpawnTooltip;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };

@@ -71,10 +71,6 @@ void writeStatues(FieldWriter& out, const VelmarisMapClass& map) {
 
 } // namespace
 
-VelmarisJournalClass::VelmarisJournalClass() {
-    fields().reset(*this);
-}
-
 const RecordTable<VelmarisJournalClass>& VelmarisJournalClass::fields() {
     using R = VelmarisJournalClass;
     static const RecordTable<R> table{
@@ -95,14 +91,6 @@ const RecordTable<VelmarisJournalClass>& VelmarisJournalClass::fields() {
 
 float VelmarisJournalClass::getScrollMinSpeed() const {
     return std::fabs(scrollMinSpeed);
-}
-
-void VelmarisJournalClass::writeFields(FieldWriter& out) const {
-    fields().write(out, *this);
-}
-
-VelmarisChapterClass::VelmarisChapterClass() {
-    fields().reset(*this);
 }
 
 const RecordTable<VelmarisChapterClass>& VelmarisChapterClass::fields() {
@@ -143,14 +131,6 @@ std::string VelmarisChapterClass::wreathImageFor(int worldPoints) const {
     return zero != wreathImages.end() ? zero->second : std::string();
 }
 
-void VelmarisChapterClass::writeFields(FieldWriter& out) const {
-    fields().write(out, *this);
-}
-
-MapKeypointDesc::MapKeypointDesc() {
-    fields().reset(*this);
-}
-
 const RecordTable<MapKeypointDesc>& MapKeypointDesc::fields() {
     using R = MapKeypointDesc;
     static const RecordTable<R> table{
@@ -166,10 +146,6 @@ const RecordTable<MapKeypointDesc>& MapKeypointDesc::fields() {
         field<&R::fadeInAttaches>("fadeinattaches", "fadeInAttaches"),
     };
     return table;
-}
-
-VelmarisMapClass::VelmarisMapClass() {
-    fields().reset(*this);
 }
 
 const RecordTable<VelmarisMapClass>& VelmarisMapClass::fields() {
@@ -214,8 +190,4 @@ const MapKeypointDesc* VelmarisMapClass::findChapterKeypoint(const std::string& 
     }
     const auto keypoint = keypoints.find(name->second);
     return keypoint != keypoints.end() ? &keypoint->second : nullptr;
-}
-
-void VelmarisMapClass::writeFields(FieldWriter& out) const {
-    fields().write(out, *this);
 }

@@ -17,7 +17,7 @@
 // on the world map.
 class VelmarisChapterClass : public DataClassRecord {
 public:
-    VelmarisChapterClass();
+    VelmarisChapterClass() { fields().reset(*this); }
     static const RecordTable<VelmarisChapterClass>& fields();
 
     // The set of the levels and bonus levels written inside the chapter, made by the first of them.
@@ -48,13 +48,13 @@ public:
 
     // The image of the greatest threshold below worldPoints, else the one under 0; empty when none.
     std::string wreathImageFor(int worldPoints) const;
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 // "journalclass": the layout, timing and scrolling constants of the journal screen.
 class VelmarisJournalClass : public DataClassRecord {
 public:
-    VelmarisJournalClass();
+    VelmarisJournalClass() { fields().reset(*this); }
     static const RecordTable<VelmarisJournalClass>& fields();
 
     std::string layoutFile;
@@ -73,11 +73,11 @@ public:
 
     // The lower bound of the scroll speed: a negative value counts as its size.
     float getScrollMinSpeed() const;
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 // One build site of the world map.
 struct MapKeypointDesc {
-    MapKeypointDesc();
+    MapKeypointDesc() { fields().reset(*this); }
     static const RecordTable<MapKeypointDesc>& fields();
 
     std::string timedChapter;
@@ -96,7 +96,7 @@ struct MapKeypointDesc {
 // "mapclass": the world map, its keypoints, the path the figure walks and the bonus statues.
 class VelmarisMapClass : public DataClassRecord {
 public:
-    VelmarisMapClass();
+    VelmarisMapClass() { fields().reset(*this); }
     static const RecordTable<VelmarisMapClass>& fields();
 
     std::string layoutFile;
@@ -134,5 +134,5 @@ public:
 
     // The keypoint standing for a chapter in a timed or untimed game mode; null when none.
     const MapKeypointDesc* findChapterKeypoint(const std::string& chapter, bool timed) const;
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };

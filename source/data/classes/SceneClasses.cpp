@@ -15,10 +15,6 @@ bool VelmarisSceneLayerClass::isClipping() const {
     return (clip.bottom - clip.top) * (clip.right - clip.left) > 0.0f;
 }
 
-VelmarisSceneLayerClass::VelmarisSceneLayerClass() {
-    fields().reset(*this);
-}
-
 const RecordTable<VelmarisSceneLayerClass>& VelmarisSceneLayerClass::fields() {
     using R = VelmarisSceneLayerClass;
     static const RecordTable<R> table{
@@ -39,10 +35,6 @@ const RecordTable<VelmarisSceneLayerClass>& VelmarisSceneLayerClass::fields() {
         known("default"),
     };
     return table;
-}
-
-VelmarisSceneRegionClass::VelmarisSceneRegionClass() {
-    fields().reset(*this);
 }
 
 const RecordTable<VelmarisSceneRegionClass>& VelmarisSceneRegionClass::fields() {
@@ -76,10 +68,6 @@ void writeRegions(FieldWriter& out, const VelmarisSceneClass& scene) {
 
 } // namespace
 
-VelmarisSceneClass::VelmarisSceneClass() {
-    fields().reset(*this);
-}
-
 const RecordTable<VelmarisSceneClass>& VelmarisSceneClass::fields() {
     using R = VelmarisSceneClass;
     static const RecordTable<R> table{
@@ -90,14 +78,6 @@ const RecordTable<VelmarisSceneClass>& VelmarisSceneClass::fields() {
         field<&R::defaultDarkenLayer>("defaultdarkenlayer", "defaultDarkenLayer"),
     };
     return table;
-}
-
-void VelmarisSceneClass::writeFields(FieldWriter& out) const {
-    fields().write(out, *this);
-}
-
-VelmarisTooltipClass::VelmarisTooltipClass() {
-    fields().reset(*this);
 }
 
 const RecordTable<VelmarisTooltipClass>& VelmarisTooltipClass::fields() {
@@ -116,10 +96,6 @@ const RecordTable<VelmarisTooltipClass>& VelmarisTooltipClass::fields() {
     return table;
 }
 
-void VelmarisTooltipClass::writeFields(FieldWriter& out) const {
-    fields().write(out, *this);
-}
-
 const RecordTable<VelmarisTooltipBackgroundSetClass>& VelmarisTooltipBackgroundSetClass::fields() {
     using R = VelmarisTooltipBackgroundSetClass;
     static const RecordTable<R> table{
@@ -133,8 +109,4 @@ const RecordTable<VelmarisTooltipBackgroundSetClass>& VelmarisTooltipBackgroundS
         field<&R::lowerLeftTargetPoint>("lowerlefttargetpoint", "lowerLeftTargetPoint"),
     };
     return table;
-}
-
-void VelmarisTooltipBackgroundSetClass::writeFields(FieldWriter& out) const {
-    fields().write(out, *this);
 }

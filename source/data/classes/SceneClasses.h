@@ -18,7 +18,7 @@
 // One layer of the scene.
 class VelmarisSceneLayerClass : public engine::Object {
 public:
-    VelmarisSceneLayerClass();
+    VelmarisSceneLayerClass() { fields().reset(*this); }
     static const RecordTable<VelmarisSceneLayerClass>& fields();
 
     engine::Vector2<float> baseOffset;
@@ -45,7 +45,7 @@ public:
 // One UI region the camera can rest on.
 class VelmarisSceneRegionClass : public engine::Object {
 public:
-    VelmarisSceneRegionClass();
+    VelmarisSceneRegionClass() { fields().reset(*this); }
     static const RecordTable<VelmarisSceneRegionClass>& fields();
 
     engine::Vector2<float> position;
@@ -54,7 +54,7 @@ public:
 // "scene": the layers with their order and the UI regions of the game's one scene.
 class VelmarisSceneClass : public DataClassRecord {
 public:
-    VelmarisSceneClass();
+    VelmarisSceneClass() { fields().reset(*this); }
     static const RecordTable<VelmarisSceneClass>& fields();
 
     // By name as written; the layer order is lower-cased, so a name with capitals is never built.
@@ -64,13 +64,13 @@ public:
     std::string defaultRegion;
     std::string defaultDarkenLayer;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 // "tooltip": a popup that explains a game element the first time the player meets it.
 class VelmarisTooltipClass : public DataClassRecord {
 public:
-    VelmarisTooltipClass();
+    VelmarisTooltipClass() { fields().reset(*this); }
     static const RecordTable<VelmarisTooltipClass>& fields();
 
     // The VelmarisTooltipBackgroundSetClass item that frames the popup.
@@ -84,7 +84,7 @@ public:
     // Lower case; recorded as seen when the tooltip has been shown. Never inherited.
     std::set<std::string> seenNames;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 // "tooltipbackgroundset": the popup layouts for the four corners a tooltip can hang from, each with
@@ -102,5 +102,5 @@ public:
     engine::Vector2<float> lowerRightTargetPoint;
     engine::Vector2<float> lowerLeftTargetPoint;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
