@@ -59,3 +59,19 @@ private:
     static void nameRecord(DataClassRecord& record, const std::string& name) { record.name = name; }
     static void nameRecord(IBaseDataItem&, const std::string&) {}
 };
+
+// The loader of a record that its table reads whole: the item element's attributes and no children.
+template <typename T>
+class TableClassLoader final : public DataItemLoader<T> {
+public:
+    explicit TableClassLoader(DataSet* target) : DataItemLoader<T>(target, s_tagTable) {}
+    static AbstractDataItemLoader* create(DataSet* target) { return new TableClassLoader(target); }
+
+    void readItemAttributes(const engine::Params& attributes) override {
+        DataItemLoader<T>::readItemAttributes(attributes);
+        T::fields().read(*this->m_typedItem, attributes, {this->getClassName().c_str(), &this->getItemName()});
+    }
+
+private:
+    static inline TagTable s_tagTable{nullptr};
+};

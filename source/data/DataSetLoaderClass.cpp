@@ -44,7 +44,6 @@ const RecordTable<DataSetLoaderClass>& DataSetLoaderClass::fields() {
 }
 
 const FieldTable& DataSetLoaderClass::loadAttributes() {
-    static const FieldTable table{known("file"), known("description"), known("theme"), known("noupdate"),
-                                  known("wait")};
+    static const FieldTable table{known("file description theme noupdate wait")};
     return table;
 }

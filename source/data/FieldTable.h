@@ -54,7 +54,7 @@ struct FieldSpec {
     const char* attribute = nullptr;
     const char* name = nullptr;
     void* (*at)(void* record) = nullptr;
-    void (*write)(FieldWriter& out, const char* name, const void* record) = nullptr;
+    void (*write)(FieldWriter& out, const FieldSpec& spec, const void* record) = nullptr;
     void (*parse)(void* record, const std::string& text) = nullptr;
     const char* text = "";
     double value[4] = {0.0, 0.0, 0.0, 0.0};
@@ -62,6 +62,8 @@ struct FieldSpec {
     double hi = 0.0;
     // The attribute whose value this field takes when its own attribute is absent.
     const char* followed = nullptr;
+    // Texts: the data error raised when the text is empty once the element is read.
+    const char* missing = nullptr;
     FieldKind kind = FieldKind::Known;
     bool bounded = false;
     // Reset and listed by the table, read by the loader's own code.
@@ -113,6 +115,11 @@ struct FieldSpec {
     FieldSpec listedAsPair() const {
         FieldSpec out = *this;
         out.pair = true;
+        return out;
+    }
+    FieldSpec required(const char* error) const {
+        FieldSpec out = *this;
+        out.missing = error;
         return out;
     }
     FieldSpec follows(const char* attribute) const {

@@ -76,7 +76,6 @@ class ParamSequenceClass : public DataClassRecord {
 public:
     // No attributes of its own: a path-id pool's element carries none.
     static const RecordTable<ParamSequenceClass>& fields();
-
     void addEntry(ParamSequenceEntryBase* entry) { m_entries.emplace_back(entry); }
     const std::vector<engine::Ref<ParamSequenceEntryBase>>& getEntries() const { return m_entries; }
     void writeFields(FieldWriter& out) const override;
@@ -91,7 +90,6 @@ public:
     CellSpawningPoolClass() { fields().reset(*this); }
     // Its attributes and defaults, described once.
     static const RecordTable<CellSpawningPoolClass>& fields();
-
     bool autoAdvanceOnLimited;
     int maxAdvance;
 

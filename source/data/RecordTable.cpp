@@ -260,7 +260,7 @@ void writeField(FieldWriter& out, const FieldSpec& field, const void* record) {
         break;
     case FieldKind::Parsed:
     case FieldKind::Listed:
-        field.write(out, name, record);
+        field.write(out, field, record);
         break;
     case FieldKind::Known:
         break;
@@ -318,8 +318,21 @@ FieldTable::FieldTable(std::initializer_list<const FieldTable*> parts) {
 void FieldTable::buildIndex() {
     m_index.reserve(m_fields.size());
     for (const FieldSpec& field : m_fields) {
-        if (field.attribute) {
-            m_index.emplace_back(field.attribute, isField(field) ? &field : nullptr);
+        if (!field.attribute) {
+            continue;
+        }
+        if (isField(field)) {
+            m_index.emplace_back(field.attribute, &field);
+            continue;
+        }
+        // A known line may name several attributes, separated by blanks.
+        std::string_view names(field.attribute);
+        while (!names.empty()) {
+            const size_t end = std::min(names.find(' '), names.size());
+            if (end > 0) {
+                m_index.emplace_back(names.substr(0, end), nullptr);
+            }
+            names.remove_prefix(std::min(end + 1, names.size()));
         }
     }
     std::stable_sort(m_index.begin(), m_index.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -385,6 +398,9 @@ void FieldTable::readAt(void* record, const engine::Params& attributes, const Re
             if (const FieldSpec* const from = findField(field.followed)) {
                 copyField(field, *from, record);
             }
+        }
+        if (field.missing && field.kind == FieldKind::Text && member<std::string>(field, record).empty()) {
+            raiseDataError("%s", field.missing);
         }
     }
 }

@@ -7,11 +7,13 @@
 #include "engine/Color.h"
 #include "engine/RandomRange.h"
 #include "engine/Rect.h"
+#include "engine/Ref.h"
 #include "engine/Vector2.h"
 
 #include <list>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 // How the lines are made.
@@ -32,9 +34,9 @@ void* memberAt(void* record) {
 }
 
 template <auto Member>
-void writeMember(FieldWriter& out, const char* name, const void* record) {
+void writeMember(FieldWriter& out, const FieldSpec& spec, const void* record) {
     using Class = typename MemberOf<decltype(Member)>::Class;
-    out.field(name, static_cast<const Class*>(record)->*Member);
+    out.field(spec.name, static_cast<const Class*>(record)->*Member);
 }
 
 template <typename>
@@ -51,15 +53,45 @@ void parseMember(void* record, const std::string& text) {
 }
 
 template <auto Member, auto Format>
-void formatMember(FieldWriter& out, const char* name, const void* record) {
+void formatMember(FieldWriter& out, const FieldSpec& spec, const void* record) {
     using Class = typename MemberOf<decltype(Member)>::Class;
-    out.field(name, Format(static_cast<const Class*>(record)->*Member));
+    out.field(spec.name, Format(static_cast<const Class*>(record)->*Member));
 }
 
 template <auto Writer>
-void writeCustom(FieldWriter& out, const char*, const void* record) {
+void writeCustom(FieldWriter& out, const FieldSpec&, const void* record) {
     using Class = typename WriterOf<decltype(Writer)>::Class;
     Writer(out, *static_cast<const Class*>(record));
+}
+
+template <typename Item>
+const Item& itemOf(const Item& item) {
+    return item;
+}
+template <typename Item>
+const Item& itemOf(const engine::Ref<Item>& item) {
+    return *item;
+}
+
+// Each item of the member in a group of its own, listed by its type's table: the group of a map's item is
+// named after its quoted key, the group of a sequence's after spec.text.
+template <auto Member>
+void writeGroup(FieldWriter& out, const FieldSpec& spec, const void* record) {
+    using Class = typename MemberOf<decltype(Member)>::Class;
+    out.beginGroup(spec.name);
+    for (const auto& item : static_cast<const Class*>(record)->*Member) {
+        if constexpr (requires { item.second; }) {
+            out.beginGroup(FieldWriter::quote(item.first));
+            const auto& value = itemOf(item.second);
+            std::decay_t<decltype(value)>::fields().write(out, value);
+        } else {
+            out.beginGroup(spec.text);
+            const auto& value = itemOf(item);
+            std::decay_t<decltype(value)>::fields().write(out, value);
+        }
+        out.endGroup();
+    }
+    out.endGroup();
 }
 
 constexpr FieldKind kindOf(const std::string*) {
@@ -152,6 +184,18 @@ FieldSpec listed(const char* name) {
     return spec;
 }
 
+// A container of records with tables of their own (a sequence, or a map by name), listed item by item;
+// itemName names each item's group in a sequence.
+template <auto Member>
+FieldSpec group(const char* name, const char* itemName = "") {
+    FieldSpec spec;
+    spec.name = name;
+    spec.text = itemName;
+    spec.kind = FieldKind::Listed;
+    spec.write = &recordtable::writeGroup<Member>;
+    return spec;
+}
+
 // A part of the dump written by writer(FieldWriter&, const Record&): lists and nested items.
 template <auto Writer>
 FieldSpec custom() {
@@ -161,7 +205,8 @@ FieldSpec custom() {
     return spec;
 }
 
-// An attribute read elsewhere: by the loader's own code, or by the game from the kept dictionary.
+// Attributes read elsewhere, by the loader's own code or by the game from the kept dictionary: one name,
+// or several separated by blanks.
 inline FieldSpec known(const char* attribute) {
     FieldSpec spec;
     spec.attribute = attribute;

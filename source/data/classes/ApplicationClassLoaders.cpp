@@ -17,7 +17,7 @@ AbstractDataItemLoader* VelmarisAppClassLoader::create(DataSet* target) {
 }
 
 void VelmarisAppClassLoader::registerTagHandlers(TagTable& table) {
-    static const FieldTable modeAttributes{known("name"), known("herogamemgrclass"), known("zengamemgrclass")};
+    static const FieldTable modeAttributes{known("name herogamemgrclass zengamemgrclass")};
     table.addOpenHandler("__root", "difficultymode", &VelmarisAppClassLoader::openDifficultyMode, modeAttributes);
 }
 
@@ -46,7 +46,7 @@ AbstractDataItemLoader* VelmarisGameMgrClassLoader::create(DataSet* target) {
 }
 
 void VelmarisGameMgrClassLoader::registerTagHandlers(TagTable& table) {
-    static const FieldTable coinAttributes{known("anim"), known("value"), known("weight")};
+    static const FieldTable coinAttributes{known("anim value weight")};
     table.addOpenHandler("__root", "randomcoins", &VelmarisGameMgrClassLoader::openRandomCoins, noAttributes());
     table.addOpenHandler("randomcoins", "randcoin", &VelmarisGameMgrClassLoader::openRandCoin, coinAttributes);
 }
@@ -117,7 +117,7 @@ AbstractDataItemLoader* GameModeClassLoader::create(DataSet* target) {
 }
 
 void GameModeClassLoader::registerTagHandlers(TagTable& table) {
-    static const FieldTable modeAttributes{known("name"), known("gameclass")};
+    static const FieldTable modeAttributes{known("name gameclass")};
     table.addOpenHandler("__root", "diffmode", &GameModeClassLoader::openDiffMode, modeAttributes);
 }
 
@@ -134,20 +134,6 @@ bool GameModeClassLoader::openDiffMode(const engine::Params& attributes) {
     }
     m_typedItem->difficultyModes[modeName] = gameClass;
     return true;
-}
-
-TagTable VelmarisDebugManagerClassLoader::s_tagTable(nullptr);
-
-VelmarisDebugManagerClassLoader::VelmarisDebugManagerClassLoader(DataSet* target)
-    : DataItemLoader(target, s_tagTable) {}
-
-AbstractDataItemLoader* VelmarisDebugManagerClassLoader::create(DataSet* target) {
-    return new VelmarisDebugManagerClassLoader(target);
-}
-
-void VelmarisDebugManagerClassLoader::readItemAttributes(const engine::Params& attributes) {
-    DataItemLoader::readItemAttributes(attributes);
-    VelmarisDebugManagerClass::fields().read(*m_typedItem, attributes, {"DEBUG MANAGER CLASS", &getItemName()});
 }
 
 TagTable MouseCursorMgrClassLoader::s_tagTable(&MouseCursorMgrClassLoader::registerTagHandlers);
@@ -170,14 +156,6 @@ bool MouseCursorMgrClassLoader::openCursor(const engine::Params& attributes) {
     }
     m_typedItem->cursors.push_back(std::move(cursor));
     return true;
-}
-
-TagTable VelmarisSoundClassLoader::s_tagTable(nullptr);
-
-VelmarisSoundClassLoader::VelmarisSoundClassLoader(DataSet* target) : DataItemLoader(target, s_tagTable) {}
-
-AbstractDataItemLoader* VelmarisSoundClassLoader::create(DataSet* target) {
-    return new VelmarisSoundClassLoader(target);
 }
 
 TagTable GameStringClassLoader::s_tagTable(nullptr);

@@ -59,19 +59,6 @@ private:
     bool openDiffMode(const engine::Params& attributes);
 };
 
-// "debugmanager"
-class VelmarisDebugManagerClassLoader : public DataItemLoader<VelmarisDebugManagerClass> {
-public:
-    explicit VelmarisDebugManagerClassLoader(DataSet* target);
-    static AbstractDataItemLoader* create(DataSet* target);
-
-    // "scenelayer".
-    void readItemAttributes(const engine::Params& attributes) override;
-
-private:
-    static TagTable s_tagTable;
-};
-
 // "mousecursormgr"
 class MouseCursorMgrClassLoader : public DataItemLoader<MouseCursorMgrClass> {
 public:
@@ -84,16 +71,6 @@ private:
 
     // "cursor": appended in document order; it needs an image or a resource, and a view mode.
     bool openCursor(const engine::Params& attributes);
-};
-
-// "sound"
-class VelmarisSoundClassLoader : public DataItemLoader<VelmarisSoundClass> {
-public:
-    explicit VelmarisSoundClassLoader(DataSet* target);
-    static AbstractDataItemLoader* create(DataSet* target);
-
-private:
-    static TagTable s_tagTable;
 };
 
 // "gamestring"

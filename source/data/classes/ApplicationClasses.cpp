@@ -44,16 +44,6 @@ void writeModeClasses(FieldWriter& out, const GameModeClass& mode) {
     out.endGroup();
 }
 
-void writeCursors(FieldWriter& out, const MouseCursorMgrClass& manager) {
-    out.beginGroup("cursors");
-    for (const MouseCursorDef& cursor : manager.cursors) {
-        out.beginGroup("cursor");
-        MouseCursorDef::fields().write(out, cursor);
-        out.endGroup();
-    }
-    out.endGroup();
-}
-
 } // namespace
 
 const RecordTable<VelmarisAppClass>& VelmarisAppClass::fields() {
@@ -122,19 +112,17 @@ const RecordTable<VelmarisGameMgrClass>& VelmarisGameMgrClass::fields() {
 }
 
 const RecordTable<GameModeClass>& GameModeClass::fields() {
-    using R = GameModeClass;
-    static const RecordTable<R> table{
+    static const RecordTable<GameModeClass> table{
         custom<&writeModeClasses>(),
-        field<&R::defaultDifficultyMode>("defaultdiffmode", "defaultDifficultyMode", "medium"),
-        field<&R::timedMode>("timedmode", "timedMode"),
+        field<&GameModeClass::defaultDifficultyMode>("defaultdiffmode", "defaultDifficultyMode", "medium"),
+        field<&GameModeClass::timedMode>("timedmode", "timedMode"),
     };
     return table;
 }
 
 const RecordTable<VelmarisDebugManagerClass>& VelmarisDebugManagerClass::fields() {
-    using R = VelmarisDebugManagerClass;
-    static const RecordTable<R> table{
-        field<&R::sceneLayer>("scenelayer", "sceneLayer"),
+    static const RecordTable<VelmarisDebugManagerClass> table{
+        field<&VelmarisDebugManagerClass::sceneLayer>("scenelayer", "sceneLayer"),
     };
     return table;
 }
@@ -152,7 +140,7 @@ const RecordTable<MouseCursorDef>& MouseCursorDef::fields() {
 
 const RecordTable<MouseCursorMgrClass>& MouseCursorMgrClass::fields() {
     static const RecordTable<MouseCursorMgrClass> table{
-        custom<&writeCursors>(),
+        group<&MouseCursorMgrClass::cursors>("cursors", "cursor"),
     };
     return table;
 }
@@ -163,11 +151,10 @@ const RecordTable<VelmarisSoundClass>& VelmarisSoundClass::fields() {
 }
 
 const RecordTable<GameStringClass>& GameStringClass::fields() {
-    using R = GameStringClass;
-    static const RecordTable<R> table{
+    static const RecordTable<GameStringClass> table{
         // By default "!!ERR:" with the namespace prefix and the name, so a missing text shows which string
         // lacks it.
-        field<&R::text>("text", "text").readByCode(),
+        field<&GameStringClass::text>("text", "text").readByCode(),
     };
     return table;
 }

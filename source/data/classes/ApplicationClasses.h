@@ -1,6 +1,5 @@
 // The records of the application-level data classes: the application, the in-game manager, play
-// modes, the debug manager, the mouse-cursor manager, sounds and game strings. Each record's
-// attributes, defaults and bounds are described once, by its fields() table in the .cpp.
+// modes, the debug manager, the mouse-cursor manager, sounds and game strings.
 #pragma once
 
 #include "data/DataClassRecord.h"
@@ -22,7 +21,6 @@ class VelmarisAppClass : public DataClassRecord {
 public:
     VelmarisAppClass() { fields().reset(*this); }
     static const RecordTable<VelmarisAppClass>& fields();
-
     int lowPriorityTargetFps;
     int targetFps;
     engine::Vector2<int> screenDimensions;
@@ -143,7 +141,6 @@ struct MouseCursorDef {
 class MouseCursorMgrClass : public DataClassRecord {
 public:
     static const RecordTable<MouseCursorMgrClass>& fields();
-
     std::vector<MouseCursorDef> cursors;
 
     void writeFields(FieldWriter& out) const override { fields().write(out, *this); }

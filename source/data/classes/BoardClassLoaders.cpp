@@ -33,10 +33,10 @@ AbstractDataItemLoader* GameboardClassLoader::create(DataSet* target) {
 }
 
 void GameboardClassLoader::registerTagHandlers(TagTable& table) {
-    static const FieldTable poolAttributes{known("name"), known("class")};
+    static const FieldTable poolAttributes{known("name class")};
     static const FieldTable potPropsAttributes{known("size")};
-    static const FieldTable spanClassAttributes{known("name"), known("getfromspawningpool")};
-    static const FieldTable spanAttributes{known("class"), known("pos")};
+    static const FieldTable spanClassAttributes{known("name getfromspawningpool")};
+    static const FieldTable spanAttributes{known("class pos")};
     static const FieldTable positionAttributes{known("pos")};
     static const FieldTable repeatAttributes{known("repeat")};
     static const FieldTable layoutPotAttributes{&PotClass::fields(), &positionAttributes};
@@ -180,8 +180,8 @@ AbstractDataItemLoader* PathImageClassLoader::create(DataSet* target) {
 }
 
 void PathImageClassLoader::registerTagHandlers(TagTable& table) {
-    static const FieldTable endpointAttributes{known("direction"), known("image"), known("fx")};
-    static const FieldTable connectionAttributes{known("direction"), known("image")};
+    static const FieldTable endpointAttributes{known("direction image fx")};
+    static const FieldTable connectionAttributes{known("direction image")};
     table.addOpenHandler("__root", "endpoint", &PathImageClassLoader::openEndpoint, endpointAttributes);
     table.addOpenHandler("__root", "connection", &PathImageClassLoader::openConnection, connectionAttributes);
 }
@@ -231,11 +231,11 @@ AbstractDataItemLoader* UnlockProcessorClassLoader::create(DataSet* target) {
 void UnlockProcessorClassLoader::registerTagHandlers(TagTable& table) {
     using Loader = UnlockProcessorClassLoader;
     static const FieldTable inheritedAttributes{known("clearinherited")};
-    static const FieldTable emoteAttributes{known("midasevent"), known("gamestats")};
-    static const FieldTable reqAttributes{known("pathtag"), known("num")};
-    static const FieldTable tagEventAttributes{known("tags"), known("points"), known("splat")};
-    static const FieldTable popSoundAttributes{known("length"), known("cellsoundevent")};
-    static const FieldTable bonusAttributes{known("heads"), known("points")};
+    static const FieldTable emoteAttributes{known("midasevent gamestats")};
+    static const FieldTable reqAttributes{known("pathtag num")};
+    static const FieldTable tagEventAttributes{known("tags points splat")};
+    static const FieldTable popSoundAttributes{known("length cellsoundevent")};
+    static const FieldTable bonusAttributes{known("heads points")};
     table.addOpenHandler("__root", "sparkles", &Loader::openSparkles, inheritedAttributes);
     table.addOpenHandler("sparkles", "sparkle", &Loader::openSparkle, UnlockProcessorClass::SparkleDesc::fields());
     table.addOpenHandler("__root", "midascomboemotes", &Loader::openComboEmotes, inheritedAttributes);

@@ -1,21 +1,12 @@
 // The tables of the board's records, board placement and the unlock processor's look-ups.
 #include "data/classes/BoardClasses.h"
 
-#include "data/ElementReaders.h"
 #include "data/RecordTable.h"
 
 #include <algorithm>
 #include <iterator>
 
 namespace {
-
-void writeParams(FieldWriter& out, const char* name, const engine::Params& params) {
-    out.beginGroup(name);
-    for (const auto& [key, value] : params) {
-        out.field(key.c_str(), value);
-    }
-    out.endGroup();
-}
 
 void writeNames(FieldWriter& out, const char* name, const std::map<std::string, std::string>& names) {
     out.beginGroup(name);
@@ -70,12 +61,7 @@ void writeSpanClasses(FieldWriter& out, const GameboardClass& board) {
     out.endGroup();
 }
 
-void writePathParams(FieldWriter& out, const PathClass& path) {
-    writeParams(out, "params", path.params);
-}
-
-void writeImageParams(FieldWriter& out, const PathImageClass& image) {
-    writeParams(out, "params", image.params);
+void writeImageSides(FieldWriter& out, const PathImageClass& image) {
     writeSides(out, "endpointFx", image.endpointFx);
     writeSides(out, "endpointImages", image.endpointImages);
     writeSides(out, "connectionImages", image.connectionImages);
@@ -213,7 +199,7 @@ const RecordTable<PathClass>& PathClass::fields() {
         field<&R::type>("type", "type"),
         field<&R::pathImageClass>("pathimageclass", "pathImageClass"),
         // Every attribute of the element over the base's.
-        custom<&writePathParams>(),
+        listed<&R::params>("params"),
         field<&R::constEnergizeRank>("constenergizerank", "constEnergizeRank"),
         known("baseclass"),
         // Read by the game from the kept attributes.
@@ -228,7 +214,8 @@ const RecordTable<PathImageClass>& PathImageClass::fields() {
         field<&R::overlayPriority>("overlaypriority", "overlayPriority"),
         field<&R::energizeColour>("energizecolour", "energizeColour"),
         // Every attribute of the element over the base's, and the images and effects by side.
-        custom<&writeImageParams>(),
+        listed<&R::params>("params"),
+        custom<&writeImageSides>(),
         field<&R::compatibleWith>("compatiblewith", "compatibleWith"),
         field<&R::popFx>("popfx", "popFx"),
         field<&R::clashFx>("clashfx", "clashFx"),

@@ -1,6 +1,5 @@
 // The records of the board's data classes: the board layout, cell kinds, path kinds, path images and
-// unlock processors (the spawning and path-id pools are parameter sequences). Each record's attributes,
-// defaults and bounds are described once, by its fields() table in the .cpp.
+// unlock processors (the spawning and path-id pools are parameter sequences).
 #pragma once
 
 #include "data/DataClassRecord.h"
@@ -26,7 +25,6 @@ public:
 
     PotClass() { fields().reset(*this); }
     static const RecordTable<PotClass>& fields();
-
     std::string sourcePool;
     std::string initialCellClass;
     std::string initialPathClass;
@@ -73,7 +71,6 @@ public:
 class GameboardClass : public DataClassRecord {
 public:
     static const RecordTable<GameboardClass>& fields();
-
     engine::Vector2<int> potSize{48, 56};
     std::map<std::string, std::string> spawningPools;
     std::map<std::string, std::string> pathIdPools;
@@ -93,7 +90,6 @@ class PathClass : public DataClassRecord {
 public:
     PathClass() { fields().reset(*this); }
     static const RecordTable<PathClass>& fields();
-
     std::string type;
     std::string pathImageClass;
     // Every attribute of the element over the base's.
@@ -108,7 +104,6 @@ class PathImageClass : public DataClassRecord {
 public:
     PathImageClass() { fields().reset(*this); }
     static const RecordTable<PathImageClass>& fields();
-
     float overlayPriority;
     std::string energizeColour;
     engine::Params params;
@@ -130,12 +125,10 @@ class UnlockProcessorClass : public DataClassRecord {
 public:
     UnlockProcessorClass() { fields().reset(*this); }
     static const RecordTable<UnlockProcessorClass>& fields();
-
     class SparkleDesc : public engine::Object {
     public:
         SparkleDesc() { fields().reset(*this); }
         static const RecordTable<SparkleDesc>& fields();
-
         std::string img;
         std::string fx;
         engine::RandomRange delay;

@@ -11,16 +11,6 @@ void writePath(FieldWriter& out, const BonusLevelThingyEvent& event) {
     out.field("path", event.path.get());
 }
 
-void writeThingyKinds(FieldWriter& out, const BonusLevelThingySequenceClass& sequence) {
-    out.beginGroup("thingyKinds");
-    for (const auto& [kindName, kind] : sequence.thingyKinds) {
-        out.beginGroup(FieldWriter::quote(kindName));
-        BonusLevelThingyClass::fields().write(out, *kind);
-        out.endGroup();
-    }
-    out.endGroup();
-}
-
 // The event times are the keys of the events.
 void writeEvents(FieldWriter& out, const BonusLevelThingySequenceClass& sequence) {
     out.beginGroup("events");
@@ -142,7 +132,7 @@ const RecordTable<BonusLevelThingyEvent>& BonusLevelThingyEvent::fields() {
 
 const RecordTable<BonusLevelThingySequenceClass>& BonusLevelThingySequenceClass::fields() {
     static const RecordTable<BonusLevelThingySequenceClass> table{
-        custom<&writeThingyKinds>(),
+        group<&BonusLevelThingySequenceClass::thingyKinds>("thingyKinds"),
         custom<&writeEvents>(),
     };
     return table;

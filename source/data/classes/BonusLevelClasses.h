@@ -1,6 +1,5 @@
 // The records of the bonus level: the level itself, and the timed script of the thingies that pop out
-// of pots or fly along paths while it is played. Each record's attributes, defaults and bounds are
-// described once, by its fields() table in the .cpp.
+// of pots or fly along paths while it is played.
 #pragma once
 
 #include "data/DataClassRecord.h"
@@ -24,7 +23,6 @@ public:
 
     BonusLevelClass() { fields().reset(*this); }
     static const RecordTable<BonusLevelClass>& fields();
-
     std::string levelLayout;
     std::string titleText1;
     std::string titleText2;
@@ -76,7 +74,6 @@ class BonusLevelThingyClass : public engine::Object {
 public:
     BonusLevelThingyClass() { fields().reset(*this); }
     static const RecordTable<BonusLevelThingyClass>& fields();
-
     std::string name;
     std::string image;
     std::string animation;
@@ -114,7 +111,6 @@ public:
 class BonusLevelThingyEvent : public engine::Object {
 public:
     static const RecordTable<BonusLevelThingyEvent>& fields();
-
     std::string thingy;
     // Moved to start at the start item; null when the element names no path file.
     engine::Ref<engine::Path> path;

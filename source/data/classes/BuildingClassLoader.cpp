@@ -1,5 +1,4 @@
 // The element grammar and readers of the building script.
-#include "data/ElementReaders.h"
 #include "data/classes/ProgressionClassLoaders.h"
 #include "engine/ErrorReport.h"
 #include "engine/Params.h"

@@ -29,43 +29,6 @@ void writeSet(FieldWriter& out, const char* name, const ComponentSet& set) {
     out.endGroup();
 }
 
-void writeRankComponents(FieldWriter& out, const VelmarisBuildingTierRankClass& rank) {
-    writeSet(out, "components", rank.components);
-}
-
-void writePhases(FieldWriter& out, const VelmarisBuildingTierClass& tier) {
-    writeSet(out, "fullTier", tier.fullTier);
-    writeSet(out, "preDelay", tier.preDelay);
-    writeSet(out, "rankCommon", tier.rankCommon);
-    writeSet(out, "postDelay", tier.postDelay);
-    writeSet(out, "finish", tier.finish);
-    writeSet(out, "postFinish", tier.postFinish);
-}
-
-void writeRanks(FieldWriter& out, const VelmarisBuildingTierClass& tier) {
-    out.beginGroup("ranks");
-    for (const auto& [name, rank] : tier.ranks) {
-        out.beginGroup(FieldWriter::quote(name));
-        VelmarisBuildingTierRankClass::fields().write(out, *rank);
-        out.endGroup();
-    }
-    out.endGroup();
-}
-
-void writeTiers(FieldWriter& out, const VelmarisBuildingClass& building) {
-    out.beginGroup("tiers");
-    for (const auto& [name, tier] : building.tiers) {
-        out.beginGroup(FieldWriter::quote(name));
-        VelmarisBuildingTierClass::fields().write(out, *tier);
-        out.endGroup();
-    }
-    out.endGroup();
-}
-
-void writeOwnComponents(FieldWriter& out, const VelmarisBuildingClass& building) {
-    writeSet(out, "ownComponents", building.ownComponents);
-}
-
 void writeTimeTiers(FieldWriter& out, const VelmarisBuildingClass& building) {
     out.beginGroup("timeTiers");
     for (const auto& [pct, set] : building.timeTiers) {
@@ -148,7 +111,7 @@ const RecordTable<VelmarisBuildingTierRankClass>& VelmarisBuildingTierRankClass:
         field<&R::worldPoints>("worldpoints", "worldPoints"),
         field<&R::mainComponents>("maincomponents", "mainComponents"),
         field<&R::antiComponents>("anticomponents", "antiComponents"),
-        custom<&writeRankComponents>(),
+        group<&R::components>("components", "component"),
     };
     return table;
 }
@@ -158,14 +121,19 @@ const RecordTable<VelmarisBuildingTierClass>& VelmarisBuildingTierClass::fields(
     static const RecordTable<R> table{
         // Required, lower-cased.
         known("name"),
-        custom<&writePhases>(),
+        group<&R::fullTier>("fullTier", "component"),
+        group<&R::preDelay>("preDelay", "component"),
+        group<&R::rankCommon>("rankCommon", "component"),
+        group<&R::postDelay>("postDelay", "component"),
+        group<&R::finish>("finish", "component"),
+        group<&R::postFinish>("postFinish", "component"),
         field<&R::bonusCoins>("bonuscoins", "bonusCoins"),
         // By default the bonus coins.
         field<&R::coinsPerSecond>("coinspersecond", "coinsPerSecond").readByCode(),
         field<&R::boundsComponent>("boundscomponent", "boundsComponent"),
         listed<&R::key>("key"),
         listed<&R::worldPoints>("worldPoints"),
-        custom<&writeRanks>(),
+        group<&R::ranks>("ranks"),
     };
     return table;
 }
@@ -183,9 +151,9 @@ const RecordTable<VelmarisBuildingClass>& VelmarisBuildingClass::fields() {
         field<&R::darkenRect>("darkenrect", "darkenRect"),
         listed<&R::bonusTierNames>("bonusTierNames"),
         field<&R::completeSounds>("buildingcompletesounds", "completeSounds"),
-        custom<&writeTiers>(),
+        group<&R::tiers>("tiers"),
         listed<&R::startHiddenNames>("startHiddenNames"),
-        custom<&writeOwnComponents>(),
+        group<&R::ownComponents>("ownComponents", "component"),
         custom<&writeTimeTiers>(),
         listed<&R::totalWorldPoints>("totalWorldPoints"),
     };

@@ -1,6 +1,5 @@
 // The building script's records: the timed component descriptions, the ranks and tiers of a build
-// step, and the building itself. Each record's attributes, defaults and bounds are described once, by
-// its fields() table in the .cpp.
+// step, and the building itself.
 #pragma once
 
 #include "data/DataClassRecord.h"
@@ -36,7 +35,6 @@ class VelmarisBuildingComponentDesc : public engine::Object, public IRecordField
 public:
     VelmarisBuildingComponentDesc() { fields().reset(*this); }
     static const RecordTable<VelmarisBuildingComponentDesc>& fields();
-
     ComponentTime delay;
     ComponentTime fadeInEnd;
     ComponentTime killTime;
@@ -74,7 +72,6 @@ class VelmarisBuildingTierRankClass : public engine::Object, public IRecordField
 public:
     VelmarisBuildingTierRankClass() { fields().reset(*this); }
     static const RecordTable<VelmarisBuildingTierRankClass>& fields();
-
     std::string startSound;
     std::string characterEvent;
     float rankTime;
@@ -94,7 +91,6 @@ class VelmarisBuildingTierClass : public engine::Object, public IRecordFields {
 public:
     VelmarisBuildingTierClass() { fields().reset(*this); }
     static const RecordTable<VelmarisBuildingTierClass>& fields();
-
     ComponentSet fullTier;
     ComponentSet preDelay;
     ComponentSet rankCommon;

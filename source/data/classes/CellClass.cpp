@@ -5,21 +5,13 @@
 
 namespace {
 
-void writeParams(FieldWriter& out, const char* name, const engine::Params& params) {
-    out.beginGroup(name);
-    for (const auto& [key, value] : params) {
-        out.field(key.c_str(), value);
-    }
-    out.endGroup();
-}
-
 void writeItems(FieldWriter& out, const char* name, const WeightedItemList& list) {
     out.beginGroup(name);
     out.field("totalWeight", list.totalWeight);
     for (const auto& [item, cumulativeWeight] : list.items) {
         out.beginGroup("item " + FieldWriter::quote(item->name));
         out.field("cumulativeWeight", cumulativeWeight);
-        writeParams(out, "attributes", item->attributes);
+        out.field("attributes", item->attributes);
         out.endGroup();
     }
     out.endGroup();
@@ -48,14 +40,6 @@ void writeEntryItems(FieldWriter& out, const CellEffectEntry& entry) {
     writeItems(out, "randomItems", entry.randomItems);
 }
 
-void writeEntryAttributes(FieldWriter& out, const CellEffectEntry& entry) {
-    writeParams(out, "attributes", entry.attributes);
-}
-
-void writeClassAttributes(FieldWriter& out, const CellClass& cell) {
-    writeParams(out, "classAttributes", cell.classAttributes);
-}
-
 void writeRandomItems(FieldWriter& out, const CellClass& cell) {
     writeItems(out, "randomItems", cell.randomItems);
 }
@@ -76,16 +60,6 @@ void writeSoundTable(FieldWriter& out, const CellClass& cell) {
     out.endGroup();
 }
 
-void writeEnergizeMap(FieldWriter& out, const CellClass& cell) {
-    out.beginGroup("energizeMap");
-    for (const auto& [colour, entry] : cell.energizeMap) {
-        out.beginGroup(FieldWriter::quote(colour));
-        CellEffectEntry::fields().write(out, entry);
-        out.endGroup();
-    }
-    out.endGroup();
-}
-
 } // namespace
 
 const RecordTable<CellEffectEntry>& CellEffectEntry::fields() {
@@ -96,7 +70,7 @@ const RecordTable<CellEffectEntry>& CellEffectEntry::fields() {
         field<&R::extraReward>("extrareward", "extraReward").follows("reward"),
         field<&R::switchToOnPop>("switchtoonpop", "switchToOnPop"),
         custom<&writeEntryItems>(),
-        custom<&writeEntryAttributes>(),
+        listed<&R::attributes>("attributes"),
     };
     return table;
 }
@@ -141,7 +115,7 @@ const RecordTable<CellClass>& CellClass::fields() {
         field<&R::notifyMouseCursorMgr>("notifymousecursormgr", "notifyMouseCursorMgr", true),
         field<&R::countInPathLength>("countinpathlength", "countInPathLength", true),
         field<&R::canMedusaZap>("canmedusazap", "canMedusaZap", true),
-        custom<&writeClassAttributes>(),
+        listed<&R::classAttributes>("classAttributes"),
         custom<&writeRandomItems>(),
         custom<&writeCellLayers>(),
         custom<&writeSoundTable>(),
@@ -160,43 +134,15 @@ const RecordTable<CellClass>& CellClass::fields() {
         field<&R::lifetime>("lifetime", "lifetime", 63072000.0f, 63072000.0f),
         field<&R::frenzyReward>("frenzyreward", "frenzyReward", "frenzyreward"),
         field<&R::switchToOnPop>("switchtoonpop", "switchToOnPop"),
-        custom<&writeEnergizeMap>(),
+        group<&R::energizeMap>("energizeMap"),
         known("baseclass"),
         // Read by the special cells and the image layers from the class's kept attributes, with defaults of
         // their own.
-        known("unlockcolour"),
-        known("chompfx"),
-        known("coinfx"),
-        known("spawncell"),
-        known("eyefx"),
-        known("lefteyefx"),
-        known("righteyefx"),
-        known("zapsounds"),
-        known("destfx"),
-        known("crushsounds"),
-        known("rubblecellclass"),
-        known("coinspereat"),
-        known("spawnsicknessturns"),
-        known("numtozap"),
-        known("coinaccel"),
-        known("startspeed"),
-        known("velocitydampmult"),
-        known("eyebeamdelay"),
-        known("beamzapdelay"),
-        known("fxheight"),
-        known("lefteyepos"),
-        known("righteyepos"),
-        known("chargespeed"),
-        known("chargeaccel"),
-        known("usespawningpoolinstance"),
-        known("usespawningpoolclass"),
-        known("songtime"),
-        known("songsound"),
-        known("clickpausetime"),
-        known("autorotatespeed"),
-        known("shaketime"),
-        known("shakemagnitude"),
-        known("plmfxheight"),
+        known("unlockcolour chompfx coinfx spawncell eyefx lefteyefx righteyefx zapsounds destfx crushsounds "
+              "rubblecellclass coinspereat spawnsicknessturns numtozap coinaccel startspeed velocitydampmult "
+              "eyebeamdelay beamzapdelay fxheight lefteyepos righteyepos chargespeed chargeaccel "
+              "usespawningpoolinstance usespawningpoolclass songtime songsound clickpausetime autorotatespeed "
+              "shaketime shakemagnitude plmfxheight"),
     };
     return table;
 }

@@ -1,6 +1,5 @@
 // CellClass: the record of a kind of cell (its turning, falling, lifetime, effects, sounds, rewards per energy
-// colour and image layers), with its weighted item lists, energize entries and sound events. Its attributes,
-// defaults and bounds are described once, by its fields() table in the .cpp.
+// colour and image layers), with its weighted item lists, energize entries and sound events.
 #pragma once
 
 #include "data/DataClassRecord.h"
@@ -35,7 +34,6 @@ struct WeightedItemList {
 // The energize entry of one colour: what a cell of that energy colour shows and gives when it pops.
 struct CellEffectEntry {
     static const RecordTable<CellEffectEntry>& fields();
-
     std::set<std::string> explodeFx;
     std::string reward;
     std::string extraReward;
@@ -49,7 +47,6 @@ class CellSoundEvent : public engine::Object {
 public:
     CellSoundEvent() { fields().reset(*this); }
     static const RecordTable<CellSoundEvent>& fields();
-
     engine::RandomRange pitch;
     float volume;
     std::string sound;

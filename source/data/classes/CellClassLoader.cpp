@@ -15,8 +15,8 @@ AbstractDataItemLoader* CellClassLoader::create(DataSet* target) {
 }
 
 void CellClassLoader::registerTagHandlers(TagTable& table) {
-    static const FieldTable eventNames{known("onevent"), known("playsound")};
-    static const FieldTable loopNames{known("loopname"), known("sound")};
+    static const FieldTable eventNames{known("onevent playsound")};
+    static const FieldTable loopNames{known("loopname sound")};
     static const FieldTable soundEvent{&eventNames, &CellSoundEvent::fields()};
     static const FieldTable soundLoop{&loopNames, &CellSoundEvent::fields()};
     table.addOpenHandler("__root", "layers", &CellClassLoader::onLayers, CellLayerReader::layersAttributes());

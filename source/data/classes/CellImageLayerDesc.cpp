@@ -105,7 +105,7 @@ bool CellImageLayerDesc::showsSomething() const {
 }
 
 const FieldTable& CellLayerReader::layersAttributes() {
-    static const FieldTable table{known("clearbaselayers"), known("insertafter"), known("viewmodes")};
+    static const FieldTable table{known("clearbaselayers insertafter viewmodes")};
     return table;
 }
 

@@ -1,6 +1,5 @@
 // CellImageLayerDesc: one named image layer of a cell class or a cell reward, and CellLayerReader, which reads
-// the "layers" and "layer" elements of both into a layer order and a map of descriptions. The description's
-// attributes, defaults and bounds are described once, by its fields() table in the .cpp.
+// the "layers" and "layer" elements of both into a layer order and a map of descriptions.
 #pragma once
 
 #include "data/DataClassRecord.h"
@@ -22,7 +21,6 @@ public:
 
     CellImageLayerDesc() { fields().reset(*this); }
     static const RecordTable<CellImageLayerDesc>& fields();
-
     std::string name;
     std::string resource;
     std::string anim;

@@ -105,7 +105,7 @@ AbstractDataItemLoader* CellRewardRandomClassLoader::create(DataSet* target) {
 }
 
 void CellRewardRandomClassLoader::registerTagHandlers(TagTable& table) {
-    static const FieldTable rewardAttributes{known("name"), known("weight")};
+    static const FieldTable rewardAttributes{known("name weight")};
     table.addOpenHandler("__root", "reward", &CellRewardRandomClassLoader::onReward, rewardAttributes);
 }
 

@@ -1,6 +1,5 @@
 // The records of the cell-reward data classes: a reward with two timed phases of actions, a sequence of rewards
-// run one after another, and a random pick among reward names. Each record's attributes, defaults and bounds are
-// described once, by its fields() table in the .cpp.
+// run one after another, and a random pick among reward names.
 #pragma once
 
 #include "data/DataClassRecord.h"
@@ -60,7 +59,6 @@ public:
 
     CellRewardSequenceClass() { fields().reset(*this); }
     static const RecordTable<CellRewardSequenceClass>& fields();
-
     std::vector<std::string> sequence;
     int size;
     float prepareStep;
@@ -77,7 +75,6 @@ public:
 class CellRewardRandomClass : public DataClassRecord {
 public:
     static const RecordTable<CellRewardRandomClass>& fields();
-
     WeightedNameTable choices;
 
     void writeFields(FieldWriter& out) const override { fields().write(out, *this); }

@@ -11,8 +11,7 @@ namespace {
 
 // The own quote a state or event element may carry.
 const FieldTable& ownQuoteAttributes() {
-    static const FieldTable table{known("quotestrid"), known("sound"), known("textattach"), known("pitchrange"),
-                                  known("volumerange")};
+    static const FieldTable table{known("quotestrid sound textattach pitchrange volumerange")};
     return table;
 }
 

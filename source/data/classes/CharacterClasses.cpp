@@ -47,31 +47,6 @@ void writeQuotes(FieldWriter& out, const Owner& owner) {
     writeTable(out, "quotes", "quote", owner.quotes);
 }
 
-void writeEvents(FieldWriter& out, const std::map<std::string, engine::Ref<MidasDudeEventClass>>& events) {
-    out.beginGroup("events");
-    for (const auto& [eventName, event] : events) {
-        out.beginGroup(FieldWriter::quote(eventName));
-        MidasDudeEventClass::fields().write(out, *event);
-        out.endGroup();
-    }
-    out.endGroup();
-}
-
-template <typename Owner>
-void writeOwnEvents(FieldWriter& out, const Owner& owner) {
-    writeEvents(out, owner.events);
-}
-
-void writeStates(FieldWriter& out, const MidasDudeClass& dude) {
-    out.beginGroup("states");
-    for (const auto& [stateName, state] : dude.states) {
-        out.beginGroup(FieldWriter::quote(stateName));
-        MidasDudeStateClass::fields().write(out, *state);
-        out.endGroup();
-    }
-    out.endGroup();
-}
-
 } // namespace
 
 const RecordTable<MidasDudeVisualClass>& MidasDudeVisualClass::fields() {
@@ -140,7 +115,7 @@ const RecordTable<MidasDudeStateClass>& MidasDudeStateClass::fields() {
         field<&R::visualSwitchPeriod>("animswitchperiod", "visualSwitchPeriod", 5.0f),
         custom<&writeVisuals<R>>(),
         custom<&writeQuotes<R>>(),
-        custom<&writeOwnEvents<R>>(),
+        group<&R::events>("events"),
     };
     return table;
 }
@@ -148,8 +123,8 @@ const RecordTable<MidasDudeStateClass>& MidasDudeStateClass::fields() {
 const RecordTable<MidasDudeClass>& MidasDudeClass::fields() {
     using R = MidasDudeClass;
     static const RecordTable<R> table{
-        custom<&writeOwnEvents<R>>(),
-        custom<&writeStates>(),
+        group<&R::events>("events"),
+        group<&R::states>("states"),
         field<&R::quoteTime>("defaultquotetime", "quoteTime", 1.0f),
         field<&R::quoteSound>("defaultquotesound", "quoteSound"),
         field<&R::quoteLayout>("quotelayout", "quoteLayout"),

@@ -1,6 +1,5 @@
 // The records of the commenting character beside the board: its states and one-shot events, each
-// with weighted tables of the visuals it shows and the quotes it speaks. Each record's attributes,
-// defaults and bounds are described once, by its fields() table in the .cpp.
+// with weighted tables of the visuals it shows and the quotes it speaks.
 #pragma once
 
 #include "data/DataClassRecord.h"
@@ -38,7 +37,6 @@ class MidasDudeVisualClass : public engine::Object {
 public:
     MidasDudeVisualClass() { fields().reset(*this); }
     static const RecordTable<MidasDudeVisualClass>& fields();
-
     static constexpr int kImage = 0;
     static constexpr int kAnimation = 1;
     static constexpr int kSlideShow = 2;
@@ -68,7 +66,6 @@ class MidasDudeQuote : public engine::Object {
 public:
     MidasDudeQuote() { fields().reset(*this); }
     static const RecordTable<MidasDudeQuote>& fields();
-
     std::string text;
     std::string sound;
     // Empty: the class's quote text attach.
@@ -82,7 +79,6 @@ class MidasDudeEventClass : public engine::Object {
 public:
     MidasDudeEventClass() { fields().reset(*this); }
     static const RecordTable<MidasDudeEventClass>& fields();
-
     WeightedRefTable<MidasDudeVisualClass> visuals;
     WeightedRefTable<MidasDudeQuote> quotes;
     bool interrupt;
@@ -94,7 +90,6 @@ class MidasDudeStateClass : public engine::Object {
 public:
     MidasDudeStateClass() { fields().reset(*this); }
     static const RecordTable<MidasDudeStateClass>& fields();
-
     float quotePeriod;
     float visualSwitchPeriod;
     WeightedRefTable<MidasDudeVisualClass> visuals;
@@ -108,7 +103,6 @@ class MidasDudeClass : public DataClassRecord {
 public:
     MidasDudeClass() { fields().reset(*this); }
     static const RecordTable<MidasDudeClass>& fields();
-
     std::map<std::string, engine::Ref<MidasDudeEventClass>> events;
     // "__base" is the state of no listed condition.
     std::map<std::string, engine::Ref<MidasDudeStateClass>> states;

@@ -17,23 +17,6 @@ void writePools(FieldWriter& out, const GameLevelClass& level) {
     out.endGroup();
 }
 
-void writeRules(FieldWriter& out, const GameLevelClass& level) {
-    out.beginGroup("autoSpawners");
-    for (const auto& spawner : level.autoSpawners) {
-        out.beginGroup("spawner");
-        AutoCellSpawnerClass::fields().write(out, *spawner);
-        out.endGroup();
-    }
-    out.endGroup();
-    out.beginGroup("cellLimiters");
-    for (const auto& limiter : level.cellLimiters) {
-        out.beginGroup("limiter");
-        AutoCellLimiterClass::fields().write(out, *limiter);
-        out.endGroup();
-    }
-    out.endGroup();
-}
-
 void writeLimits(FieldWriter& out, const GameLevelClass& level) {
     out.beginGroup("cooldowns");
     for (const auto& [cellClass, turns] : level.cooldownTurns) {
@@ -155,7 +138,8 @@ const RecordTable<GameLevelClass>& GameLevelClass::fields() {
         field<&R::timeTickSound>("timeticksound", "timeTickSound"),
         field<&R::timeDoneFx>("timedonefx", "timeDoneFx"),
         custom<&writePools>(),
-        custom<&writeRules>(),
+        group<&R::autoSpawners>("autoSpawners", "spawner"),
+        group<&R::cellLimiters>("cellLimiters", "limiter"),
         field<&R::buildingMusic>("buildingmusic", "buildingMusic"),
         field<&R::musicDelay>("musicdelay", "musicDelay"),
         custom<&writeLimits>(),

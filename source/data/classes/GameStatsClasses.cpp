@@ -220,16 +220,6 @@ void writeNumbers(FieldWriter& out, const DisplayStatDesc& stat) {
     out.endGroup();
 }
 
-void writeDisplayStats(FieldWriter& out, const GameStatsScreenClass& screen) {
-    out.beginGroup("displayStats");
-    for (const DisplayStatDesc& stat : screen.displayStats) {
-        out.beginGroup("displayStat");
-        DisplayStatDesc::fields().write(out, stat);
-        out.endGroup();
-    }
-    out.endGroup();
-}
-
 } // namespace
 
 const RecordTable<DisplayStatDesc>& DisplayStatDesc::fields() {
@@ -260,7 +250,7 @@ const RecordTable<GameStatsScreenClass>& GameStatsScreenClass::fields() {
         field<&R::layout>("layout", "layout"),
         field<&R::scoreAttach>("scoreattach", "scoreAttach"),
         field<&R::finalScoreEvent>("finalscoreevent", "finalScoreEvent"),
-        custom<&writeDisplayStats>(),
+        group<&R::displayStats>("displayStats", "displayStat"),
     };
     return table;
 }

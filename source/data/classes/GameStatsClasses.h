@@ -1,6 +1,5 @@
 // The game statistics records: how each statistic combines the values added to it, and the screens
 // that count chosen statistics up after a chapter, with the numbers each shown value is computed from.
-// Each record's attributes and defaults are described once, by its fields() table in the .cpp.
 #pragma once
 
 #include "data/DataClassRecord.h"
@@ -95,7 +94,6 @@ struct StatNumberDesc {
 struct DisplayStatDesc {
     DisplayStatDesc() { fields().reset(*this); }
     static const RecordTable<DisplayStatDesc>& fields();
-
     StatDisplayFormat displayFormat;
     std::string layoutAttach;
     std::string medalAttach;
@@ -132,7 +130,6 @@ protected:
 class GameStatsScreenClass : public DataClassRecord {
 public:
     static const RecordTable<GameStatsScreenClass>& fields();
-
     std::string layout;
     std::string scoreAttach;
     std::string finalScoreEvent;

@@ -15,7 +15,7 @@ AbstractDataItemLoader* HighScoreScreenClassLoader::create(DataSet* target) {
 }
 
 void HighScoreScreenClassLoader::registerTagHandlers(TagTable& table) {
-    static const FieldTable entryAttributes{known("name"), known("score")};
+    static const FieldTable entryAttributes{known("name score")};
     static const FieldTable componentAttributes{known("name")};
     table.addOpenHandler("__root", "entry", &HighScoreScreenClassLoader::openEntry, entryAttributes);
     table.addOpenHandler("__root", "hidecomponent", &HighScoreScreenClassLoader::openHideComponent,
@@ -57,7 +57,7 @@ AbstractDataItemLoader* GameStatsClassLoader::create(DataSet* target) {
 }
 
 void GameStatsClassLoader::registerTagHandlers(TagTable& table) {
-    static const FieldTable statAttributes{known("name"), known("type")};
+    static const FieldTable statAttributes{known("name type")};
     table.addOpenHandler("__root", "stat", &GameStatsClassLoader::openStat, statAttributes);
 }
 
@@ -79,8 +79,8 @@ AbstractDataItemLoader* GameStatsScreenClassLoader::create(DataSet* target) {
 }
 
 void GameStatsScreenClassLoader::registerTagHandlers(TagTable& table) {
-    static const FieldTable numberAttributes{known("name"), known("statname1"), known("statname2"), known("operation")};
-    static const FieldTable operandAttributes{known("statname1"), known("statname2"), known("operation")};
+    static const FieldTable numberAttributes{known("name statname1 statname2 operation")};
+    static const FieldTable operandAttributes{known("statname1 statname2 operation")};
     table.addOpenHandler("__root", "displaystat", &GameStatsScreenClassLoader::openDisplayStat,
                          DisplayStatDesc::fields());
     table.addCloseHandler("displaystat", &GameStatsScreenClassLoader::closeDisplayStat);

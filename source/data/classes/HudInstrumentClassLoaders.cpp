@@ -40,7 +40,7 @@ const RecordTable<ScoringEventEntry>& splatFields() {
 
 // A message names its entry with "message", trimmed and lower-cased.
 const FieldTable& messageFields() {
-    static const FieldTable table{known("message"), known("delay")};
+    static const FieldTable table{known("message delay")};
     return table;
 }
 
@@ -246,23 +246,6 @@ bool GameTimerClassLoader::readSegment(const engine::Params& attributes) {
     // An equal time fraction keeps the segment read first.
     m_typedItem->segments.insert(segment);
     return true;
-}
-
-TagTable VelmarisHUDClassLoader::s_tagTable(nullptr);
-
-VelmarisHUDClassLoader::VelmarisHUDClassLoader(DataSet* target) : DataItemLoader(target, s_tagTable) {}
-
-AbstractDataItemLoader* VelmarisHUDClassLoader::create(DataSet* target) {
-    return new VelmarisHUDClassLoader(target);
-}
-
-void VelmarisHUDClassLoader::readItemAttributes(const engine::Params& attributes) {
-    DataItemLoader::readItemAttributes(attributes);
-    VelmarisHUDClass& hud = *m_typedItem;
-    VelmarisHUDClass::fields().read(hud, attributes, {"HUD CLASS", &getItemName()});
-    if (hud.layoutFile.empty()) {
-        raiseDataError("HUDs need a \"layoutfile\"!!");
-    }
 }
 
 TagTable PathLengthMeterClassLoader::s_tagTable(&PathLengthMeterClassLoader::registerTagHandlers);

@@ -79,19 +79,6 @@ private:
     bool readSegment(const engine::Params& attributes);
 };
 
-// "hudclass"
-class VelmarisHUDClassLoader : public DataItemLoader<VelmarisHUDClass> {
-public:
-    explicit VelmarisHUDClassLoader(DataSet* target);
-    static AbstractDataItemLoader* create(DataSet* target);
-
-    // The table's attributes; "layoutfile" is required.
-    void readItemAttributes(const engine::Params& attributes) override;
-
-private:
-    static TagTable s_tagTable;
-};
-
 // "pathlengthmeterclass"
 class PathLengthMeterClassLoader : public DataItemLoader<PathLengthMeterClass> {
 public:

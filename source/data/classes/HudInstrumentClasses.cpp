@@ -7,57 +7,6 @@
 #include <cmath>
 #include <limits>
 
-namespace {
-
-void writeEntries(FieldWriter& out, const char* name, const std::vector<ScoringEventEntry>& entries) {
-    out.beginGroup(name);
-    for (const ScoringEventEntry& entry : entries) {
-        out.beginGroup("entry");
-        ScoringEventEntry::fields().write(out, entry);
-        out.endGroup();
-    }
-    out.endGroup();
-}
-
-template <typename Item>
-void writeGroups(FieldWriter& out, const char* name, const char* itemName, const Item& items) {
-    out.beginGroup(name);
-    for (const auto& item : items) {
-        out.beginGroup(itemName);
-        std::decay_t<decltype(item)>::fields().write(out, item);
-        out.endGroup();
-    }
-    out.endGroup();
-}
-
-void writeScoringParts(FieldWriter& out, const VelmarisScoringEventClass& event) {
-    writeEntries(out, "messages", event.messages);
-    writeEntries(out, "subEvents", event.subEvents);
-    writeEntries(out, "sounds", event.sounds);
-    writeEntries(out, "effects", event.effects);
-    writeEntries(out, "splats", event.splats);
-    writeGroups(out, "coins", "coin", event.coins);
-    writeGroups(out, "stars", "star", event.stars);
-}
-
-void writeStacks(FieldWriter& out, const CoinScaleClass& scale) {
-    writeGroups(out, "stacks", "stack", scale.stacks);
-}
-
-void writeSegments(FieldWriter& out, const GameTimerClass& timer) {
-    writeGroups(out, "segments", "segment", timer.segments);
-}
-
-void writeLevels(FieldWriter& out, const PathLengthMeterTierDef& tier) {
-    writeGroups(out, "levels", "level", tier.levels);
-}
-
-void writeTiers(FieldWriter& out, const PathLengthMeterClass& meter) {
-    writeGroups(out, "tiers", "tier", meter.tiers);
-}
-
-} // namespace
-
 const RecordTable<ScoringEventEntry>& ScoringEventEntry::fields() {
     using R = ScoringEventEntry;
     static const RecordTable<R> table{
@@ -107,7 +56,13 @@ const RecordTable<VelmarisScoringEventClass>& VelmarisScoringEventClass::fields(
         known("sounds"),
         known("splats"),
         known("fx"),
-        custom<&writeScoringParts>(),
+        group<&R::messages>("messages", "entry"),
+        group<&R::subEvents>("subEvents", "entry"),
+        group<&R::sounds>("sounds", "entry"),
+        group<&R::effects>("effects", "entry"),
+        group<&R::splats>("splats", "entry"),
+        group<&R::coins>("coins", "coin"),
+        group<&R::stars>("stars", "star"),
         field<&R::instantPoints>("instantpoints", "instantPoints"),
     };
     return table;
@@ -124,8 +79,7 @@ int VelmarisScoringEventClass::getAmount(int value, float scoreMultiplier) const
 const RecordTable<VelmarisHUDClass>& VelmarisHUDClass::fields() {
     using R = VelmarisHUDClass;
     static const RecordTable<R> table{
-        // Required: the reader refuses a HUD without it.
-        field<&R::layoutFile>("layoutfile", "layoutFile"),
+        field<&R::layoutFile>("layoutfile", "layoutFile").required("HUDs need a \"layoutfile\"!!"),
         field<&R::pointCountSpeed>("pointcountspeed", "pointCountSpeed", 100.0f),
         field<&R::coinScaleClass>("coinscaleclass", "coinScaleClass", "std"),
         field<&R::gameTimerClass>("gametimerclass", "gameTimerClass", "std"),
@@ -225,7 +179,7 @@ const RecordTable<CoinScaleClass>& CoinScaleClass::fields() {
         field<&R::acidCoinsEaten>("acideatcoins", "acidCoinsEaten", 4).bounds(0, kMaxCoinCount),
         field<&R::tooltip>("coinscaletooltip", "tooltip"),
         field<&R::tooltipCoinCount>("tooltiponnumcoins", "tooltipCoinCount").bounds(0, kMaxCoinCount),
-        custom<&writeStacks>(),
+        group<&R::stacks>("stacks", "stack"),
         known("baseclass"),
         // Drops the stacks of the base.
         known("clearstacks"),
@@ -254,7 +208,7 @@ const RecordTable<GameTimerSegmentDef>& GameTimerSegmentDef::fields() {
 const RecordTable<GameTimerClass>& GameTimerClass::fields() {
     using R = GameTimerClass;
     static const RecordTable<R> table{
-        custom<&writeSegments>(),
+        group<&R::segments>("segments", "segment"),
         field<&R::layout>("layout", "layout"),
         field<&R::warningTime>("warningtime", "warningTime", 30.0f),
         field<&R::countdownEvent>("countdownevent", "countdownEvent"),
@@ -267,11 +221,10 @@ const RecordTable<GameTimerClass>& GameTimerClass::fields() {
 }
 
 const RecordTable<PathLengthMeterLevelDef>& PathLengthMeterLevelDef::fields() {
-    using R = PathLengthMeterLevelDef;
-    static const RecordTable<R> table{
-        field<&R::image>("image", "image"),
-        field<&R::position>("position", "position"),
-        field<&R::extraDecayMult>("extradecaymult", "extraDecayMult", 1.0f),
+    static const RecordTable<PathLengthMeterLevelDef> table{
+        field<&PathLengthMeterLevelDef::image>("image", "image"),
+        field<&PathLengthMeterLevelDef::position>("position", "position"),
+        field<&PathLengthMeterLevelDef::extraDecayMult>("extradecaymult", "extraDecayMult", 1.0f),
     };
     return table;
 }
@@ -294,7 +247,7 @@ const RecordTable<PathLengthMeterTierDef>& PathLengthMeterTierDef::fields() {
         field<&R::sirenDecayPitchRange>("sirendecaypitchrange", "sirenDecayPitchRange", 1.0f, 1.0f)
             .follows("pitchrange"),
         field<&R::decayGraceTime>("decaygracetime", "decayGraceTime", 0.25f),
-        custom<&writeLevels>(),
+        group<&R::levels>("levels", "level"),
         field<&R::scoreEvent>("scoreevent", "scoreEvent", "scorebonuslorise"),
         field<&R::characterEvent>("midasevent", "characterEvent"),
         field<&R::tooltip>("tooltip", "tooltip"),
@@ -309,7 +262,7 @@ const RecordTable<PathLengthMeterClass>& PathLengthMeterClass::fields() {
         // Read as an integer.
         field<&R::pointsPerOverflow>("pointsperoverflow", "pointsPerOverflow", 10.0f).readByCode(),
         field<&R::backgroundImage>("bgimage", "backgroundImage"),
-        custom<&writeTiers>(),
+        group<&R::tiers>("tiers", "tier"),
         // One attribute, two fields: the start scale and the pulse's relaxation factor.
         field<&R::pulseSize>("pulsesize", "pulseSize", 1.0f),
         field<&R::pulseReturnRate>("pulsesize", "pulseReturnRate", 5.0f),

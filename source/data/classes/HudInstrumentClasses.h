@@ -1,6 +1,5 @@
 // The records of the scoring-event and HUD data classes: the scoring event, the HUD, its click-frenzy
-// meter, coin scale and game timer, and the path-length meter beside the board. Each record's
-// attributes, defaults and bounds are described once, by its fields() table in the .cpp.
+// meter, coin scale and game timer, and the path-length meter beside the board.
 #pragma once
 
 #include "data/DataClassRecord.h"
@@ -31,7 +30,6 @@ struct ScoringEventEntry {
 struct ScoringEventCoinDef {
     ScoringEventCoinDef() { fields().reset(*this); }
     static const RecordTable<ScoringEventCoinDef>& fields();
-
     std::string animation;
     int value;
     float startScale;
@@ -45,7 +43,6 @@ struct ScoringEventCoinDef {
 struct ScoringEventStarDef {
     ScoringEventStarDef() { fields().reset(*this); }
     static const RecordTable<ScoringEventStarDef>& fields();
-
     float startScale;
     float randomOffsetRadius;
     engine::Vector2<float> offset;
@@ -84,7 +81,6 @@ class VelmarisHUDClass : public DataClassRecord {
 public:
     VelmarisHUDClass() { fields().reset(*this); }
     static const RecordTable<VelmarisHUDClass>& fields();
-
     std::string layoutFile;
     // Each second the shown score moves toward the real one by (difference / 2000 + 1) x this.
     float pointCountSpeed;
@@ -182,7 +178,6 @@ class CoinScaleClass : public DataClassRecord {
 public:
     CoinScaleClass() { fields().reset(*this); }
     static const RecordTable<CoinScaleClass>& fields();
-
     std::string layout;
     std::string trayGroup;
     std::string trayLowerBound;
@@ -254,7 +249,6 @@ public:
 struct PathLengthMeterLevelDef {
     PathLengthMeterLevelDef() { fields().reset(*this); }
     static const RecordTable<PathLengthMeterLevelDef>& fields();
-
     std::string image;
     engine::Vector2<float> position;
     float extraDecayMult;
@@ -264,7 +258,6 @@ struct PathLengthMeterLevelDef {
 struct PathLengthMeterTierDef {
     PathLengthMeterTierDef() { fields().reset(*this); }
     static const RecordTable<PathLengthMeterTierDef>& fields();
-
     float tierPauseTime;
     std::string spawnClass;
     std::string spawnSound;
@@ -292,7 +285,6 @@ class PathLengthMeterClass : public DataClassRecord {
 public:
     PathLengthMeterClass() { fields().reset(*this); }
     static const RecordTable<PathLengthMeterClass>& fields();
-
     float pointsPerOverflow;
     std::string backgroundImage;
     // File order, lowest first.

@@ -15,11 +15,11 @@ AbstractDataItemLoader* GameLevelClassLoader::create(DataSet* target) {
 
 void GameLevelClassLoader::registerTagHandlers(TagTable& table) {
     using Loader = GameLevelClassLoader;
-    static const FieldTable cooldownAttributes{known("class"), known("cooldownturns"), known("convertto")};
-    static const FieldTable poolAttributes{known("name"), known("class")};
-    static const FieldTable limiterAttributes{known("pathid"), known("max")};
-    static const FieldTable rankAttributes{known("buildrank"), known("cost")};
-    static const FieldTable zoneAttributes{known("name"), known("pct")};
+    static const FieldTable cooldownAttributes{known("class cooldownturns convertto")};
+    static const FieldTable poolAttributes{known("name class")};
+    static const FieldTable limiterAttributes{known("pathid max")};
+    static const FieldTable rankAttributes{known("buildrank cost")};
+    static const FieldTable zoneAttributes{known("name pct")};
     // The board's own loader checks its element.
     table.addOpenHandler("__root", "board", &Loader::openBoard, TagTable::kAnyAttributes);
     table.addOpenHandler("__root", "autospawner", &Loader::openAutoSpawner, AutoCellSpawnerClass::fields());

@@ -1,5 +1,5 @@
-// The records of the game-level data class and its rules. Each record's attributes, defaults and bounds
-// are described once, by its fields() table in the .cpp.
+// The record of the game-level data class. The content definitions complete
+// their fields.
 #pragma once
 
 #include "data/DataClassRecord.h"
@@ -18,7 +18,6 @@ class AutoCellSpawnerClass : public engine::Object {
 public:
     AutoCellSpawnerClass() { fields().reset(*this); }
     static const RecordTable<AutoCellSpawnerClass>& fields();
-
     std::vector<std::string> checkClasses;
     std::vector<std::string> spawnClasses;
     std::set<std::string> spawnTags;
@@ -34,7 +33,6 @@ class AutoCellLimiterClass : public engine::Object {
 public:
     AutoCellLimiterClass() { fields().reset(*this); }
     static const RecordTable<AutoCellLimiterClass>& fields();
-
     std::vector<std::string> checkClasses;
     std::vector<std::string> equalizeClasses;
     int max;
@@ -46,7 +44,6 @@ class GameLevelClass : public DataClassRecord {
 public:
     GameLevelClass() { fields().reset(*this); }
     static const RecordTable<GameLevelClass>& fields();
-
     bool untimedLevel;
     std::string boardId;
     std::string music;

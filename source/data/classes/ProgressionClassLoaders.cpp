@@ -20,8 +20,8 @@ AbstractDataItemLoader* VelmarisChapterClassLoader::create(DataSet* target) {
 }
 
 void VelmarisChapterClassLoader::registerTagHandlers(TagTable& table) {
-    static const FieldTable tierAttributes{known("image"), known("worldpoints")};
-    static const FieldTable statAttributes{known("name"), known("value")};
+    static const FieldTable tierAttributes{known("image worldpoints")};
+    static const FieldTable statAttributes{known("name value")};
     // The levels' own loaders check their elements.
     table.addOpenHandler("__root", "gamelevel", &VelmarisChapterClassLoader::openGameLevel, TagTable::kAnyAttributes);
     table.addOpenHandler("__root", "bonuslevel", &VelmarisChapterClassLoader::openBonusLevel, TagTable::kAnyAttributes);
@@ -99,19 +99,6 @@ bool VelmarisChapterClassLoader::endItem() {
     return DataItemLoader::endItem();
 }
 
-TagTable VelmarisJournalClassLoader::s_tagTable(nullptr);
-
-VelmarisJournalClassLoader::VelmarisJournalClassLoader(DataSet* target) : DataItemLoader(target, s_tagTable) {}
-
-AbstractDataItemLoader* VelmarisJournalClassLoader::create(DataSet* target) {
-    return new VelmarisJournalClassLoader(target);
-}
-
-void VelmarisJournalClassLoader::readItemAttributes(const engine::Params& attributes) {
-    DataItemLoader::readItemAttributes(attributes);
-    VelmarisJournalClass::fields().read(*m_typedItem, attributes, {"JOURNAL CLASS", &getItemName()});
-}
-
 TagTable VelmarisMapClassLoader::s_tagTable(&VelmarisMapClassLoader::registerTagHandlers);
 
 VelmarisMapClassLoader::VelmarisMapClassLoader(DataSet* target) : DataItemLoader(target, s_tagTable) {}
@@ -122,7 +109,7 @@ AbstractDataItemLoader* VelmarisMapClassLoader::create(DataSet* target) {
 
 void VelmarisMapClassLoader::registerTagHandlers(TagTable& table) {
     static const FieldTable componentAttributes{known("name")};
-    static const FieldTable rankAttributes{known("attach"), known("bonuslevels")};
+    static const FieldTable rankAttributes{known("attach bonuslevels")};
     table.addOpenHandler("__root", "keypoint", &VelmarisMapClassLoader::openKeypoint, MapKeypointDesc::fields());
     table.addOpenHandler("__root", "hidecomponent", &VelmarisMapClassLoader::openHideComponent, componentAttributes);
     table.addOpenHandler("__root", "showcomponent", &VelmarisMapClassLoader::openShowComponent, componentAttributes);

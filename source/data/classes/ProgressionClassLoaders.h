@@ -72,19 +72,6 @@ private:
     DataSet* privateDataSet(const std::string& namePrefix);
 };
 
-// "journalclass"
-class VelmarisJournalClassLoader : public DataItemLoader<VelmarisJournalClass> {
-public:
-    explicit VelmarisJournalClassLoader(DataSet* target);
-    static AbstractDataItemLoader* create(DataSet* target);
-
-    // The table's attributes.
-    void readItemAttributes(const engine::Params& attributes) override;
-
-private:
-    static TagTable s_tagTable;
-};
-
 // "mapclass"
 class VelmarisMapClassLoader : public DataItemLoader<VelmarisMapClass> {
 public:

@@ -30,13 +30,6 @@ void writeAutoStats(FieldWriter& out, const VelmarisChapterClass& chapter) {
 }
 
 void writeKeypoints(FieldWriter& out, const VelmarisMapClass& map) {
-    out.beginGroup("keypoints");
-    for (const auto& [name, keypoint] : map.keypoints) {
-        out.beginGroup(FieldWriter::quote(name));
-        MapKeypointDesc::fields().write(out, keypoint);
-        out.endGroup();
-    }
-    out.endGroup();
     for (const auto& [group, table] : {std::pair{"untimedChapterKeypoints", &map.untimedChapterKeypoints},
                                        std::pair{"timedChapterKeypoints", &map.timedChapterKeypoints}}) {
         out.beginGroup(group);
@@ -160,6 +153,7 @@ const RecordTable<VelmarisMapClass>& VelmarisMapClass::fields() {
         // Above 0, as the reader checks.
         field<&R::moveSpeed>("movespeed", "moveSpeed", 100.0f),
         field<&R::revealTime>("revealtime", "revealTime", 3.0f),
+        group<&R::keypoints>("keypoints"),
         custom<&writeKeypoints>(),
         field<&R::music>("music", "music"),
         field<&R::figureAnimation>("midasanim", "figureAnimation"),

@@ -1,5 +1,4 @@
-// The records of the building, chapter, journal and map data classes. Each record's attributes,
-// defaults and bounds are described once, by its fields() table in the .cpp.
+// The records of the building, chapter, journal and map data classes.
 #pragma once
 
 #include "data/DataClassRecord.h"
@@ -56,7 +55,6 @@ class VelmarisJournalClass : public DataClassRecord {
 public:
     VelmarisJournalClass() { fields().reset(*this); }
     static const RecordTable<VelmarisJournalClass>& fields();
-
     std::string layoutFile;
     // Per second, times the distance left to the scroll target.
     float scrollSpeedMult;
@@ -79,7 +77,6 @@ public:
 struct MapKeypointDesc {
     MapKeypointDesc() { fields().reset(*this); }
     static const RecordTable<MapKeypointDesc>& fields();
-
     std::string timedChapter;
     std::string untimedChapter;
     std::string selectButton;
@@ -98,7 +95,6 @@ class VelmarisMapClass : public DataClassRecord {
 public:
     VelmarisMapClass() { fields().reset(*this); }
     static const RecordTable<VelmarisMapClass>& fields();
-
     std::string layoutFile;
     float fadeTime;
     float preBuildDelay;

@@ -74,18 +74,3 @@ void VelmarisTooltipClassLoader::readItemAttributes(const engine::Params& attrib
     tooltip.seenNames.clear();
     splitList(true, tooltip.seenNames, attributes.getString("markseen", tooltip.name));
 }
-
-TagTable VelmarisTooltipBackgroundSetClassLoader::s_tagTable(nullptr);
-
-VelmarisTooltipBackgroundSetClassLoader::VelmarisTooltipBackgroundSetClassLoader(DataSet* target)
-    : DataItemLoader(target, s_tagTable) {}
-
-AbstractDataItemLoader* VelmarisTooltipBackgroundSetClassLoader::create(DataSet* target) {
-    return new VelmarisTooltipBackgroundSetClassLoader(target);
-}
-
-void VelmarisTooltipBackgroundSetClassLoader::readItemAttributes(const engine::Params& attributes) {
-    DataItemLoader::readItemAttributes(attributes);
-    VelmarisTooltipBackgroundSetClass::fields().read(*m_typedItem, attributes,
-                                                     {"TOOLTIP BACKGROUND SET", &getItemName()});
-}

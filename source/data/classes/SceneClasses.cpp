@@ -38,25 +38,14 @@ const RecordTable<VelmarisSceneLayerClass>& VelmarisSceneLayerClass::fields() {
 }
 
 const RecordTable<VelmarisSceneRegionClass>& VelmarisSceneRegionClass::fields() {
-    using R = VelmarisSceneRegionClass;
-    static const RecordTable<R> table{
+    static const RecordTable<VelmarisSceneRegionClass> table{
         known("name"),
-        field<&R::position>("pos", "position"),
+        field<&VelmarisSceneRegionClass::position>("pos", "position"),
     };
     return table;
 }
 
 namespace {
-
-void writeLayers(FieldWriter& out, const VelmarisSceneClass& scene) {
-    out.beginGroup("layers");
-    for (const auto& [layerName, layer] : scene.layers) {
-        out.beginGroup(FieldWriter::quote(layerName));
-        VelmarisSceneLayerClass::fields().write(out, *layer);
-        out.endGroup();
-    }
-    out.endGroup();
-}
 
 void writeRegions(FieldWriter& out, const VelmarisSceneClass& scene) {
     out.beginGroup("regions");
@@ -71,7 +60,7 @@ void writeRegions(FieldWriter& out, const VelmarisSceneClass& scene) {
 const RecordTable<VelmarisSceneClass>& VelmarisSceneClass::fields() {
     using R = VelmarisSceneClass;
     static const RecordTable<R> table{
-        custom<&writeLayers>(),
+        group<&R::layers>("layers"),
         field<&R::layerOrder>("layerorder", "layerOrder"),
         custom<&writeRegions>(),
         field<&R::defaultRegion>("defaultregion", "defaultRegion"),

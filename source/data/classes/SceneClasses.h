@@ -1,5 +1,4 @@
-// The records of the scene and tooltip data classes. Each record's attributes, defaults and bounds are
-// described once, by its fields() table in the .cpp.
+// The records of the scene and tooltip data classes.
 #pragma once
 
 #include "data/DataClassRecord.h"
@@ -20,7 +19,6 @@ class VelmarisSceneLayerClass : public engine::Object {
 public:
     VelmarisSceneLayerClass() { fields().reset(*this); }
     static const RecordTable<VelmarisSceneLayerClass>& fields();
-
     engine::Vector2<float> baseOffset;
     // When it names a region of the scene, that region's position is added to the base offset.
     std::string baseRegion;
@@ -47,7 +45,6 @@ class VelmarisSceneRegionClass : public engine::Object {
 public:
     VelmarisSceneRegionClass() { fields().reset(*this); }
     static const RecordTable<VelmarisSceneRegionClass>& fields();
-
     engine::Vector2<float> position;
 };
 
@@ -92,7 +89,6 @@ public:
 class VelmarisTooltipBackgroundSetClass : public engine::Object, public IBaseDataItem, public IRecordFields {
 public:
     static const RecordTable<VelmarisTooltipBackgroundSetClass>& fields();
-
     std::string upperLeftLayout;
     std::string upperRightLayout;
     std::string lowerRightLayout;
