@@ -9,7 +9,19 @@
 #include "engine/Engine.h"
 #include "engine/ErrorReport.h"
 #include "engine/PersistKey.h"
-#include "game/VelmarisJournal.h"
+#include "game/hud/ClickFrenzyMeter.h"
+#include "game/hud/CoinFlightMaker.h"
+#include "game/hud/CoinScale.h"
+#include "game/hud/GameTimer.h"
+#include "game/bonus/BonusLevel.h"
+#include "game/bonus/BonusLevelThingySequence.h"
+#include "game/hud/MidasDude.h"
+#include "game/hud/PathLengthMeter.h"
+#include "game/level/VelmarisScoringEvent.h"
+#include "game/progression/GameStats.h"
+#include "game/board/BoardFactories.h"
+#include "game/progression/VelmarisJournal.h"
+#include "game/progression/VelmarisMap.h"
 #include "game/shell/VelmarisApp.h"
 #include "game/shell/VelmarisDebugManager.h"
 #include "tools/VelmarisTheme.h"
@@ -73,6 +85,18 @@ engine::Application* createGameApplication(engine::AppDescriptor* descriptor) {
     VelmarisApp::registerFactory();
     VelmarisDebugManager::registerFactory();
     VelmarisJournal::registerFactory();
+    MidasDude::registerFactory();
+    VelmarisScoringEvent::registerFactory();
+    ClickFrenzyMeter::registerFactory();
+    PathLengthMeter::registerFactory();
+    CoinScale::registerFactory();
+    CoinFlightMaker::registerMaker();
+    GameTimer::registerFactory();
+    GameStats::registerFactory();
+    VelmarisMap::registerFactory();
+    registerBoardFactories();
+    BonusLevel::registerFactory();
+    BonusLevelThingySequence::registerFactory();
     mountArchive(engine);
     const engine::Ref<DataSet> baseSet = loadBaseSet();
 

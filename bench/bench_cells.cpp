@@ -6,7 +6,7 @@
 #include "engine/Container.h"
 #include "engine/Image.h"
 #include "engine/Ref.h"
-#include "game/CellImageLayerStack.h"
+#include "game/board/CellImageLayerStack.h"
 #include "tests/support/FakeVelmarisApp.h"
 #include "tools/Theme.h"
 

@@ -98,7 +98,7 @@ plat::KeyStore::OpenResult RegistryKey::userStore() {
 }
 
 bool RegistryKey::isHiddenName(const std::string& name) {
-    return name.size() >= 3 && (name[0] == '_' || name[1] == '_');
+    return name.size() >= 3 && name[0] == '_' && name[1] == '_';
 }
 
 // The digest guards against accidental damage to the stored values (a torn or hand-edited file), nothing

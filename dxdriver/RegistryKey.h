@@ -78,7 +78,7 @@ public:
     // The current user's store at plat::KeyStore::defaultPath(), opened at its first use and kept for the
     // process; a failure is tried again at the next call.
     static plat::KeyStore::OpenResult userStore();
-    // Names of three or more characters whose first or second character is "_".
+    // Names of three or more characters that begin with "__".
     static bool isHiddenName(const std::string& name);
     // The digest "__verify" holds for a key's listed values; nothing when none is listed.
     static std::optional<engine::Md5Digest> computeVerifyDigest(plat::KeyStore& store, KeyId key);

@@ -12,8 +12,9 @@
 namespace engine {
 
 // A key is opened lazily and created at its first write, so reading a key that was never saved leaves no
-// trace. Value names of three or more characters whose first or second character is "_" are the program's
-// own: listings, clear, the maps and the digest pass over them.
+// trace. Value names of three or more characters that begin with "__" are the program's own: listings, clear,
+// the maps and the digest pass over them. A single "_" makes no name hidden, so content names such as
+// "a_roof" are stored, listed and digested like any other.
 class PersistKey : public virtual Interface {
 public:
     virtual bool openChild(PersistKey* parent, const std::string& name) = 0;

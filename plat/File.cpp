@@ -152,6 +152,17 @@ std::int64_t File::size() {
     return info.st_size;
 }
 
+bool File::sync() {
+    if (m_fd < 0) {
+        return false;
+    }
+    if (::fsync(m_fd) != 0) {
+        setError(errno);
+        return false;
+    }
+    return true;
+}
+
 bool File::close() {
     if (m_fd < 0) {
         return false;

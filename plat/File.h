@@ -38,6 +38,8 @@ public:
     std::int64_t tell();
     // The file's size, or -1.
     std::int64_t size();
+    // Writes what the system holds of the file through to the disk; false when no file is open or it cannot.
+    bool sync();
     // False when no file was open or the system reported an error on closing (data may be lost).
     bool close();
 

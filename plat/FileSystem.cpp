@@ -233,6 +233,34 @@ bool renameNoReplace(const std::string& from, const std::string& to, std::string
     return false;
 }
 
+bool renameReplace(const std::string& from, const std::string& to, std::string* error) {
+    if (rename(from.c_str(), to.c_str()) == 0) {
+        return true;
+    }
+    const int code = errno;
+    if (error != nullptr) {
+        *error = "cannot move \"" + from + "\" to \"" + to + "\": " + errorText(code);
+    }
+    return false;
+}
+
+bool syncFolder(const std::string& path, std::string* error) {
+    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int code = 0;
+    if (fd < 0) {
+        code = errno;
+    } else {
+        if (fsync(fd) != 0) {
+            code = errno;
+        }
+        close(fd);
+    }
+    if (code != 0 && error != nullptr) {
+        *error = "cannot write the folder \"" + path + "\" through: " + errorText(code);
+    }
+    return code == 0;
+}
+
 bool removeFile(const std::string& path, std::string* error) {
     if (unlink(path.c_str()) == 0) {
         return true;

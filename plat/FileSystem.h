@@ -60,6 +60,12 @@ bool listFolder(const std::string& path, std::vector<FolderEntry>& entries, std:
 // given) then holds the errno value, EXDEV when the two lie on different file systems.
 bool renameNoReplace(const std::string& from, const std::string& to, std::string* error = nullptr,
                      int* errorCode = nullptr);
+// Renames a file over whatever file is at to, in one step: a reader sees the old file or the new one, never
+// neither. False with the reason in error.
+bool renameReplace(const std::string& from, const std::string& to, std::string* error = nullptr);
+// Writes the folder's entries (names made, renamed or removed in it) through to the disk; false with the reason
+// in error.
+bool syncFolder(const std::string& path, std::string* error = nullptr);
 // Removes a file or a link (never a folder); false with the reason in error.
 bool removeFile(const std::string& path, std::string* error = nullptr);
 

@@ -291,6 +291,7 @@ void ContentLint::checkTextFiles() {
                 add(file, 0, "cannot be read as XML: " + oneLine(outline.error));
             }
             checkPaths(file, outline);
+            checkThingyLifetimes(file, outline);
             if (!outline.elements.empty() && outline.elements.front().name == "screen") {
                 m_screenFiles.push_back(file);
             }
@@ -309,6 +310,14 @@ void ContentLint::checkPaths(const std::string& file, const XmlOutline& outline)
             } else if (climbs(value)) {
                 add(file, element.line, "\"" + key + "\" climbs out with \"..\": \"" + value + "\"");
             }
+        }
+    }
+}
+
+void ContentLint::checkThingyLifetimes(const std::string& file, const XmlOutline& outline) {
+    for (const XmlElement& element : outline.elements) {
+        if (element.name == "thingydef" && !element.attributes.count("lifetime")) {
+            add(file, element.line, "the bonus thingy \"" + element.get("name") + "\" gives no \"lifetime\"");
         }
     }
 }

@@ -40,6 +40,8 @@ private:
 
     void checkTextFiles();
     void checkPaths(const std::string& file, const XmlOutline& outline);
+    // Shipped content gives every bonus thingy its lifetime rather than leaning on the default.
+    void checkThingyLifetimes(const std::string& file, const XmlOutline& outline);
     void readDataSetList();
     void loadDataSets();
     void readThemeNames();

@@ -111,6 +111,8 @@ public:
 
     ParamSequenceClass* getSequence() const { return m_sequence.get(); }
     size_t getPosition() const { return m_position; }
+    // Puts the cursor back where a peek found it.
+    void setPosition(size_t position) { m_position = position; }
     std::map<const ParamSequenceSelector*, unsigned> selectorIndex;
 
 private:

@@ -2,7 +2,11 @@
 // under "random" (with a weight) and under "selector".
 #include "data/ParamSequenceClassLoader.h"
 
+#include "data/PathId.h"
+#include "engine/ErrorReport.h"
 #include "engine/Params.h"
+
+#include <type_traits>
 
 namespace {
 
@@ -30,7 +34,19 @@ void ParamSequenceClassLoader<T>::registerTagHandlers(TagTable& table) {
 }
 
 template <typename T>
+void ParamSequenceClassLoader<T>::checkEntry(const engine::Params& attributes) {
+    if constexpr (std::is_same_v<T, PathIDPoolClass>) {
+        const std::string pathId = attributes.getString("pathid", "");
+        if (!PathId(pathId).hasDistinctSides()) {
+            raiseDataError("PATH ID POOL %s: pathid \"%s\" MUST HOLD THE SIDES 0 TO 5, EACH AT MOST ONCE",
+                           this->getItemName().c_str(), pathId.c_str());
+        }
+    }
+}
+
+template <typename T>
 bool ParamSequenceClassLoader<T>::openItem(const engine::Params& attributes) {
+    checkEntry(attributes);
     this->m_typedItem->addEntry(new ParamSequenceEntrySingle(lowerCasedCopy(attributes)));
     return true;
 }
@@ -49,6 +65,7 @@ bool ParamSequenceClassLoader<T>::openSelector(const engine::Params&) {
 
 template <typename T>
 bool ParamSequenceClassLoader<T>::openRandomItem(const engine::Params& attributes) {
+    checkEntry(attributes);
     // A weight that is not above 0 (or not a number) leaves the item out with a log line only.
     m_currentRandom->addWeighted(lowerCasedCopy(attributes), attributes.getFloat("weight", 0.0f));
     return true;
@@ -56,6 +73,7 @@ bool ParamSequenceClassLoader<T>::openRandomItem(const engine::Params& attribute
 
 template <typename T>
 bool ParamSequenceClassLoader<T>::openSelectorItem(const engine::Params& attributes) {
+    checkEntry(attributes);
     m_currentSelector->addItem(lowerCasedCopy(attributes));
     return true;
 }

@@ -29,6 +29,8 @@ private:
     bool openSelectorItem(const engine::Params& attributes);
     bool closeRandom();
     bool closeSelector();
+    // A path-id pool's "pathid" must hold the sides 0 to 5, each at most once; other pools check nothing.
+    void checkEntry(const engine::Params& attributes);
 
     engine::Ref<ParamSequenceRandom> m_currentRandom;
     engine::Ref<ParamSequenceSelector> m_currentSelector;

@@ -15,11 +15,22 @@ bool PathId::isValid() const {
     return m_digits != "invalid" && m_digits.size() <= static_cast<size_t>(Direction::kCount) && allDigits(m_digits);
 }
 
+bool PathId::hasDistinctSides() const {
+    unsigned seen = 0;
+    for (const char c : m_digits) {
+        if (c < '0' || c > '5' || (seen & (1u << (c - '0')))) {
+            return false;
+        }
+        seen |= 1u << (c - '0');
+    }
+    return true;
+}
+
 void PathId::rotate(const Direction& delta) {
     if (!allDigits(m_digits)) {
         return;
     }
-    const int steps = Direction::normalise(delta.index());
+    const int steps = delta.isValid() ? delta.index() : Direction::kCount - 1;
     // Turned digits all fall in 0..5, so counting them sorts them without comparisons.
     int counts[Direction::kCount] = {};
     for (const char c : m_digits) {

@@ -19,10 +19,13 @@ public:
     const std::string& getDigits() const { return m_digits; }
     // Decimal digits only, at most six of them, and not the unset text; the empty text is valid.
     bool isValid() const;
+    // Only the side digits 0 to 5, each at most once: what content may write, so that every side of
+    // the shape has an endpoint that can link. The empty text qualifies.
+    bool hasDistinctSides() const;
 
-    // Turns every side by delta (wrapped into 0..5 first, so the invalid direction turns by 0) and
-    // sorts the digits again. A text that holds anything but digits is left as it is: its letters
-    // have no side to turn, and sorting them would make a different word of it.
+    // Turns every side by delta and sorts the digits again; the invalid direction turns by -1, one
+    // side back. A text that holds anything but digits is left as it is: its letters have no side
+    // to turn, and sorting them would make a different word of it.
     void rotate(const Direction& delta);
     // Removes every occurrence of the direction's digit; nothing for an invalid direction.
     void removeSide(const Direction& direction);

@@ -1,12 +1,21 @@
 // What the game objects ask of the application and the game manager beyond IVelmarisApp: effect screens, the
 // mouse-cursor manager, tooltips, the pause, the developer's debug mode and debug clicks, game statistics, the
-// current chapter's level and the cell-reward look-up. Reached through the one global instance that the
+// current chapter's level, the cell-reward look-up, the message map, music (the stack and plain), held sounds, the
+// timer-text option, the bonus thingies' lifetime and named events. Reached through the one global instance that the
 // application (or a test's fake) sets.
 #pragma once
+
+#include "engine/Vector2.h"
 
 #include <string>
 
 class ITooltipFocus;
+class MessageMap;
+class Theme;
+
+namespace simplesound {
+class SoundHandle;
+}
 
 namespace engine {
 class Component;
@@ -15,6 +24,11 @@ class Container;
 
 class ICellReward;
 class INormalGameLevel;
+class MessageMap;
+
+namespace simplesound {
+class SoundHandle;
+}
 
 class IGameAppServices {
 public:
@@ -40,6 +54,28 @@ public:
     // The cell reward, reward sequence or random reward of that name (the look-up raises its own fatal errors);
     // null when none is made.
     virtual ICellReward* createCellReward(const std::string& name) = 0;
+    // The application's named messages ("levelcoolingdown", "show2xcrown", ...), to dispatch and to listen to.
+    virtual MessageMap& getMessageMap() = 0;
+    // Pushes a name onto the application's music stack and plays the top; popMusic pops it and plays the new top.
+    virtual void pushMusic(const std::string& name) = 0;
+    virtual void popMusic() = 0;
+    // Plays a named theme sound when the sound option is on and gives its handle, which stays the theme's (the
+    // caller may loop, fade and stop it, never release it); null when nothing plays.
+    virtual simplesound::SoundHandle* playSoundHandle(const std::string& name, float volume, float pitch) = 0;
+    // The user's option "showtimertext": the game timer may show its time as a number.
+    virtual bool getShowTimerText() = 0;
+    // The theme of the application's own data set "__custom", where pictures made at run time are named; null
+    // before there is one.
+    virtual Theme* getCustomTheme() = 0;
+    // Plays the named music alone (an empty name stops the music), and stops whatever music plays.
+    virtual void setMusic(const std::string& name) = 0;
+    virtual void stopMusic() = 0;
+    // The record of the last finished level entry, which the chapter sets and a level's play empties.
+    virtual void setLastLevelEntry(const std::string& entry) = 0;
+    // The current user's "bonusthingybonuslifetime", added to every bonus thingy's lifetime; 0 without a user.
+    virtual float getBonusThingyBonusLifetime() = 0;
+    // A named event at a scene position: to the game manager while a game runs, else the effect screen there.
+    virtual void fireEvent(const std::string& name, const engine::Vector2<float>& position) = 0;
 
     static IGameAppServices* getInstance();
     static void setInstance(IGameAppServices* services);

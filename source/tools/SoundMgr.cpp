@@ -71,13 +71,25 @@ void SoundMgr::addRandomSound(const std::string& name, const Variant& variant, f
 
 bool SoundMgr::play(const std::string& name, float volume, float pitch) {
     const std::lock_guard guard(m_lock);
-    return playNested(name, volume, pitch, 0);
+    return playNested(name, volume, pitch, 0, nullptr);
 }
 
-bool SoundMgr::playNested(const std::string& name, float volume, float pitch, int depth) {
+bool SoundMgr::play(const std::string& name, float volume, float pitch, simplesound::SoundHandle** handle) {
+    const std::lock_guard guard(m_lock);
+    if (handle) {
+        *handle = nullptr;
+    }
+    return playNested(name, volume, pitch, 0, handle);
+}
+
+bool SoundMgr::playNested(const std::string& name, float volume, float pitch, int depth,
+                          simplesound::SoundHandle** handle) {
     const auto sound = m_sounds.find(name);
     if (sound != m_sounds.end()) {
-        sound->second->play(volume, pitch);
+        simplesound::SoundHandle* const playing = sound->second->play(volume, pitch);
+        if (handle) {
+            *handle = playing;
+        }
         return true;
     }
     const auto random = m_randomSounds.find(name);
@@ -92,7 +104,7 @@ bool SoundMgr::playNested(const std::string& name, float volume, float pitch, in
     }
     // The variant's own factors replace the caller's.
     const Variant picked = *variant;
-    const bool played = playNested(picked.soundName, picked.volume, picked.pitch, depth + 1);
+    const bool played = playNested(picked.soundName, picked.volume, picked.pitch, depth + 1, handle);
     m_usedNames.insert(name);
     return played;
 }

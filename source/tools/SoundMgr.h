@@ -12,8 +12,9 @@
 #include <vector>
 
 namespace simplesound {
+class SoundHandle;
 class SoundHandlePool;
-}
+} // namespace simplesound
 
 class SoundMgr : public engine::Object {
 public:
@@ -60,6 +61,8 @@ public:
     // Plays the sound, or a variant of the random sound, of that name; false when neither is known (the
     // theme then asks its parent) or a random sound has no variants.
     bool play(const std::string& name, float volume = 1.0f, float pitch = 1.0f);
+    // As play; handle receives the handle that plays (it stays the pool's), or null.
+    bool play(const std::string& name, float volume, float pitch, simplesound::SoundHandle** handle);
     // Logs every entry, sounds then random sounds, whose name was never recorded as played.
     void dump();
 
@@ -71,7 +74,8 @@ private:
     // Random sounds may name random sounds; this many levels at most.
     static constexpr int kMaxRandomDepth = 8;
 
-    bool playNested(const std::string& name, float volume, float pitch, int depth);
+    // handle (when not null) receives the handle that plays, or null.
+    bool playNested(const std::string& name, float volume, float pitch, int depth, simplesound::SoundHandle** handle);
 
     // The loading thread adds while the main thread plays.
     mutable std::recursive_mutex m_lock;

@@ -499,6 +499,22 @@ bool Theme::playSound(const std::string& name, float volume, float pitch) {
     return parent ? parent->playSound(key, volume, pitch) : false;
 }
 
+simplesound::SoundHandle* Theme::playSoundHandle(const std::string& name, float volume, float pitch) {
+    if (name.empty()) {
+        return nullptr;
+    }
+    const std::string key = engine::toLowerCopy(name);
+    {
+        const Lock lock(m_mutex);
+        simplesound::SoundHandle* handle = nullptr;
+        if (m_soundMgr->play(key, volume, pitch, &handle)) {
+            return handle;
+        }
+    }
+    const engine::Ref<Theme> parent = getParentRef();
+    return parent ? parent->playSoundHandle(key, volume, pitch) : nullptr;
+}
+
 engine::Font* Theme::getFont(const std::string& name) {
     const std::string key = engine::toLowerCopy(name);
     const Lock lock(m_mutex);

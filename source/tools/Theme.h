@@ -26,12 +26,20 @@ class Font;
 class Surface;
 } // namespace engine
 
+namespace simplesound {
+class SoundHandle;
+}
+
 class GameMusicClip;
 class ParticleSystem;
 class ParticleSystemDef;
 class ParticleSystemPool;
 class SoundMgr;
 class ThemeSurfaceComposite;
+
+namespace simplesound {
+class SoundHandle;
+}
 
 // Bounds on counts and weights that theme files give; values outside are clamped with a log line.
 inline constexpr int kThemeMaxEffectCount = 64;
@@ -142,6 +150,8 @@ public:
     // One of this theme's clips, never the one handed out last when there are two or more.
     GameMusicClip* getRandomMusic();
     bool playSound(const std::string& name, float volume, float pitch);
+    // As playSound, and gives the handle that plays (it stays the sound manager's); null when nothing plays.
+    simplesound::SoundHandle* playSoundHandle(const std::string& name, float volume, float pitch);
     engine::Font* getFont(const std::string& name);
     // A "mod" entry: module music under name as written; an earlier one of that name stays.
     bool addModule(const std::string& name, const std::string& file);

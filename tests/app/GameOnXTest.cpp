@@ -9,7 +9,7 @@
 #include "dxdriver/EngineImpl.h"
 #include "engine/Random.h"
 #include "engine/UpdateContext.h"
-#include "game/VelmarisJournal.h"
+#include "game/progression/VelmarisJournal.h"
 #include "game/shell/DebugHud.h"
 #include "game/shell/VelmarisApp.h"
 #include "game/shell/VelmarisDebugManager.h"

@@ -142,6 +142,32 @@ TEST_F(BoardRecordsTest, RepeatsAreBoundedAndSpansPlaceTheirPotsDownward) {
     EXPECT_EQ(places.at({1, 4})->getKind(), PotClass::Kind::Hole);
 }
 
+// Where content writes a path id itself, each side 0 to 5 may appear once; anything else could never link.
+TEST_F(BoardRecordsTest, PathIdsThatContentWritesHoldEachSideOnce) {
+    const struct {
+        const char* items;
+        const char* error;
+    } cases[] = {
+        {"<board name='b'><layout><pot pos='0,0' sidepotpathid='035'/></layout></board>", ""},
+        {"<board name='b'><layout><pot pos='0,0' sidepotpathid='036'/></layout></board>",
+         "BOARD b: sidepotpathid \"036\" MUST HOLD THE SIDES 0 TO 5, EACH AT MOST ONCE"},
+        {"<board name='b'><layout><vspanclass name='s'><pot sidepotpathid='00'/></vspanclass></layout></board>",
+         "BOARD b: sidepotpathid \"00\" MUST HOLD THE SIDES 0 TO 5, EACH AT MOST ONCE"},
+        {"<cellclass name='c' explicitpathid='14'/>", ""},
+        {"<cellclass name='c' explicitpathid='1x'/>",
+         "CELL CLASS c: explicitpathid \"1x\" MUST HOLD THE SIDES 0 TO 5, EACH AT MOST ONCE"},
+        {"<pathidpoolclass name='p'><item pathid='024'/><item/></pathidpoolclass>", ""},
+        {"<pathidpoolclass name='p'><random><item pathid='7' weight='1'/></random></pathidpoolclass>",
+         "PATH ID POOL p: pathid \"7\" MUST HOLD THE SIDES 0 TO 5, EACH AT MOST ONCE"},
+        {"<pathidpoolclass name='p'><selector><item pathid='011'/></selector></pathidpoolclass>",
+         "PATH ID POOL p: pathid \"011\" MUST HOLD THE SIDES 0 TO 5, EACH AT MOST ONCE"},
+    };
+    for (const auto& c : cases) {
+        set = new DataSet("test", 0);
+        EXPECT_EQ(firstLine(read(c.items)), c.error) << c.items;
+    }
+}
+
 TEST_F(BoardRecordsTest, LevelDefaultsAndTimeLimits) {
     ASSERT_EQ(read("<gamelevel name='a'/>"
                    "<gamelevel name='timed' leveltime='90'/>"

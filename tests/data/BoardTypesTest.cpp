@@ -110,8 +110,10 @@ TEST(PathIdTest, RotationTurnsEveryDigitAndSortsThem) {
         const char* id;
         int delta;
         const char* expected;
-    } cases[] = {{"03", 1, "14"},         {"45", 2, "01"},  {"", 3, ""},   {"024", 6, "024"},         {"30", 0, "03"},
-                 {"012345", 1, "012345"}, {"14", -1, "03"}, {"7", 0, "1"}, {"invalid", 2, "invalid"}, {"0a", 1, "0a"}};
+    } cases[] = {{"025", 1, "013"},       {"025", 5, "145"}, {"025", -1, "145"}, {"03", 1, "14"},
+                 {"45", 2, "01"},         {"", 3, ""},       {"025", 6, "145"},  {"30", 0, "03"},
+                 {"012345", 1, "012345"}, {"14", -1, "03"},  {"7", 0, "1"},      {"invalid", 2, "invalid"},
+                 {"0a", 1, "0a"}};
     for (const auto& c : cases) {
         PathId id(c.id);
         const Direction delta = c.delta == 6 ? Direction::invalid() : Direction::fromIndex(c.delta);
@@ -128,6 +130,13 @@ TEST(PathIdTest, ValidityMasksAndRemovedSides) {
                  {"invalid", false}, {"0a", false}, {"0123450", false}, {"-1", false}};
     for (const auto& c : cases) {
         EXPECT_EQ(PathId(c.id).isValid(), c.valid) << c.id;
+    }
+    // What content may write: sides 0 to 5, none twice.
+    for (const char* good : {"", "0", "135", "012345", "50"}) {
+        EXPECT_TRUE(PathId(good).hasDistinctSides()) << good;
+    }
+    for (const char* bad : {"6", "00", "0123455", "invalid", "0a", "9"}) {
+        EXPECT_FALSE(PathId(bad).hasDistinctSides()) << bad;
     }
     EXPECT_FALSE(PathId::makeInvalid().isValid());
     EXPECT_EQ(PathId::makeInvalid().getDigits(), "invalid");

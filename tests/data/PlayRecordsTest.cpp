@@ -79,7 +79,8 @@ const DefaultCase kDefaults[] = {
      "thingySequence = \"\"\nmusic = \"\"\nthingiesNeeded = 30\nreadySetGoTime = 1\nreadyAttach = \"\"\n"
      "setAttach = \"\"\ngoAttach = \"\"\nstatusTime = 1\nperfectSound = \"\"\ncongratsAttach = \"\"\n"
      "failSound = \"\"\nfailAttach = \"\"\nfailOutro = \"\"\nsucceedOutro = \"\"\ntitleTextAttach1 = \"\"\n"
-     "titleTextAttach2 = \"\"\npotAttach = \"\"\nclickedTextAttach = \"\"\nsequenceTimeMult = 1\n"
+     "titleTextAttach2 = \"\"\ntitleImage = \"\"\ntitleImageAttach = \"\"\npotAttach = \"\"\n"
+     "clickedTextAttach = \"\"\nsequenceTimeMult = 1\n"
      "potEffect = \"bonusFx\"\nnastyPotEffect = \"bonusFx\"\nthingyImage = \"\"\ngoldThingyImage = \"\"\n"
      "countEffect = \"\"\nthingiesLeftImageAttach = \"\"\nthingiesLeftGroup = \"\"\nthingiesLeftTextItem = \"\"\n"
      "fadeTime = 1\npresentSounds = []\ncompleteSounds = []\nmusicDelay = 0\nclickScoreEvent = \"\"\n"
@@ -114,12 +115,18 @@ const ErrorCase kErrors[] = {
      "velmarisscoringeventclass / e"},
     {"a coin worth more than any count", "<scoringevent name='e'><coin anim='a' value='1000001'/></scoringevent>",
      "SCORING EVENT e: COIN value 1000001 IS OUTSIDE 1..1000000"},
+    {"a scoring event that fires itself at once", "<scoringevent name='e'><subevent name=' E '/></scoringevent>",
+     "SCORING EVENT CYCLE AT DELAY 0: e -> E"},
+    {"a zero-delay cycle closed by the second event of a list",
+     "<scoringevent name='a'><subevent name='b' delay='-1'/></scoringevent>"
+     "<scoringevent name='b'><subevent name='x,a'/></scoringevent>",
+     "SCORING EVENT CYCLE AT DELAY 0: b -> a -> b"},
     {"a HUD without layout file", "<hudclass name='h' layoutfile=''/>", "HUDs need a \"layoutfile\"!!"},
     {"a HUD child", "<hudclass name='h' layoutfile='l'><x/></hudclass>",
      "COULD NOT FIND OPENTAG HANDLER FOR NEWTAG x AND CURRENTTAG __root while loading velmarishudclass / h"},
-    {"no star slot", "<clickfrenzymeter name='m' numstars='0'/>", "CLICK FRENZY METER m: numstars 0 IS OUTSIDE 1..10"},
-    {"more star slots than digits", "<clickfrenzymeter name='m' numstars='11'/>",
-     "CLICK FRENZY METER m: numstars 11 IS OUTSIDE 1..10"},
+    {"no star slot", "<clickfrenzymeter name='m' numstars='0'/>", "CLICK FRENZY METER m: numstars 0 IS OUTSIDE 1..100"},
+    {"more star slots than any layout holds", "<clickfrenzymeter name='m' numstars='101'/>",
+     "CLICK FRENZY METER m: numstars 101 IS OUTSIDE 1..100"},
     {"more stars to activate than slots", "<clickfrenzymeter name='m' numstars='4' minstarstoactivate='5'/>",
      "CLICK FRENZY METER m: minstarstoactivate 5 IS OUTSIDE 0..4"},
     {"a flight of -1 bounces", "<clickfrenzymeter name='m' throwstarnumbounces='-2'/>",
@@ -166,6 +173,16 @@ TEST_F(PlayRecordsTest, BadElementsStopTheLoadWithTheirMessage) {
         const ErrorSuppressionScope silence;
         EXPECT_EQ(firstLine(read(row.items)), row.error);
     }
+}
+
+TEST_F(PlayRecordsTest, ScoringEventsReachThemselvesOnlyAfterADelay) {
+    // A delayed self-reference, and two paths to one event that close no cycle.
+    EXPECT_EQ(read("<scoringevent name='again'><subevent name='again' delay='0.5'/></scoringevent>"
+                   "<scoringevent name='leaf'/>"
+                   "<scoringevent name='left'><subevent name='leaf'/></scoringevent>"
+                   "<scoringevent name='top'><subevent name='left,leaf'/><subevent name='left'/></scoringevent>"),
+              "");
+    EXPECT_NE(item<VelmarisScoringEventClass>("velmarisscoringeventclass / top"), nullptr);
 }
 
 TEST_F(PlayRecordsTest, ScoringEventEntriesKeepListsFirstThenElementsInDocumentOrder) {

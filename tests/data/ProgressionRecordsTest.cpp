@@ -318,7 +318,7 @@ TEST_F(ProgressionRecordsTest, MapKeypointsAreFoundFromEitherChapterTable) {
                    " postattach='Post' confxattaches='A,b'/>"
                    "<keypoint name='MILL' untimedchapter='spring' timedchapter='sprint'/>"
                    "<keypoint untimedchapter='summer'/>"
-                   "<keypoint name='Well' untimedchapter='autumn'/>"
+                   "<keypoint name='Well' untimedchapter='autumn' selectaction='Pick' wreathattachname='Laurel'/>"
                    "</mapclass>"),
               "");
     const VelmarisMapClass& m = *map("m");
@@ -344,6 +344,8 @@ TEST_F(ProgressionRecordsTest, MapKeypointsAreFoundFromEitherChapterTable) {
     // The later keypoint of a name replaces the whole description.
     EXPECT_EQ(m.keypoints.at("mill").postAttach, "");
     EXPECT_TRUE(m.keypoints.at("mill").glowAttaches.empty());
+    EXPECT_EQ(m.keypoints.at("well").selectAction, "pick");
+    EXPECT_EQ(m.keypoints.at("well").wreathAttachName, "laurel");
 }
 
 TEST_F(ProgressionRecordsTest, StatueRanksGetTheirPositionAndTheOthersAsSiblings) {
@@ -384,7 +386,8 @@ TEST_F(ProgressionRecordsTest, ADerivedMapKeepsItsBasesValuesPathAndComponentsUn
     engine.addFile("paths/curve.xml", "<splinePath><splineNode pos='0, 0'/><splineNode pos='5, 5'/>"
                                       "<splineNode pos='10, 0'/></splinePath>");
     ASSERT_EQ(read("<mapclass name='plain'/>"
-                   "<mapclass name='base' spline='paths/line.xml' revealtime='5' fadetime='2'"
+                   "<mapclass name='base' spline='paths/line.xml' revealtime='5' fadetime='2' midasbasescale='2'"
+                   " revealfx='sparks'"
                    " allowbuildingselect='true'><hidecomponent name='a'/><hidecomponent name='b'/>"
                    "<showcomponent name='s'/></mapclass>"),
               "");
@@ -398,6 +401,8 @@ TEST_F(ProgressionRecordsTest, ADerivedMapKeepsItsBasesValuesPathAndComponentsUn
     EXPECT_EQ(plain.moveSpeed, 100.0f);
     EXPECT_FALSE(plain.allowBuildingSelect);
     EXPECT_EQ(plain.path.get(), nullptr);
+    EXPECT_EQ(plain.midasBaseScale, 1.3f);
+    EXPECT_EQ(plain.revealFx, "bonusFx");
 
     const VelmarisMapClass& same = *map("same");
     EXPECT_EQ(same.fadeTime, 4.0f);
@@ -405,6 +410,8 @@ TEST_F(ProgressionRecordsTest, ADerivedMapKeepsItsBasesValuesPathAndComponentsUn
     EXPECT_TRUE(same.allowBuildingSelect);
     EXPECT_EQ(same.path.get(), map("base")->path.get());
     EXPECT_EQ(same.hiddenComponents, (std::set<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(same.midasBaseScale, 2.0f);
+    EXPECT_EQ(same.revealFx, "sparks");
 
     const VelmarisMapClass& cleared = *map("cleared");
     EXPECT_EQ(cleared.hiddenComponents, (std::set<std::string>{"c"}));

@@ -134,7 +134,7 @@ TEST_F(RecordTableTest, AValueOutsideItsBoundsIsADataError) {
         {R"(<coinscale name="x" acideatcoins="-1"/>)", "COIN SCALE CLASS x: acideatcoins -1 IS OUTSIDE 0..1000000"},
         {R"(<coinscale name="x"><stack layoutattach="a" compartmentsize="0"/></coinscale>)",
          "COIN SCALE CLASS x STACK: compartmentsize 0 IS OUTSIDE 1..10000"},
-        {R"(<clickfrenzymeter name="x" numstars="11"/>)", "CLICK FRENZY METER x: numstars 11 IS OUTSIDE 1..10"},
+        {R"(<clickfrenzymeter name="x" numstars="101"/>)", "CLICK FRENZY METER x: numstars 101 IS OUTSIDE 1..100"},
         {R"(<midasdudeclass name="x"><state name="s"><visuals><visual image="i" repeatcount="-2"/></visuals></state></midasdudeclass>)",
          "MIDAS DUDE CLASS x VISUAL: repeatcount -2 IS OUTSIDE 0..10000"},
     };

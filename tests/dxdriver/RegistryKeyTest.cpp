@@ -316,19 +316,19 @@ TEST_F(RegistryKeyTest, NamesMatchInAnyLetterCase) {
 
 TEST_F(RegistryKeyTest, HiddenNamesAreNotListedAndSurviveClear) {
     KeyRef app = appKey();
-    // Three characters or more with "_" first or second are hidden; shorter names never are.
-    for (const char* name : {"a_b", "_xy", "__verify", "_b", "ab"}) {
+    // Three characters or more that begin with "__" are hidden; one "_" hides nothing, and shorter names never are.
+    for (const char* name : {"a_b", "_xy", "__verify", "_b", "ab", "__"}) {
         EXPECT_TRUE(app->setInt(name, 1));
     }
     EXPECT_TRUE(app->setInt("__hax0rz", 2));
     EXPECT_TRUE(child(*app, "level\\deep")->setInt("n", 1));
     EXPECT_TRUE(app->writeStringMap("names", {{"k", "v"}}));
-    EXPECT_EQ(listed(*app), (std::vector<std::string>{"_b", "ab"}));
+    EXPECT_EQ(listed(*app), (std::vector<std::string>{"a_b", "_xy", "_b", "ab", "__"}));
 
     app->clear();
     std::vector<std::string> left;
     ASSERT_EQ(m_store->listValues(stored(), left), KeyStore::Status::Ok);
-    EXPECT_EQ(left, (std::vector<std::string>{"a_b", "_xy", "__verify", "__hax0rz"}));
+    EXPECT_EQ(left, (std::vector<std::string>{"__verify", "__hax0rz"}));
     std::vector<std::string> subKeys;
     EXPECT_TRUE(app->listSubKeys(subKeys));
     EXPECT_TRUE(subKeys.empty());
@@ -411,13 +411,15 @@ TEST_F(RegistryKeyTest, DigestCoversTheListedValuesInOrderAndEachMap) {
     EXPECT_TRUE(app->setInt("n", 5));
     const uint8_t bytes[3] = {1, 2, 3};
     EXPECT_TRUE(app->setBinary("b", bytes, 3));
-    EXPECT_TRUE(app->setInt("_h", 6));  // two characters: listed
-    EXPECT_TRUE(app->setInt("a_b", 7)); // hidden
+    EXPECT_TRUE(app->setInt("_h", 6));    // two characters: listed
+    EXPECT_TRUE(app->setInt("a_b", 7));   // one "_": listed
+    EXPECT_TRUE(app->setInt("__hid", 8)); // hidden
     EXPECT_TRUE(app->writeIntMap("m", {{"x", 1}}));
     EXPECT_TRUE(app->setTransientString("classname", "Game"));
     app->updateVerifyDigest();
 
-    const std::string expected = le32(5) + std::string("abc\0", 4) + le32(5) + "\1\2\3" + le32(6) + "Game" + '\0';
+    const std::string expected =
+        le32(6) + std::string("abc\0", 4) + le32(5) + "\1\2\3" + le32(6) + le32(7) + "Game" + '\0';
     EXPECT_EQ(storedDigest(), hex(referenceMd5(kProgramWords, expected)));
     EXPECT_EQ(storedDigest("^m"), hex(referenceMd5(kProgramWords, le32(1) + le32(1))));
 

@@ -169,6 +169,28 @@ TEST(FileSystem, ListsAndMovesWithoutFollowingLinks) {
     EXPECT_EQ(plat::fs::entryKind(temp / "moved/a"), Kind::Folder);
 }
 
+TEST(FileSystem, ReplacesAFileInOneStepAndSyncsFolders) {
+    TempFolder temp;
+    temp.write("new.tmp", "new");
+    temp.write("old", "old file");
+    std::string error;
+    EXPECT_TRUE(plat::fs::renameReplace(temp / "new.tmp", temp / "old", &error)) << error;
+    EXPECT_EQ(plat::fs::fileSize(temp / "old"), 3u);
+    EXPECT_EQ(plat::fs::entryKind(temp / "new.tmp"), plat::fs::EntryKind::Missing);
+    EXPECT_FALSE(plat::fs::renameReplace(temp / "gone", temp / "old", &error));
+    EXPECT_NE(error.find("gone"), std::string::npos) << error;
+
+    EXPECT_TRUE(plat::fs::syncFolder(temp.path(), &error)) << error;
+    EXPECT_FALSE(plat::fs::syncFolder(temp / "old", &error));
+    EXPECT_NE(error.find("old"), std::string::npos) << error;
+
+    plat::File file;
+    EXPECT_FALSE(file.sync());
+    ASSERT_TRUE(file.create(temp / "synced"));
+    EXPECT_TRUE(file.write("x", 1));
+    EXPECT_TRUE(file.sync());
+}
+
 TEST(File, ReadsSeeksAndClosesOnce) {
     TempFolder temp;
     temp.write("data", "0123456789");

@@ -62,7 +62,7 @@ MemoryPersistKey::MemoryPersistKey(std::shared_ptr<MemoryKeyNode> store, const s
     : m_store(std::move(store)), m_path(splitPath(path)), m_name(lastComponent(path)), m_openAttempted(true) {}
 
 bool MemoryPersistKey::isHiddenName(const std::string& name) {
-    return name.size() >= 3 && (name[0] == '_' || name[1] == '_');
+    return name.size() >= 3 && name[0] == '_' && name[1] == '_';
 }
 
 MemoryKeyNode* MemoryPersistKey::node(bool create) {

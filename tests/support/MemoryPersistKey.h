@@ -71,7 +71,7 @@ public:
     }
     int saveDepth = 0;
 
-    // Names of three or more characters whose first or second character is "_".
+    // Names of three or more characters that begin with "__".
     static bool isHiddenName(const std::string& name);
 
 private:

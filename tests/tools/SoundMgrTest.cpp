@@ -4,6 +4,7 @@
 
 #include "SoundFixture.h"
 #include "engine/Ref.h"
+#include "simplesound/SoundHandle.h"
 
 #include <algorithm>
 
@@ -91,6 +92,23 @@ TEST_F(SoundMgrTest, PlayStartsAHandleInTheSoundsGroup) {
     m_sound->setGroupVolume(5, 1.0f);
     EXPECT_GT(m_device->voices[0]->volume, -10000);
     EXPECT_FALSE(m_mgr->play("unknown"));
+}
+
+TEST_F(SoundMgrTest, PlayAnswersTheHandleThatPlaysWhenAsked) {
+    ASSERT_TRUE(m_mgr->addSound("blip", "sfx/blip.ogg", 1, 1.0f, 1.0f, 0));
+    m_mgr->addRandomSound("click", {"blip", 1.0f, 1.0f}, 1.0f);
+    for (const char* name : {"blip", "click"}) {
+        SCOPED_TRACE(name);
+        simplesound::SoundHandle* handle = nullptr;
+        ASSERT_TRUE(m_mgr->play(name, 1.0f, 1.0f, &handle));
+        ASSERT_NE(handle, nullptr);
+        EXPECT_TRUE(handle->isPlaying());
+        handle->stop();
+        EXPECT_FALSE(handle->isPlaying());
+    }
+    simplesound::SoundHandle* none = reinterpret_cast<simplesound::SoundHandle*>(1);
+    EXPECT_FALSE(m_mgr->play("unknown", 1.0f, 1.0f, &none));
+    EXPECT_EQ(none, nullptr);
 }
 
 TEST_F(SoundMgrTest, VariantListsFindTheFirstCumulativeWeightNotBelowTheDraw) {

@@ -1,6 +1,7 @@
 // The element grammars of the board, cell, path and unlock-processor data classes.
 #include "data/classes/BoardClassLoaders.h"
 
+#include "data/PathId.h"
 #include "data/PrintLog.h"
 #include "engine/ErrorReport.h"
 #include "engine/Params.h"
@@ -70,6 +71,13 @@ void GameboardClassLoader::readItemAttributes(const engine::Params& attributes) 
     m_getFromSpawningPool = false;
 }
 
+void GameboardClassLoader::checkSidePathId(const PotClass& pot) {
+    if (!pot.sidePotPathId.empty() && !PathId(pot.sidePotPathId).hasDistinctSides()) {
+        raiseDataError("BOARD %s: sidepotpathid \"%s\" MUST HOLD THE SIDES 0 TO 5, EACH AT MOST ONCE",
+                       getItemName().c_str(), pot.sidePotPathId.c_str());
+    }
+}
+
 bool GameboardClassLoader::openSpawningPool(const engine::Params& attributes) {
     const std::string pool = attributes.getString("name", "");
     const std::string poolClass = attributes.getString("class", "");
@@ -108,6 +116,7 @@ bool GameboardClassLoader::openSpanPot(const engine::Params& attributes) {
     }
     PotClass pot;
     pot.read(attributes);
+    checkSidePathId(pot);
     if (m_getFromSpawningPool && !pot.spawningPool.empty()) {
         m_capturedPool = pot.spawningPool;
     }
@@ -147,6 +156,7 @@ bool GameboardClassLoader::openLayoutPot(const engine::Params& attributes) {
     engine::Ref<VSpanInstance> entry(new VSpanInstance());
     entry->position = attributes.getVector2i("pos", {-500, -500});
     entry->pot.read(attributes);
+    checkSidePathId(entry->pot);
     entry->single = true;
     m_typedItem->layout.push_back(entry);
     return true;

@@ -29,6 +29,8 @@ private:
     bool openSpan(const engine::Params& attributes);
     bool openLayoutPot(const engine::Params& attributes);
     bool closeSpanClass();
+    // A side pot's own path id must hold the sides 0 to 5, each at most once.
+    void checkSidePathId(const PotClass& pot);
 
     engine::Ref<VSpanClass> m_currentSpan;
     std::string m_currentSpanName;

@@ -54,6 +54,8 @@ const RecordTable<BonusLevelClass>& BonusLevelClass::fields() {
         field<&R::succeedOutro>("succeedoutro", "succeedOutro"),
         field<&R::titleTextAttach1>("titletextattach1", "titleTextAttach1"),
         field<&R::titleTextAttach2>("titletextattach2", "titleTextAttach2"),
+        field<&R::titleImage>("titleimage", "titleImage"),
+        field<&R::titleImageAttach>("titleimageattach", "titleImageAttach"),
         field<&R::potAttach>("potattach", "potAttach"),
         field<&R::clickedTextAttach>("clickedtextattach", "clickedTextAttach"),
         field<&R::sequenceTimeMult>("sequencetimemult", "sequenceTimeMult", 1.0f),

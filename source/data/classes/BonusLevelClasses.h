@@ -44,6 +44,9 @@ public:
     std::string succeedOutro;
     std::string titleTextAttach1;
     std::string titleTextAttach2;
+    // A theme picture shown in this item of the level screen beside the title texts.
+    std::string titleImage;
+    std::string titleImageAttach;
     std::string potAttach;
     std::string clickedTextAttach;
     float sequenceTimeMult;

@@ -1,6 +1,7 @@
 // The element grammar of the cell class.
 #include "data/classes/CellClassLoader.h"
 
+#include "data/PathId.h"
 #include "data/PrintLog.h"
 #include "engine/ErrorReport.h"
 
@@ -55,6 +56,11 @@ void CellClassLoader::readAttributes(const engine::Params& attributes) {
 void CellClassLoader::checkBounds() const {
     const CellClass& c = *m_typedItem;
     const char* const name = getItemName().c_str();
+    // "invalid" is the unset value; anything else must be a shape whose every side can link.
+    if (c.explicitPathId != "invalid" && !PathId(c.explicitPathId).hasDistinctSides()) {
+        raiseDataError("CELL CLASS %s: explicitpathid \"%s\" MUST HOLD THE SIDES 0 TO 5, EACH AT MOST ONCE", name,
+                       c.explicitPathId.c_str());
+    }
     for (const auto& [attribute, speed] :
          {std::pair{"rotatespeed", c.rotateSpeed}, std::pair{"fastrotatespeed", c.fastRotateSpeed}}) {
         if (!std::isfinite(speed) || !(speed > 0.0f)) {

@@ -2,11 +2,15 @@
 #include "data/classes/HudInstrumentClassLoaders.h"
 
 #include "data/BoundedAttributes.h"
+#include "data/ClassNameOf.h"
+#include "data/DataSet.h"
 #include "engine/ErrorReport.h"
 #include "engine/Params.h"
 #include "engine/Text.h"
 
 #include <atomic>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -104,6 +108,55 @@ void VelmarisScoringEventClassLoader::readItemAttributes(const engine::Params& a
     appendListEntries(event.sounds, attributes, "sounds");
     appendListEntries(event.splats, attributes, "splats");
     appendListEntries(event.effects, attributes, "fx");
+}
+
+bool VelmarisScoringEventClassLoader::endItem() {
+    if (m_typedItem) {
+        std::set<std::string> visited;
+        const std::vector<std::string> cycle = findCycle(*m_typedItem, visited);
+        if (!cycle.empty()) {
+            std::string chain = getItemName();
+            for (const std::string& name : cycle) {
+                chain += " -> " + name;
+            }
+            raiseDataError("SCORING EVENT CYCLE AT DELAY 0: %s", chain.c_str());
+        }
+    }
+    return DataItemLoader::endItem();
+}
+
+std::vector<std::string> VelmarisScoringEventClassLoader::findCycle(const VelmarisScoringEventClass& event,
+                                                                    std::set<std::string>& visited) {
+    const std::string ownKey = DataSet::normaliseKey(getFullName());
+    for (const ScoringEventEntry& entry : event.subEvents) {
+        if (entry.delay > 0.0f) {
+            continue;
+        }
+        // The game manager fires each name of a comma list.
+        std::vector<std::string> names;
+        splitList(false, names, entry.name);
+        for (const std::string& written : names) {
+            const std::string name = engine::trim(written);
+            const std::string key = DataSet::normaliseKey(classNameOf<VelmarisScoringEventClass>() + " / " + name);
+            if (key == ownKey) {
+                return {name};
+            }
+            if (name.empty() || !visited.insert(key).second) {
+                continue;
+            }
+            // Events not read yet cannot close a cycle now; the last of a cycle to be read finds it.
+            const auto* const next = dynamic_cast<const VelmarisScoringEventClass*>(getTargetDataSet()->findItem(key));
+            if (!next) {
+                continue;
+            }
+            std::vector<std::string> rest = findCycle(*next, visited);
+            if (!rest.empty()) {
+                rest.insert(rest.begin(), name);
+                return rest;
+            }
+        }
+    }
+    return {};
 }
 
 bool VelmarisScoringEventClassLoader::readMessage(const engine::Params& attributes) {

@@ -5,6 +5,10 @@
 #include "data/DataItemLoader.h"
 #include "data/classes/HudInstrumentClasses.h"
 
+#include <set>
+#include <string>
+#include <vector>
+
 // "clickfrenzymeter"
 class ClickFrenzyMeterClassLoader : public DataItemLoader<ClickFrenzyMeterClass> {
 public:
@@ -26,10 +30,16 @@ public:
 
     // The item's attributes; the entries of "sounds", "splats" and "fx" come before the elements'.
     void readItemAttributes(const engine::Params& attributes) override;
+    // Refuses an event that reaches itself through sub-events at delay 0 (each would fire the next inside its own
+    // fire, without end): a data error naming the cycle. Then stores the item.
+    bool endItem() override;
 
 private:
     static void registerTagHandlers(TagTable& table);
     static TagTable s_tagTable;
+
+    // The zero-delay sub-event chain from event that leads back to the item being read, or empty.
+    std::vector<std::string> findCycle(const VelmarisScoringEventClass& event, std::set<std::string>& visited);
 
     bool readMessage(const engine::Params& attributes);
     // An entry that names something joins entries.

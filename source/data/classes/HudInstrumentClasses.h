@@ -107,8 +107,9 @@ public:
     ClickFrenzyMeterClass() { fields().reset(*this); }
     static const RecordTable<ClickFrenzyMeterClass>& fields();
 
-    // The star slots are named by one digit, so there are 1 to 10 of them.
-    static constexpr int kMaxStars = 10;
+    // The star slots are layout items numbered in decimal ("starslot0", "starslot10"); a hundred is more than any
+    // layout holds.
+    static constexpr int kMaxStars = 100;
 
     std::string layout;
     int starCount;

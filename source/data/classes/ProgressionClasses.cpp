@@ -137,6 +137,8 @@ const RecordTable<MapKeypointDesc>& MapKeypointDesc::fields() {
         field<&R::postAttach>("postattach", "postAttach").lowerCase(),
         field<&R::glowAttaches>("confxattaches", "glowAttaches"),
         field<&R::fadeInAttaches>("fadeinattaches", "fadeInAttaches"),
+        field<&R::selectAction>("selectaction", "selectAction").lowerCase(),
+        field<&R::wreathAttachName>("wreathattachname", "wreathAttachName").lowerCase(),
     };
     return table;
 }
@@ -169,6 +171,8 @@ const RecordTable<VelmarisMapClass>& VelmarisMapClass::fields() {
         custom<&writeStatues>(),
         listed<&R::hiddenComponents>("hiddenComponents"),
         listed<&R::shownComponents>("shownComponents"),
+        field<&R::midasBaseScale>("midasbasescale", "midasBaseScale", 1.3f),
+        field<&R::revealFx>("revealfx", "revealFx", "bonusFx"),
         // Drops the base's hidden and shown components.
         known("clearhideshow"),
         known("baseclass"),

@@ -88,6 +88,8 @@ struct MapKeypointDesc {
     std::string postAttach;
     std::set<std::string> glowAttaches;
     std::set<std::string> fadeInAttaches;
+    std::string selectAction;
+    std::string wreathAttachName;
 };
 
 // "mapclass": the world map, its keypoints, the path the figure walks and the bonus statues.
@@ -127,6 +129,8 @@ public:
     std::map<std::string, std::set<std::string>> statueSiblings;
     std::set<std::string> hiddenComponents;
     std::set<std::string> shownComponents;
+    float midasBaseScale;
+    std::string revealFx;
 
     // The keypoint standing for a chapter in a timed or untimed game mode; null when none.
     const MapKeypointDesc* findChapterKeypoint(const std::string& chapter, bool timed) const;

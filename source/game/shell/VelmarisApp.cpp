@@ -11,7 +11,7 @@
 #include "engine/Engine.h"
 #include "engine/PersistKey.h"
 #include "engine/UpdateContext.h"
-#include "game/VelmarisJournal.h"
+#include "game/progression/VelmarisJournal.h"
 #include "game/shell/VelmarisDebugManager.h"
 #include "game/shell/VelmarisOptionScreen.h"
 #include "game/shell/VelmarisOptions.h"
@@ -515,12 +515,34 @@ void VelmarisApp::GameServices::setCursorViewMode(const std::string& name, const
     }
 }
 
+simplesound::SoundHandle* VelmarisApp::GameServices::playSoundHandle(const std::string& name, float volume,
+                                                                     float pitch) {
+    if (!m_app.m_options || !m_app.m_options->getSoundEnabled()) {
+        return nullptr;
+    }
+    Theme* const theme = m_app.getTheme();
+    return theme ? theme->playSoundHandle(name, volume, pitch) : nullptr;
+}
+
+bool VelmarisApp::GameServices::getShowTimerText() {
+    return m_app.m_options && m_app.m_options->getShowTimerText();
+}
+
+float VelmarisApp::GameServices::getBonusThingyBonusLifetime() {
+    return m_app.m_userData ? m_app.m_userData->bonusThingyBonusLifetime : 0.0f;
+}
+
 bool VelmarisApp::GameServices::isDebugMode() {
     return m_app.m_debugManager && m_app.m_debugManager->isDebugMode();
 }
 
 bool VelmarisApp::GameServices::isCtrlHeld() {
     return m_app.m_debugManager && m_app.m_debugManager->isCtrlHeld();
+}
+
+Theme* VelmarisApp::GameServices::getCustomTheme() {
+    DataSet* const custom = m_app.m_customDataSet.get();
+    return custom ? VelmarisTheme::fromDataSetTheme(custom->getTheme()) : nullptr;
 }
 
 bool VelmarisApp::GameServices::isShiftHeld() {

@@ -4,6 +4,7 @@
 
 #include "data/AbstractClassInstance.h"
 #include "data/ILoadingThread.h"
+#include "data/MessageMap.h"
 #include "data/classes/ApplicationClasses.h"
 #include "engine/ErrorReport.h"
 #include "engine/Ref.h"
@@ -199,6 +200,9 @@ public:
 
     sigslot::signal1<bool> focusSignal;
 
+    // The record of the last finished level entry: the chapter sets it, a level's play empties it.
+    const std::string& getLastLevelEntry() const { return m_lastLevelEntry; }
+
     // The custom data set "__custom" above the base set.
     DataSet* getCustomDataSet() const { return m_customDataSet.get(); }
 
@@ -226,6 +230,19 @@ private:
         void addStats(const std::string&, float) override {}
         INormalGameLevel* getCurrentLevel() override { return nullptr; }
         ICellReward* createCellReward(const std::string&) override { return nullptr; }
+        MessageMap& getMessageMap() override { return m_app.m_messageMap; }
+        void pushMusic(const std::string& name) override { m_app.pushMusic(name); }
+        void popMusic() override { m_app.popMusic(); }
+        simplesound::SoundHandle* playSoundHandle(const std::string& name, float volume, float pitch) override;
+        bool getShowTimerText() override;
+        Theme* getCustomTheme() override;
+        void setMusic(const std::string& name) override { m_app.setMusic(name); }
+        void stopMusic() override { m_app.stopMusic(); }
+        void setLastLevelEntry(const std::string& entry) override { m_app.m_lastLevelEntry = entry; }
+        float getBonusThingyBonusLifetime() override;
+        void fireEvent(const std::string& name, const engine::Vector2<float>& position) override {
+            m_app.fireEvent(name, position);
+        }
 
     private:
         VelmarisApp& m_app;
@@ -290,6 +307,9 @@ private:
     AppState* m_state = nullptr;
     engine::Engine* m_engine;
     UrlOpener m_urlOpener;
+    // Named messages between data and code; lives as long as the application.
+    MessageMap m_messageMap;
+    std::string m_lastLevelEntry;
     GameServices m_gameServices{*this};
 };
 

@@ -5,7 +5,7 @@
 #include "data/classes/HighScoreClasses.h"
 #include "engine/Engine.h"
 #include "engine/PersistKey.h"
-#include "game/VelmarisJournal.h"
+#include "game/progression/VelmarisJournal.h"
 #include "game/shell/VelmarisApp.h"
 #include "game/shell/VelmarisOptionScreen.h"
 #include "game/shell/VelmarisOptions.h"

@@ -40,6 +40,12 @@ public:
     bool setStringSet(const std::string& name, const std::set<std::string>& items) override {
         return counted(RegistryKey::setStringSet(name, items));
     }
+    bool writeIntMap(const std::string& name, const std::map<std::string, int>& map) override {
+        return counted(RegistryKey::writeIntMap(name, map));
+    }
+    bool writeStringMap(const std::string& name, const std::map<std::string, std::string>& map) override {
+        return counted(RegistryKey::writeStringMap(name, map));
+    }
     void updateVerifyDigest() override {
         RegistryKey::updateVerifyDigest();
         counted(true);
@@ -47,11 +53,7 @@ public:
 
 private:
     bool counted(bool result) {
-        ++m_engine.writes;
-        if (m_engine.crashAfter != 0 && m_engine.writes == m_engine.crashAfter) {
-            // No destructor, no commit: as if the power went.
-            ::_exit(StoreShellEngine::kCrashExit);
-        }
+        m_engine.countWrite();
         return result;
     }
 
@@ -67,6 +69,14 @@ engine::PersistKey* opened(dxdriver::RegistryKey* key, bool ok) {
 }
 
 } // namespace
+
+void StoreShellEngine::countWrite() {
+    ++writes;
+    if (crashAfter != 0 && writes == crashAfter) {
+        // No destructor, no commit: as if the power went.
+        ::_exit(kCrashExit);
+    }
+}
 
 engine::PersistKey* StoreShellEngine::openChildPersistKey(engine::PersistKey* parent, const std::string& path) {
     auto* key = new CountingKey(store, *this);

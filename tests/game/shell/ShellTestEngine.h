@@ -3,6 +3,7 @@
 #pragma once
 
 #include "plat/KeyStore.h"
+#include "tests/support/PixelTestEngine.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestEngine.h"
 
@@ -23,9 +24,10 @@ public:
     bool appKeyFails = false;
 };
 
-// Keys on a plat::KeyStore. Each write through a key may be counted, and the process ended right after
-// write number crashAfter (a crash in the middle of a save).
-class StoreShellEngine : public testsupport::TestEngine {
+// Keys on a plat::KeyStore, and surfaces with real pixels. Each write through a key (a map written whole counts
+// once) may be counted, and the process ended right after write number crashAfter (a crash in the middle of a
+// save); countWrite lets other writers, such as a folder of files, join the count.
+class StoreShellEngine : public testsupport::PixelTestEngine {
 public:
     explicit StoreShellEngine(std::shared_ptr<plat::KeyStore> store) : store(std::move(store)) {}
 
@@ -33,6 +35,8 @@ public:
     engine::PersistKey* openAppSubPersistKey(const char* subPath) override;
     engine::PersistKey* openAppPersistKey() override;
     std::string getDataFolder() override { return dataFolder.path(); }
+    // One more write; the process ends here when it is write number crashAfter.
+    void countWrite();
 
     std::shared_ptr<plat::KeyStore> store;
     testsupport::TempFolder dataFolder;

@@ -6,10 +6,11 @@
 #include "data/Direction.h"
 #include "engine/Object.h"
 #include "engine/Vector2.h"
-#include "game/IGameCell.h"
+#include "game/board/IGameCell.h"
 #include "tools/LayeredSceneObjectMixin.h"
 
 #include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +25,7 @@ public:
     std::vector<std::pair<const void*, bool>> trackCalls;
     std::vector<engine::Vector2<float>> notifiedPositions;
     std::string cloneSpawn;
+    std::string className;
 
     CellClass* getCellClass() override { return cellClass; }
     bool setViewMode(const std::string& name, bool on) override {
@@ -96,6 +98,8 @@ public:
     std::string getDebugName() override { return "fake"; }
     bool countsInPathLength() override { return false; }
     void buildStatKey(std::string&) override {}
+    bool claimForProcessor(IUnlockProcessor*) override { return false; }
+    const std::string& getClassName() override { return className; }
 
 private:
     bool m_settled = true;
@@ -124,6 +128,7 @@ public:
     std::vector<float> updates;
     std::function<void(int)> onClicked;
     std::function<void(float)> onUpdated;
+    std::function<void()> onRefreshed;
     std::function<void()> onCrushed;
 
     FakePotCell() { setLayerCount(3); }
@@ -174,7 +179,13 @@ public:
         }
         calls.push_back("updated");
     }
-    void refreshView() override { calls.push_back("refreshView"); }
+    void refreshView() override {
+        calls.push_back("refreshView");
+        if (onRefreshed) {
+            onRefreshed();
+        }
+    }
+    void onPlacedAtStart() override { calls.push_back("placedAtStart"); }
     void onMouseEnter() override { calls.push_back("enter"); }
     void onMouseLeave() override { calls.push_back("leave"); }
     void onWheel(int steps) override { calls.push_back("wheel " + std::to_string(steps)); }
@@ -194,7 +205,7 @@ public:
         quietQueries.push_back(kind);
         return quiet;
     }
-    void onPotCleared() override {}
+    void onPotCleared(std::set<IGameCell*>&) override {}
     bool isInIdleState() override { return idle; }
     bool isHovered() override { return false; }
     using LayeredSceneObjectMixin::debugDraw;

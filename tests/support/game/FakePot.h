@@ -5,8 +5,8 @@
 
 #include "engine/Object.h"
 #include "engine/Ref.h"
-#include "game/IGameCell.h"
-#include "game/IPot.h"
+#include "game/board/IGameCell.h"
+#include "game/board/IPot.h"
 #include "tools/LayeredSceneObjectMixin.h"
 
 #include <map>
@@ -76,7 +76,7 @@ public:
         }
     }
     bool canHost() override { return true; }
-    bool walk(PathWalk&) override { return false; }
+    bool walk(PotWalk&) override { return false; }
     INormalGameLevel* getLevel() override { return level; }
     void setBoard(Gameboard*) override {}
     void onBoardReady() override {}

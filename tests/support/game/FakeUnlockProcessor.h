@@ -2,8 +2,8 @@
 #pragma once
 
 #include "engine/Object.h"
-#include "game/ICellReward.h"
-#include "game/IUnlockProcessor.h"
+#include "game/level/ICellReward.h"
+#include "game/level/IUnlockProcessor.h"
 #include "tools/SceneObjectMixin.h"
 
 #include <string>
@@ -56,7 +56,7 @@ public:
 
 } // namespace testsupport
 
-#include "game/IGameCell.h"
+#include "game/board/IGameCell.h"
 
 inline void testsupport::FakeUnlockProcessor::onCellRewardDone(IGameCell* cell) {
     rewardsDone.push_back(cell);

@@ -1,0 +1,17 @@
+// The one global pointer to the running game's manager.
+#include "game/progression/IVelmarisGameMgr.h"
+
+namespace {
+
+// Set and read on the main thread only: the game runs there.
+IVelmarisGameMgr* s_instance = nullptr;
+
+} // namespace
+
+IVelmarisGameMgr* IVelmarisGameMgr::getInstance() {
+    return s_instance;
+}
+
+void IVelmarisGameMgr::setInstance(IVelmarisGameMgr* manager) {
+    s_instance = manager;
+}

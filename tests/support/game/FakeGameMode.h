@@ -1,0 +1,32 @@
+// A recording stand-in for the current game mode: a class record a test can make timed, the world points it is
+// given, and the chapters reported as last played. It is the global instance for its lifetime.
+#pragma once
+
+#include "data/classes/ApplicationClasses.h"
+#include "game/progression/IGameMode.h"
+
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+class FakeGameMode : public IGameMode {
+public:
+    FakeGameMode() : m_previous(IGameMode::getInstance()) { IGameMode::setInstance(this); }
+    ~FakeGameMode() { IGameMode::setInstance(m_previous); }
+    FakeGameMode(const FakeGameMode&) = delete;
+    FakeGameMode& operator=(const FakeGameMode&) = delete;
+
+    GameModeClass* getGameModeClass() override { return &modeClass; }
+    WorldPointRegistry* getWorldPoints() override { return worldPoints; }
+    void setLastChapterPlayed(const std::string& chapter) override { lastChaptersPlayed.push_back(chapter); }
+
+    GameModeClass modeClass;
+    WorldPointRegistry* worldPoints = nullptr;
+    std::vector<std::string> lastChaptersPlayed;
+
+private:
+    IGameMode* m_previous;
+};
+
+} // namespace testsupport
