@@ -7,8 +7,10 @@
 #include "data/DataSetLoaderClass.h"
 #include "devtools/support/FileEngine.h"
 #include "dxdriver/ThreadImpl.h"
+#include "engine/DataWarning.h"
 #include "engine/Ref.h"
 
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdint>
 #include <expat.h>
@@ -21,7 +23,7 @@ namespace {
 constexpr int kItemsPerFile = 100;
 
 // A data-set file much like the game's: cells with layers and random items, spawning pools, strings,
-// sounds and boards, in namespaces. Deterministic, ASCII only.
+// sounds and boards, in namespaces, with only attributes their records know. Deterministic, ASCII only.
 std::string makeFile(int file) {
     static const char* const kWords[] = {"amber", "basalt", "cinder", "dune", "ember", "fjord", "grove", "heath"};
     uint32_t seed = 977u * static_cast<uint32_t>(file + 1);
@@ -38,10 +40,10 @@ std::string makeFile(int file) {
         case 1:
             doc += "  <cellclass name=\"" + word + id + "\" type=\"normal\" rotatespeed=\"" +
                    std::to_string(next() % 9) +
-                   ".5\" pathimageclass=\"std\">\n"
-                   "    <layers><layer image=\"res/cells/" +
+                   ".5\" explicitpathclass=\"std\">\n"
+                   "    <layers><layer name=\"face\" resource=\"res/cells/" +
                    word + ".png\" offset=\"0, " + std::to_string(next() % 9) +
-                   "\"/><layer image=\"res/cells/glow.png\" blend=\"add\"/></layers>\n"
+                   "\"/><layer name=\"glow\" resource=\"res/cells/glow.png\" opacity=\"0.5\"/></layers>\n"
                    "    <randomitems><item name=\"coin\" weight=\"" +
                    std::to_string(next() % 5 + 1) +
                    "\"/><item name=\"star\" weight=\"1\"/></randomitems>\n"
@@ -58,13 +60,13 @@ std::string makeFile(int file) {
                    kWords[next() % 8] + " turns\"/>\n";
             break;
         case 4:
-            doc += "  <sound name=\"" + word + id + "\" file=\"res/sounds/" + word + ".ogg\"/>\n";
+            doc += "  <sound name=\"" + word + id + "\"/>\n";
             break;
         default:
             doc += "  <board name=\"" + word + id +
-                   "\" potsize=\"48, 42\">\n    <layout><pot x=\"0\" y=\"0\"/>"
-                   "<vspanclass name=\"col\"><pot/><pot/></vspanclass><vspan class=\"col\" x=\"" +
-                   std::to_string(next() % 9) + "\"/></layout>\n  </board>\n";
+                   "\" offset=\"0, 1\">\n    <potprops size=\"48, 42\"/><layout><pot pos=\"0, 0\"/>"
+                   "<vspanclass name=\"col\"><pot/><pot/></vspanclass><vspan class=\"col\" pos=\"" +
+                   std::to_string(next() % 9) + ", 0\"/></layout>\n  </board>\n";
             break;
         }
     }
@@ -120,6 +122,22 @@ private:
     engine::Ref<dxdriver::ThreadImpl> m_thread;
 };
 
+// Counts the data warnings while it is installed: the generated files must read cleanly.
+class WarningCounter final : public engine::IDataWarningSink {
+public:
+    WarningCounter() : m_previous(engine::setDataWarningSink(this)) {}
+    ~WarningCounter() { engine::setDataWarningSink(m_previous); }
+    WarningCounter(const WarningCounter&) = delete;
+    WarningCounter& operator=(const WarningCounter&) = delete;
+
+    void dataWarning(const std::string&) override { ++count; }
+
+    std::atomic<int> count{0};
+
+private:
+    engine::IDataWarningSink* m_previous;
+};
+
 engine::Ref<DataSetLoaderClass> makeLoaderClass(int count) {
     engine::Ref<DataSetLoaderClass> loaderClass(new DataSetLoaderClass());
     loaderClass->name = "bench";
@@ -143,11 +161,16 @@ void DataSetLoad_Ours(benchmark::State& state) {
     MemoryEngine engine(count);
     const engine::Ref<DataSetLoaderClass> loaderClass = makeLoaderClass(count);
     {
+        const WarningCounter warnings;
         const engine::Ref<AbstractClassInstance> check = load(engine, *loaderClass);
         auto* const loader = dynamic_cast<DataSetLoader*>(check.get());
         IVelmarisDataSet* const set = loader->isFinished() ? loader->takeDataSet() : nullptr;
         if (!set || set->getDataSet()->getEntries().size() != static_cast<size_t>(count * kItemsPerFile)) {
             state.SkipWithError("the generated data set did not load completely");
+            return;
+        }
+        if (warnings.count != 0) {
+            state.SkipWithError("the generated data set reads with data warnings");
             return;
         }
     }

@@ -12,6 +12,7 @@
 #include "data/classes/ProgressionClasses.h"
 #include "data/classes/SceneClasses.h"
 #include "devtools/contentlint/RequiredNames.h"
+#include "engine/DataWarning.h"
 #include "engine/Engine.h"
 #include "engine/Exception.h"
 #include "engine/Ref.h"
@@ -20,9 +21,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <thread>
 
 namespace contentlint {
@@ -180,6 +183,50 @@ std::map<std::string, std::string> appKeys(const VelmarisAppClass& app) {
     };
 }
 
+// Collects the data warnings of every thread while it is installed: what the game would read past
+// or drop (a misspelt attribute, a value that is not a number) is a finding too.
+class WarningCollector final : public engine::IDataWarningSink {
+public:
+    WarningCollector() : m_previous(engine::setDataWarningSink(this)) {}
+    ~WarningCollector() { engine::setDataWarningSink(m_previous); }
+    WarningCollector(const WarningCollector&) = delete;
+    WarningCollector& operator=(const WarningCollector&) = delete;
+
+    void dataWarning(const std::string& text) override {
+        const std::lock_guard guard(m_lock);
+        m_warnings.push_back(text);
+    }
+    std::vector<std::string> take() {
+        const std::lock_guard guard(m_lock);
+        return std::move(m_warnings);
+    }
+
+private:
+    engine::IDataWarningSink* m_previous;
+    std::mutex m_lock;
+    std::vector<std::string> m_warnings;
+};
+
+// A warning's text ends with " (XML File: FILE, XML Location: near line N, column M)" when it was
+// raised while a file was read; without one it belongs to the data-set list.
+Finding warningFinding(const std::string& text) {
+    Finding finding{kDataSetList, 0, "warning: " + text};
+    const std::string marker = " (XML File: ";
+    const size_t at = text.rfind(marker);
+    if (at == std::string::npos || text.empty() || text.back() != ')') {
+        return finding;
+    }
+    const std::string place = text.substr(at + marker.size(), text.size() - at - marker.size() - 1);
+    const std::string lineMarker = ", XML Location: near line ";
+    const size_t lineAt = place.find(lineMarker);
+    finding.file = place.substr(0, lineAt);
+    if (lineAt != std::string::npos) {
+        finding.line = std::atoi(place.c_str() + lineAt + lineMarker.size());
+    }
+    finding.message = "warning: " + text.substr(0, at);
+    return finding;
+}
+
 } // namespace
 
 std::string Finding::text() const {
@@ -200,6 +247,7 @@ void ContentLint::add(const std::string& file, int line, const std::string& mess
 }
 
 void ContentLint::run() {
+    WarningCollector warnings;
     if (m_walkFiles) {
         checkTextFiles();
     }
@@ -207,6 +255,9 @@ void ContentLint::run() {
     readThemeNames();
     loadDataSets();
     checkItems();
+    for (const std::string& warning : warnings.take()) {
+        m_findings.push_back(warningFinding(warning));
+    }
 }
 
 void ContentLint::checkTextFiles() {

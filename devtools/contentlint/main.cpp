@@ -1,6 +1,7 @@
 // contentlint: checks a content root as the game will use it and prints one line per fault:
 // data sets that do not load, layouts that do not load or offer no way out, names that resolve
-// nowhere, names the program needs that are missing, absolute or climbing paths, non-ASCII text.
+// nowhere, names the program needs that are missing, absolute or climbing paths, non-ASCII text,
+// and data warnings such as an attribute that no record of its element knows.
 #include "data/DataAccess.h"
 #include "devtools/contentlint/ContentLint.h"
 #include "devtools/support/PictureEngine.h"
@@ -19,7 +20,8 @@ constexpr const char* kUsage =
     "program looks up and, when the player waits in it, offers its way out and a cancel action;\n"
     "every picture, font, colour, sound and music name of a layout or class resolves in the theme\n"
     "(or is a file); the names the program requires exist; no path in an XML file is absolute or\n"
-    "climbs with \"..\"; every .xml and .txt file is plain ASCII.\n"
+    "climbs with \"..\"; every .xml and .txt file is plain ASCII; nothing is read past or dropped\n"
+    "with a data warning (an attribute no record of its element knows, a value that is not a number).\n"
     "\n"
     "  --archive FILE read the content from a SAF archive (relative to the root) instead of loose\n"
     "                 files; the file checks (paths, ASCII) then have no files to read and are left out\n"

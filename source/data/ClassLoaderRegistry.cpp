@@ -35,16 +35,17 @@ void ClassLoaderRegistry::registerDataClasses() {
     registerLoader(&PathLengthMeterClassLoader::create, "pathlengthmeterclass", classNameOf<PathLengthMeterClass>());
     registerLoader(&UnlockProcessorClassLoader::create, "unlockprocessor", classNameOf<UnlockProcessorClass>());
     registerLoader(&DataSetLoaderClassLoader::create, "datasetloader", classNameOf<DataSetLoaderClass>());
-    registerLoader(&VelmarisHUDClassLoader::create, "hudclass", classNameOf<VelmarisHUDClass>());
+    registerLoader(&TableClassLoader<VelmarisHUDClass>::create, "hudclass", classNameOf<VelmarisHUDClass>());
     registerLoader(&VelmarisSceneClassLoader::create, "scene", classNameOf<VelmarisSceneClass>());
     registerLoader(&VelmarisTooltipClassLoader::create, "tooltip", classNameOf<VelmarisTooltipClass>());
     registerLoader(&GameboardClassLoader::create, "board", classNameOf<GameboardClass>());
     registerLoader(&VelmarisBuildingClassLoader::create, "buildingscript", classNameOf<VelmarisBuildingClass>());
     registerLoader(&VelmarisGameMgrClassLoader::create, "gameoptions", classNameOf<VelmarisGameMgrClass>());
     registerLoader(&VelmarisAppClassLoader::create, "appoptions", classNameOf<VelmarisAppClass>());
-    registerLoader(&VelmarisJournalClassLoader::create, "journalclass", classNameOf<VelmarisJournalClass>());
+    registerLoader(&TableClassLoader<VelmarisJournalClass>::create, "journalclass",
+                   classNameOf<VelmarisJournalClass>());
     registerLoader(&VelmarisMapClassLoader::create, "mapclass", classNameOf<VelmarisMapClass>());
-    registerLoader(&VelmarisTooltipBackgroundSetClassLoader::create, "tooltipbackgroundset",
+    registerLoader(&TableClassLoader<VelmarisTooltipBackgroundSetClass>::create, "tooltipbackgroundset",
                    classNameOf<VelmarisTooltipBackgroundSetClass>());
     registerLoader(&BonusLevelClassLoader::create, "bonuslevel", classNameOf<BonusLevelClass>());
     registerLoader(&BonusLevelThingySequenceClassLoader::create, "bonuslevelsequence",
@@ -56,7 +57,7 @@ void ClassLoaderRegistry::registerDataClasses() {
     registerLoader(&ParamSequenceClassLoader<PathIDPoolClass>::create, "pathidpoolclass",
                    classNameOf<PathIDPoolClass>());
     registerLoader(&GameStringClassLoader::create, "gamestring", classNameOf<GameStringClass>());
-    registerLoader(&VelmarisSoundClassLoader::create, "sound", classNameOf<VelmarisSoundClass>());
+    registerLoader(&TableClassLoader<VelmarisSoundClass>::create, "sound", classNameOf<VelmarisSoundClass>());
     registerLoader(&CellRewardClassLoader::create, "cellreward", classNameOf<CellRewardClass>());
     registerLoader(&CellRewardSequenceClassLoader::create, "cellrewardsequence",
                    classNameOf<CellRewardSequenceClass>());
@@ -64,7 +65,8 @@ void ClassLoaderRegistry::registerDataClasses() {
     registerLoader(&ClickFrenzyMeterClassLoader::create, "clickfrenzymeter", classNameOf<ClickFrenzyMeterClass>());
     registerLoader(&VelmarisScoringEventClassLoader::create, "scoringevent", classNameOf<VelmarisScoringEventClass>());
     registerLoader(&CoinScaleClassLoader::create, "coinscale", classNameOf<CoinScaleClass>());
-    registerLoader(&VelmarisDebugManagerClassLoader::create, "debugmanager", classNameOf<VelmarisDebugManagerClass>());
+    registerLoader(&TableClassLoader<VelmarisDebugManagerClass>::create, "debugmanager",
+                   classNameOf<VelmarisDebugManagerClass>());
     registerLoader(&GameTimerClassLoader::create, "gametimer", classNameOf<GameTimerClass>());
     registerLoader(&MouseCursorMgrClassLoader::create, "mousecursormgr", classNameOf<MouseCursorMgrClass>());
     registerLoader(&HighScoreScreenClassLoader::create, "highscorescreen", classNameOf<HighScoreScreenClass>());

@@ -1,6 +1,7 @@
 // DataClassRecord: the common part of the data-class records, which the content definitions fill.
 #pragma once
 
+#include "data/FieldTable.h"
 #include "data/IBaseDataItem.h"
 #include "data/RecordFields.h"
 #include "engine/Object.h"

@@ -4,6 +4,7 @@
 #include "data/ClassNameOf.h"
 #include "data/DataClassRecord.h"
 #include "data/ElementReaders.h"
+#include "data/RecordTable.h"
 #include "data/TagDispatchLoader.h"
 
 #include <string>
@@ -17,6 +18,14 @@ public:
         return m_typedItem;
     }
     const std::string& getClassName() const override { return classNameOf<T>(); }
+    // The record's table, when it has one.
+    const FieldTable* getItemAttributes() const override {
+        if constexpr (requires { T::fields(); }) {
+            return &T::fields();
+        } else {
+            return nullptr;
+        }
+    }
 
 protected:
     DataItemLoader(DataSet* target, TagTable& table) : TagDispatchLoader(target, table) {}
@@ -49,4 +58,20 @@ protected:
 private:
     static void nameRecord(DataClassRecord& record, const std::string& name) { record.name = name; }
     static void nameRecord(IBaseDataItem&, const std::string&) {}
+};
+
+// The loader of a record that its table reads whole: the item element's attributes and no children.
+template <typename T>
+class TableClassLoader final : public DataItemLoader<T> {
+public:
+    explicit TableClassLoader(DataSet* target) : DataItemLoader<T>(target, s_tagTable) {}
+    static AbstractDataItemLoader* create(DataSet* target) { return new TableClassLoader(target); }
+
+    void readItemAttributes(const engine::Params& attributes) override {
+        DataItemLoader<T>::readItemAttributes(attributes);
+        T::fields().read(*this->m_typedItem, attributes, {this->getClassName().c_str(), &this->getItemName()});
+    }
+
+private:
+    static inline TagTable s_tagTable{nullptr};
 };

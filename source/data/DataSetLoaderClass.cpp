@@ -2,6 +2,7 @@
 #include "data/DataSetLoaderClass.h"
 
 #include "data/DataSetLoader.h"
+#include "data/RecordTable.h"
 #include "engine/Ref.h"
 
 AbstractClassInstance* DataSetLoaderClass::createInstance(engine::PersistKey*) {
@@ -14,9 +15,11 @@ AbstractClassInstance* DataSetLoaderClass::createInstance(engine::PersistKey*) {
     return loader;
 }
 
-void DataSetLoaderClass::writeFields(FieldWriter& out) const {
+namespace {
+
+void writeLoads(FieldWriter& out, const DataSetLoaderClass& loader) {
     out.beginGroup("loads");
-    for (const LoadEntry& entry : loads) {
+    for (const DataSetLoaderClass::LoadEntry& entry : loader.loads) {
         out.beginGroup("load");
         out.field("file", entry.file);
         out.field("description", entry.description);
@@ -25,6 +28,22 @@ void DataSetLoaderClass::writeFields(FieldWriter& out) const {
         out.endGroup();
     }
     out.endGroup();
-    out.field("name", name);
-    out.field("reportUnusedOnShutdown", reportUnusedOnShutdown);
+}
+
+} // namespace
+
+const RecordTable<DataSetLoaderClass>& DataSetLoaderClass::fields() {
+    using R = DataSetLoaderClass;
+    static const RecordTable<R> table{
+        custom<&writeLoads>(),
+        listed<&R::name>("name"),
+        field<&R::reportUnusedOnShutdown>("reportunusedonshutdown", "reportUnusedOnShutdown"),
+        known("baseclass"),
+    };
+    return table;
+}
+
+const FieldTable& DataSetLoaderClass::loadAttributes() {
+    static const FieldTable table{known("file description theme noupdate wait")};
+    return table;
 }

@@ -24,9 +24,15 @@ public:
     // Document order, after the entries taken over from a base class.
     std::vector<LoadEntry> loads;
     // The reportOnDestroy value of the set a loader of this class makes.
-    bool reportUnusedOnShutdown = false;
+    bool reportUnusedOnShutdown;
+
+    DataSetLoaderClass() { fields().reset(*this); }
+    // Its attributes and defaults, described once.
+    static const RecordTable<DataSetLoaderClass>& fields();
+    // The attributes of a "load" element.
+    static const FieldTable& loadAttributes();
 
     // A DataSetLoader for this class, or null when it could not be made.
     AbstractClassInstance* createInstance(engine::PersistKey* key) override;
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };

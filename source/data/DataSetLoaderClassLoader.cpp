@@ -15,7 +15,7 @@ AbstractDataItemLoader* DataSetLoaderClassLoader::create(DataSet* target) {
 }
 
 void DataSetLoaderClassLoader::registerTagHandlers(TagTable& table) {
-    table.addOpenHandler("__root", "load", &DataSetLoaderClassLoader::openLoad);
+    table.addOpenHandler("__root", "load", &DataSetLoaderClassLoader::openLoad, DataSetLoaderClass::loadAttributes());
 }
 
 void DataSetLoaderClassLoader::readItemAttributes(const engine::Params& attributes) {
@@ -24,15 +24,13 @@ void DataSetLoaderClassLoader::readItemAttributes(const engine::Params& attribut
     if (DataSet* const target = getTargetDataSet(); target && target->holds(getFullName())) {
         dataWarningf("TWO DATA-SET LOADERS NAMED \"%s\": THE SECOND REPLACES THE FIRST", getItemName().c_str());
     }
-    m_typedItem->reportUnusedOnShutdown = false;
     std::string baseName;
     if (readBaseClass(attributes, baseName) == BaseClass::Missing) {
         raiseDataError("DATASETLOADER CLASS %s CANNOT FIND BASE CLASS %s", getItemName().c_str(), baseName.c_str());
     }
     // The set is named after the derived item, not its base.
     m_typedItem->name = getItemName();
-    m_typedItem->reportUnusedOnShutdown =
-        attributes.getBool("reportunusedonshutdown", m_typedItem->reportUnusedOnShutdown);
+    DataSetLoaderClass::fields().read(*m_typedItem, attributes, {"DATASETLOADER CLASS", &getItemName()});
 }
 
 bool DataSetLoaderClassLoader::openLoad(const engine::Params& attributes) {

@@ -2,6 +2,7 @@
 #include "data/ParamSequenceClass.h"
 
 #include "data/PrintLog.h"
+#include "data/RecordTable.h"
 #include "engine/Random.h"
 
 #include <algorithm>
@@ -98,8 +99,21 @@ void ParamSequenceClass::writeFields(FieldWriter& out) const {
     out.endGroup();
 }
 
+const RecordTable<ParamSequenceClass>& ParamSequenceClass::fields() {
+    static const RecordTable<ParamSequenceClass> table{};
+    return table;
+}
+
+const RecordTable<CellSpawningPoolClass>& CellSpawningPoolClass::fields() {
+    using R = CellSpawningPoolClass;
+    static const RecordTable<R> table{
+        field<&R::autoAdvanceOnLimited>("autoadvanceonlimited", "autoAdvanceOnLimited", true),
+        field<&R::maxAdvance>("maxadvance", "maxAdvance", 10),
+    };
+    return table;
+}
+
 void CellSpawningPoolClass::writeFields(FieldWriter& out) const {
-    out.field("autoAdvanceOnLimited", autoAdvanceOnLimited);
-    out.field("maxAdvance", maxAdvance);
+    fields().write(out, *this);
     ParamSequenceClass::writeFields(out);
 }

@@ -74,6 +74,8 @@ private:
 
 class ParamSequenceClass : public DataClassRecord {
 public:
+    // No attributes of its own: a path-id pool's element carries none.
+    static const RecordTable<ParamSequenceClass>& fields();
     void addEntry(ParamSequenceEntryBase* entry) { m_entries.emplace_back(entry); }
     const std::vector<engine::Ref<ParamSequenceEntryBase>>& getEntries() const { return m_entries; }
     void writeFields(FieldWriter& out) const override;
@@ -85,8 +87,11 @@ private:
 // What cells a spawning pool produces.
 class CellSpawningPoolClass : public ParamSequenceClass {
 public:
-    bool autoAdvanceOnLimited = true;
-    int maxAdvance = 10;
+    CellSpawningPoolClass() { fields().reset(*this); }
+    // Its attributes and defaults, described once.
+    static const RecordTable<CellSpawningPoolClass>& fields();
+    bool autoAdvanceOnLimited;
+    int maxAdvance;
 
     void writeFields(FieldWriter& out) const override;
 };

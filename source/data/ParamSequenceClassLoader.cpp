@@ -23,11 +23,12 @@ TagTable ParamSequenceClassLoader<T>::s_tagTable(&ParamSequenceClassLoader<T>::r
 
 template <typename T>
 void ParamSequenceClassLoader<T>::registerTagHandlers(TagTable& table) {
-    table.addOpenHandler("__root", "item", &ParamSequenceClassLoader::openItem);
-    table.addOpenHandler("__root", "random", &ParamSequenceClassLoader::openRandom);
-    table.addOpenHandler("__root", "selector", &ParamSequenceClassLoader::openSelector);
-    table.addOpenHandler("random", "item", &ParamSequenceClassLoader::openRandomItem);
-    table.addOpenHandler("selector", "item", &ParamSequenceClassLoader::openSelectorItem);
+    // An item's attributes are the parameters it hands out.
+    table.addOpenHandler("__root", "item", &ParamSequenceClassLoader::openItem, TagTable::kAnyAttributes);
+    table.addOpenHandler("__root", "random", &ParamSequenceClassLoader::openRandom, noAttributes());
+    table.addOpenHandler("__root", "selector", &ParamSequenceClassLoader::openSelector, noAttributes());
+    table.addOpenHandler("random", "item", &ParamSequenceClassLoader::openRandomItem, TagTable::kAnyAttributes);
+    table.addOpenHandler("selector", "item", &ParamSequenceClassLoader::openSelectorItem, TagTable::kAnyAttributes);
     table.addCloseHandler("random", &ParamSequenceClassLoader::closeRandom);
     table.addCloseHandler("selector", &ParamSequenceClassLoader::closeSelector);
 }
@@ -96,6 +97,5 @@ template class ParamSequenceClassLoader<PathIDPoolClass>;
 
 void CellSpawningPoolClassLoader::readItemAttributes(const engine::Params& attributes) {
     ParamSequenceClassLoader::readItemAttributes(attributes);
-    m_typedItem->autoAdvanceOnLimited = attributes.getBool("autoadvanceonlimited", true);
-    m_typedItem->maxAdvance = attributes.getInt("maxadvance", 10);
+    CellSpawningPoolClass::fields().read(*m_typedItem, attributes, {"CELL SPAWNING POOL CLASS", &getItemName()});
 }

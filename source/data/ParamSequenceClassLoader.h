@@ -44,6 +44,6 @@ public:
     explicit CellSpawningPoolClassLoader(DataSet* target) : ParamSequenceClassLoader(target, s_tagTable) {}
     static AbstractDataItemLoader* create(DataSet* target) { return new CellSpawningPoolClassLoader(target); }
 
-    // Also "autoadvanceonlimited" (default true) and "maxadvance" (default 10).
+    // Also the pool's own attributes.
     void readItemAttributes(const engine::Params& attributes) override;
 };

@@ -2,6 +2,7 @@
 #include "data/RecordFields.h"
 
 #include "engine/LinearPath.h"
+#include "engine/Params.h"
 
 #include <cstdio>
 
@@ -129,4 +130,12 @@ void FieldWriter::endGroup() {
     if (m_indent.size() >= 2) {
         m_indent.resize(m_indent.size() - 2);
     }
+}
+
+void FieldWriter::field(const char* name, const engine::Params& params) {
+    beginGroup(name);
+    for (const auto& [key, value] : params) {
+        field(key.c_str(), value);
+    }
+    endGroup();
 }

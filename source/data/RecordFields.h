@@ -9,6 +9,10 @@
 #include "engine/Vector2.h"
 
 #include <deque>
+
+namespace engine {
+class Params;
+}
 #include <list>
 #include <set>
 #include <string>
@@ -36,6 +40,8 @@ public:
     void field(const char* name, const std::list<std::string>& values);
     void field(const char* name, const std::set<std::string>& values);
     void field(const char* name, const std::deque<std::string>& values);
+    // A group of one "key = value" line per entry.
+    void field(const char* name, const engine::Params& params);
 
     // A sub-record or a container: a "name:" line (none for an empty name), then the fields written
     // until endGroup, indented.

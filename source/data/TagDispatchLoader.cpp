@@ -1,6 +1,7 @@
 // Starting items and dispatching their children.
 #include "data/TagDispatchLoader.h"
 
+#include "data/RecordTable.h"
 #include "engine/ErrorReport.h"
 #include "engine/MasterDocHandler.h"
 #include "engine/Ref.h"
@@ -12,6 +13,9 @@ void TagDispatchLoader::begin(const engine::Params& attributes) {
     }
     m_tagStack.begin(this, getTag());
     readItemAttributes(attributes);
+    if (const FieldTable* const known = getItemAttributes()) {
+        known->warnUnknown(attributes, getTag(), getDescription(), "name");
+    }
 }
 
 void TagDispatchLoader::startElement(const std::string& name, const engine::Params& attributes) {

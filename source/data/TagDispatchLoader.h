@@ -7,10 +7,13 @@
 
 #include <string>
 
+class FieldTable;
+
 class TagDispatchLoader : public AbstractDataItemLoader {
 public:
-    // Starts the tag stack and reads the item element's attributes. An element of the loader's own
-    // tag inside the item being read is a data error: it would end the outer item early.
+    // Starts the tag stack and reads the item element's attributes; an attribute the item does not know
+    // is a data warning. An element of the loader's own tag inside the item being read is a data error:
+    // it would end the outer item early.
     void begin(const engine::Params& attributes) override;
     void startElement(const std::string& name, const engine::Params& attributes) override;
     void endElement(const std::string& name) override;
@@ -18,6 +21,8 @@ public:
 
     // Class name + " / " + item name, without the namespace: how errors name the item.
     virtual std::string getDescription() const;
+    // The attributes the item element may carry besides "name"; null: any.
+    virtual const FieldTable* getItemAttributes() const { return nullptr; }
 
     // The close reader of "__root": stores the item.
     bool callEndItem() { return endItem(); }

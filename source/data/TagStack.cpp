@@ -1,8 +1,11 @@
 // The tag tables and the tag stack of the class loaders.
 #include "data/TagStack.h"
 
+#include "data/RecordTable.h"
 #include "data/TagDispatchLoader.h"
+#include "engine/DataWarning.h"
 #include "engine/ErrorReport.h"
+#include "engine/Params.h"
 
 namespace {
 
@@ -20,13 +23,14 @@ void TagTable::fillOnce() {
     });
 }
 
-void TagTable::addOpenHandler(const std::string& parent, const std::string& tag, OpenHandler handler) {
-    m_open.insert_or_assign(Key{parent, tag}, handler);
+void TagTable::addOpenHandler(const std::string& parent, const std::string& tag, OpenHandler handler,
+                              Attributes attributes) {
+    m_open.insert_or_assign(Key{parent, tag}, OpenEntry{handler, attributes});
 }
 
 void TagTable::addContainers(const std::string& parent, std::initializer_list<const char*> tags) {
     for (const char* tag : tags) {
-        addOpenHandler(parent, tag, OpenHandler{nullptr});
+        addOpenHandler(parent, tag, OpenHandler{nullptr}, Attributes{});
     }
 }
 
@@ -34,7 +38,7 @@ void TagTable::addCloseHandler(const std::string& tag, CloseHandler handler) {
     m_close.insert_or_assign(tag, handler);
 }
 
-const OpenHandler* TagTable::findOpen(std::string_view parent, std::string_view tag) const {
+const TagTable::OpenEntry* TagTable::findOpen(std::string_view parent, std::string_view tag) const {
     const auto found = m_open.find(KeyView{parent, tag});
     return found == m_open.end() ? nullptr : &found->second;
 }
@@ -62,16 +66,34 @@ const std::string& TagStack::getTop() const {
 
 void TagStack::openTag(const std::string& tag, const engine::Params& attributes) {
     const std::string& top = getTop();
-    const OpenHandler* const entry = m_table.findOpen(top, tag);
+    const TagTable::OpenEntry* const entry = m_table.findOpen(top, tag);
     if (!entry) {
         raiseDataError("COULD NOT FIND OPENTAG HANDLER FOR NEWTAG %s AND CURRENTTAG %s while loading %s", tag.c_str(),
                        top.c_str(), m_owner ? m_owner->getDescription().c_str() : "");
     }
+    if (!entry->attributes.any) {
+        warnUnknownAttributes(tag, attributes, entry->attributes.table);
+    }
     // The reader runs with the parent still on top.
-    if (*entry && !(m_owner->**entry)(attributes)) {
+    if (entry->handler && !(m_owner->*entry->handler)(attributes)) {
         return;
     }
     m_tags.push_back(tag);
+}
+
+void TagStack::warnUnknownAttributes(const std::string& tag, const engine::Params& attributes,
+                                     const FieldTable* table) const {
+    if (attributes.entries().empty()) {
+        return;
+    }
+    const std::string owner = m_owner ? m_owner->getDescription() : std::string();
+    if (table) {
+        table->warnUnknown(attributes, tag, owner);
+        return;
+    }
+    for (const auto& [key, value] : attributes) {
+        dataWarningf("UNKNOWN ATTRIBUTE \"%s\" IN <%s> OF %s", key.c_str(), tag.c_str(), owner.c_str());
+    }
 }
 
 void TagStack::closeTag(const std::string& tag) {

@@ -15,6 +15,7 @@ namespace engine {
 class Params;
 }
 
+class FieldTable;
 class TagDispatchLoader;
 
 // Readers are member functions of the loader class. An open reader returns true to have its element
@@ -36,21 +37,40 @@ public:
     // Runs the registration, after the close reader of "__root" that stores the item, exactly once.
     void fillOnce();
 
-    // A later registration of the same key replaces the earlier one.
-    void addOpenHandler(const std::string& parent, const std::string& tag, OpenHandler handler);
+    // What an element may carry: the attributes its table knows, or any attribute (its reader keeps them
+    // all as parameters).
+    struct Attributes {
+        const FieldTable* table = nullptr;
+        bool any = false;
+    };
+    struct OpenEntry {
+        OpenHandler handler = nullptr;
+        Attributes attributes;
+    };
+    static constexpr Attributes kAnyAttributes{nullptr, true};
+
+    // A later registration of the same key replaces the earlier one. An attribute of the element that
+    // its table does not know is a data warning.
+    void addOpenHandler(const std::string& parent, const std::string& tag, OpenHandler handler, Attributes attributes);
     template <typename Loader>
     void addOpenHandler(const std::string& parent, const std::string& tag,
-                        bool (Loader::*handler)(const engine::Params&)) {
-        addOpenHandler(parent, tag, static_cast<OpenHandler>(handler));
+                        bool (Loader::*handler)(const engine::Params&), const FieldTable& attributes) {
+        addOpenHandler(parent, tag, static_cast<OpenHandler>(handler), Attributes{&attributes});
+    }
+    template <typename Loader>
+    void addOpenHandler(const std::string& parent, const std::string& tag,
+                        bool (Loader::*handler)(const engine::Params&), Attributes attributes) {
+        addOpenHandler(parent, tag, static_cast<OpenHandler>(handler), attributes);
     }
     template <typename Loader>
     void addOpenHandlers(const std::string& parent, std::initializer_list<const char*> tags,
-                         bool (Loader::*handler)(const engine::Params&)) {
+                         bool (Loader::*handler)(const engine::Params&), const FieldTable& attributes) {
         for (const char* tag : tags) {
-            addOpenHandler(parent, tag, static_cast<OpenHandler>(handler));
+            addOpenHandler(parent, tag, static_cast<OpenHandler>(handler), Attributes{&attributes});
         }
     }
-    // Elements that only group their children, which are then looked up under them.
+    // Elements that only group their children, which are then looked up under them; they carry no
+    // attributes.
     void addContainers(const std::string& parent, std::initializer_list<const char*> tags);
     void addCloseHandler(const std::string& tag, CloseHandler handler);
     template <typename Loader>
@@ -65,7 +85,7 @@ public:
     }
 
     // Null when (parent, tag) has no entry; an entry may hold a null reader (a container).
-    const OpenHandler* findOpen(std::string_view parent, std::string_view tag) const;
+    const OpenEntry* findOpen(std::string_view parent, std::string_view tag) const;
     CloseHandler findClose(std::string_view tag) const;
     TextHandler findText(std::string_view tag) const;
 
@@ -89,7 +109,7 @@ private:
 
     Registration m_registration;
     std::once_flag m_filled;
-    std::map<Key, OpenHandler, KeyLess> m_open;
+    std::map<Key, OpenEntry, KeyLess> m_open;
     std::map<std::string, CloseHandler, std::less<>> m_close;
     std::map<std::string, TextHandler, std::less<>> m_text;
 };
@@ -114,6 +134,8 @@ public:
     const std::string& getTop() const;
 
 private:
+    void warnUnknownAttributes(const std::string& tag, const engine::Params& attributes, const FieldTable* table) const;
+
     TagTable& m_table;
     std::deque<std::string> m_tags;
     TagDispatchLoader* m_owner = nullptr;

@@ -1,7 +1,6 @@
 // The element grammars of the application-level data classes.
 #include "data/classes/ApplicationClassLoaders.h"
 
-#include "data/BoundedAttributes.h"
 #include "engine/ErrorReport.h"
 #include "engine/Params.h"
 #include "engine/Text.h"
@@ -18,38 +17,13 @@ AbstractDataItemLoader* VelmarisAppClassLoader::create(DataSet* target) {
 }
 
 void VelmarisAppClassLoader::registerTagHandlers(TagTable& table) {
-    table.addOpenHandler("__root", "difficultymode", &VelmarisAppClassLoader::openDifficultyMode);
+    static const FieldTable modeAttributes{known("name herogamemgrclass zengamemgrclass")};
+    table.addOpenHandler("__root", "difficultymode", &VelmarisAppClassLoader::openDifficultyMode, modeAttributes);
 }
 
 void VelmarisAppClassLoader::readItemAttributes(const engine::Params& attributes) {
     DataItemLoader::readItemAttributes(attributes);
-    VelmarisAppClass& app = *m_typedItem;
-    app.lowPriorityTargetFps = attributes.getInt("lowprioritytargetfps", 10);
-    app.targetFps = attributes.getInt("targetfps", 60);
-    app.screenDimensions = attributes.getVector2i("screendimensions", engine::Vector2<int>(800, 600));
-    app.vendorName = attributes.getString("vendorname", "");
-    app.gameKey = attributes.getString("gamekey", "");
-    app.gameTitle = attributes.getString("gametitle", "");
-    app.appDataFolder = attributes.getString("appdatafolder", "");
-    app.sceneClass = attributes.getString("sceneclass", "");
-    app.mainMenuLayout = attributes.getString("mainmenulayout", "");
-    app.optionsMenuLayout = attributes.getString("optionsmenulayout", "");
-    app.userSelectLayout = attributes.getString("userselectlayout", "");
-    app.userDeleteLayout = attributes.getString("userdeletelayout", "");
-    app.userEntryLayout = attributes.getString("userentrylayout", "");
-    app.loadingScreenLayout = attributes.getString("loadingscreenlayout", "");
-    app.initialDataSet = attributes.getString("initialdataset", "");
-    app.titleMusic = attributes.getString("titlemusic", "");
-    app.highScoreMenuLayout = attributes.getString("highscoremenulayout", "");
-    app.gameVersion = attributes.getString("gameversion", "1.0");
-    app.gameBuild = attributes.getInt("gamebuild", 0);
-    app.mainMenuFadeTime = readBoundedFloat(attributes, "mainmenufadetime", 1.0f, 0.01f, 10.0f, "APPOPTIONS");
-    app.allowDebugActions = attributes.getBool("allowdebugactions", false);
-    app.askNewGameLayout = attributes.getString("asknewgamelayout", "");
-    app.quitConfirmDialog = attributes.getString("quitconfirmdialog", "");
-    app.windowOverlayLayout = attributes.getString("windowoverlayout", "");
-    app.defaultDifficultyMode = attributes.getString("defaultdifficultymode", "medium");
-    app.buildName = attributes.getString("buildname", "");
+    VelmarisAppClass::fields().read(*m_typedItem, attributes, {"APP CLASS", &getItemName()});
 }
 
 bool VelmarisAppClassLoader::openDifficultyMode(const engine::Params& attributes) {
@@ -72,8 +46,9 @@ AbstractDataItemLoader* VelmarisGameMgrClassLoader::create(DataSet* target) {
 }
 
 void VelmarisGameMgrClassLoader::registerTagHandlers(TagTable& table) {
-    table.addOpenHandler("__root", "randomcoins", &VelmarisGameMgrClassLoader::openRandomCoins);
-    table.addOpenHandler("randomcoins", "randcoin", &VelmarisGameMgrClassLoader::openRandCoin);
+    static const FieldTable coinAttributes{known("anim value weight")};
+    table.addOpenHandler("__root", "randomcoins", &VelmarisGameMgrClassLoader::openRandomCoins, noAttributes());
+    table.addOpenHandler("randomcoins", "randcoin", &VelmarisGameMgrClassLoader::openRandCoin, coinAttributes);
 }
 
 namespace {
@@ -97,32 +72,11 @@ int leadingInt(const std::string& text) {
 void VelmarisGameMgrClassLoader::readItemAttributes(const engine::Params& attributes) {
     DataItemLoader::readItemAttributes(attributes);
     VelmarisGameMgrClass& game = *m_typedItem;
-    game.continueThresholds.insert(10000);
-    game.autoPauseOnBlur = true;
-    game.tooltipsAllowed = true;
-    game.hudClass = game.mapClass = game.journalClass = "std";
-    game.growStarSpeedMult = 5.0f;
     std::string baseName;
     if (readBaseClass(attributes, baseName) == BaseClass::Missing) {
         raiseDataError("GAMEMGR CLASS %s CANNOT FIND BASE CLASS %s", getItemName().c_str(), baseName.c_str());
     }
-    game.dataSet = attributes.getString("dataset", game.dataSet);
-    game.autoPauseOnBlur = attributes.getBool("autopauseonblur", game.autoPauseOnBlur);
-    game.tooltipsAllowed = attributes.getBool("tooltipsallowed", game.tooltipsAllowed);
-    readListAttribute(game.splatFiles, attributes, "splatsfiles", false, false);
-    game.hudClass = attributes.getString("hudclass", game.hudClass);
-    game.mapClass = attributes.getString("mapclass", game.mapClass);
-    game.journalClass = attributes.getString("journalclass", game.journalClass);
-    game.growStarImage = attributes.getString("growstarimg", game.growStarImage);
-    game.growStarEffect = attributes.getString("growstarfx", game.growStarEffect);
-    game.growStarSound = attributes.getString("growstarsound", game.growStarSound);
-    game.growStarSpeedMult = attributes.getFloat("growstarspeedmult", game.growStarSpeedMult);
-    game.inGameMenuMusic = attributes.getString("ingamemenumusic", game.inGameMenuMusic);
-    game.inGameMenuLayout = attributes.getString("ingamemenulayout", game.inGameMenuLayout);
-    game.quitConfirmDialog = attributes.getString("ingamequitconfirmdialog", game.quitConfirmDialog);
-    game.endGameConfirmDialog = attributes.getString("endgameconfirmdialog", game.endGameConfirmDialog);
-    readOrderedListAttribute(game.chapterProgression, attributes, "chapterprogression");
-    readOrderedListAttribute(game.bonusLevelProgression, attributes, "bonuslevelprogression");
+    VelmarisGameMgrClass::fields().read(game, attributes, {"GAMEMGR CLASS", &getItemName()});
     std::set<std::string> continues;
     if (readListAttribute(continues, attributes, "continuesat", true, true) > 0) {
         game.continueThresholds.clear();
@@ -130,7 +84,6 @@ void VelmarisGameMgrClassLoader::readItemAttributes(const engine::Params& attrib
             game.continueThresholds.insert(leadingInt(item));
         }
     }
-    readOrderedListAttribute(game.debugCellClasses, attributes, "debugcellclasses");
 }
 
 bool VelmarisGameMgrClassLoader::openRandomCoins(const engine::Params&) {
@@ -164,13 +117,13 @@ AbstractDataItemLoader* GameModeClassLoader::create(DataSet* target) {
 }
 
 void GameModeClassLoader::registerTagHandlers(TagTable& table) {
-    table.addOpenHandler("__root", "diffmode", &GameModeClassLoader::openDiffMode);
+    static const FieldTable modeAttributes{known("name gameclass")};
+    table.addOpenHandler("__root", "diffmode", &GameModeClassLoader::openDiffMode, modeAttributes);
 }
 
 void GameModeClassLoader::readItemAttributes(const engine::Params& attributes) {
     DataItemLoader::readItemAttributes(attributes);
-    m_typedItem->defaultDifficultyMode = attributes.getString("defaultdiffmode", "medium");
-    m_typedItem->timedMode = attributes.getBool("timedmode", false);
+    GameModeClass::fields().read(*m_typedItem, attributes, {"GAME MODE CLASS", &getItemName()});
 }
 
 bool GameModeClassLoader::openDiffMode(const engine::Params& attributes) {
@@ -183,20 +136,6 @@ bool GameModeClassLoader::openDiffMode(const engine::Params& attributes) {
     return true;
 }
 
-TagTable VelmarisDebugManagerClassLoader::s_tagTable(nullptr);
-
-VelmarisDebugManagerClassLoader::VelmarisDebugManagerClassLoader(DataSet* target)
-    : DataItemLoader(target, s_tagTable) {}
-
-AbstractDataItemLoader* VelmarisDebugManagerClassLoader::create(DataSet* target) {
-    return new VelmarisDebugManagerClassLoader(target);
-}
-
-void VelmarisDebugManagerClassLoader::readItemAttributes(const engine::Params& attributes) {
-    DataItemLoader::readItemAttributes(attributes);
-    m_typedItem->sceneLayer = attributes.getString("scenelayer", "");
-}
-
 TagTable MouseCursorMgrClassLoader::s_tagTable(&MouseCursorMgrClassLoader::registerTagHandlers);
 
 MouseCursorMgrClassLoader::MouseCursorMgrClassLoader(DataSet* target) : DataItemLoader(target, s_tagTable) {}
@@ -206,28 +145,17 @@ AbstractDataItemLoader* MouseCursorMgrClassLoader::create(DataSet* target) {
 }
 
 void MouseCursorMgrClassLoader::registerTagHandlers(TagTable& table) {
-    table.addOpenHandler("__root", "cursor", &MouseCursorMgrClassLoader::openCursor);
+    table.addOpenHandler("__root", "cursor", &MouseCursorMgrClassLoader::openCursor, MouseCursorDef::fields());
 }
 
 bool MouseCursorMgrClassLoader::openCursor(const engine::Params& attributes) {
     MouseCursorDef cursor;
-    cursor.resourceId = attributes.getInt("resourceid", 0);
-    cursor.hardwareCursorImage = attributes.getString("hardwarecursorimg", "");
-    cursor.transparentColor = attributes.getColor("transparentcolor", cursor.transparentColor);
-    readListAttribute(cursor.viewModes, attributes, "viewmodes", false, true);
+    MouseCursorDef::fields().read(cursor, attributes, {"MOUSE CURSOR MANAGER", &getItemName()});
     if ((cursor.hardwareCursorImage.empty() && cursor.resourceId == 0) || cursor.viewModes.empty()) {
         raiseDataError("MOUSE CURSOR NEEDS A hardwarecursorimg OR A resourceid AND SOME viewmodes");
     }
     m_typedItem->cursors.push_back(std::move(cursor));
     return true;
-}
-
-TagTable VelmarisSoundClassLoader::s_tagTable(nullptr);
-
-VelmarisSoundClassLoader::VelmarisSoundClassLoader(DataSet* target) : DataItemLoader(target, s_tagTable) {}
-
-AbstractDataItemLoader* VelmarisSoundClassLoader::create(DataSet* target) {
-    return new VelmarisSoundClassLoader(target);
 }
 
 TagTable GameStringClassLoader::s_tagTable(nullptr);

@@ -11,7 +11,7 @@ public:
     explicit VelmarisAppClassLoader(DataSet* target);
     static AbstractDataItemLoader* create(DataSet* target);
 
-    // Every attribute with its literal default, not the field's value; "buildname" last.
+    // The table's attributes.
     void readItemAttributes(const engine::Params& attributes) override;
 
 private:
@@ -28,7 +28,7 @@ public:
     explicit VelmarisGameMgrClassLoader(DataSet* target);
     static AbstractDataItemLoader* create(DataSet* target);
 
-    // Reset values, "baseclass", then every attribute over the current values; "splatsfiles" adds
+    // "baseclass", then the table's attributes over the current values; "splatsfiles" adds
     // to the inherited files.
     void readItemAttributes(const engine::Params& attributes) override;
 
@@ -59,19 +59,6 @@ private:
     bool openDiffMode(const engine::Params& attributes);
 };
 
-// "debugmanager"
-class VelmarisDebugManagerClassLoader : public DataItemLoader<VelmarisDebugManagerClass> {
-public:
-    explicit VelmarisDebugManagerClassLoader(DataSet* target);
-    static AbstractDataItemLoader* create(DataSet* target);
-
-    // "scenelayer".
-    void readItemAttributes(const engine::Params& attributes) override;
-
-private:
-    static TagTable s_tagTable;
-};
-
 // "mousecursormgr"
 class MouseCursorMgrClassLoader : public DataItemLoader<MouseCursorMgrClass> {
 public:
@@ -84,16 +71,6 @@ private:
 
     // "cursor": appended in document order; it needs an image or a resource, and a view mode.
     bool openCursor(const engine::Params& attributes);
-};
-
-// "sound"
-class VelmarisSoundClassLoader : public DataItemLoader<VelmarisSoundClass> {
-public:
-    explicit VelmarisSoundClassLoader(DataSet* target);
-    static AbstractDataItemLoader* create(DataSet* target);
-
-private:
-    static TagTable s_tagTable;
 };
 
 // "gamestring"

@@ -1,35 +1,13 @@
-// The field listings of the application-level records.
+// The tables of the application-level records.
 #include "data/classes/ApplicationClasses.h"
 
-void VelmarisAppClass::writeFields(FieldWriter& out) const {
-    out.field("lowPriorityTargetFps", lowPriorityTargetFps);
-    out.field("targetFps", targetFps);
-    out.field("screenDimensions", screenDimensions);
-    out.field("vendorName", vendorName);
-    out.field("gameKey", gameKey);
-    out.field("gameTitle", gameTitle);
-    out.field("appDataFolder", appDataFolder);
-    out.field("sceneClass", sceneClass);
-    out.field("mainMenuLayout", mainMenuLayout);
-    out.field("optionsMenuLayout", optionsMenuLayout);
-    out.field("userSelectLayout", userSelectLayout);
-    out.field("userDeleteLayout", userDeleteLayout);
-    out.field("userEntryLayout", userEntryLayout);
-    out.field("loadingScreenLayout", loadingScreenLayout);
-    out.field("initialDataSet", initialDataSet);
-    out.field("titleMusic", titleMusic);
-    out.field("highScoreMenuLayout", highScoreMenuLayout);
-    out.field("buildName", buildName);
-    out.field("gameVersion", gameVersion);
-    out.field("gameBuild", gameBuild);
-    out.field("mainMenuFadeTime", mainMenuFadeTime);
-    out.field("allowDebugActions", allowDebugActions);
-    out.field("askNewGameLayout", askNewGameLayout);
-    out.field("quitConfirmDialog", quitConfirmDialog);
-    out.field("windowOverlayLayout", windowOverlayLayout);
-    out.field("defaultDifficultyMode", defaultDifficultyMode);
+#include "data/RecordTable.h"
+
+namespace {
+
+void writeAppModes(FieldWriter& out, const VelmarisAppClass& app) {
     out.beginGroup("difficultyModes");
-    for (const auto& [mode, classes] : difficultyModes) {
+    for (const auto& [mode, classes] : app.difficultyModes) {
         out.beginGroup(FieldWriter::quote(mode));
         out.field("hero", classes.first);
         out.field("zen", classes.second);
@@ -38,52 +16,17 @@ void VelmarisAppClass::writeFields(FieldWriter& out) const {
     out.endGroup();
 }
 
-void VelmarisDebugManagerClass::writeFields(FieldWriter& out) const {
-    out.field("sceneLayer", sceneLayer);
-}
-
-void MouseCursorMgrClass::writeFields(FieldWriter& out) const {
-    out.beginGroup("cursors");
-    for (const MouseCursorDef& cursor : cursors) {
-        out.beginGroup("cursor");
-        out.field("resourceId", cursor.resourceId);
-        out.field("hardwareCursorImage", cursor.hardwareCursorImage);
-        out.field("transparentColor", cursor.transparentColor);
-        out.field("viewModes", cursor.viewModes);
-        out.endGroup();
-    }
-    out.endGroup();
-}
-
-void GameStringClass::writeFields(FieldWriter& out) const {
-    out.field("text", text);
-}
-
-void VelmarisGameMgrClass::writeFields(FieldWriter& out) const {
-    out.field("dataSet", dataSet);
-    out.field("chapterProgression", chapterProgression);
-    out.field("bonusLevelProgression", bonusLevelProgression);
-    out.field("autoPauseOnBlur", autoPauseOnBlur);
-    out.field("tooltipsAllowed", tooltipsAllowed);
-    out.field("splatFiles", splatFiles);
-    out.field("hudClass", hudClass);
-    out.field("mapClass", mapClass);
-    out.field("journalClass", journalClass);
-    out.field("growStarImage", growStarImage);
-    out.field("growStarEffect", growStarEffect);
-    out.field("growStarSound", growStarSound);
-    out.field("growStarSpeedMult", growStarSpeedMult);
+void writeContinueThresholds(FieldWriter& out, const VelmarisGameMgrClass& game) {
     std::string thresholds;
-    for (const int threshold : continueThresholds) {
+    for (const int threshold : game.continueThresholds) {
         thresholds += (thresholds.empty() ? "" : ", ") + std::to_string(threshold);
     }
     out.line("continueThresholds = [" + thresholds + "]");
-    out.field("inGameMenuMusic", inGameMenuMusic);
-    out.field("inGameMenuLayout", inGameMenuLayout);
-    out.field("quitConfirmDialog", quitConfirmDialog);
-    out.field("endGameConfirmDialog", endGameConfirmDialog);
+}
+
+void writeRandomCoins(FieldWriter& out, const VelmarisGameMgrClass& game) {
     out.beginGroup("randomCoins");
-    for (const RandomCoinEntry& entry : randomCoins) {
+    for (const VelmarisGameMgrClass::RandomCoinEntry& entry : game.randomCoins) {
         out.beginGroup("coin");
         out.field("anim", entry.coin->anim);
         out.field("value", entry.coin->value);
@@ -91,16 +34,128 @@ void VelmarisGameMgrClass::writeFields(FieldWriter& out) const {
         out.endGroup();
     }
     out.endGroup();
-    out.field("randomCoinsTotalWeight", randomCoinsTotalWeight);
-    out.field("debugCellClasses", debugCellClasses);
 }
 
-void GameModeClass::writeFields(FieldWriter& out) const {
+void writeModeClasses(FieldWriter& out, const GameModeClass& mode) {
     out.beginGroup("difficultyModes");
-    for (const auto& [mode, gameClass] : difficultyModes) {
-        out.field(FieldWriter::quote(mode).c_str(), gameClass);
+    for (const auto& [name, gameClass] : mode.difficultyModes) {
+        out.field(FieldWriter::quote(name).c_str(), gameClass);
     }
     out.endGroup();
-    out.field("defaultDifficultyMode", defaultDifficultyMode);
-    out.field("timedMode", timedMode);
+}
+
+} // namespace
+
+const RecordTable<VelmarisAppClass>& VelmarisAppClass::fields() {
+    using R = VelmarisAppClass;
+    static const RecordTable<R> table{
+        field<&R::lowPriorityTargetFps>("lowprioritytargetfps", "lowPriorityTargetFps", 10),
+        field<&R::targetFps>("targetfps", "targetFps", 60),
+        field<&R::screenDimensions>("screendimensions", "screenDimensions", 800, 600),
+        field<&R::vendorName>("vendorname", "vendorName"),
+        field<&R::gameKey>("gamekey", "gameKey"),
+        field<&R::gameTitle>("gametitle", "gameTitle"),
+        field<&R::appDataFolder>("appdatafolder", "appDataFolder"),
+        field<&R::sceneClass>("sceneclass", "sceneClass"),
+        field<&R::mainMenuLayout>("mainmenulayout", "mainMenuLayout"),
+        field<&R::optionsMenuLayout>("optionsmenulayout", "optionsMenuLayout"),
+        field<&R::userSelectLayout>("userselectlayout", "userSelectLayout"),
+        field<&R::userDeleteLayout>("userdeletelayout", "userDeleteLayout"),
+        field<&R::userEntryLayout>("userentrylayout", "userEntryLayout"),
+        field<&R::loadingScreenLayout>("loadingscreenlayout", "loadingScreenLayout"),
+        field<&R::initialDataSet>("initialdataset", "initialDataSet"),
+        field<&R::titleMusic>("titlemusic", "titleMusic"),
+        field<&R::highScoreMenuLayout>("highscoremenulayout", "highScoreMenuLayout"),
+        field<&R::buildName>("buildname", "buildName"),
+        field<&R::gameVersion>("gameversion", "gameVersion", "1.0"),
+        field<&R::gameBuild>("gamebuild", "gameBuild"),
+        field<&R::mainMenuFadeTime>("mainmenufadetime", "mainMenuFadeTime", 1.0f).bounds(0.01f, 10.0f),
+        field<&R::allowDebugActions>("allowdebugactions", "allowDebugActions"),
+        field<&R::askNewGameLayout>("asknewgamelayout", "askNewGameLayout"),
+        field<&R::quitConfirmDialog>("quitconfirmdialog", "quitConfirmDialog"),
+        field<&R::windowOverlayLayout>("windowoverlayout", "windowOverlayLayout"),
+        field<&R::defaultDifficultyMode>("defaultdifficultymode", "defaultDifficultyMode", "medium"),
+        custom<&writeAppModes>(),
+    };
+    return table;
+}
+
+const RecordTable<VelmarisGameMgrClass>& VelmarisGameMgrClass::fields() {
+    using R = VelmarisGameMgrClass;
+    static const RecordTable<R> table{
+        field<&R::dataSet>("dataset", "dataSet"),
+        field<&R::chapterProgression>("chapterprogression", "chapterProgression").replaces(),
+        field<&R::bonusLevelProgression>("bonuslevelprogression", "bonusLevelProgression").replaces(),
+        field<&R::autoPauseOnBlur>("autopauseonblur", "autoPauseOnBlur", true),
+        field<&R::tooltipsAllowed>("tooltipsallowed", "tooltipsAllowed", true),
+        // Added to the base's files, as written.
+        field<&R::splatFiles>("splatsfiles", "splatFiles").asWritten(),
+        field<&R::hudClass>("hudclass", "hudClass", "std"),
+        field<&R::mapClass>("mapclass", "mapClass", "std"),
+        field<&R::journalClass>("journalclass", "journalClass", "std"),
+        field<&R::growStarImage>("growstarimg", "growStarImage"),
+        field<&R::growStarEffect>("growstarfx", "growStarEffect"),
+        field<&R::growStarSound>("growstarsound", "growStarSound"),
+        field<&R::growStarSpeedMult>("growstarspeedmult", "growStarSpeedMult", 5.0f),
+        // A comma list of scores, read into the thresholds.
+        known("continuesat"),
+        custom<&writeContinueThresholds>(),
+        field<&R::inGameMenuMusic>("ingamemenumusic", "inGameMenuMusic"),
+        field<&R::inGameMenuLayout>("ingamemenulayout", "inGameMenuLayout"),
+        field<&R::quitConfirmDialog>("ingamequitconfirmdialog", "quitConfirmDialog"),
+        field<&R::endGameConfirmDialog>("endgameconfirmdialog", "endGameConfirmDialog"),
+        custom<&writeRandomCoins>(),
+        listed<&R::randomCoinsTotalWeight>("randomCoinsTotalWeight"),
+        field<&R::debugCellClasses>("debugcellclasses", "debugCellClasses").replaces(),
+        known("baseclass"),
+    };
+    return table;
+}
+
+const RecordTable<GameModeClass>& GameModeClass::fields() {
+    static const RecordTable<GameModeClass> table{
+        custom<&writeModeClasses>(),
+        field<&GameModeClass::defaultDifficultyMode>("defaultdiffmode", "defaultDifficultyMode", "medium"),
+        field<&GameModeClass::timedMode>("timedmode", "timedMode"),
+    };
+    return table;
+}
+
+const RecordTable<VelmarisDebugManagerClass>& VelmarisDebugManagerClass::fields() {
+    static const RecordTable<VelmarisDebugManagerClass> table{
+        field<&VelmarisDebugManagerClass::sceneLayer>("scenelayer", "sceneLayer"),
+    };
+    return table;
+}
+
+const RecordTable<MouseCursorDef>& MouseCursorDef::fields() {
+    using R = MouseCursorDef;
+    static const RecordTable<R> table{
+        field<&R::resourceId>("resourceid", "resourceId"),
+        field<&R::hardwareCursorImage>("hardwarecursorimg", "hardwareCursorImage"),
+        field<&R::transparentColor>("transparentcolor", "transparentColor", 0.0f, 0.0f, 0.0f, 1.0f),
+        field<&R::viewModes>("viewmodes", "viewModes"),
+    };
+    return table;
+}
+
+const RecordTable<MouseCursorMgrClass>& MouseCursorMgrClass::fields() {
+    static const RecordTable<MouseCursorMgrClass> table{
+        group<&MouseCursorMgrClass::cursors>("cursors", "cursor"),
+    };
+    return table;
+}
+
+const RecordTable<VelmarisSoundClass>& VelmarisSoundClass::fields() {
+    static const RecordTable<VelmarisSoundClass> table{};
+    return table;
+}
+
+const RecordTable<GameStringClass>& GameStringClass::fields() {
+    static const RecordTable<GameStringClass> table{
+        // By default "!!ERR:" with the namespace prefix and the name, so a missing text shows which string
+        // lacks it.
+        field<&GameStringClass::text>("text", "text").readByCode(),
+    };
+    return table;
 }

@@ -19,9 +19,11 @@
 // "appoptions": the application itself, read from the item "std". Texts stay as written.
 class VelmarisAppClass : public DataClassRecord {
 public:
-    int lowPriorityTargetFps = 10;
-    int targetFps = 60;
-    engine::Vector2<int> screenDimensions{800, 600};
+    VelmarisAppClass() { fields().reset(*this); }
+    static const RecordTable<VelmarisAppClass>& fields();
+    int lowPriorityTargetFps;
+    int targetFps;
+    engine::Vector2<int> screenDimensions;
     std::string vendorName;
     std::string gameKey;
     std::string gameTitle;
@@ -37,24 +39,27 @@ public:
     std::string titleMusic;
     std::string highScoreMenuLayout;
     std::string buildName;
-    std::string gameVersion = "1.0";
-    int gameBuild = 0;
+    std::string gameVersion;
+    int gameBuild;
     // Seconds of the title menu's fade as it shows and hides.
-    float mainMenuFadeTime = 1.0f;
-    bool allowDebugActions = false;
+    float mainMenuFadeTime;
+    bool allowDebugActions;
     std::string askNewGameLayout;
     std::string quitConfirmDialog;
     std::string windowOverlayLayout;
-    std::string defaultDifficultyMode = "medium";
+    std::string defaultDifficultyMode;
     // Mode name as written -> (hero game-manager class, zen game-manager class).
     std::map<std::string, std::pair<std::string, std::string>> difficultyModes;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 // "gameoptions": one running game's chapters, bonus levels, continues and screens.
 class VelmarisGameMgrClass : public DataClassRecord {
 public:
+    VelmarisGameMgrClass() { fields().reset(*this); }
+    static const RecordTable<VelmarisGameMgrClass>& fields();
+
     // A coin the game may throw at random.
     class randcoin : public engine::Object {
     public:
@@ -71,16 +76,16 @@ public:
     // Lower case, in play order.
     std::vector<std::string> chapterProgression;
     std::vector<std::string> bonusLevelProgression;
-    bool autoPauseOnBlur = true;
-    bool tooltipsAllowed = true;
+    bool autoPauseOnBlur;
+    bool tooltipsAllowed;
     std::set<std::string> splatFiles;
-    std::string hudClass = "std";
-    std::string mapClass = "std";
-    std::string journalClass = "std";
+    std::string hudClass;
+    std::string mapClass;
+    std::string journalClass;
     std::string growStarImage;
     std::string growStarEffect;
     std::string growStarSound;
-    float growStarSpeedMult = 5.0f;
+    float growStarSpeedMult;
     // Score thresholds each awarding a continue; past the last the last step repeats.
     std::set<int> continueThresholds{10000};
     std::string inGameMenuMusic;
@@ -91,35 +96,44 @@ public:
     float randomCoinsTotalWeight = 0.0f;
     std::vector<std::string> debugCellClasses;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 // "gamemode": a play mode (story, hero) and the game manager class of each difficulty mode.
 class GameModeClass : public DataClassRecord {
 public:
+    GameModeClass() { fields().reset(*this); }
+    static const RecordTable<GameModeClass>& fields();
+
     // Difficulty mode -> game manager class, both as written.
     std::map<std::string, std::string> difficultyModes;
-    std::string defaultDifficultyMode = "medium";
-    bool timedMode = false;
+    std::string defaultDifficultyMode;
+    bool timedMode;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 // "debugmanager": where the developer debug display goes.
 class VelmarisDebugManagerClass : public DataClassRecord {
 public:
+    VelmarisDebugManagerClass() { fields().reset(*this); }
+    static const RecordTable<VelmarisDebugManagerClass>& fields();
+
     // The scene layer the display is added to; empty: none.
     std::string sceneLayer;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 // One cursor of the mouse-cursor manager.
 struct MouseCursorDef {
+    MouseCursorDef() { fields().reset(*this); }
+    static const RecordTable<MouseCursorDef>& fields();
+
     // A cursor among the program's resources; when not 0 it wins over the image.
-    int resourceId = 0;
+    int resourceId;
     std::string hardwareCursorImage;
-    engine::Color transparentColor{0.0f, 0.0f, 0.0f, 1.0f};
+    engine::Color transparentColor;
     // Lower case; every one must be active for the cursor to show.
     std::vector<std::string> viewModes;
 };
@@ -128,19 +142,25 @@ struct MouseCursorDef {
 // are all active.
 class MouseCursorMgrClass : public DataClassRecord {
 public:
+    static const RecordTable<MouseCursorMgrClass>& fields();
     std::vector<MouseCursorDef> cursors;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 // "sound": a named sound class without settings.
-class VelmarisSoundClass : public DataClassRecord {};
+class VelmarisSoundClass : public DataClassRecord {
+public:
+    static const RecordTable<VelmarisSoundClass>& fields();
+};
 
 // "gamestring": a text of the game; an item, not a data class: it makes nothing.
 class GameStringClass : public engine::Object, public IBaseDataItem, public IRecordFields {
 public:
+    static const RecordTable<GameStringClass>& fields();
+
     // "!!ERR:" and the string's own namespace and name when the element gives no text.
     std::string text;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };

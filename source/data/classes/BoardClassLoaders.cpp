@@ -34,13 +34,21 @@ AbstractDataItemLoader* GameboardClassLoader::create(DataSet* target) {
 }
 
 void GameboardClassLoader::registerTagHandlers(TagTable& table) {
-    table.addOpenHandler("__root", "cellspawningpool", &GameboardClassLoader::openSpawningPool);
-    table.addOpenHandler("__root", "pathidpool", &GameboardClassLoader::openPathIdPool);
-    table.addOpenHandler("__root", "potprops", &GameboardClassLoader::openPotProps);
-    table.addOpenHandler("layout", "vspanclass", &GameboardClassLoader::openSpanClass);
-    table.addOpenHandler("layout", "vspan", &GameboardClassLoader::openSpan);
-    table.addOpenHandler("layout", "pot", &GameboardClassLoader::openLayoutPot);
-    table.addOpenHandler("vspanclass", "pot", &GameboardClassLoader::openSpanPot);
+    static const FieldTable poolAttributes{known("name class")};
+    static const FieldTable potPropsAttributes{known("size")};
+    static const FieldTable spanClassAttributes{known("name getfromspawningpool")};
+    static const FieldTable spanAttributes{known("class pos")};
+    static const FieldTable positionAttributes{known("pos")};
+    static const FieldTable repeatAttributes{known("repeat")};
+    static const FieldTable layoutPotAttributes{&PotClass::fields(), &positionAttributes};
+    static const FieldTable spanPotAttributes{&PotClass::fields(), &repeatAttributes};
+    table.addOpenHandler("__root", "cellspawningpool", &GameboardClassLoader::openSpawningPool, poolAttributes);
+    table.addOpenHandler("__root", "pathidpool", &GameboardClassLoader::openPathIdPool, poolAttributes);
+    table.addOpenHandler("__root", "potprops", &GameboardClassLoader::openPotProps, potPropsAttributes);
+    table.addOpenHandler("layout", "vspanclass", &GameboardClassLoader::openSpanClass, spanClassAttributes);
+    table.addOpenHandler("layout", "vspan", &GameboardClassLoader::openSpan, spanAttributes);
+    table.addOpenHandler("layout", "pot", &GameboardClassLoader::openLayoutPot, layoutPotAttributes);
+    table.addOpenHandler("vspanclass", "pot", &GameboardClassLoader::openSpanPot, spanPotAttributes);
     table.addContainers("__root", {"layout"});
     table.addCloseHandler("vspanclass", &GameboardClassLoader::closeSpanClass);
 }
@@ -48,7 +56,6 @@ void GameboardClassLoader::registerTagHandlers(TagTable& table) {
 void GameboardClassLoader::readItemAttributes(const engine::Params& attributes) {
     DataItemLoader::readItemAttributes(attributes);
     GameboardClass& board = *m_typedItem;
-    board.offset = {0, 0};
     const std::string baseName = attributes.getString("baseboard", "");
     if (!baseName.empty()) {
         // A miss is reported by the look-up; with reports silenced the board starts empty.
@@ -57,7 +64,7 @@ void GameboardClassLoader::readItemAttributes(const engine::Params& attributes) 
             board.name = getItemName();
         }
     }
-    board.offset = attributes.getVector2i("offset", board.offset);
+    GameboardClass::fields().read(board, attributes, {"BOARD", &getItemName()});
     m_currentSpan = nullptr;
     m_currentSpanName.clear();
     m_capturedPool.clear();
@@ -171,9 +178,7 @@ void PathClassLoader::readItemAttributes(const engine::Params& attributes) {
     }
     PathClass& path = *m_typedItem;
     mergeAttributes(path.params, attributes);
-    path.type = path.params.getString("type", path.type);
-    path.pathImageClass = path.params.getString("pathimageclass", path.pathImageClass);
-    path.constEnergizeRank = path.params.getInt("constenergizerank", 0);
+    PathClass::fields().read(path, attributes, {"PATH CLASS", &getItemName()});
 }
 
 TagTable PathImageClassLoader::s_tagTable(&PathImageClassLoader::registerTagHandlers);
@@ -185,8 +190,10 @@ AbstractDataItemLoader* PathImageClassLoader::create(DataSet* target) {
 }
 
 void PathImageClassLoader::registerTagHandlers(TagTable& table) {
-    table.addOpenHandler("__root", "endpoint", &PathImageClassLoader::openEndpoint);
-    table.addOpenHandler("__root", "connection", &PathImageClassLoader::openConnection);
+    static const FieldTable endpointAttributes{known("direction image fx")};
+    static const FieldTable connectionAttributes{known("direction image")};
+    table.addOpenHandler("__root", "endpoint", &PathImageClassLoader::openEndpoint, endpointAttributes);
+    table.addOpenHandler("__root", "connection", &PathImageClassLoader::openConnection, connectionAttributes);
 }
 
 void PathImageClassLoader::readItemAttributes(const engine::Params& attributes) {
@@ -197,16 +204,12 @@ void PathImageClassLoader::readItemAttributes(const engine::Params& attributes) 
     }
     PathImageClass& image = *m_typedItem;
     mergeAttributes(image.params, attributes);
-    image.overlayPriority = image.params.getFloat("overlaypriority", 0.0f);
+    PathImageClass::fields().read(image, attributes, {"PATHIMAGECLASS", &getItemName()});
     // Cut towards zero; the float reader already keeps the value finite and within +-FLT_MAX.
     const float rank = image.params.getFloat("energizerank", 0.0f);
     image.energizeRank = rank >= static_cast<float>(INT_MAX)   ? INT_MAX
                          : rank <= static_cast<float>(INT_MIN) ? INT_MIN
                                                                : static_cast<int>(rank);
-    image.energizeColour = image.params.getString("energizecolour", "");
-    image.popFx = image.params.getString("popfx", "");
-    splitList(true, image.compatibleWith, image.params.getString("compatiblewith", ""));
-    image.clashFx = image.params.getString("clashfx", "");
 }
 
 bool PathImageClassLoader::openEndpoint(const engine::Params& attributes) {
@@ -236,16 +239,23 @@ AbstractDataItemLoader* UnlockProcessorClassLoader::create(DataSet* target) {
 }
 
 void UnlockProcessorClassLoader::registerTagHandlers(TagTable& table) {
-    table.addOpenHandler("__root", "sparkles", &UnlockProcessorClassLoader::openSparkles);
-    table.addOpenHandler("sparkles", "sparkle", &UnlockProcessorClassLoader::openSparkle);
-    table.addOpenHandler("__root", "midascomboemotes", &UnlockProcessorClassLoader::openComboEmotes);
-    table.addOpenHandler("midascomboemotes", "comboemote", &UnlockProcessorClassLoader::openComboEmote);
-    table.addOpenHandler("comboemote", "trigger", &UnlockProcessorClassLoader::openTrigger);
-    table.addOpenHandler("trigger", "req", &UnlockProcessorClassLoader::openReq);
-    table.addOpenHandler("__root", "tageventmap", &UnlockProcessorClassLoader::openTagEventMap);
-    table.addOpenHandler("tageventmap", "tagevent", &UnlockProcessorClassLoader::openTagEvent);
-    table.addOpenHandler("lengthpopsoundmap", "item", &UnlockProcessorClassLoader::openPopSound);
-    table.addOpenHandler("endpointbonuses", "endpointbonus", &UnlockProcessorClassLoader::openEndpointBonus);
+    using Loader = UnlockProcessorClassLoader;
+    static const FieldTable inheritedAttributes{known("clearinherited")};
+    static const FieldTable emoteAttributes{known("midasevent gamestats")};
+    static const FieldTable reqAttributes{known("pathtag num")};
+    static const FieldTable tagEventAttributes{known("tags points splat")};
+    static const FieldTable popSoundAttributes{known("length cellsoundevent")};
+    static const FieldTable bonusAttributes{known("heads points")};
+    table.addOpenHandler("__root", "sparkles", &Loader::openSparkles, inheritedAttributes);
+    table.addOpenHandler("sparkles", "sparkle", &Loader::openSparkle, UnlockProcessorClass::SparkleDesc::fields());
+    table.addOpenHandler("__root", "midascomboemotes", &Loader::openComboEmotes, inheritedAttributes);
+    table.addOpenHandler("midascomboemotes", "comboemote", &Loader::openComboEmote, emoteAttributes);
+    table.addOpenHandler("comboemote", "trigger", &Loader::openTrigger, noAttributes());
+    table.addOpenHandler("trigger", "req", &Loader::openReq, reqAttributes);
+    table.addOpenHandler("__root", "tageventmap", &Loader::openTagEventMap, noAttributes());
+    table.addOpenHandler("tageventmap", "tagevent", &Loader::openTagEvent, tagEventAttributes);
+    table.addOpenHandler("lengthpopsoundmap", "item", &Loader::openPopSound, popSoundAttributes);
+    table.addOpenHandler("endpointbonuses", "endpointbonus", &Loader::openEndpointBonus, bonusAttributes);
     table.addContainers("__root", {"endpointbonuses", "lengthpopsoundmap"});
     table.addCloseHandler("trigger", &UnlockProcessorClassLoader::closeTrigger);
 }
@@ -258,14 +268,7 @@ void UnlockProcessorClassLoader::readItemAttributes(const engine::Params& attrib
         raiseDataError("UNLOCK PROCESSOR CLASS %s CANNOT FIND BASE CLASS %s", getItemName().c_str(), baseName.c_str());
     }
     UnlockProcessorClass& unlock = *m_typedItem;
-    unlock.loopCompleteGraceTime = attributes.getFloat("loopcompletegracetime", unlock.loopCompleteGraceTime);
-    unlock.rewardDelayRange = attributes.getRange("rewarddelayrange", unlock.rewardDelayRange);
-    unlock.preRewardDelay = attributes.getFloat("prerewarddelay", unlock.preRewardDelay);
-    unlock.pathEndScoreEvent = attributes.getString("pathendscoreevent", unlock.pathEndScoreEvent);
-    unlock.tallySplat = attributes.getString("tallysplat", unlock.tallySplat);
-    splitList(true, unlock.rewardSounds, attributes.getString("rewardsounds", ""));
-    splitList(true, unlock.previewSounds, attributes.getString("previewsounds", ""));
-    splitList(true, unlock.pathLockedInSounds, attributes.getString("pathlockedinsounds", ""));
+    UnlockProcessorClass::fields().read(unlock, attributes, {"UNLOCK PROCESSOR CLASS", &getItemName()});
     const bool clearStats = attributes.getBool("clearstats", true);
     readListAttribute(unlock.pathGameStats, attributes, "pathgamestats", clearStats, true);
     // A base's bonuses are never inherited: only this element's "endpointbonus" children lengthen it.
@@ -283,14 +286,8 @@ bool UnlockProcessorClassLoader::openSparkles(const engine::Params& attributes) 
 bool UnlockProcessorClassLoader::openSparkle(const engine::Params& attributes) {
     const float weight = attributes.getFloat("weight", 1.0f);
     engine::Ref<UnlockProcessorClass::SparkleDesc> sparkle(new UnlockProcessorClass::SparkleDesc());
-    sparkle->img = attributes.getString("img", "");
-    sparkle->fx = attributes.getString("fx", "");
-    sparkle->speed = attributes.getRange("speed", {100.0f, 100.0f});
-    sparkle->delay = attributes.getRange("delay", {0.0f, 0.3f});
-    sparkle->accel = attributes.getRange("accel", {0.0f, 0.0f});
-    sparkle->accelDelay = attributes.getRange("acceldelay", {0.0f, 0.0f});
-    sparkle->maxSpeed = attributes.getRange("maxspeed", sparkle->speed);
-    sparkle->fireSound = attributes.getString("firesound", "");
+    UnlockProcessorClass::SparkleDesc::fields().read(*sparkle, attributes,
+                                                     {"UNLOCK PROCESSOR CLASS", &getItemName(), " SPARKLE"});
     if (!std::isfinite(weight) || weight <= 0.0f) {
         printLog("Unlock processor %s: dropped a sparkle whose weight %g is not above 0", getItemName().c_str(),
                  static_cast<double>(weight));

@@ -1,25 +1,12 @@
-// Pot descriptions, board placement, the unlock processor's look-ups and the field listings of the
-// board's records.
+// The tables of the board's records, board placement and the unlock processor's look-ups.
 #include "data/classes/BoardClasses.h"
 
-#include "data/ElementReaders.h"
+#include "data/RecordTable.h"
 
 #include <algorithm>
 #include <iterator>
 
 namespace {
-
-void writeParams(FieldWriter& out, const char* name, const engine::Params& params) {
-    out.beginGroup(name);
-    for (const auto& [key, value] : params) {
-        out.field(key.c_str(), value);
-    }
-    out.endGroup();
-}
-
-void writeRange(FieldWriter& out, const char* name, const engine::RandomRange& range) {
-    out.field(name, engine::Vector2<float>(range.min, range.max));
-}
 
 void writeNames(FieldWriter& out, const char* name, const std::map<std::string, std::string>& names) {
     out.beginGroup(name);
@@ -37,24 +24,125 @@ void writeSides(FieldWriter& out, const char* name, const std::map<Direction, st
     out.endGroup();
 }
 
+void writeSpawningPools(FieldWriter& out, const GameboardClass& board) {
+    writeNames(out, "spawningPools", board.spawningPools);
+}
+
+void writePathIdPools(FieldWriter& out, const GameboardClass& board) {
+    writeNames(out, "pathIdPools", board.pathIdPools);
+}
+
+void writeLayout(FieldWriter& out, const GameboardClass& board) {
+    out.beginGroup("layout");
+    for (const auto& entry : board.layout) {
+        out.beginGroup(entry->single ? "pot" : "vspan");
+        out.field("position", entry->position);
+        if (entry->single) {
+            PotClass::fields().write(out, entry->pot);
+        } else {
+            out.field("className", entry->className);
+        }
+        out.endGroup();
+    }
+    out.endGroup();
+}
+
+void writeSpanClasses(FieldWriter& out, const GameboardClass& board) {
+    out.beginGroup("spanClasses");
+    for (const auto& [spanName, span] : board.spanClasses) {
+        out.beginGroup(FieldWriter::quote(spanName));
+        for (const PotClass& pot : span->pots) {
+            out.beginGroup("pot");
+            PotClass::fields().write(out, pot);
+            out.endGroup();
+        }
+        out.endGroup();
+    }
+    out.endGroup();
+}
+
+void writeImageSides(FieldWriter& out, const PathImageClass& image) {
+    writeSides(out, "endpointFx", image.endpointFx);
+    writeSides(out, "endpointImages", image.endpointImages);
+    writeSides(out, "connectionImages", image.connectionImages);
+}
+
+void writeSparkles(FieldWriter& out, const UnlockProcessorClass& unlock) {
+    out.beginGroup("sparkles");
+    for (const auto& [sparkle, cumulativeWeight] : unlock.sparkles) {
+        out.beginGroup("sparkle");
+        out.field("cumulativeWeight", cumulativeWeight);
+        UnlockProcessorClass::SparkleDesc::fields().write(out, *sparkle);
+        out.endGroup();
+    }
+    out.endGroup();
+}
+
+void writeUnlockParts(FieldWriter& out, const UnlockProcessorClass& unlock) {
+    out.beginGroup("comboEmotes");
+    for (const UnlockProcessorClass::ComboEmote& emote : unlock.comboEmotes) {
+        out.beginGroup("emote");
+        out.field("gameStats", emote.gameStats);
+        out.field("midasEvent", emote.midasEvent);
+        for (const UnlockProcessorClass::Trigger& trigger : emote.triggers) {
+            out.beginGroup("trigger");
+            for (const auto& [tag, count] : trigger) {
+                out.field(FieldWriter::quote(tag).c_str(), count);
+            }
+            out.endGroup();
+        }
+        out.endGroup();
+    }
+    out.endGroup();
+    out.beginGroup("tagEvents");
+    for (const UnlockProcessorClass::TagEvent& event : unlock.tagEvents) {
+        out.beginGroup("event");
+        out.field("tags", event.tags);
+        out.field("splat", event.splat);
+        out.field("points", event.points);
+        out.endGroup();
+    }
+    out.endGroup();
+    out.beginGroup("lengthPopSounds");
+    for (const auto& [length, sound] : unlock.lengthPopSounds) {
+        out.field(std::to_string(length).c_str(), sound);
+    }
+    out.endGroup();
+    std::string bonuses;
+    for (const int bonus : unlock.endpointBonuses) {
+        bonuses += (bonuses.empty() ? "" : ", ") + std::to_string(bonus);
+    }
+    out.field("endpointBonuses", bonuses);
+}
+
 } // namespace
 
+const RecordTable<PotClass>& PotClass::fields() {
+    using R = PotClass;
+    static const RecordTable<R> table{
+        field<&R::sourcePool>("sourcepoolid", "sourcePool", "__default"),
+        field<&R::initialCellClass>("initialcellclass", "initialCellClass", "normal"),
+        field<&R::initialPathClass>("initialpathclass", "initialPathClass", "normal"),
+        field<&R::initialPathId>("initialpathid", "initialPathId", "default"),
+        field<&R::spawningPool>("spawningpoolid", "spawningPool"),
+        // A side pot also when it names one.
+        field<&R::sidePotPathId>("sidepotpathid", "sidePotPathId"),
+        field<&R::sidePot>("sidepot", "sidePot"),
+        field<&R::overlayImage>("overlayimg", "overlayImage"),
+        field<&R::stayEmpty>("stayempty", "stayEmpty"),
+        field<&R::solid>("solid", "solid"),
+        field<&R::tooltipDelay>("tooltipdelay", "tooltipDelay"),
+        field<&R::tooltip>("tooltip", "tooltip"),
+        // None for a pot that stays empty, a side pot or a solid one.
+        field<&R::spawnTags>("spawntags", "spawnTags", "__default").replaces(),
+    };
+    return table;
+}
+
 void PotClass::read(const engine::Params& attributes) {
-    sourcePool = attributes.getString("sourcepoolid", "__default");
-    spawningPool = attributes.getString("spawningpoolid", "");
-    sidePotPathId = attributes.getString("sidepotpathid", "");
-    sidePot = attributes.getBool("sidepot", false);
-    overlayImage = attributes.getString("overlayimg", "");
-    stayEmpty = attributes.getBool("stayempty", false);
+    fields().reset(*this);
+    fields().read(*this, attributes, {"POT"});
     sidePot = sidePot || !sidePotPathId.empty();
-    solid = attributes.getBool("solid", false);
-    initialCellClass = attributes.getString("initialcellclass", "normal");
-    initialPathClass = attributes.getString("initialpathclass", "normal");
-    initialPathId = attributes.getString("initialpathid", "default");
-    spawnTags.clear();
-    splitList(true, spawnTags, attributes.getString("spawntags", "__default"));
-    tooltipDelay = attributes.getFloat("tooltipdelay", 0.0f);
-    tooltip = attributes.getString("tooltip", "");
     if (stayEmpty || sidePot || solid) {
         spawnTags.clear();
     }
@@ -68,22 +156,6 @@ PotClass::Kind PotClass::getKind() const {
         return Kind::Normal;
     }
     return overlayImage.empty() && spawningPool.empty() ? Kind::Hole : Kind::Dead;
-}
-
-void PotClass::writeFields(FieldWriter& out) const {
-    out.field("sourcePool", sourcePool);
-    out.field("initialCellClass", initialCellClass);
-    out.field("initialPathClass", initialPathClass);
-    out.field("initialPathId", initialPathId);
-    out.field("spawningPool", spawningPool);
-    out.field("sidePotPathId", sidePotPathId);
-    out.field("sidePot", sidePot);
-    out.field("overlayImage", overlayImage);
-    out.field("stayEmpty", stayEmpty);
-    out.field("solid", solid);
-    out.field("tooltipDelay", tooltipDelay);
-    out.field("tooltip", tooltip);
-    out.field("spawnTags", spawnTags);
 }
 
 std::map<std::pair<int, int>, const PotClass*> GameboardClass::placePots() const {
@@ -105,54 +177,53 @@ std::map<std::pair<int, int>, const PotClass*> GameboardClass::placePots() const
     return places;
 }
 
-void GameboardClass::writeFields(FieldWriter& out) const {
-    out.field("potSize", potSize);
-    writeNames(out, "spawningPools", spawningPools);
-    writeNames(out, "pathIdPools", pathIdPools);
-    out.beginGroup("layout");
-    for (const auto& entry : layout) {
-        out.beginGroup(entry->single ? "pot" : "vspan");
-        out.field("position", entry->position);
-        if (entry->single) {
-            entry->pot.writeFields(out);
-        } else {
-            out.field("className", entry->className);
-        }
-        out.endGroup();
-    }
-    out.endGroup();
-    out.beginGroup("spanClasses");
-    for (const auto& [spanName, span] : spanClasses) {
-        out.beginGroup(FieldWriter::quote(spanName));
-        for (const PotClass& pot : span->pots) {
-            out.beginGroup("pot");
-            pot.writeFields(out);
-            out.endGroup();
-        }
-        out.endGroup();
-    }
-    out.endGroup();
-    out.field("offset", offset);
+const RecordTable<GameboardClass>& GameboardClass::fields() {
+    using R = GameboardClass;
+    static const RecordTable<R> table{
+        // From the "potprops" element.
+        listed<&R::potSize>("potSize"),
+        custom<&writeSpawningPools>(),
+        custom<&writePathIdPools>(),
+        custom<&writeLayout>(),
+        custom<&writeSpanClasses>(),
+        field<&R::offset>("offset", "offset"),
+        // The board whose record this one starts as a copy of.
+        known("baseboard"),
+    };
+    return table;
 }
 
-void PathClass::writeFields(FieldWriter& out) const {
-    out.field("type", type);
-    out.field("pathImageClass", pathImageClass);
-    writeParams(out, "params", params);
-    out.field("constEnergizeRank", constEnergizeRank);
+const RecordTable<PathClass>& PathClass::fields() {
+    using R = PathClass;
+    static const RecordTable<R> table{
+        field<&R::type>("type", "type"),
+        field<&R::pathImageClass>("pathimageclass", "pathImageClass"),
+        // Every attribute of the element over the base's.
+        listed<&R::params>("params"),
+        field<&R::constEnergizeRank>("constenergizerank", "constEnergizeRank"),
+        known("baseclass"),
+        // Read by the game from the kept attributes.
+        known("energizingpathimageclass"),
+    };
+    return table;
 }
 
-void PathImageClass::writeFields(FieldWriter& out) const {
-    out.field("overlayPriority", overlayPriority);
-    out.field("energizeColour", energizeColour);
-    writeParams(out, "params", params);
-    writeSides(out, "endpointFx", endpointFx);
-    writeSides(out, "endpointImages", endpointImages);
-    writeSides(out, "connectionImages", connectionImages);
-    out.field("compatibleWith", compatibleWith);
-    out.field("popFx", popFx);
-    out.field("clashFx", clashFx);
-    out.field("energizeRank", energizeRank);
+const RecordTable<PathImageClass>& PathImageClass::fields() {
+    using R = PathImageClass;
+    static const RecordTable<R> table{
+        field<&R::overlayPriority>("overlaypriority", "overlayPriority"),
+        field<&R::energizeColour>("energizecolour", "energizeColour"),
+        // Every attribute of the element over the base's, and the images and effects by side.
+        listed<&R::params>("params"),
+        custom<&writeImageSides>(),
+        field<&R::compatibleWith>("compatiblewith", "compatibleWith"),
+        field<&R::popFx>("popfx", "popFx"),
+        field<&R::clashFx>("clashfx", "clashFx"),
+        // Read as a number and cut towards zero.
+        field<&R::energizeRank>("energizerank", "energizeRank").readByCode(),
+        known("baseclass"),
+    };
+    return table;
 }
 
 bool PathImageClass::isCompatibleWith(const PathImageClass& other) const {
@@ -176,66 +247,44 @@ std::string UnlockProcessorClass::getPopSound(int length) const {
     return above == lengthPopSounds.begin() ? above->second : std::prev(above)->second;
 }
 
-void UnlockProcessorClass::writeFields(FieldWriter& out) const {
-    out.field("loopCompleteGraceTime", loopCompleteGraceTime);
-    out.beginGroup("sparkles");
-    for (const auto& [sparkle, cumulativeWeight] : sparkles) {
-        out.beginGroup("sparkle");
-        out.field("cumulativeWeight", cumulativeWeight);
-        out.field("img", sparkle->img);
-        out.field("fx", sparkle->fx);
-        writeRange(out, "delay", sparkle->delay);
-        writeRange(out, "speed", sparkle->speed);
-        writeRange(out, "accel", sparkle->accel);
-        writeRange(out, "accelDelay", sparkle->accelDelay);
-        writeRange(out, "maxSpeed", sparkle->maxSpeed);
-        out.field("fireSound", sparkle->fireSound);
-        out.endGroup();
-    }
-    out.endGroup();
-    out.field("sparkleTotalWeight", sparkleTotalWeight);
-    out.field("preRewardDelay", preRewardDelay);
-    out.field("previewSounds", previewSounds);
-    out.field("pathLockedInSounds", pathLockedInSounds);
-    out.field("rewardSounds", rewardSounds);
-    out.field("pathGameStats", pathGameStats);
-    writeRange(out, "rewardDelayRange", rewardDelayRange);
-    out.field("tallySplat", tallySplat);
-    out.field("pathEndScoreEvent", pathEndScoreEvent);
-    out.beginGroup("comboEmotes");
-    for (const ComboEmote& emote : comboEmotes) {
-        out.beginGroup("emote");
-        out.field("gameStats", emote.gameStats);
-        out.field("midasEvent", emote.midasEvent);
-        for (const Trigger& trigger : emote.triggers) {
-            out.beginGroup("trigger");
-            for (const auto& [tag, count] : trigger) {
-                out.field(FieldWriter::quote(tag).c_str(), count);
-            }
-            out.endGroup();
-        }
-        out.endGroup();
-    }
-    out.endGroup();
-    out.beginGroup("tagEvents");
-    for (const TagEvent& event : tagEvents) {
-        out.beginGroup("event");
-        out.field("tags", event.tags);
-        out.field("splat", event.splat);
-        out.field("points", event.points);
-        out.endGroup();
-    }
-    out.endGroup();
-    out.beginGroup("lengthPopSounds");
-    for (const auto& [length, sound] : lengthPopSounds) {
-        out.field(std::to_string(length).c_str(), sound);
-    }
-    out.endGroup();
-    std::string bonuses;
-    for (const int bonus : endpointBonuses) {
-        bonuses += (bonuses.empty() ? "" : ", ") + std::to_string(bonus);
-    }
-    out.field("endpointBonuses", bonuses);
+const RecordTable<UnlockProcessorClass::SparkleDesc>& UnlockProcessorClass::SparkleDesc::fields() {
+    using R = UnlockProcessorClass::SparkleDesc;
+    static const RecordTable<R> table{
+        field<&R::img>("img", "img"),
+        field<&R::fx>("fx", "fx"),
+        field<&R::delay>("delay", "delay", 0.0f, 0.3f).listedAsPair(),
+        field<&R::speed>("speed", "speed", 100.0f, 100.0f).listedAsPair(),
+        field<&R::accel>("accel", "accel").listedAsPair(),
+        field<&R::accelDelay>("acceldelay", "accelDelay").listedAsPair(),
+        field<&R::maxSpeed>("maxspeed", "maxSpeed", 100.0f, 100.0f).follows("speed").listedAsPair(),
+        field<&R::fireSound>("firesound", "fireSound"),
+        // Not above 0 drops the sparkle.
+        known("weight"),
+    };
+    return table;
+}
+
+const RecordTable<UnlockProcessorClass>& UnlockProcessorClass::fields() {
+    using R = UnlockProcessorClass;
+    static const RecordTable<R> table{
+        field<&R::loopCompleteGraceTime>("loopcompletegracetime", "loopCompleteGraceTime", 0.5f),
+        custom<&writeSparkles>(),
+        listed<&R::sparkleTotalWeight>("sparkleTotalWeight"),
+        field<&R::preRewardDelay>("prerewarddelay", "preRewardDelay", 5.0f),
+        // Added to the base's.
+        field<&R::previewSounds>("previewsounds", "previewSounds"),
+        field<&R::pathLockedInSounds>("pathlockedinsounds", "pathLockedInSounds"),
+        field<&R::rewardSounds>("rewardsounds", "rewardSounds"),
+        // Replaces the base's unless "clearstats" is false.
+        field<&R::pathGameStats>("pathgamestats", "pathGameStats").readByCode(),
+        known("clearstats"),
+        field<&R::rewardDelayRange>("rewarddelayrange", "rewardDelayRange", 0.5f, 0.9f).listedAsPair(),
+        field<&R::tallySplat>("tallysplat", "tallySplat"),
+        field<&R::pathEndScoreEvent>("pathendscoreevent", "pathEndScoreEvent"),
+        custom<&writeUnlockParts>(),
+        known("baseclass"),
+    };
+    return table;
 }
 
 void countNames(std::map<std::string, int>& counts, const std::set<std::string>& names) {

@@ -23,26 +23,28 @@ class PotClass : public engine::Object, public IBaseDataItem, public IRecordFiel
 public:
     enum class Kind { Hole, Side, Normal, Dead };
 
-    std::string sourcePool = "__default";
-    std::string initialCellClass = "normal";
-    std::string initialPathClass = "normal";
-    std::string initialPathId = "default";
+    PotClass() { fields().reset(*this); }
+    static const RecordTable<PotClass>& fields();
+    std::string sourcePool;
+    std::string initialCellClass;
+    std::string initialPathClass;
+    std::string initialPathId;
     std::string spawningPool;
     std::string sidePotPathId;
-    bool sidePot = false;
+    bool sidePot;
     std::string overlayImage;
-    bool stayEmpty = false;
-    bool solid = false;
-    float tooltipDelay = 0.0f;
+    bool stayEmpty;
+    bool solid;
+    float tooltipDelay;
     std::string tooltip;
-    std::set<std::string> spawnTags{"__default"};
+    std::set<std::string> spawnTags;
 
     // Every attribute with its fixed default, never a current or inherited value.
     void read(const engine::Params& attributes);
     // The kind of pot the pot factory makes: a side pot, else a normal pot unless it stays empty,
     // else a dead pot when it shows an image or spawns, else no pot at all.
     Kind getKind() const;
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 // One named column of pot descriptions.
@@ -68,6 +70,7 @@ public:
 // "board": a hexagonal grid of pots, column x and row y, odd columns half a pot lower.
 class GameboardClass : public DataClassRecord {
 public:
+    static const RecordTable<GameboardClass>& fields();
     engine::Vector2<int> potSize{48, 56};
     std::map<std::string, std::string> spawningPools;
     std::map<std::string, std::string> pathIdPools;
@@ -79,25 +82,29 @@ public:
     // spans stacked downward from their position, later entries over earlier ones. Span classes are
     // looked up in this record; a span naming none places nothing.
     std::map<std::pair<int, int>, const PotClass*> placePots() const;
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 // "pathclass": which path object a cell gets and which image class draws it.
 class PathClass : public DataClassRecord {
 public:
+    PathClass() { fields().reset(*this); }
+    static const RecordTable<PathClass>& fields();
     std::string type;
     std::string pathImageClass;
     // Every attribute of the element over the base's.
     engine::Params params;
-    int constEnergizeRank = 0;
+    int constEnergizeRank;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 // "pathimageclass": the images and effects of a path by side.
 class PathImageClass : public DataClassRecord {
 public:
-    float overlayPriority = 0.0f;
+    PathImageClass() { fields().reset(*this); }
+    static const RecordTable<PathImageClass>& fields();
+    float overlayPriority;
     std::string energizeColour;
     engine::Params params;
     std::map<Direction, std::string> endpointFx;
@@ -106,25 +113,29 @@ public:
     std::set<std::string> compatibleWith;
     std::string popFx;
     std::string clashFx;
-    int energizeRank = 0;
+    int energizeRank;
 
     // The same class, or either lists the other's name.
     bool isCompatibleWith(const PathImageClass& other) const;
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 // "unlockprocessor": timings, sounds, sparkles, comments and bonuses of unlocking completed paths.
 class UnlockProcessorClass : public DataClassRecord {
 public:
+    UnlockProcessorClass() { fields().reset(*this); }
+    static const RecordTable<UnlockProcessorClass>& fields();
     class SparkleDesc : public engine::Object {
     public:
+        SparkleDesc() { fields().reset(*this); }
+        static const RecordTable<SparkleDesc>& fields();
         std::string img;
         std::string fx;
-        engine::RandomRange delay{0.0f, 0.3f};
-        engine::RandomRange speed{100.0f, 100.0f};
-        engine::RandomRange accel{0.0f, 0.0f};
-        engine::RandomRange accelDelay{0.0f, 0.0f};
-        engine::RandomRange maxSpeed{100.0f, 100.0f};
+        engine::RandomRange delay;
+        engine::RandomRange speed;
+        engine::RandomRange accel;
+        engine::RandomRange accelDelay;
+        engine::RandomRange maxSpeed;
         std::string fireSound;
     };
     struct WeightedSparkle {
@@ -144,15 +155,15 @@ public:
         int points = 0;
     };
 
-    float loopCompleteGraceTime = 0.5f;
+    float loopCompleteGraceTime;
     std::vector<WeightedSparkle> sparkles;
     float sparkleTotalWeight = 0.0f;
-    float preRewardDelay = 5.0f;
+    float preRewardDelay;
     std::set<std::string> previewSounds;
     std::set<std::string> pathLockedInSounds;
     std::set<std::string> rewardSounds;
     std::set<std::string> pathGameStats;
-    engine::RandomRange rewardDelayRange{0.5f, 0.9f};
+    engine::RandomRange rewardDelayRange;
     std::string tallySplat;
     std::string pathEndScoreEvent;
     std::vector<ComboEmote> comboEmotes;
@@ -164,7 +175,7 @@ public:
     int getEndpointBonus(int heads) const;
     // The pop sound of a path that long: the greatest length not above it, else the smallest, else "pop".
     std::string getPopSound(int length) const;
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 // Adds 1 to counts[name] for every name.

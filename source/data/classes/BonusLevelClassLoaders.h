@@ -7,14 +7,11 @@
 // "bonuslevel", at the top level of a file or inside a "chapter"
 class BonusLevelClassLoader : public DataItemLoader<BonusLevelClass> {
 public:
-    // Clicked thingies are counted up to 99, so no level can ask for more.
-    static constexpr int kMaxThingiesNeeded = 99;
-
     explicit BonusLevelClassLoader(DataSet* target);
     static AbstractDataItemLoader* create(DataSet* target);
 
-    // Reset values, "baseclass" (a base that is not found is reported by the look-up), then every
-    // attribute over the current values; the two sound lists add to the inherited sets.
+    // "baseclass" (a base that is not found is reported by the look-up), then the table's attributes
+    // over the current values; the two sound lists add to the inherited sets.
     void readItemAttributes(const engine::Params& attributes) override;
 
 private:

@@ -1,98 +1,141 @@
-// The field listings of the bonus-level records.
+// The tables of the bonus-level records.
 #include "data/classes/BonusLevelClasses.h"
 
-void BonusLevelClass::writeFields(FieldWriter& out) const {
-    out.field("levelLayout", levelLayout);
-    out.field("titleText1", titleText1);
-    out.field("titleText2", titleText2);
-    out.field("levelIntro", levelIntro);
-    out.field("buildingTier", buildingTier);
-    out.field("thingySequence", thingySequence);
-    out.field("music", music);
-    out.field("thingiesNeeded", thingiesNeeded);
-    out.field("readySetGoTime", readySetGoTime);
-    out.field("readyAttach", readyAttach);
-    out.field("setAttach", setAttach);
-    out.field("goAttach", goAttach);
-    out.field("statusTime", statusTime);
-    out.field("perfectSound", perfectSound);
-    out.field("congratsAttach", congratsAttach);
-    out.field("failSound", failSound);
-    out.field("failAttach", failAttach);
-    out.field("failOutro", failOutro);
-    out.field("succeedOutro", succeedOutro);
-    out.field("titleTextAttach1", titleTextAttach1);
-    out.field("titleTextAttach2", titleTextAttach2);
-    out.field("titleImage", titleImage);
-    out.field("titleImageAttach", titleImageAttach);
-    out.field("potAttach", potAttach);
-    out.field("clickedTextAttach", clickedTextAttach);
-    out.field("sequenceTimeMult", sequenceTimeMult);
-    out.field("potEffect", potEffect);
-    out.field("nastyPotEffect", nastyPotEffect);
-    out.field("thingyImage", thingyImage);
-    out.field("goldThingyImage", goldThingyImage);
-    out.field("countEffect", countEffect);
-    out.field("thingiesLeftImageAttach", thingiesLeftImageAttach);
-    out.field("thingiesLeftGroup", thingiesLeftGroup);
-    out.field("thingiesLeftTextItem", thingiesLeftTextItem);
-    out.field("fadeTime", fadeTime);
-    out.field("presentSounds", presentSounds);
-    out.field("completeSounds", completeSounds);
-    out.field("musicDelay", musicDelay);
-    out.field("clickScoreEvent", clickScoreEvent);
-    out.field("perfectScoreEvent", perfectScoreEvent);
-    out.field("countScoreEvent", countScoreEvent);
-    out.field("countInterval", countInterval);
-    out.field("clickBounds", clickBounds);
+#include "data/RecordTable.h"
+
+#include <cstdio>
+
+namespace {
+
+void writePath(FieldWriter& out, const BonusLevelThingyEvent& event) {
+    out.field("path", event.path.get());
 }
 
-void BonusLevelThingySequenceClass::writeFields(FieldWriter& out) const {
-    out.beginGroup("thingyKinds");
-    for (const auto& [kindName, kind] : thingyKinds) {
-        out.beginGroup(FieldWriter::quote(kindName));
-        out.field("image", kind->image);
-        out.field("animation", kind->animation);
-        out.field("underEffects", kind->underEffects);
-        out.field("overEffects", kind->overEffects);
-        out.field("scoreEvents", kind->scoreEvents);
-        out.field("sound", kind->sound);
-        out.field("lifetime", kind->lifetime);
-        out.field("spinSpeed", kind->spinSpeed);
-        out.field("changeOnClick", kind->changeOnClick);
-        out.field("startOffsetX", kind->startOffsetX);
-        out.field("startOffsetY", kind->startOffsetY);
-        out.field("flips", kind->flips);
-        out.field("flipVelocity", kind->flipVelocity);
-        out.field("scaleRange", kind->scaleRange);
-        out.field("clickRadius", kind->clickRadius);
-        out.field("rotation", kind->rotation);
-        out.field("scale", kind->scale);
-        out.field("scaleX", kind->scaleX);
-        out.field("scaleY", kind->scaleY);
-        out.field("tooltipDelay", kind->tooltipDelay);
-        out.field("tooltip", kind->tooltip);
-        out.field("nasty", kind->nasty);
-        out.field("starAtOnce", kind->starAtOnce);
-        out.field("counts", kind->counts);
-        out.field("clickBounds", kind->clickBounds);
-        out.endGroup();
-    }
-    out.endGroup();
-    // The event times are the keys of the events.
+// The event times are the keys of the events.
+void writeEvents(FieldWriter& out, const BonusLevelThingySequenceClass& sequence) {
     out.beginGroup("events");
-    for (const auto& [time, due] : events) {
+    for (const auto& [time, due] : sequence.events) {
         char label[48];
         std::snprintf(label, sizeof label, "at %.9g", static_cast<double>(time));
         out.beginGroup(label);
         for (const engine::Ref<BonusLevelThingyEvent>& event : due) {
             out.beginGroup("event");
-            out.field("thingy", event->thingy);
-            out.field("path", event->path.get());
-            out.field("startItem", event->startItem);
+            BonusLevelThingyEvent::fields().write(out, *event);
             out.endGroup();
         }
         out.endGroup();
     }
     out.endGroup();
+}
+
+} // namespace
+
+const RecordTable<BonusLevelClass>& BonusLevelClass::fields() {
+    using R = BonusLevelClass;
+    static const RecordTable<R> table{
+        field<&R::levelLayout>("levellayoutfile", "levelLayout"),
+        field<&R::titleText1>("titletext1", "titleText1"),
+        field<&R::titleText2>("titletext2", "titleText2"),
+        field<&R::levelIntro>("levelintro", "levelIntro"),
+        field<&R::buildingTier>("buildingtiername", "buildingTier"),
+        field<&R::thingySequence>("bonuslevelsequence", "thingySequence"),
+        field<&R::music>("music", "music"),
+        field<&R::thingiesNeeded>("thingiesneeded", "thingiesNeeded", 30).bounds(0, kMaxThingiesNeeded),
+        field<&R::readySetGoTime>("readysetgotime", "readySetGoTime", 1.0f),
+        field<&R::readyAttach>("readyattach", "readyAttach"),
+        field<&R::setAttach>("setattach", "setAttach"),
+        field<&R::goAttach>("goattach", "goAttach"),
+        field<&R::statusTime>("statustime", "statusTime", 1.0f),
+        field<&R::perfectSound>("perfectsound", "perfectSound"),
+        field<&R::congratsAttach>("congratsattach", "congratsAttach"),
+        field<&R::failSound>("failsound", "failSound"),
+        field<&R::failAttach>("failattach", "failAttach"),
+        field<&R::failOutro>("failoutro", "failOutro"),
+        field<&R::succeedOutro>("succeedoutro", "succeedOutro"),
+        field<&R::titleTextAttach1>("titletextattach1", "titleTextAttach1"),
+        field<&R::titleTextAttach2>("titletextattach2", "titleTextAttach2"),
+        field<&R::titleImage>("titleimage", "titleImage"),
+        field<&R::titleImageAttach>("titleimageattach", "titleImageAttach"),
+        field<&R::potAttach>("potattach", "potAttach"),
+        field<&R::clickedTextAttach>("clickedtextattach", "clickedTextAttach"),
+        field<&R::sequenceTimeMult>("sequencetimemult", "sequenceTimeMult", 1.0f),
+        field<&R::potEffect>("potfx", "potEffect", "bonusFx"),
+        field<&R::nastyPotEffect>("nastypotfx", "nastyPotEffect", "bonusFx"),
+        field<&R::thingyImage>("thingyimg", "thingyImage"),
+        field<&R::goldThingyImage>("goldthingyimg", "goldThingyImage"),
+        field<&R::countEffect>("popfrompotunderfx", "countEffect"),
+        field<&R::thingiesLeftImageAttach>("thingiesleftimageattach", "thingiesLeftImageAttach"),
+        field<&R::thingiesLeftGroup>("thingiesleftgroup", "thingiesLeftGroup"),
+        field<&R::thingiesLeftTextItem>("thingieslefttextitem", "thingiesLeftTextItem"),
+        field<&R::fadeTime>("fadetime", "fadeTime", 1.0f),
+        // Added to the base's sounds.
+        field<&R::presentSounds>("levelpresentsounds", "presentSounds"),
+        field<&R::completeSounds>("levelcompletesounds", "completeSounds"),
+        field<&R::musicDelay>("musicdelay", "musicDelay"),
+        field<&R::clickScoreEvent>("clickscoreevent", "clickScoreEvent"),
+        field<&R::perfectScoreEvent>("perfectsplat", "perfectScoreEvent"),
+        field<&R::countScoreEvent>("popfrompotscoreevent", "countScoreEvent"),
+        field<&R::countInterval>("flipoutperiod", "countInterval", 0.1f),
+        field<&R::clickBounds>("clickbounds", "clickBounds"),
+        known("baseclass"),
+    };
+    return table;
+}
+
+const RecordTable<BonusLevelThingyClass>& BonusLevelThingyClass::fields() {
+    using R = BonusLevelThingyClass;
+    static const RecordTable<R> table{
+        // The key of the kind in its sequence.
+        field<&R::name>("name", nullptr),
+        field<&R::image>("img", "image"),
+        field<&R::animation>("animation", "animation"),
+        field<&R::underEffects>("underfx", "underEffects"),
+        field<&R::overEffects>("overfx", "overEffects"),
+        field<&R::scoreEvents>("scoreevents", "scoreEvents"),
+        field<&R::sound>("sound", "sound"),
+        // 0 is read as 10000.
+        field<&R::lifetime>("lifetime", "lifetime", 10.0f),
+        field<&R::spinSpeed>("rotspeed", "spinSpeed", 0.0f, 10.0f),
+        field<&R::changeOnClick>("changetoonclick", "changeOnClick"),
+        field<&R::startOffsetX>("startoffsx", "startOffsetX"),
+        field<&R::startOffsetY>("startoffsy", "startOffsetY"),
+        field<&R::flips>("parabolic", "flips"),
+        field<&R::flipVelocity>("flipvelocitymult", "flipVelocity", 200.0f, 200.0f),
+        field<&R::scaleRange>("scalerange", "scaleRange", 1.0f, 1.0f),
+        field<&R::clickRadius>("clickradius", "clickRadius"),
+        // Degrees, kept in radians.
+        field<&R::rotation>("rotdegrees", "rotation").readByCode(),
+        field<&R::scale>("scale", "scale", 1.0f),
+        field<&R::scaleX>("scalex", "scaleX", 1.0f),
+        field<&R::scaleY>("scaley", "scaleY", 1.0f),
+        field<&R::tooltipDelay>("tooltipdelay", "tooltipDelay", 0.75f),
+        field<&R::tooltip>("tooltip", "tooltip"),
+        field<&R::nasty>("nasty", "nasty"),
+        field<&R::starAtOnce>("makestarinstantly", "starAtOnce"),
+        field<&R::counts>("incitemcount", "counts", true),
+        field<&R::clickBounds>("clickbounds", "clickBounds"),
+    };
+    return table;
+}
+
+const RecordTable<BonusLevelThingyEvent>& BonusLevelThingyEvent::fields() {
+    using R = BonusLevelThingyEvent;
+    static const RecordTable<R> table{
+        field<&R::thingy>("thingy", "thingy"),
+        // The path file the thingy flies along.
+        known("spline"),
+        custom<&writePath>(),
+        field<&R::startItem>("startattach", "startItem"),
+        // Comma-separated seconds at which the event is due.
+        known("times"),
+    };
+    return table;
+}
+
+const RecordTable<BonusLevelThingySequenceClass>& BonusLevelThingySequenceClass::fields() {
+    static const RecordTable<BonusLevelThingySequenceClass> table{
+        group<&BonusLevelThingySequenceClass::thingyKinds>("thingyKinds"),
+        custom<&writeEvents>(),
+    };
+    return table;
 }

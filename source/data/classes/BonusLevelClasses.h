@@ -18,6 +18,11 @@
 // The attach fields name items of the screen built from the level layout.
 class BonusLevelClass : public DataClassRecord {
 public:
+    // Clicked thingies are counted up to 99, so no level can ask for more.
+    static constexpr int kMaxThingiesNeeded = 99;
+
+    BonusLevelClass() { fields().reset(*this); }
+    static const RecordTable<BonusLevelClass>& fields();
     std::string levelLayout;
     std::string titleText1;
     std::string titleText2;
@@ -25,12 +30,12 @@ public:
     std::string buildingTier;
     std::string thingySequence;
     std::string music;
-    int thingiesNeeded = 30;
-    float readySetGoTime = 1.0f;
+    int thingiesNeeded;
+    float readySetGoTime;
     std::string readyAttach;
     std::string setAttach;
     std::string goAttach;
-    float statusTime = 1.0f;
+    float statusTime;
     std::string perfectSound;
     std::string congratsAttach;
     std::string failSound;
@@ -44,32 +49,34 @@ public:
     std::string titleImageAttach;
     std::string potAttach;
     std::string clickedTextAttach;
-    float sequenceTimeMult = 1.0f;
-    std::string potEffect = "bonusFx";
-    std::string nastyPotEffect = "bonusFx";
+    float sequenceTimeMult;
+    std::string potEffect;
+    std::string nastyPotEffect;
     std::string thingyImage;
     std::string goldThingyImage;
     std::string countEffect;
     std::string thingiesLeftImageAttach;
     std::string thingiesLeftGroup;
     std::string thingiesLeftTextItem;
-    float fadeTime = 1.0f;
+    float fadeTime;
     std::set<std::string> presentSounds;
     std::set<std::string> completeSounds;
-    float musicDelay = 0.0f;
+    float musicDelay;
     std::string clickScoreEvent;
     std::string perfectScoreEvent;
     std::string countScoreEvent;
-    float countInterval = 0.1f;
+    float countInterval;
     // [left, right) x [top, bottom); empty lets every click through.
     engine::Rect<int> clickBounds;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 // One thingy kind of a sequence.
 class BonusLevelThingyClass : public engine::Object {
 public:
+    BonusLevelThingyClass() { fields().reset(*this); }
+    static const RecordTable<BonusLevelThingyClass>& fields();
     std::string name;
     std::string image;
     std::string animation;
@@ -78,27 +85,27 @@ public:
     std::string scoreEvents;
     std::string sound;
     // Seconds; a lifetime of exactly 0 in data means 10000.
-    float lifetime = 10.0f;
+    float lifetime;
     // Radians per second.
-    engine::RandomRange spinSpeed{0.0f, 10.0f};
+    engine::RandomRange spinSpeed;
     std::string changeOnClick;
     engine::RandomRange startOffsetX;
     engine::RandomRange startOffsetY;
-    bool flips = false;
-    engine::RandomRange flipVelocity{200.0f, 200.0f};
+    bool flips;
+    engine::RandomRange flipVelocity;
     // At the start and at the end of the thingy's life.
-    engine::RandomRange scaleRange{1.0f, 1.0f};
-    float clickRadius = 0.0f;
+    engine::RandomRange scaleRange;
+    float clickRadius;
     // Radians.
-    float rotation = 0.0f;
-    float scale = 1.0f;
-    float scaleX = 1.0f;
-    float scaleY = 1.0f;
-    float tooltipDelay = 0.75f;
+    float rotation;
+    float scale;
+    float scaleX;
+    float scaleY;
+    float tooltipDelay;
     std::string tooltip;
-    bool nasty = false;
-    bool starAtOnce = false;
-    bool counts = true;
+    bool nasty;
+    bool starAtOnce;
+    bool counts;
     // Empty: the bounds of the thingy's image.
     engine::Rect<int> clickBounds;
 };
@@ -106,6 +113,7 @@ public:
 // One spawn of a thingy, shared by all the times it is due at.
 class BonusLevelThingyEvent : public engine::Object {
 public:
+    static const RecordTable<BonusLevelThingyEvent>& fields();
     std::string thingy;
     // Moved to start at the start item; null when the element names no path file.
     engine::Ref<engine::Path> path;
@@ -115,6 +123,8 @@ public:
 // "bonuslevelsequence": the timed script of a bonus level's thingies.
 class BonusLevelThingySequenceClass : public DataClassRecord {
 public:
+    static const RecordTable<BonusLevelThingySequenceClass>& fields();
+
     // Every distinct time at which events are due, ascending.
     std::set<float> eventTimes;
     // By name as written, compared exactly.
@@ -122,5 +132,5 @@ public:
     // The events due at each time in document order, each once.
     std::map<float, std::vector<engine::Ref<BonusLevelThingyEvent>>> events;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };

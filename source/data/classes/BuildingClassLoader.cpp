@@ -1,5 +1,4 @@
 // The element grammar and readers of the building script.
-#include "data/ElementReaders.h"
 #include "data/classes/ProgressionClassLoaders.h"
 #include "engine/ErrorReport.h"
 #include "engine/Params.h"
@@ -25,19 +24,21 @@ AbstractDataItemLoader* VelmarisBuildingClassLoader::create(DataSet* target) {
 void VelmarisBuildingClassLoader::registerTagHandlers(TagTable& table) {
     using Loader = VelmarisBuildingClassLoader;
     using Tier = VelmarisBuildingTierClass;
-    table.addOpenHandler("__root", "tier", &Loader::openTier);
-    table.addOpenHandler("__root", "timepct", &Loader::openTimePct);
-    table.addOpenHandler("__root", "bonustier", &Loader::openBonusTier);
-    table.addOpenHandler("tier", "fulltier", &Loader::openPhase<&Tier::fullTier>);
-    table.addOpenHandler("tier", "predelay", &Loader::openPhase<&Tier::preDelay>);
-    table.addOpenHandler("tier", "rankcommon", &Loader::openPhase<&Tier::rankCommon>);
-    table.addOpenHandler("tier", "postdelay", &Loader::openPhase<&Tier::postDelay>);
-    table.addOpenHandler("tier", "finish", &Loader::openPhase<&Tier::finish>);
-    table.addOpenHandler("tier", "postfinish", &Loader::openPhase<&Tier::postFinish>);
-    table.addOpenHandler("tier", "rank", &Loader::openRank);
+    static const FieldTable timeAttributes{known("pct")};
+    static const FieldTable bonusTierAttributes{known("name")};
+    table.addOpenHandler("__root", "tier", &Loader::openTier, Tier::fields());
+    table.addOpenHandler("__root", "timepct", &Loader::openTimePct, timeAttributes);
+    table.addOpenHandler("__root", "bonustier", &Loader::openBonusTier, bonusTierAttributes);
+    table.addOpenHandler("tier", "fulltier", &Loader::openPhase<&Tier::fullTier>, noAttributes());
+    table.addOpenHandler("tier", "predelay", &Loader::openPhase<&Tier::preDelay>, noAttributes());
+    table.addOpenHandler("tier", "rankcommon", &Loader::openPhase<&Tier::rankCommon>, noAttributes());
+    table.addOpenHandler("tier", "postdelay", &Loader::openPhase<&Tier::postDelay>, noAttributes());
+    table.addOpenHandler("tier", "finish", &Loader::openPhase<&Tier::finish>, noAttributes());
+    table.addOpenHandler("tier", "postfinish", &Loader::openPhase<&Tier::postFinish>, noAttributes());
+    table.addOpenHandler("tier", "rank", &Loader::openRank, VelmarisBuildingTierRankClass::fields());
     for (const char* parent :
          {"__root", "timepct", "fulltier", "predelay", "rankcommon", "postdelay", "finish", "postfinish", "rank"}) {
-        table.addOpenHandler(parent, "component", &Loader::openComponent);
+        table.addOpenHandler(parent, "component", &Loader::openComponent, VelmarisBuildingComponentDesc::fields());
     }
     table.addCloseHandler("tier", &Loader::closeTier);
     table.addCloseHandlers({"fulltier", "predelay", "rankcommon", "postdelay", "finish", "postfinish"},
@@ -53,14 +54,7 @@ void VelmarisBuildingClassLoader::readItemAttributes(const engine::Params& attri
     m_tier = nullptr;
     m_rank = nullptr;
     m_currentSet = &building.ownComponents;
-    building.layout = attributes.getString("layout", "");
-    building.preRankDelay = attributes.getFloat("prerankdelay", 1.0f);
-    building.postRankDelay = attributes.getFloat("postrankdelay", 1.0f);
-    building.rankTime = attributes.getFloat("ranktime", 3.0f);
-    building.hurryMult = attributes.getFloat("hurrymult", 1000000.0f);
-    building.darkenRect = attributes.getString("darkenrect", "");
-    building.maxBonusStatues = attributes.getInt("maxbonustatues", 2);
-    splitList(true, building.completeSounds, attributes.getString("buildingcompletesounds", ""));
+    VelmarisBuildingClass::fields().read(building, attributes, {"BUILDING CLASS", &getItemName()});
     if (building.layout.empty()) {
         raiseDataError("NO LAYOUT FOR BUILDING %s", getItemName().c_str());
     }
@@ -83,9 +77,8 @@ bool VelmarisBuildingClassLoader::openTier(const engine::Params& attributes) {
     }
     m_typedItem->tiers[m_tierName] = tier;
     m_tier = tier.get();
-    tier->bonusCoins = attributes.getInt("bonuscoins", 0);
+    VelmarisBuildingTierClass::fields().read(*tier, attributes, {"BUILDING CLASS", &getItemName(), " TIER"});
     tier->coinsPerSecond = attributes.getFloat("coinspersecond", static_cast<float>(tier->bonusCoins));
-    tier->boundsComponent = attributes.getString("boundscomponent", "");
     tier->key = engine::toLowerCopy(getItemName()) + ":" + m_tierName;
     return true;
 }
@@ -109,14 +102,8 @@ bool VelmarisBuildingClassLoader::closePhase() {
 bool VelmarisBuildingClassLoader::openRank(const engine::Params& attributes) {
     const engine::Ref<VelmarisBuildingTierRankClass> rank(new VelmarisBuildingTierRankClass());
     m_rankName = attributes.getString("name", "__default");
-    rank->characterEvent = attributes.getString("midasevent", "");
-    rank->startSound = attributes.getString("startsound", "");
-    rank->scoreEvent = attributes.getString("scoreevent", "");
-    rank->meterZone = attributes.getString("meterzone", "");
-    rank->worldPoints = attributes.getInt("worldpoints", 0);
+    VelmarisBuildingTierRankClass::fields().read(*rank, attributes, {"BUILDING CLASS", &getItemName(), " RANK"});
     rank->rankTime = attributes.getFloat("ranktime", m_typedItem->rankTime);
-    splitList(true, rank->mainComponents, attributes.getString("maincomponents", ""));
-    splitList(true, rank->antiComponents, attributes.getString("anticomponents", ""));
     m_tier->ranks[m_rankName] = rank;
     m_tier->worldPoints = std::max(m_tier->worldPoints, rank->worldPoints);
     m_rank = rank.get();
@@ -154,7 +141,6 @@ bool VelmarisBuildingClassLoader::openTimePct(const engine::Params& attributes) 
 }
 
 bool VelmarisBuildingClassLoader::openComponent(const engine::Params& attributes) {
-    const std::string fadeIn = attributes.getString("fadeintime", "");
     const std::string fadeOut = attributes.getString("fadeouttime", "");
     std::string kill = attributes.getString("killtime", "__notentered");
     const bool persist = attributes.getBool("persist", false);
@@ -165,30 +151,8 @@ bool VelmarisBuildingClassLoader::openComponent(const engine::Params& attributes
     }
     const engine::Ref<VelmarisBuildingComponentDesc> component(new VelmarisBuildingComponentDesc());
     VelmarisBuildingComponentDesc& desc = *component;
-    desc.delay = parseComponentTime(attributes.getString("delaytime", ""));
-    desc.fadeInEnd = parseComponentTime(fadeIn);
+    VelmarisBuildingComponentDesc::fields().read(desc, attributes, {"BUILDING CLASS", &getItemName(), " COMPONENT"});
     desc.killTime = parseComponentTime(kill);
-    desc.fadeOutLength = parseComponentTime(fadeOut);
-    desc.persist = persist;
-    desc.componentName = attributes.getString("componentname", "");
-    desc.spawnSound = attributes.getString("spawnsound", "");
-    desc.soundTime = parseComponentTime(attributes.getString("soundtime", ""));
-    desc.timedSound = attributes.getString("timedsound", "");
-    desc.endSound = attributes.getString("endsound", "");
-    desc.spawnEffect = attributes.getString("spawnfx", "");
-    desc.timedEffect = attributes.getString("timedfx", "");
-    desc.effectTime = parseComponentTime(attributes.getString("fxtime", ""));
-    desc.endEffect = attributes.getString("endfx", "");
-    desc.composite = attributes.getBool("composite", false);
-    desc.save = attributes.getBool("save", false);
-    desc.hideWhenHurried = attributes.getBool("dontshowifhurried", false);
-    desc.hideWhenInvisible = attributes.getBool("dontshowifwasinvisible", false);
-    desc.tooltip = attributes.getString("tooltip", "");
-    desc.saveAtOpacity = attributes.getFloat("saveatalpha", -5000.0f);
-    desc.tooltipOffset = attributes.getVector2f("tooltipoffs", engine::Vector2<float>(0.0f, 0.0f));
-    desc.tooltipTime = parseComponentTime(attributes.getString("tooltiptime", ""));
-    desc.stopMusicOnShow = attributes.getBool("stopmusiconshow", false);
-    desc.killDarkenLayerWhileOpaque = attributes.getBool("killdarkenlayerwhileopaque", false);
     if (m_currentSet && !desc.componentName.empty()) {
         m_currentSet->push_back(component);
         if (!attributes.getBool("startvisible", false)) {

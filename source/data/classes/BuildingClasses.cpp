@@ -1,6 +1,7 @@
-// Component times and the field listings of the building records.
+// Component times and the tables of the building records.
 #include "data/classes/BuildingClasses.h"
 
+#include "data/RecordTable.h"
 #include "engine/Text.h"
 
 namespace {
@@ -22,8 +23,16 @@ void writeSet(FieldWriter& out, const char* name, const ComponentSet& set) {
     out.beginGroup(name);
     for (const auto& component : set) {
         out.beginGroup("component");
-        component->writeFields(out);
+        VelmarisBuildingComponentDesc::fields().write(out, *component);
         out.endGroup();
+    }
+    out.endGroup();
+}
+
+void writeTimeTiers(FieldWriter& out, const VelmarisBuildingClass& building) {
+    out.beginGroup("timeTiers");
+    for (const auto& [pct, set] : building.timeTiers) {
+        writeSet(out, engine::formatString("%.9g%%", static_cast<double>(pct)).c_str(), set);
     }
     out.endGroup();
 }
@@ -53,64 +62,102 @@ ComponentTime parseComponentTime(const std::string& text) {
     return time;
 }
 
-void VelmarisBuildingComponentDesc::writeFields(FieldWriter& out) const {
-    out.field("delay", timeText(delay));
-    out.field("fadeInEnd", timeText(fadeInEnd));
-    out.field("killTime", timeText(killTime));
-    out.field("fadeOutLength", timeText(fadeOutLength));
-    out.field("componentName", componentName);
-    out.field("spawnSound", spawnSound);
-    out.field("timedSound", timedSound);
-    out.field("soundTime", timeText(soundTime));
-    out.field("endSound", endSound);
-    out.field("spawnEffect", spawnEffect);
-    out.field("timedEffect", timedEffect);
-    out.field("effectTime", timeText(effectTime));
-    out.field("endEffect", endEffect);
-    out.field("composite", composite);
-    out.field("persist", persist);
-    out.field("hideWhenHurried", hideWhenHurried);
-    out.field("hideWhenInvisible", hideWhenInvisible);
-    out.field("save", save);
-    out.field("tooltip", tooltip);
-    out.field("tooltipOffset", tooltipOffset);
-    out.field("tooltipTime", timeText(tooltipTime));
-    out.field("stopMusicOnShow", stopMusicOnShow);
-    out.field("killDarkenLayerWhileOpaque", killDarkenLayerWhileOpaque);
-    out.field("saveAtOpacity", saveAtOpacity);
+const RecordTable<VelmarisBuildingComponentDesc>& VelmarisBuildingComponentDesc::fields() {
+    using R = VelmarisBuildingComponentDesc;
+    static const RecordTable<R> table{
+        parsed<&R::delay, &parseComponentTime, &timeText>("delaytime", "delay"),
+        parsed<&R::fadeInEnd, &parseComponentTime, &timeText>("fadeintime", "fadeInEnd"),
+        // "__forever", or by default: for ever when the component persists, else 0 after a fade-out,
+        // else the whole phase.
+        parsed<&R::killTime, &parseComponentTime, &timeText>("killtime", "killTime").readByCode(),
+        parsed<&R::fadeOutLength, &parseComponentTime, &timeText>("fadeouttime", "fadeOutLength"),
+        field<&R::componentName>("componentname", "componentName"),
+        field<&R::spawnSound>("spawnsound", "spawnSound"),
+        field<&R::timedSound>("timedsound", "timedSound"),
+        parsed<&R::soundTime, &parseComponentTime, &timeText>("soundtime", "soundTime"),
+        field<&R::endSound>("endsound", "endSound"),
+        field<&R::spawnEffect>("spawnfx", "spawnEffect"),
+        field<&R::timedEffect>("timedfx", "timedEffect"),
+        parsed<&R::effectTime, &parseComponentTime, &timeText>("fxtime", "effectTime"),
+        field<&R::endEffect>("endfx", "endEffect"),
+        field<&R::composite>("composite", "composite"),
+        field<&R::persist>("persist", "persist"),
+        field<&R::hideWhenHurried>("dontshowifhurried", "hideWhenHurried"),
+        field<&R::hideWhenInvisible>("dontshowifwasinvisible", "hideWhenInvisible"),
+        field<&R::save>("save", "save"),
+        field<&R::tooltip>("tooltip", "tooltip"),
+        field<&R::tooltipOffset>("tooltipoffs", "tooltipOffset"),
+        parsed<&R::tooltipTime, &parseComponentTime, &timeText>("tooltiptime", "tooltipTime"),
+        field<&R::stopMusicOnShow>("stopmusiconshow", "stopMusicOnShow"),
+        field<&R::killDarkenLayerWhileOpaque>("killdarkenlayerwhileopaque", "killDarkenLayerWhileOpaque"),
+        field<&R::saveAtOpacity>("saveatalpha", "saveAtOpacity", -5000.0f),
+        // Without it the component is hidden when the building screen is built.
+        known("startvisible"),
+    };
+    return table;
 }
 
-void VelmarisBuildingTierRankClass::writeFields(FieldWriter& out) const {
-    out.field("startSound", startSound);
-    out.field("characterEvent", characterEvent);
-    out.field("rankTime", rankTime);
-    out.field("scoreEvent", scoreEvent);
-    out.field("meterZone", meterZone);
-    out.field("worldPoints", worldPoints);
-    out.field("mainComponents", mainComponents);
-    out.field("antiComponents", antiComponents);
-    writeSet(out, "components", components);
+const RecordTable<VelmarisBuildingTierRankClass>& VelmarisBuildingTierRankClass::fields() {
+    using R = VelmarisBuildingTierRankClass;
+    static const RecordTable<R> table{
+        // As written; "__default" when absent.
+        known("name"),
+        field<&R::startSound>("startsound", "startSound"),
+        field<&R::characterEvent>("midasevent", "characterEvent"),
+        // By default the building's rank time.
+        field<&R::rankTime>("ranktime", "rankTime", 3.0f).readByCode(),
+        field<&R::scoreEvent>("scoreevent", "scoreEvent"),
+        field<&R::meterZone>("meterzone", "meterZone"),
+        field<&R::worldPoints>("worldpoints", "worldPoints"),
+        field<&R::mainComponents>("maincomponents", "mainComponents"),
+        field<&R::antiComponents>("anticomponents", "antiComponents"),
+        group<&R::components>("components", "component"),
+    };
+    return table;
 }
 
-void VelmarisBuildingTierClass::writeFields(FieldWriter& out) const {
-    writeSet(out, "fullTier", fullTier);
-    writeSet(out, "preDelay", preDelay);
-    writeSet(out, "rankCommon", rankCommon);
-    writeSet(out, "postDelay", postDelay);
-    writeSet(out, "finish", finish);
-    writeSet(out, "postFinish", postFinish);
-    out.field("bonusCoins", bonusCoins);
-    out.field("coinsPerSecond", coinsPerSecond);
-    out.field("boundsComponent", boundsComponent);
-    out.field("key", key);
-    out.field("worldPoints", worldPoints);
-    out.beginGroup("ranks");
-    for (const auto& [name, rank] : ranks) {
-        out.beginGroup(FieldWriter::quote(name));
-        rank->writeFields(out);
-        out.endGroup();
-    }
-    out.endGroup();
+const RecordTable<VelmarisBuildingTierClass>& VelmarisBuildingTierClass::fields() {
+    using R = VelmarisBuildingTierClass;
+    static const RecordTable<R> table{
+        // Required, lower-cased.
+        known("name"),
+        group<&R::fullTier>("fullTier", "component"),
+        group<&R::preDelay>("preDelay", "component"),
+        group<&R::rankCommon>("rankCommon", "component"),
+        group<&R::postDelay>("postDelay", "component"),
+        group<&R::finish>("finish", "component"),
+        group<&R::postFinish>("postFinish", "component"),
+        field<&R::bonusCoins>("bonuscoins", "bonusCoins"),
+        // By default the bonus coins.
+        field<&R::coinsPerSecond>("coinspersecond", "coinsPerSecond").readByCode(),
+        field<&R::boundsComponent>("boundscomponent", "boundsComponent"),
+        listed<&R::key>("key"),
+        listed<&R::worldPoints>("worldPoints"),
+        group<&R::ranks>("ranks"),
+    };
+    return table;
+}
+
+const RecordTable<VelmarisBuildingClass>& VelmarisBuildingClass::fields() {
+    using R = VelmarisBuildingClass;
+    static const RecordTable<R> table{
+        // Required.
+        field<&R::layout>("layout", "layout"),
+        field<&R::preRankDelay>("prerankdelay", "preRankDelay", 1.0f),
+        field<&R::postRankDelay>("postrankdelay", "postRankDelay", 1.0f),
+        field<&R::rankTime>("ranktime", "rankTime", 3.0f),
+        field<&R::hurryMult>("hurrymult", "hurryMult", 1000000.0f),
+        field<&R::maxBonusStatues>("maxbonustatues", "maxBonusStatues", 2),
+        field<&R::darkenRect>("darkenrect", "darkenRect"),
+        listed<&R::bonusTierNames>("bonusTierNames"),
+        field<&R::completeSounds>("buildingcompletesounds", "completeSounds"),
+        group<&R::tiers>("tiers"),
+        listed<&R::startHiddenNames>("startHiddenNames"),
+        group<&R::ownComponents>("ownComponents", "component"),
+        custom<&writeTimeTiers>(),
+        listed<&R::totalWorldPoints>("totalWorldPoints"),
+    };
+    return table;
 }
 
 std::string VelmarisBuildingClass::remapTierName(const std::string& tierName, int levelIndex) const {
@@ -119,31 +166,4 @@ std::string VelmarisBuildingClass::remapTierName(const std::string& tierName, in
     }
     const int statue = ((levelIndex % maxBonusStatues) + maxBonusStatues) % maxBonusStatues;
     return tierName + "_" + std::to_string(statue);
-}
-
-void VelmarisBuildingClass::writeFields(FieldWriter& out) const {
-    out.field("layout", layout);
-    out.field("preRankDelay", preRankDelay);
-    out.field("postRankDelay", postRankDelay);
-    out.field("rankTime", rankTime);
-    out.field("hurryMult", hurryMult);
-    out.field("maxBonusStatues", maxBonusStatues);
-    out.field("darkenRect", darkenRect);
-    out.field("bonusTierNames", bonusTierNames);
-    out.field("completeSounds", completeSounds);
-    out.beginGroup("tiers");
-    for (const auto& [name, tier] : tiers) {
-        out.beginGroup(FieldWriter::quote(name));
-        tier->writeFields(out);
-        out.endGroup();
-    }
-    out.endGroup();
-    out.field("startHiddenNames", startHiddenNames);
-    writeSet(out, "ownComponents", ownComponents);
-    out.beginGroup("timeTiers");
-    for (const auto& [pct, set] : timeTiers) {
-        writeSet(out, engine::formatString("%.9g%%", static_cast<double>(pct)).c_str(), set);
-    }
-    out.endGroup();
-    out.field("totalWorldPoints", totalWorldPoints);
 }

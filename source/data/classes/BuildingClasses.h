@@ -33,6 +33,8 @@ ComponentTime parseComponentTime(const std::string& text);
 // with it.
 class VelmarisBuildingComponentDesc : public engine::Object, public IRecordFields {
 public:
+    VelmarisBuildingComponentDesc() { fields().reset(*this); }
+    static const RecordTable<VelmarisBuildingComponentDesc>& fields();
     ComponentTime delay;
     ComponentTime fadeInEnd;
     ComponentTime killTime;
@@ -46,20 +48,20 @@ public:
     std::string timedEffect;
     ComponentTime effectTime;
     std::string endEffect;
-    bool composite = false;
-    bool persist = false;
-    bool hideWhenHurried = false;
-    bool hideWhenInvisible = false;
-    bool save = false;
+    bool composite;
+    bool persist;
+    bool hideWhenHurried;
+    bool hideWhenInvisible;
+    bool save;
     std::string tooltip;
-    engine::Vector2<float> tooltipOffset{0.0f, 0.0f};
+    engine::Vector2<float> tooltipOffset;
     ComponentTime tooltipTime;
-    bool stopMusicOnShow = false;
-    bool killDarkenLayerWhileOpaque = false;
+    bool stopMusicOnShow;
+    bool killDarkenLayerWhileOpaque;
     // Above -5000: the opacity at which the component is recorded in the building's saved state.
-    float saveAtOpacity = -5000.0f;
+    float saveAtOpacity;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 // The descriptions started together with one phase length, in document order.
@@ -68,31 +70,35 @@ using ComponentSet = std::vector<engine::Ref<VelmarisBuildingComponentDesc>>;
 // One rank a tier can be built to ("copper" and others).
 class VelmarisBuildingTierRankClass : public engine::Object, public IRecordFields {
 public:
+    VelmarisBuildingTierRankClass() { fields().reset(*this); }
+    static const RecordTable<VelmarisBuildingTierRankClass>& fields();
     std::string startSound;
     std::string characterEvent;
-    float rankTime = 3.0f;
+    float rankTime;
     std::string scoreEvent;
     std::string meterZone;
-    int worldPoints = 0;
+    int worldPoints;
     // Lower case; each names a component of this rank's own set.
     std::set<std::string> mainComponents;
     std::set<std::string> antiComponents;
     ComponentSet components;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 // One build step with its six timed phases and its ranks.
 class VelmarisBuildingTierClass : public engine::Object, public IRecordFields {
 public:
+    VelmarisBuildingTierClass() { fields().reset(*this); }
+    static const RecordTable<VelmarisBuildingTierClass>& fields();
     ComponentSet fullTier;
     ComponentSet preDelay;
     ComponentSet rankCommon;
     ComponentSet postDelay;
     ComponentSet finish;
     ComponentSet postFinish;
-    int bonusCoins = 0;
-    float coinsPerSecond = 0.0f;
+    int bonusCoins;
+    float coinsPerSecond;
     std::string boundsComponent;
     // Building name ":" tier name, both lower case.
     std::string key;
@@ -101,19 +107,22 @@ public:
     // Rank name as written -> rank.
     std::map<std::string, engine::Ref<VelmarisBuildingTierRankClass>> ranks;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 // "buildingscript": the building a chapter rebuilds level by level.
 class VelmarisBuildingClass : public DataClassRecord {
 public:
+    VelmarisBuildingClass() { fields().reset(*this); }
+    static const RecordTable<VelmarisBuildingClass>& fields();
+
     // "__chapter" stands for the chapter's building layout.
     std::string layout;
-    float preRankDelay = 1.0f;
-    float postRankDelay = 1.0f;
-    float rankTime = 3.0f;
-    float hurryMult = 1000000.0f;
-    int maxBonusStatues = 2;
+    float preRankDelay;
+    float postRankDelay;
+    float rankTime;
+    float hurryMult;
+    int maxBonusStatues;
     std::string darkenRect;
     std::set<std::string> bonusTierNames;
     std::set<std::string> completeSounds;
@@ -130,5 +139,5 @@ public:
     // A bonus tier's statue tier for the chapter's level index: name "_" and the index modulo the
     // statue count, in decimal so that any count gives distinct names. Other names stay as they are.
     std::string remapTierName(const std::string& tierName, int levelIndex) const;
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };

@@ -33,6 +33,7 @@ struct WeightedItemList {
 
 // The energize entry of one colour: what a cell of that energy colour shows and gives when it pops.
 struct CellEffectEntry {
+    static const RecordTable<CellEffectEntry>& fields();
     std::set<std::string> explodeFx;
     std::string reward;
     std::string extraReward;
@@ -44,8 +45,10 @@ struct CellEffectEntry {
 // One sound of an event: the theme sound, its volume and a pitch range drawn anew each time it plays.
 class CellSoundEvent : public engine::Object {
 public:
-    engine::RandomRange pitch{1.0f, 1.0f};
-    float volume = 1.0f;
+    CellSoundEvent() { fields().reset(*this); }
+    static const RecordTable<CellSoundEvent>& fields();
+    engine::RandomRange pitch;
+    float volume;
     std::string sound;
 };
 
@@ -53,31 +56,37 @@ class CellClass : public DataClassRecord {
 public:
     using WeightedItem = CellWeightedItem;
 
+    CellClass() { fields().reset(*this); }
+    static const RecordTable<CellClass>& fields();
+    // The attributes of an "energizeparms" element: the entry's own and every key the game reads from the
+    // class's or a colour's attributes.
+    static const FieldTable& energizeAttributes();
+
     std::string type;
-    float fastRotateSpeed = 4.0f * kPi;
-    float rotateSpeed = 2.0f * kPi;
-    bool canHostPaths = false;
-    bool pathVisible = true;
-    std::string explicitPathId = "invalid";
-    std::string explicitPathClass = "normal";
-    bool indestructable = false;
-    bool noRotate = false;
-    int endpointRank = 0;
+    float fastRotateSpeed;
+    float rotateSpeed;
+    bool canHostPaths;
+    bool pathVisible;
+    std::string explicitPathId;
+    std::string explicitPathClass;
+    bool indestructable;
+    bool noRotate;
+    int endpointRank;
     std::string cloneSpawn;
-    bool scaleUnderPathOnMouseOver = true;
-    bool scaleOverPathOnMouseOver = true;
-    engine::RandomRange timeBombTimeRange{0.1f, 0.1f};
-    std::string explodeFx = "regCellPop";
-    std::string unlockProcessor = "default";
-    std::string previewPathImageClass = "preview";
-    std::string sparklePathImageClass = "sparkle";
+    bool scaleUnderPathOnMouseOver;
+    bool scaleOverPathOnMouseOver;
+    engine::RandomRange timeBombTimeRange;
+    std::string explodeFx;
+    std::string unlockProcessor;
+    std::string previewPathImageClass;
+    std::string sparklePathImageClass;
     std::set<std::string> gameStats;
-    bool cellSwitchAllowed = false;
-    bool advancesPathMeter = true;
-    bool limitPathIds = true;
-    bool notifyMouseCursorMgr = true;
-    bool countInPathLength = true;
-    bool canMedusaZap = true;
+    bool cellSwitchAllowed;
+    bool advancesPathMeter;
+    bool limitPathIds;
+    bool notifyMouseCursorMgr;
+    bool countInPathLength;
+    bool canMedusaZap;
     engine::Params classAttributes;
     WeightedItemList randomItems;
     CellLayerOrder layerOrder;
@@ -89,13 +98,13 @@ public:
     std::string midasSpawnEvent;
     std::string midasPopEvent;
     std::string tooltip;
-    bool canFall = true;
-    std::string switchFx = "bonusFx";
-    engine::RandomRange fallStartSpeed{48.0f, 72.0f};
-    engine::RandomRange fallAccel{720.0f, 1080.0f};
-    bool minotaurCrushable = true;
-    engine::RandomRange lifetime{63072000.0f, 63072000.0f};
-    std::string frenzyReward = "frenzyreward";
+    bool canFall;
+    std::string switchFx;
+    engine::RandomRange fallStartSpeed;
+    engine::RandomRange fallAccel;
+    bool minotaurCrushable;
+    engine::RandomRange lifetime;
+    std::string frenzyReward;
     std::string switchToOnPop;
     std::map<std::string, CellEffectEntry> energizeMap;
 
@@ -104,7 +113,7 @@ public:
     // The energize entry of a colour; null when the class has none.
     const CellEffectEntry* findEnergizeEntry(const std::string& colour) const;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 
     static constexpr float kPi = 3.14159265f;
 };

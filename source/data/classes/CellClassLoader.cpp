@@ -16,14 +16,20 @@ AbstractDataItemLoader* CellClassLoader::create(DataSet* target) {
 }
 
 void CellClassLoader::registerTagHandlers(TagTable& table) {
-    table.addOpenHandler("__root", "layers", &CellClassLoader::onLayers);
-    table.addOpenHandler("layers", "layer", &CellClassLoader::onLayer);
-    table.addOpenHandler("randomitems", "item", &CellClassLoader::onRandomItem);
-    table.addOpenHandler("energizemap", "energizeparms", &CellClassLoader::onEnergizeParms);
-    table.addOpenHandler("energizeparms", "addrandomitems", &CellClassLoader::onAddRandomItems);
-    table.addOpenHandler("addrandomitems", "item", &CellClassLoader::onEnergizeRandomItem);
-    table.addOpenHandler("sounds", "soundevent", &CellClassLoader::onSoundEvent);
-    table.addOpenHandler("sounds", "soundloop", &CellClassLoader::onSoundLoop);
+    static const FieldTable eventNames{known("onevent playsound")};
+    static const FieldTable loopNames{known("loopname sound")};
+    static const FieldTable soundEvent{&eventNames, &CellSoundEvent::fields()};
+    static const FieldTable soundLoop{&loopNames, &CellSoundEvent::fields()};
+    table.addOpenHandler("__root", "layers", &CellClassLoader::onLayers, CellLayerReader::layersAttributes());
+    table.addOpenHandler("layers", "layer", &CellClassLoader::onLayer, CellImageLayerDesc::fields());
+    // A random item keeps every attribute of its element for the game.
+    table.addOpenHandler("randomitems", "item", &CellClassLoader::onRandomItem, TagTable::kAnyAttributes);
+    table.addOpenHandler("energizemap", "energizeparms", &CellClassLoader::onEnergizeParms,
+                         CellClass::energizeAttributes());
+    table.addOpenHandler("energizeparms", "addrandomitems", &CellClassLoader::onAddRandomItems, noAttributes());
+    table.addOpenHandler("addrandomitems", "item", &CellClassLoader::onEnergizeRandomItem, TagTable::kAnyAttributes);
+    table.addOpenHandler("sounds", "soundevent", &CellClassLoader::onSoundEvent, soundEvent);
+    table.addOpenHandler("sounds", "soundloop", &CellClassLoader::onSoundLoop, soundLoop);
     table.addContainers("__root", {"randomitems", "energizemap", "sounds"});
 }
 
@@ -42,44 +48,8 @@ void CellClassLoader::readItemAttributes(const engine::Params& attributes) {
 
 void CellClassLoader::readAttributes(const engine::Params& attributes) {
     CellClass& c = *m_typedItem;
-    c.type = attributes.getString("type", c.type);
-    c.canHostPaths = attributes.getBool("canhostpaths", c.canHostPaths);
-    c.pathVisible = attributes.getBool("pathvisible", c.pathVisible);
-    c.explicitPathId = attributes.getString("explicitpathid", c.explicitPathId);
-    c.explicitPathClass = attributes.getString("explicitpathclass", c.explicitPathClass);
-    c.indestructable = attributes.getBool("indestructable", c.indestructable);
-    c.noRotate = attributes.getBool("norotate", c.noRotate);
-    c.unlockProcessor = attributes.getString("unlockprocessor", c.unlockProcessor);
-    c.previewPathImageClass = attributes.getString("previewpathimageclass", c.previewPathImageClass);
-    c.sparklePathImageClass = attributes.getString("sparklepathimageclass", c.sparklePathImageClass);
-    c.endpointRank = attributes.getInt("endpointrank", c.endpointRank);
+    CellClass::fields().read(c, attributes, {"CELL CLASS", &getItemName()});
     c.cloneSpawn = attributes.getString("clonespawn", getItemName());
-    c.scaleUnderPathOnMouseOver = attributes.getBool("scaleunderpathonmouseover", c.scaleUnderPathOnMouseOver);
-    c.scaleOverPathOnMouseOver = attributes.getBool("scaleoverpathonmouseover", c.scaleOverPathOnMouseOver);
-    c.timeBombTimeRange = attributes.getRange("timebombtimerange", c.timeBombTimeRange);
-    c.explodeFx = attributes.getString("explodefx", c.explodeFx);
-    c.cellSwitchAllowed = attributes.getBool("cellswitchallowed", c.cellSwitchAllowed);
-    c.rotateSpeed = attributes.getFloat("rotatespeed", c.rotateSpeed);
-    c.fastRotateSpeed = attributes.getFloat("fastrotatespeed", c.fastRotateSpeed);
-    c.advancesPathMeter = attributes.getBool("advancespathmeter", c.advancesPathMeter);
-    c.midasSpawnEvent = attributes.getString("midasspawnevent", c.midasSpawnEvent);
-    c.midasPopEvent = attributes.getString("midaspopevent", c.midasPopEvent);
-    c.switchFx = attributes.getString("switchfx", c.switchFx);
-    c.tooltip = attributes.getString("tooltip", c.tooltip);
-    c.canFall = attributes.getBool("canfall", c.canFall);
-    c.fallAccel = attributes.getRange("fallaccel", c.fallAccel);
-    c.fallStartSpeed = attributes.getRange("fallstartspeed", c.fallStartSpeed);
-    c.minotaurCrushable = attributes.getBool("minotaurcrushable", c.minotaurCrushable);
-    c.lifetime = attributes.getRange("lifetime", c.lifetime);
-    c.limitPathIds = attributes.getBool("limitpathids", c.limitPathIds);
-    c.frenzyReward = attributes.getString("frenzyreward", c.frenzyReward);
-    c.notifyMouseCursorMgr = attributes.getBool("notifymousecursormgr", c.notifyMouseCursorMgr);
-    c.countInPathLength = attributes.getBool("countinpathlength", c.countInPathLength);
-    c.canMedusaZap = attributes.getBool("canmedusazap", c.canMedusaZap);
-    c.switchToOnPop = attributes.getString("switchtoonpop", c.switchToOnPop);
-    readListAttribute(c.gameStats, attributes, "gamestats", true, true);
-    splitList(true, c.pathTags, attributes.getString("pathtags", ""));
-    splitList(true, c.spawnAvoidClasses, attributes.getString("spawnavoidclasses", ""));
 }
 
 // A turn or a fall that never ends would keep the cell busy and the level waiting for ever.
@@ -144,10 +114,7 @@ bool CellClassLoader::onRandomItem(const engine::Params& attributes) {
 bool CellClassLoader::onEnergizeParms(const engine::Params& attributes) {
     m_currentColour = attributes.getString("energizecolour", "");
     CellEffectEntry entry;
-    splitList(true, entry.explodeFx, attributes.getString("explodefx", ""));
-    entry.switchToOnPop = attributes.getString("switchtoonpop", "");
-    entry.reward = attributes.getString("reward", "");
-    entry.extraReward = attributes.getString("extrareward", entry.reward);
+    CellEffectEntry::fields().read(entry, attributes, {"CELL CLASS", &getItemName(), " ENERGIZEPARMS"});
     entry.attributes = attributes;
     m_typedItem->energizeMap[m_currentColour] = std::move(entry);
     return true;
@@ -165,8 +132,7 @@ bool CellClassLoader::onEnergizeRandomItem(const engine::Params& attributes) {
 
 void CellClassLoader::storeSound(const std::string& name, const engine::Params& attributes, const std::string& sound) {
     engine::Ref<CellSoundEvent> event(new CellSoundEvent());
-    event->pitch = attributes.getRange("pitch", {1.0f, 1.0f});
-    event->volume = attributes.getFloat("volume", 1.0f);
+    CellSoundEvent::fields().read(*event, attributes, {"CELL CLASS", &getItemName(), " SOUND"});
     event->sound = sound;
     auto& sounds = m_typedItem->soundTable[name];
     sounds.clear();

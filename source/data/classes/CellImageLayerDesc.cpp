@@ -3,6 +3,7 @@
 
 #include "data/BoundedAttributes.h"
 #include "data/ElementReaders.h"
+#include "data/RecordTable.h"
 
 #include <algorithm>
 #include <utility>
@@ -26,55 +27,86 @@ int layerType(const std::string& text) {
     return CellImageLayerDesc::Static;
 }
 
-int animMode(const std::string& text) {
+int parseAnimMode(const std::string& text) {
     if (text == "loop") {
         return 2;
     }
     return text == "shuttle" ? 1 : 0;
 }
 
+int groupCombine(const std::string& text) {
+    return text == "and" ? 1 : 0;
+}
+
+// The dump lists these as their numbers.
+int number(const int& value) {
+    return value;
+}
+
 } // namespace
+
+const RecordTable<CellImageLayerDesc>& CellImageLayerDesc::fields() {
+    using R = CellImageLayerDesc;
+    static const RecordTable<R> table{
+        // Instances of a repeated layer add one "!" per index after the first.
+        field<&R::name>("name", "name").readByCode(),
+        field<&R::resource>("resource", "resource"),
+        field<&R::anim>("anim", "anim"),
+        parsed<&R::animMode, &parseAnimMode, &number>("animmode", "animMode", "once"),
+        field<&R::revealSounds>("revealsounds", "revealSounds"),
+        // Cell classes only: "all" smooths, anything else does not.
+        field<&R::smooth>("smooth", "smooth").readByCode(),
+        field<&R::opacity>("opacity", "opacity", 1.0f),
+        field<&R::scale>("scale", "scale", 1.0f),
+        // Times the instance's index in a repeated layer.
+        field<&R::offset>("offset", "offset"),
+        // Degrees per second, kept in radians.
+        field<&R::rotationSpeed>("rotspeed", "rotationSpeed").readByCode(),
+        field<&R::randomOffsetX>("randoffsetx", "randomOffsetX"),
+        field<&R::randomOffsetY>("randoffsety", "randomOffsetY"),
+        field<&R::trackPosition>("trackpos", "trackPosition"),
+        field<&R::delay>("delay", "delay", -1.0f),
+        field<&R::rotation>("rotation", "rotation"),
+        // By default "rotatesnap" for "path", "rotate" for a container, else nothing.
+        field<&R::type>("onclick", "type").readByCode(),
+        // By default "__codecontrolled" for a container, else the "layers" element's; repeated instances
+        // add their suffix.
+        field<&R::viewModes>("viewmodes", "viewModes").readByCode(),
+        field<&R::viewAntimodes>("viewantimodes", "viewAntimodes"),
+        field<&R::viewGroups>("viewgroups", "viewGroups"),
+        field<&R::fx>("fx", "fx"),
+        field<&R::overlayFx>("overlayfx", "overlayFx", true),
+        field<&R::autohideTime>("autohidetime", "autohideTime"),
+        field<&R::viewGroupsOnHide>("viewgroupsonhide", "viewGroupsOnHide"),
+        parsed<&R::viewGroupCombine, &groupCombine, &number>("viewgroupcombine", "viewGroupCombine", "or"),
+        field<&R::screenShakePulseMagnitude>("screenshakepulsemag", "screenShakePulseMagnitude"),
+        field<&R::screenShakePulseFalloff>("screenshakepulsefalloff", "screenShakePulseFalloff", 100000.0f),
+        field<&R::scalePulseMagnitude>("scalepulsemag", "scalePulseMagnitude", 1.0f).follows("scale"),
+        field<&R::scalePulseSpeedMultiplier>("scalepulsespeedmult", "scalePulseSpeedMultiplier", 10000.0f),
+        field<&R::scalePulseMinimumSpeed>("scalepulseminspeed", "scalePulseMinimumSpeed", 10000.0f),
+        field<&R::scalePulseGrowSpeed>("scalepulsegrowspeed", "scalePulseGrowSpeed", 10000.0f),
+        field<&R::scalePulseStartScale>("scalepulsestartscale", "scalePulseStartScale", 1.0f).follows("scale"),
+        // Also every layer named "path", "sparkle", "debugtext", and "reward" in a cell class.
+        field<&R::container>("container", "container"),
+        field<&R::overwriteInPlace>("overwriteinplace", "overwriteInPlace"),
+        // By default after the layer placed last.
+        field<&R::insertAfter>("insertafter", "insertAfter").readByCode(),
+        field<&R::plmSpecial>("plmspecial", "plmSpecial"),
+        // 1 to 64 instances of the layer.
+        known("repeat"),
+        // The first instance of a repeated layer takes no random offset.
+        known("norandonzeroth"),
+    };
+    return table;
+}
 
 bool CellImageLayerDesc::showsSomething() const {
     return !fx.empty() || !resource.empty() || !anim.empty() || container;
 }
 
-void CellImageLayerDesc::writeFields(FieldWriter& out) const {
-    out.field("name", name);
-    out.field("resource", resource);
-    out.field("anim", anim);
-    out.field("animMode", animMode);
-    out.field("revealSounds", revealSounds);
-    out.field("smooth", smooth);
-    out.field("opacity", opacity);
-    out.field("scale", scale);
-    out.field("offset", offset);
-    out.field("rotationSpeed", rotationSpeed);
-    out.field("randomOffsetX", randomOffsetX);
-    out.field("randomOffsetY", randomOffsetY);
-    out.field("trackPosition", trackPosition);
-    out.field("delay", delay);
-    out.field("rotation", rotation);
-    out.field("type", type);
-    out.field("viewModes", viewModes);
-    out.field("viewAntimodes", viewAntimodes);
-    out.field("viewGroups", viewGroups);
-    out.field("fx", fx);
-    out.field("overlayFx", overlayFx);
-    out.field("autohideTime", autohideTime);
-    out.field("viewGroupsOnHide", viewGroupsOnHide);
-    out.field("viewGroupCombine", viewGroupCombine);
-    out.field("screenShakePulseMagnitude", screenShakePulseMagnitude);
-    out.field("screenShakePulseFalloff", screenShakePulseFalloff);
-    out.field("scalePulseMagnitude", scalePulseMagnitude);
-    out.field("scalePulseSpeedMultiplier", scalePulseSpeedMultiplier);
-    out.field("scalePulseMinimumSpeed", scalePulseMinimumSpeed);
-    out.field("scalePulseGrowSpeed", scalePulseGrowSpeed);
-    out.field("scalePulseStartScale", scalePulseStartScale);
-    out.field("container", container);
-    out.field("overwriteInPlace", overwriteInPlace);
-    out.field("insertAfter", insertAfter);
-    out.field("plmSpecial", plmSpecial);
+const FieldTable& CellLayerReader::layersAttributes() {
+    static const FieldTable table{known("clearbaselayers insertafter viewmodes")};
+    return table;
 }
 
 void CellLayerReader::reset() {
@@ -118,46 +150,20 @@ engine::Ref<CellImageLayerDesc> CellLayerReader::readLayerDesc(int index, const 
     const std::string suffix(index > 0 ? static_cast<size_t>(index) : 0, '!');
     engine::Ref<CellImageLayerDesc> desc(new CellImageLayerDesc());
     CellImageLayerDesc& d = *desc;
+    CellImageLayerDesc::fields().read(d, attributes, {"CELL IMAGE LAYER", &name});
     d.name = std::move(name);
     d.name += suffix;
-    d.resource = attributes.getString("resource", "");
-    d.anim = attributes.getString("anim", "");
-    d.animMode = animMode(attributes.getString("animmode", "once"));
-    d.autohideTime = attributes.getFloat("autohidetime", 0.0f);
-    splitList(true, d.viewGroupsOnHide, attributes.getString("viewgroupsonhide", ""));
-    splitList(true, d.fx, attributes.getString("fx", ""));
-    d.overlayFx = attributes.getBool("overlayfx", true);
-    d.container = attributes.getBool("container", false) || isContainerName(d.name);
-    d.opacity = attributes.getFloat("opacity", 1.0f);
-    d.scale = attributes.getFloat("scale", 1.0f);
-    d.offset = attributes.getVector2f("offset", {0.0f, 0.0f});
+    d.container = d.container || isContainerName(d.name);
     if (index >= 0) {
         // Adding 0 turns the -0 of a negative offset at index 0 into 0.
         d.offset = {d.offset.x * static_cast<float>(index) + 0.0f, d.offset.y * static_cast<float>(index) + 0.0f};
     }
-    d.rotation = attributes.getFloat("rotation", 0.0f);
-    d.delay = attributes.getFloat("delay", -1.0f);
-    d.overwriteInPlace = attributes.getBool("overwriteinplace", false);
     d.insertAfter = attributes.getString("insertafter", m_insertPosition);
-    splitList(true, d.revealSounds, attributes.getString("revealsounds", ""));
-    d.randomOffsetX = attributes.getRange("randoffsetx", {0.0f, 0.0f});
-    d.randomOffsetY = attributes.getRange("randoffsety", {0.0f, 0.0f});
     if (index == 0 && attributes.getBool("norandonzeroth", false)) {
         d.randomOffsetX = {0.0f, 0.0f};
         d.randomOffsetY = {0.0f, 0.0f};
     }
-    d.trackPosition = attributes.getBool("trackpos", false);
-    d.rotationSpeed = attributes.getFloat("rotspeed", 0.0f) * kRadiansPerDegree;
-    d.screenShakePulseMagnitude = attributes.getFloat("screenshakepulsemag", 0.0f);
-    d.screenShakePulseFalloff = attributes.getFloat("screenshakepulsefalloff", 100000.0f);
-    d.scalePulseGrowSpeed = attributes.getFloat("scalepulsegrowspeed", 10000.0f);
-    d.scalePulseMagnitude = attributes.getFloat("scalepulsemag", d.scale);
-    d.scalePulseSpeedMultiplier = attributes.getFloat("scalepulsespeedmult", 10000.0f);
-    d.scalePulseMinimumSpeed = attributes.getFloat("scalepulseminspeed", 10000.0f);
-    d.scalePulseStartScale = attributes.getFloat("scalepulsestartscale", d.scale);
-    d.plmSpecial = attributes.getBool("plmspecial", false);
-    splitList(true, d.viewGroups, attributes.getString("viewgroups", ""));
-    d.viewGroupCombine = attributes.getString("viewgroupcombine", "or") == "and" ? 1 : 0;
+    d.rotationSpeed = attributes.getFloat("rotspeed", d.rotationSpeed) * kRadiansPerDegree;
     const char* const defaultType = d.name == "path" ? "rotatesnap" : (d.container ? "rotate" : "nothing");
     d.type = layerType(attributes.getString("onclick", defaultType));
     std::set<std::string> modes;
@@ -165,7 +171,6 @@ engine::Ref<CellImageLayerDesc> CellLayerReader::readLayerDesc(int index, const 
     for (const std::string& mode : modes) {
         d.viewModes.insert(mode + suffix);
     }
-    splitList(true, d.viewAntimodes, attributes.getString("viewantimodes", ""));
     if (m_flavour == Flavour::CellClass) {
         d.smooth = attributes.getString("smooth", "none") == "all" ? 1 : 0;
     }

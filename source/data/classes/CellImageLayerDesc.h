@@ -2,6 +2,7 @@
 // the "layers" and "layer" elements of both into a layer order and a map of descriptions.
 #pragma once
 
+#include "data/DataClassRecord.h"
 #include "data/RecordFields.h"
 #include "engine/Object.h"
 #include "engine/Params.h"
@@ -18,45 +19,47 @@ class CellImageLayerDesc : public engine::Object, public IRecordFields {
 public:
     enum Type { Static = 0, Rotate = 1, RotateSnap = 2, Animate = 3 };
 
+    CellImageLayerDesc() { fields().reset(*this); }
+    static const RecordTable<CellImageLayerDesc>& fields();
     std::string name;
     std::string resource;
     std::string anim;
-    int animMode = 0; // 0 once, 1 shuttle, 2 loop
+    int animMode; // 0 once, 1 shuttle, 2 loop
     std::set<std::string> revealSounds;
-    int smooth = 0;
-    float opacity = 1.0f;
-    float scale = 1.0f;
-    engine::Vector2<float> offset{0.0f, 0.0f};
-    float rotationSpeed = 0.0f; // radians per second
-    engine::RandomRange randomOffsetX{0.0f, 0.0f};
-    engine::RandomRange randomOffsetY{0.0f, 0.0f};
-    bool trackPosition = false;
-    float delay = -1.0f;
-    float rotation = 0.0f;
-    int type = Static;
+    int smooth;
+    float opacity;
+    float scale;
+    engine::Vector2<float> offset;
+    float rotationSpeed; // radians per second
+    engine::RandomRange randomOffsetX;
+    engine::RandomRange randomOffsetY;
+    bool trackPosition;
+    float delay;
+    float rotation;
+    int type;
     std::set<std::string> viewModes;
     std::set<std::string> viewAntimodes;
     std::set<std::string> viewGroups;
     std::set<std::string> fx;
-    bool overlayFx = true;
-    float autohideTime = 0.0f;
+    bool overlayFx;
+    float autohideTime;
     std::set<std::string> viewGroupsOnHide;
-    int viewGroupCombine = 0; // 0 any group, 1 all groups
-    float screenShakePulseMagnitude = 0.0f;
-    float screenShakePulseFalloff = 100000.0f;
-    float scalePulseMagnitude = 1.0f;
-    float scalePulseSpeedMultiplier = 10000.0f;
-    float scalePulseMinimumSpeed = 10000.0f;
-    float scalePulseGrowSpeed = 10000.0f;
-    float scalePulseStartScale = 1.0f;
-    bool container = false;
-    bool overwriteInPlace = false;
+    int viewGroupCombine; // 0 any group, 1 all groups
+    float screenShakePulseMagnitude;
+    float screenShakePulseFalloff;
+    float scalePulseMagnitude;
+    float scalePulseSpeedMultiplier;
+    float scalePulseMinimumSpeed;
+    float scalePulseGrowSpeed;
+    float scalePulseStartScale;
+    bool container;
+    bool overwriteInPlace;
     std::string insertAfter;
-    bool plmSpecial = false;
+    bool plmSpecial;
 
     // At least one effect, a resource, an animation, or a container: a layer that has something to show.
     bool showsSomething() const;
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 using CellLayerOrder = std::list<std::string>;
@@ -71,6 +74,7 @@ public:
     explicit CellLayerReader(Flavour flavour) : m_flavour(flavour) {}
 
     // "layers": "clearbaselayers" (cell classes only), "insertafter", "viewmodes".
+    static const FieldTable& layersAttributes();
     void onLayers(const engine::Params& attributes, CellLayerOrder& order, CellLayerDescs& descs);
     // "layer": one description, or "repeat" of them; ownerKind and ownerName name the item in a
     // data error.

@@ -16,12 +16,9 @@
 
 namespace {
 
-// A sequence starts one reward per step with its own layers: the bound keeps a cell from starting thousands.
-constexpr int kMaxSequenceSize = 64;
 // A coin's points and value: the unlock processor sums the points of a whole network.
 constexpr int kMaxActionAmount = 1000000;
-// Delays and steps of a reward: the unlock of a network waits until every reward has been given.
-constexpr float kMaxRewardSeconds = 600.0f;
+constexpr float kMaxRewardSeconds = CellRewardSequenceClass::kMaxRewardSeconds;
 
 // Follows reward names as a reward is made of them: a plain reward ends the chain, a sequence leads on to its names
 // and a random reward to its choices (in that order of precedence). The item being read is not stored yet, so its
@@ -108,10 +105,11 @@ AbstractDataItemLoader* CellRewardClassLoader::create(DataSet* target) {
 }
 
 void CellRewardClassLoader::registerTagHandlers(TagTable& table) {
-    table.addOpenHandler("__root", "layers", &CellRewardClassLoader::onLayers);
-    table.addOpenHandler("layers", "layer", &CellRewardClassLoader::onLayer);
-    table.addOpenHandler("prepareactions", "action", &CellRewardClassLoader::onPrepareAction);
-    table.addOpenHandler("giveactions", "action", &CellRewardClassLoader::onGiveAction);
+    table.addOpenHandler("__root", "layers", &CellRewardClassLoader::onLayers, CellLayerReader::layersAttributes());
+    table.addOpenHandler("layers", "layer", &CellRewardClassLoader::onLayer, CellImageLayerDesc::fields());
+    // Every attribute of an action is one of its parameters.
+    table.addOpenHandler("prepareactions", "action", &CellRewardClassLoader::onPrepareAction, TagTable::kAnyAttributes);
+    table.addOpenHandler("giveactions", "action", &CellRewardClassLoader::onGiveAction, TagTable::kAnyAttributes);
     table.addContainers("__root", {"prepareactions", "giveactions"});
 }
 
@@ -123,9 +121,7 @@ void CellRewardClassLoader::readItemAttributes(const engine::Params& attributes)
         raiseDataError("CELLREWARD CLASS %s CANNOT FIND BASE CLASS %s", getItemName().c_str(), baseName.c_str());
     }
     CellRewardClass& reward = *m_typedItem;
-    readListAttribute(reward.prepareSounds, attributes, "preparesounds", false, true);
-    readListAttribute(reward.giveSounds, attributes, "givesounds", false, true);
-    reward.scoreEvent = attributes.getString("scoreevent", "");
+    CellRewardClass::fields().read(reward, attributes, {"CELLREWARD CLASS", &getItemName()});
     const bool clearStats = attributes.getBool("clearstats", true);
     readListAttribute(reward.gameStats, attributes, "gamestats", clearStats, true);
 }
@@ -179,14 +175,14 @@ AbstractDataItemLoader* CellRewardSequenceClassLoader::create(DataSet* target) {
 void CellRewardSequenceClassLoader::readItemAttributes(const engine::Params& attributes) {
     DataItemLoader::readItemAttributes(attributes);
     CellRewardSequenceClass& sequence = *m_typedItem;
-    const std::string what = "CELLREWARDSEQUENCE " + getItemName();
-    splitList(true, sequence.sequence, attributes.getString("sequence", ""));
-    sequence.size =
-        readBoundedInt(attributes, "size", static_cast<int>(sequence.sequence.size()), 0, kMaxSequenceSize, what);
+    const RecordOwner owner{"CELLREWARDSEQUENCE", &getItemName()};
+    CellRewardSequenceClass::fields().read(sequence, attributes, owner);
+    const std::string what = owner.describe();
+    sequence.size = readBoundedInt(attributes, "size", static_cast<int>(sequence.sequence.size()), 0,
+                                   CellRewardSequenceClass::kMaxSequenceSize, what);
     if (sequence.size > 0 && sequence.sequence.empty()) {
         raiseDataError("%s: size %d NEEDS A NON-EMPTY sequence", what.c_str(), sequence.size);
     }
-    sequence.prepareStep = attributes.getFloat("preparetimestep", 0.2f);
     if (!std::isfinite(sequence.prepareStep) || !(sequence.prepareStep > 0.0f)) {
         raiseDataError("%s: preparetimestep %g MUST BE ABOVE 0", what.c_str(),
                        static_cast<double>(sequence.prepareStep));
@@ -195,10 +191,6 @@ void CellRewardSequenceClassLoader::readItemAttributes(const engine::Params& att
         raiseDataError("%s: preparetimestep %g IS ABOVE %g", what.c_str(), static_cast<double>(sequence.prepareStep),
                        static_cast<double>(kMaxRewardSeconds));
     }
-    sequence.actionStep =
-        readBoundedFloat(attributes, "actiontimestep", 0.2f, -kMaxRewardSeconds, kMaxRewardSeconds, what);
-    sequence.stepOffsetX = attributes.getRange("stepoffsetx", {0.0f, 0.0f});
-    sequence.stepOffsetY = attributes.getRange("stepoffsety", {0.0f, 0.0f});
 }
 
 bool CellRewardSequenceClassLoader::endItem() {
@@ -217,7 +209,8 @@ AbstractDataItemLoader* CellRewardRandomClassLoader::create(DataSet* target) {
 }
 
 void CellRewardRandomClassLoader::registerTagHandlers(TagTable& table) {
-    table.addOpenHandler("__root", "reward", &CellRewardRandomClassLoader::onReward);
+    static const FieldTable rewardAttributes{known("name weight")};
+    table.addOpenHandler("__root", "reward", &CellRewardRandomClassLoader::onReward, rewardAttributes);
 }
 
 bool CellRewardRandomClassLoader::onReward(const engine::Params& attributes) {

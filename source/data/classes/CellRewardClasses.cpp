@@ -1,5 +1,7 @@
-// The cell rewards' look-ups and field listings.
+// The tables of the cell rewards and their look-ups.
 #include "data/classes/CellRewardClasses.h"
+
+#include "data/RecordTable.h"
 
 #include <cstdio>
 #include <string>
@@ -40,16 +42,41 @@ void writePhase(FieldWriter& out, const char* name, const std::set<float>& delay
     out.endGroup();
 }
 
+void writeRewardLayers(FieldWriter& out, const CellRewardClass& reward) {
+    writeLayers(out, reward.layerOrder, reward.layerDescs);
+}
+
+void writePhases(FieldWriter& out, const CellRewardClass& reward) {
+    writePhase(out, "prepareActions", reward.prepareDelays, reward.prepareActions);
+    writePhase(out, "giveActions", reward.giveDelays, reward.giveActions);
+}
+
+void writeChoices(FieldWriter& out, const CellRewardRandomClass& random) {
+    out.beginGroup("choices");
+    out.field("total", random.choices.total());
+    for (const auto& entry : random.choices.entries()) {
+        out.field(FieldWriter::quote(entry.name).c_str(), entry.cumulativeWeight);
+    }
+    out.endGroup();
+}
+
 } // namespace
 
-void CellRewardClass::writeFields(FieldWriter& out) const {
-    writeLayers(out, layerOrder, layerDescs);
-    writePhase(out, "prepareActions", prepareDelays, prepareActions);
-    writePhase(out, "giveActions", giveDelays, giveActions);
-    out.field("prepareSounds", prepareSounds);
-    out.field("giveSounds", giveSounds);
-    out.field("gameStats", gameStats);
-    out.field("scoreEvent", scoreEvent);
+const RecordTable<CellRewardClass>& CellRewardClass::fields() {
+    using R = CellRewardClass;
+    static const RecordTable<R> table{
+        custom<&writeRewardLayers>(),
+        custom<&writePhases>(),
+        // Added to the base's.
+        field<&R::prepareSounds>("preparesounds", "prepareSounds"),
+        field<&R::giveSounds>("givesounds", "giveSounds"),
+        // Replaces the base's unless "clearstats" is false.
+        field<&R::gameStats>("gamestats", "gameStats").readByCode(),
+        known("clearstats"),
+        field<&R::scoreEvent>("scoreevent", "scoreEvent").notInherited(),
+        known("baseclass"),
+    };
+    return table;
 }
 
 std::string CellRewardSequenceClass::rewardAt(int index) const {
@@ -59,20 +86,24 @@ std::string CellRewardSequenceClass::rewardAt(int index) const {
     return sequence[static_cast<size_t>(index) % sequence.size()];
 }
 
-void CellRewardSequenceClass::writeFields(FieldWriter& out) const {
-    out.field("sequence", sequence);
-    out.field("size", size);
-    out.field("prepareStep", prepareStep);
-    out.field("actionStep", actionStep);
-    out.field("stepOffsetX", stepOffsetX);
-    out.field("stepOffsetY", stepOffsetY);
+const RecordTable<CellRewardSequenceClass>& CellRewardSequenceClass::fields() {
+    using R = CellRewardSequenceClass;
+    static const RecordTable<R> table{
+        field<&R::sequence>("sequence", "sequence"),
+        // 0 to kMaxSequenceSize, by default the number of names.
+        field<&R::size>("size", "size").readByCode(),
+        // Above 0 and at most kMaxRewardSeconds, as the reader checks.
+        field<&R::prepareStep>("preparetimestep", "prepareStep", 0.2f),
+        field<&R::actionStep>("actiontimestep", "actionStep", 0.2f).bounds(-kMaxRewardSeconds, kMaxRewardSeconds),
+        field<&R::stepOffsetX>("stepoffsetx", "stepOffsetX"),
+        field<&R::stepOffsetY>("stepoffsety", "stepOffsetY"),
+    };
+    return table;
 }
 
-void CellRewardRandomClass::writeFields(FieldWriter& out) const {
-    out.beginGroup("choices");
-    out.field("total", choices.total());
-    for (const auto& entry : choices.entries()) {
-        out.field(FieldWriter::quote(entry.name).c_str(), entry.cumulativeWeight);
-    }
-    out.endGroup();
+const RecordTable<CellRewardRandomClass>& CellRewardRandomClass::fields() {
+    static const RecordTable<CellRewardRandomClass> table{
+        custom<&writeChoices>(),
+    };
+    return table;
 }

@@ -25,6 +25,8 @@ public:
 // "cellreward"
 class CellRewardClass : public DataClassRecord {
 public:
+    static const RecordTable<CellRewardClass>& fields();
+
     // The actions of one delay in the order the file gives them: they start in that order, so a seeded game draws
     // its random values alike every time.
     using ActionSet = std::vector<engine::Ref<CellRewardActionClass>>;
@@ -40,28 +42,36 @@ public:
     std::set<std::string> gameStats;
     std::string scoreEvent;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 // "cellrewardsequence"
 class CellRewardSequenceClass : public DataClassRecord {
 public:
+    // A sequence starts one reward per step with its own layers: the bound keeps a cell from starting thousands.
+    static constexpr int kMaxSequenceSize = 64;
+    // Delays and steps of a reward: the unlock of a network waits until every reward has been given.
+    static constexpr float kMaxRewardSeconds = 600.0f;
+
+    CellRewardSequenceClass() { fields().reset(*this); }
+    static const RecordTable<CellRewardSequenceClass>& fields();
     std::vector<std::string> sequence;
-    int size = 0;
-    float prepareStep = 0.2f;
-    float actionStep = 0.2f;
-    engine::RandomRange stepOffsetX{0.0f, 0.0f};
-    engine::RandomRange stepOffsetY{0.0f, 0.0f};
+    int size;
+    float prepareStep;
+    float actionStep;
+    engine::RandomRange stepOffsetX;
+    engine::RandomRange stepOffsetY;
 
     // The reward name of step index: the names are used in order and from the first again; empty without names.
     std::string rewardAt(int index) const;
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 // "cellrewardrandom"
 class CellRewardRandomClass : public DataClassRecord {
 public:
+    static const RecordTable<CellRewardRandomClass>& fields();
     WeightedNameTable choices;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };

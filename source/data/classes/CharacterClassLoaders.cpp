@@ -1,7 +1,6 @@
 // The element grammar and readers of the commenting character.
 #include "data/classes/CharacterClassLoaders.h"
 
-#include "data/BoundedAttributes.h"
 #include "data/PrintLog.h"
 #include "engine/ErrorReport.h"
 #include "engine/Params.h"
@@ -10,10 +9,18 @@
 
 namespace {
 
-// Frames of one animation; far more than any animation file holds.
-constexpr int kMaxFrame = 100000;
-// Plays of one animation visual.
-constexpr float kMaxRepeatCount = 10000.0f;
+// The own quote a state or event element may carry.
+const FieldTable& ownQuoteAttributes() {
+    static const FieldTable table{known("quotestrid sound textattach pitchrange volumerange")};
+    return table;
+}
+
+// A state or an event element: its own attributes, a visual's and a quote's.
+template <typename Record>
+const FieldTable& stateOrEventAttributes() {
+    static const FieldTable table{&Record::fields(), &MidasDudeVisualClass::fields(), &ownQuoteAttributes()};
+    return table;
+}
 
 } // namespace
 
@@ -26,11 +33,13 @@ AbstractDataItemLoader* MidasDudeClassLoader::create(DataSet* target) {
 }
 
 void MidasDudeClassLoader::registerTagHandlers(TagTable& table) {
-    table.addOpenHandler("__root", "event", &MidasDudeClassLoader::readEvent);
-    table.addOpenHandler("state", "event", &MidasDudeClassLoader::readEvent);
-    table.addOpenHandler("__root", "state", &MidasDudeClassLoader::readState);
-    table.addOpenHandler("visuals", "visual", &MidasDudeClassLoader::readVisualElement);
-    table.addOpenHandler("quotes", "quote", &MidasDudeClassLoader::readQuote);
+    const FieldTable& eventAttributes = stateOrEventAttributes<MidasDudeEventClass>();
+    table.addOpenHandler("__root", "event", &MidasDudeClassLoader::readEvent, eventAttributes);
+    table.addOpenHandler("state", "event", &MidasDudeClassLoader::readEvent, eventAttributes);
+    table.addOpenHandler("__root", "state", &MidasDudeClassLoader::readState,
+                         stateOrEventAttributes<MidasDudeStateClass>());
+    table.addOpenHandler("visuals", "visual", &MidasDudeClassLoader::readVisualElement, MidasDudeVisualClass::fields());
+    table.addOpenHandler("quotes", "quote", &MidasDudeClassLoader::readQuote, MidasDudeQuote::fields());
     table.addContainers("state", {"visuals", "quotes"});
     table.addContainers("event", {"visuals", "quotes"});
     table.addCloseHandler("state", &MidasDudeClassLoader::closeState);
@@ -39,25 +48,7 @@ void MidasDudeClassLoader::registerTagHandlers(TagTable& table) {
 void MidasDudeClassLoader::readItemAttributes(const engine::Params& attributes) {
     DataItemLoader::readItemAttributes(attributes);
     MidasDudeClass& dude = *m_typedItem;
-    dude.quoteTime = attributes.getFloat("defaultquotetime", 1.0f);
-    dude.quoteSound = attributes.getString("defaultquotesound", "");
-    dude.quoteLayout = attributes.getString("quotelayout", "");
-    dude.quoteGroupName = attributes.getString("layoutquotegroupname", "");
-    dude.quoteTextAttach = attributes.getString("layoutdefaultquotetextattach", "");
-    dude.imageAttach = attributes.getString("midasimageattach", "defaultmidaslayoutelementattach");
-    dude.animationAttach = attributes.getString("midasanimattach", "midasanim");
-    dude.bubbleLeftImage = attributes.getString("quotebubbleleftimg", "quotebubbleleft");
-    dude.bubbleRightImage = attributes.getString("quotebubblerightimg", "quotebubbleright");
-    dude.bubbleFillerImage = attributes.getString("quotebubblefillerimg", "quotebubblefiller");
-    dude.bubbleEffectImage = attributes.getString("quotebubbleeffect", "");
-    dude.bubbleAttach = attributes.getString("layoutquotebubbleattach", "midasquotebubbleattach");
-    dude.textYOffset = attributes.getFloat("textyoffs", 0.0f);
-    dude.portraitElement = attributes.getString("defaultmidaslayoutelement", "midasportraitleft");
-    dude.defaultPitchRange = attributes.getRange("defaultpitchrange", engine::RandomRange(1.0f, 1.0f));
-    dude.defaultVolumeRange = attributes.getRange("defaultvolumerange", engine::RandomRange(1.0f, 1.0f));
-    dude.effectAttach = attributes.getString("defaultfxattach", "");
-    dude.sleepTime = attributes.getFloat("sleepaftertime", 5.0f);
-    readOrderedListAttribute(dude.statePriority, attributes, "midasstatepriority");
+    MidasDudeClass::fields().read(dude, attributes, {"MIDAS DUDE CLASS", &getItemName()});
     m_eventMaps.assign(1, &dude.events);
     m_statePushed.clear();
     makeCurrent(nullptr, nullptr, nullptr);
@@ -77,8 +68,7 @@ bool MidasDudeClassLoader::readEvent(const engine::Params& attributes) {
         return true;
     }
     const engine::Ref<MidasDudeEventClass> event(new MidasDudeEventClass());
-    event->interrupt = attributes.getBool("interrupt", false);
-    event->ignore = attributes.getBool("ignore", false);
+    MidasDudeEventClass::fields().read(*event, attributes, {"MIDAS DUDE CLASS", &getItemName(), " EVENT"});
     makeCurrent(event.get(), &event->visuals, &event->quotes);
     (*m_eventMaps.back())[eventName] = event;
     readOwnQuote(attributes);
@@ -93,8 +83,7 @@ bool MidasDudeClassLoader::readState(const engine::Params& attributes) {
         return true;
     }
     const engine::Ref<MidasDudeStateClass> state(new MidasDudeStateClass());
-    state->quotePeriod = attributes.getFloat("quoteperiod", 5.0f);
-    state->visualSwitchPeriod = attributes.getFloat("animswitchperiod", 5.0f);
+    MidasDudeStateClass::fields().read(*state, attributes, {"MIDAS DUDE CLASS", &getItemName(), " STATE"});
     makeCurrent(state.get(), &state->visuals, &state->quotes);
     m_eventMaps.push_back(&state->events);
     m_statePushed.push_back(true);
@@ -164,16 +153,15 @@ void MidasDudeClassLoader::readVisual(const engine::Params& attributes, bool isE
     if (weight == 0.0f) {
         return;
     }
+    const engine::Ref<MidasDudeVisualClass> visual(new MidasDudeVisualClass());
+    const float defaultLifetime = visual->lifetime;
+    MidasDudeVisualClass::fields().read(*visual, attributes, {"MIDAS DUDE CLASS", &getItemName(), " VISUAL"});
     const std::string animation = attributes.getString("anim", "");
-    std::vector<std::string> slideShow;
-    readOrderedListAttribute(slideShow, attributes, "slideshow");
     const std::string image = attributes.getString("image", "");
-    const std::string what = "MIDAS DUDE CLASS " + getItemName() + " VISUAL";
-    const int animationFrame = readBoundedInt(attributes, "animframe", -1, -1, kMaxFrame, what);
     int kind;
-    if (!slideShow.empty()) {
+    if (!visual->slideShow.empty()) {
         kind = MidasDudeVisualClass::kSlideShow;
-    } else if (!animation.empty() && animationFrame == -1) {
+    } else if (!animation.empty() && visual->animationFrame == -1) {
         kind = MidasDudeVisualClass::kAnimation;
     } else if (isExplicit || !image.empty()) {
         kind = MidasDudeVisualClass::kImage;
@@ -187,29 +175,17 @@ void MidasDudeClassLoader::readVisual(const engine::Params& attributes, bool isE
         raiseDataError("VISUAL HAS EMPTY LAYOUT ELEMENT!");
     }
     dude.visualElements.insert(layoutElement);
-    const engine::Ref<MidasDudeVisualClass> visual(new MidasDudeVisualClass());
     visual->layoutElement = layoutElement;
-    visual->lifetime = attributes.getFloat("lifetime", 0.25f);
+    visual->lifetime = attributes.getFloat("lifetime", defaultLifetime);
     visual->lifetime = attributes.getFloat("visuallifetime", visual->lifetime);
     if (kind == MidasDudeVisualClass::kSlideShow) {
-        visual->lifetime = attributes.getFloat("frametime", 0.25f);
-    } else if (kind == MidasDudeVisualClass::kAnimation || animationFrame >= 0) {
+        visual->lifetime = attributes.getFloat("frametime", defaultLifetime);
+    } else if (kind == MidasDudeVisualClass::kAnimation || visual->animationFrame >= 0) {
         visual->source = animation;
     } else {
         visual->source = image;
     }
-    visual->slideShow = slideShow;
-    visual->weak = attributes.getBool("weak", false);
-    visual->instantEffectKill = attributes.getBool("instakillfx", false);
-    visual->switchWhenDone = attributes.getBool("switchwhendone", true);
     visual->kind = kind;
-    visual->repeatCount = readBoundedFloat(attributes, "repeatcount", 1.0f, 0.0f, kMaxRepeatCount, what);
-    visual->animationSequence = attributes.getString("animsequence", "");
-    visual->animationFrame = animationFrame;
-    visual->animationEvent = attributes.getString("animevent", "");
-    visual->animationEventFrame = readBoundedInt(attributes, "animeventframe", -1, -1, kMaxFrame, what);
-    visual->effectAttach = attributes.getString("fxattach", "");
-    readListAttribute(visual->effects, attributes, "fx", true, true);
     if (!m_currentVisuals) {
         return;
     }

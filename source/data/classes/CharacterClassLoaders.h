@@ -16,7 +16,7 @@ public:
     explicit MidasDudeClassLoader(DataSet* target);
     static AbstractDataItemLoader* create(DataSet* target);
 
-    // Every attribute with its literal default; starts the item's parse state.
+    // The table's attributes; starts the item's parse state.
     void readItemAttributes(const engine::Params& attributes) override;
 
 private:

@@ -1,109 +1,150 @@
-// The field listing of the commenting character's records.
+// The tables of the commenting character's records.
 #include "data/classes/CharacterClasses.h"
+
+#include "data/RecordTable.h"
 
 namespace {
 
-const char* kindName(int kind) {
-    switch (kind) {
+// Frames of one animation; far more than any animation file holds.
+constexpr int kMaxFrame = 100000;
+// Plays of one animation visual.
+constexpr float kMaxRepeatCount = 10000.0f;
+
+void writeKind(FieldWriter& out, const MidasDudeVisualClass& visual) {
+    switch (visual.kind) {
     case MidasDudeVisualClass::kAnimation:
-        return "animation";
+        out.field("kind", "animation");
+        break;
     case MidasDudeVisualClass::kSlideShow:
-        return "slide show";
+        out.field("kind", "slide show");
+        break;
     default:
-        return "image";
+        out.field("kind", "image");
+        break;
     }
 }
 
-void writeVisuals(FieldWriter& out, const WeightedRefTable<MidasDudeVisualClass>& table) {
-    out.beginGroup("visuals");
+template <typename Item>
+void writeTable(FieldWriter& out, const char* name, const char* itemName, const WeightedRefTable<Item>& table) {
+    out.beginGroup(name);
     out.field("totalWeight", table.totalWeight);
     for (const auto& entry : table.entries) {
-        const MidasDudeVisualClass& visual = *entry.item;
-        out.beginGroup("visual");
+        out.beginGroup(itemName);
         out.field("cumulativeWeight", entry.cumulativeWeight);
-        out.field("kind", kindName(visual.kind));
-        out.field("layoutElement", visual.layoutElement);
-        out.field("source", visual.source);
-        out.field("slideShow", visual.slideShow);
-        out.field("lifetime", visual.lifetime);
-        out.field("weak", visual.weak);
-        out.field("switchWhenDone", visual.switchWhenDone);
-        out.field("repeatCount", visual.repeatCount);
-        out.field("animationFrame", visual.animationFrame);
-        out.field("animationSequence", visual.animationSequence);
-        out.field("animationEventFrame", visual.animationEventFrame);
-        out.field("animationEvent", visual.animationEvent);
-        out.field("effectAttach", visual.effectAttach);
-        out.field("effects", visual.effects);
-        out.field("instantEffectKill", visual.instantEffectKill);
+        Item::fields().write(out, *entry.item);
         out.endGroup();
     }
     out.endGroup();
 }
 
-void writeQuotes(FieldWriter& out, const WeightedRefTable<MidasDudeQuote>& table) {
-    out.beginGroup("quotes");
-    out.field("totalWeight", table.totalWeight);
-    for (const auto& entry : table.entries) {
-        const MidasDudeQuote& quote = *entry.item;
-        out.beginGroup("quote");
-        out.field("cumulativeWeight", entry.cumulativeWeight);
-        out.field("text", quote.text);
-        out.field("sound", quote.sound);
-        out.field("textAttach", quote.textAttach);
-        out.field("pitchRange", quote.pitchRange);
-        out.field("volumeRange", quote.volumeRange);
-        out.endGroup();
-    }
-    out.endGroup();
+template <typename Owner>
+void writeVisuals(FieldWriter& out, const Owner& owner) {
+    writeTable(out, "visuals", "visual", owner.visuals);
 }
 
-void writeEvents(FieldWriter& out, const std::map<std::string, engine::Ref<MidasDudeEventClass>>& events) {
-    out.beginGroup("events");
-    for (const auto& [eventName, event] : events) {
-        out.beginGroup(FieldWriter::quote(eventName));
-        writeVisuals(out, event->visuals);
-        writeQuotes(out, event->quotes);
-        out.field("interrupt", event->interrupt);
-        out.field("ignore", event->ignore);
-        out.endGroup();
-    }
-    out.endGroup();
+template <typename Owner>
+void writeQuotes(FieldWriter& out, const Owner& owner) {
+    writeTable(out, "quotes", "quote", owner.quotes);
 }
 
 } // namespace
 
-void MidasDudeClass::writeFields(FieldWriter& out) const {
-    writeEvents(out, events);
-    out.beginGroup("states");
-    for (const auto& [stateName, state] : states) {
-        out.beginGroup(FieldWriter::quote(stateName));
-        out.field("quotePeriod", state->quotePeriod);
-        out.field("visualSwitchPeriod", state->visualSwitchPeriod);
-        writeVisuals(out, state->visuals);
-        writeQuotes(out, state->quotes);
-        writeEvents(out, state->events);
-        out.endGroup();
-    }
-    out.endGroup();
-    out.field("quoteTime", quoteTime);
-    out.field("quoteSound", quoteSound);
-    out.field("quoteLayout", quoteLayout);
-    out.field("quoteGroupName", quoteGroupName);
-    out.field("quoteTextAttach", quoteTextAttach);
-    out.field("imageAttach", imageAttach);
-    out.field("animationAttach", animationAttach);
-    out.field("bubbleLeftImage", bubbleLeftImage);
-    out.field("bubbleRightImage", bubbleRightImage);
-    out.field("bubbleFillerImage", bubbleFillerImage);
-    out.field("bubbleAttach", bubbleAttach);
-    out.field("bubbleEffectImage", bubbleEffectImage);
-    out.field("textYOffset", textYOffset);
-    out.field("portraitElement", portraitElement);
-    out.field("visualElements", visualElements);
-    out.field("defaultPitchRange", defaultPitchRange);
-    out.field("defaultVolumeRange", defaultVolumeRange);
-    out.field("effectAttach", effectAttach);
-    out.field("sleepTime", sleepTime);
-    out.field("statePriority", statePriority);
+const RecordTable<MidasDudeVisualClass>& MidasDudeVisualClass::fields() {
+    using R = MidasDudeVisualClass;
+    static const RecordTable<R> table{
+        custom<&writeKind>(),
+        // By default the class's image or animation attach, by the visual's kind.
+        field<&R::layoutElement>("layoutelement", "layoutElement").readByCode(),
+        // The animation ("anim") or the image ("image") the kind shows.
+        known("anim"),
+        known("image"),
+        listed<&R::source>("source"),
+        field<&R::slideShow>("slideshow", "slideShow").replaces(),
+        // A slide show's "frametime", else "visuallifetime", else "lifetime".
+        field<&R::lifetime>("lifetime", "lifetime", 0.25f).readByCode(),
+        known("visuallifetime"),
+        known("frametime"),
+        field<&R::weak>("weak", "weak"),
+        field<&R::switchWhenDone>("switchwhendone", "switchWhenDone", true),
+        field<&R::repeatCount>("repeatcount", "repeatCount", 1.0f).bounds(0.0f, kMaxRepeatCount),
+        field<&R::animationFrame>("animframe", "animationFrame", -1).bounds(-1, kMaxFrame),
+        field<&R::animationSequence>("animsequence", "animationSequence"),
+        field<&R::animationEventFrame>("animeventframe", "animationEventFrame", -1).bounds(-1, kMaxFrame),
+        field<&R::animationEvent>("animevent", "animationEvent"),
+        field<&R::effectAttach>("fxattach", "effectAttach"),
+        field<&R::effects>("fx", "effects").replaces(),
+        field<&R::instantEffectKill>("instakillfx", "instantEffectKill"),
+        // 0 drops the visual.
+        known("weight"),
+    };
+    return table;
+}
+
+const RecordTable<MidasDudeQuote>& MidasDudeQuote::fields() {
+    using R = MidasDudeQuote;
+    static const RecordTable<R> table{
+        // "string" in a quote element, "quotestrid" in a state or event.
+        field<&R::text>("string", "text").readByCode(),
+        // The sound and the ranges default to the class's.
+        field<&R::sound>("sound", "sound").readByCode(),
+        field<&R::textAttach>("textattach", "textAttach"),
+        field<&R::pitchRange>("pitchrange", "pitchRange").readByCode(),
+        field<&R::volumeRange>("volumerange", "volumeRange").readByCode(),
+        known("weight"),
+    };
+    return table;
+}
+
+const RecordTable<MidasDudeEventClass>& MidasDudeEventClass::fields() {
+    using R = MidasDudeEventClass;
+    static const RecordTable<R> table{
+        known("name"),
+        custom<&writeVisuals<R>>(),
+        custom<&writeQuotes<R>>(),
+        field<&R::interrupt>("interrupt", "interrupt"),
+        field<&R::ignore>("ignore", "ignore"),
+    };
+    return table;
+}
+
+const RecordTable<MidasDudeStateClass>& MidasDudeStateClass::fields() {
+    using R = MidasDudeStateClass;
+    static const RecordTable<R> table{
+        known("name"),
+        field<&R::quotePeriod>("quoteperiod", "quotePeriod", 5.0f),
+        field<&R::visualSwitchPeriod>("animswitchperiod", "visualSwitchPeriod", 5.0f),
+        custom<&writeVisuals<R>>(),
+        custom<&writeQuotes<R>>(),
+        group<&R::events>("events"),
+    };
+    return table;
+}
+
+const RecordTable<MidasDudeClass>& MidasDudeClass::fields() {
+    using R = MidasDudeClass;
+    static const RecordTable<R> table{
+        group<&R::events>("events"),
+        group<&R::states>("states"),
+        field<&R::quoteTime>("defaultquotetime", "quoteTime", 1.0f),
+        field<&R::quoteSound>("defaultquotesound", "quoteSound"),
+        field<&R::quoteLayout>("quotelayout", "quoteLayout"),
+        field<&R::quoteGroupName>("layoutquotegroupname", "quoteGroupName"),
+        field<&R::quoteTextAttach>("layoutdefaultquotetextattach", "quoteTextAttach"),
+        field<&R::imageAttach>("midasimageattach", "imageAttach", "defaultmidaslayoutelementattach"),
+        field<&R::animationAttach>("midasanimattach", "animationAttach", "midasanim"),
+        field<&R::bubbleLeftImage>("quotebubbleleftimg", "bubbleLeftImage", "quotebubbleleft"),
+        field<&R::bubbleRightImage>("quotebubblerightimg", "bubbleRightImage", "quotebubbleright"),
+        field<&R::bubbleFillerImage>("quotebubblefillerimg", "bubbleFillerImage", "quotebubblefiller"),
+        field<&R::bubbleAttach>("layoutquotebubbleattach", "bubbleAttach", "midasquotebubbleattach"),
+        field<&R::bubbleEffectImage>("quotebubbleeffect", "bubbleEffectImage"),
+        field<&R::textYOffset>("textyoffs", "textYOffset"),
+        field<&R::portraitElement>("defaultmidaslayoutelement", "portraitElement", "midasportraitleft"),
+        listed<&R::visualElements>("visualElements"),
+        field<&R::defaultPitchRange>("defaultpitchrange", "defaultPitchRange", 1.0f, 1.0f),
+        field<&R::defaultVolumeRange>("defaultvolumerange", "defaultVolumeRange", 1.0f, 1.0f),
+        field<&R::effectAttach>("defaultfxattach", "effectAttach"),
+        field<&R::sleepTime>("sleepaftertime", "sleepTime", 5.0f),
+        field<&R::statePriority>("midasstatepriority", "statePriority").replaces(),
+    };
+    return table;
 }

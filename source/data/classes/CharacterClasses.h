@@ -35,6 +35,8 @@ public:
 // One picture, animation or slide show of the character.
 class MidasDudeVisualClass : public engine::Object {
 public:
+    MidasDudeVisualClass() { fields().reset(*this); }
+    static const RecordTable<MidasDudeVisualClass>& fields();
     static constexpr int kImage = 0;
     static constexpr int kAnimation = 1;
     static constexpr int kSlideShow = 2;
@@ -45,23 +47,25 @@ public:
     std::string source;
     std::vector<std::string> slideShow;
     // An image's time on screen, a slide show's time per image.
-    float lifetime = 0.25f;
-    bool weak = false;
-    bool switchWhenDone = true;
-    float repeatCount = 1.0f;
+    float lifetime;
+    bool weak;
+    bool switchWhenDone;
+    float repeatCount;
     // 0 or more: this frame of the animation is shown as an image.
-    int animationFrame = -1;
+    int animationFrame;
     std::string animationSequence;
-    int animationEventFrame = -1;
+    int animationEventFrame;
     std::string animationEvent;
     std::string effectAttach;
     std::set<std::string> effects;
-    bool instantEffectKill = false;
+    bool instantEffectKill;
 };
 
 // One quote: the name of a game string shown in the bubble, with its sound.
 class MidasDudeQuote : public engine::Object {
 public:
+    MidasDudeQuote() { fields().reset(*this); }
+    static const RecordTable<MidasDudeQuote>& fields();
     std::string text;
     std::string sound;
     // Empty: the class's quote text attach.
@@ -73,17 +77,21 @@ public:
 // A one-shot reaction triggered by name.
 class MidasDudeEventClass : public engine::Object {
 public:
+    MidasDudeEventClass() { fields().reset(*this); }
+    static const RecordTable<MidasDudeEventClass>& fields();
     WeightedRefTable<MidasDudeVisualClass> visuals;
     WeightedRefTable<MidasDudeQuote> quotes;
-    bool interrupt = false;
-    bool ignore = false;
+    bool interrupt;
+    bool ignore;
 };
 
 // A state, named after the condition that selects it.
 class MidasDudeStateClass : public engine::Object {
 public:
-    float quotePeriod = 5.0f;
-    float visualSwitchPeriod = 5.0f;
+    MidasDudeStateClass() { fields().reset(*this); }
+    static const RecordTable<MidasDudeStateClass>& fields();
+    float quotePeriod;
+    float visualSwitchPeriod;
     WeightedRefTable<MidasDudeVisualClass> visuals;
     WeightedRefTable<MidasDudeQuote> quotes;
     // Looked up before the class's events while the state is current.
@@ -93,31 +101,33 @@ public:
 // "midasdudeclass": the character's layout and quote bubble, its defaults, events and states.
 class MidasDudeClass : public DataClassRecord {
 public:
+    MidasDudeClass() { fields().reset(*this); }
+    static const RecordTable<MidasDudeClass>& fields();
     std::map<std::string, engine::Ref<MidasDudeEventClass>> events;
     // "__base" is the state of no listed condition.
     std::map<std::string, engine::Ref<MidasDudeStateClass>> states;
-    float quoteTime = 1.0f;
+    float quoteTime;
     std::string quoteSound;
     std::string quoteLayout;
     std::string quoteGroupName;
     std::string quoteTextAttach;
-    std::string imageAttach = "defaultmidaslayoutelementattach";
-    std::string animationAttach = "midasanim";
-    std::string bubbleLeftImage = "quotebubbleleft";
-    std::string bubbleRightImage = "quotebubbleright";
-    std::string bubbleFillerImage = "quotebubblefiller";
-    std::string bubbleAttach = "midasquotebubbleattach";
+    std::string imageAttach;
+    std::string animationAttach;
+    std::string bubbleLeftImage;
+    std::string bubbleRightImage;
+    std::string bubbleFillerImage;
+    std::string bubbleAttach;
     std::string bubbleEffectImage;
-    float textYOffset = 0.0f;
-    std::string portraitElement = "midasportraitleft";
+    float textYOffset;
+    std::string portraitElement;
     // The layout items of all visuals, hidden when the character is attached.
     std::set<std::string> visualElements;
-    engine::RandomRange defaultPitchRange{1.0f, 1.0f};
-    engine::RandomRange defaultVolumeRange{1.0f, 1.0f};
+    engine::RandomRange defaultPitchRange;
+    engine::RandomRange defaultVolumeRange;
     std::string effectAttach;
-    float sleepTime = 5.0f;
+    float sleepTime;
     // Rising priority.
     std::vector<std::string> statePriority;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };

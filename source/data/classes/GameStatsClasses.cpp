@@ -1,7 +1,8 @@
-// Stat kinds and operations, the value of a statistics operand, and the field listings of the
-// statistics records.
+// Stat kinds and operations, the value of a statistics operand, and the tables of the statistics
+// records.
 #include "data/classes/GameStatsClasses.h"
 
+#include "data/RecordTable.h"
 #include "engine/ErrorReport.h"
 #include "engine/Text.h"
 
@@ -109,12 +110,19 @@ float combineStat(StatKind kind, float old, float value) {
     return old;
 }
 
-void GameStatsClass::writeFields(FieldWriter& out) const {
+void writeStatKinds(FieldWriter& out, const GameStatsClass& stats) {
     out.beginGroup("statKinds");
-    for (const auto& [stat, kind] : statKinds) {
+    for (const auto& [stat, kind] : stats.statKinds) {
         out.field(FieldWriter::quote(stat).c_str(), kStatKindNames[static_cast<int>(kind)]);
     }
     out.endGroup();
+}
+
+const RecordTable<GameStatsClass>& GameStatsClass::fields() {
+    static const RecordTable<GameStatsClass> table{
+        custom<&writeStatKinds>(),
+    };
+    return table;
 }
 
 const floatadd& floatadd::instance() {
@@ -189,37 +197,62 @@ std::string GameStatsScreenClass::findNumberCycle(const DisplayStatDesc& stat) {
     return "";
 }
 
-void GameStatsScreenClass::writeFields(FieldWriter& out) const {
-    static const char* const kFormats[] = {"percent", "normal", "time"};
-    out.field("layout", layout);
-    out.field("scoreAttach", scoreAttach);
-    out.field("finalScoreEvent", finalScoreEvent);
-    out.beginGroup("displayStats");
-    for (const DisplayStatDesc& stat : displayStats) {
-        out.beginGroup("displayStat");
-        out.field("displayFormat", kFormats[static_cast<int>(stat.displayFormat)]);
-        out.field("layoutAttach", stat.layoutAttach);
-        out.field("medalAttach", stat.medalAttach);
-        out.field("medalScoreEvent", stat.medalScoreEvent);
-        out.field("failScoreEvent", stat.failScoreEvent);
-        out.field("medalImageDelay", stat.medalImageDelay);
-        out.field("medalThreshold", stat.medalThreshold);
-        out.field("postCountDelay", stat.postCountDelay);
-        out.field("preCountDelay", stat.preCountDelay);
-        out.field("countSpeed", stat.countSpeed);
-        out.field("countTime", stat.countTime);
-        out.field("pointsPerScoreUnit", stat.pointsPerScoreUnit);
-        out.field("tickSound", stat.tickSound);
-        out.field("tickPitchRange", stat.tickPitchRange);
-        out.beginGroup("numbers");
-        for (const auto& [name, number] : stat.numbers) {
-            out.line(FieldWriter::quote(name) + " = " + FieldWriter::quote(number.operand1) + " " +
-                     number.operation->name() + " " + FieldWriter::quote(number.operand2));
-        }
-        out.endGroup();
-        out.endGroup();
+namespace {
+
+const char* const kFormatNames[] = {"percent", "normal", "time"};
+
+// "percent", "time", anything else normal.
+StatDisplayFormat parseDisplayFormat(const std::string& text) {
+    return text == "time" ? StatDisplayFormat::Time
+                          : (text == "percent" ? StatDisplayFormat::Percent : StatDisplayFormat::Normal);
+}
+
+std::string displayFormatName(const StatDisplayFormat& format) {
+    return kFormatNames[static_cast<int>(format)];
+}
+
+void writeNumbers(FieldWriter& out, const DisplayStatDesc& stat) {
+    out.beginGroup("numbers");
+    for (const auto& [name, number] : stat.numbers) {
+        out.line(FieldWriter::quote(name) + " = " + FieldWriter::quote(number.operand1) + " " +
+                 number.operation->name() + " " + FieldWriter::quote(number.operand2));
     }
     out.endGroup();
+}
+
+} // namespace
+
+const RecordTable<DisplayStatDesc>& DisplayStatDesc::fields() {
+    using R = DisplayStatDesc;
+    static const RecordTable<R> table{
+        parsed<&R::displayFormat, &parseDisplayFormat, &displayFormatName>("displayformat", "displayFormat", "normal"),
+        field<&R::layoutAttach>("layoutattach", "layoutAttach"),
+        field<&R::medalAttach>("medalattach", "medalAttach"),
+        field<&R::medalScoreEvent>("medalscoreevent", "medalScoreEvent"),
+        field<&R::failScoreEvent>("failscoreevent", "failScoreEvent"),
+        field<&R::medalImageDelay>("medalimgdelay", "medalImageDelay"),
+        field<&R::medalThreshold>("medalthreshold", "medalThreshold"),
+        field<&R::postCountDelay>("postcountdelay", "postCountDelay"),
+        field<&R::preCountDelay>("precountdelay", "preCountDelay"),
+        field<&R::countSpeed>("countspeed", "countSpeed", 1.0f),
+        field<&R::countTime>("counttime", "countTime"),
+        field<&R::pointsPerScoreUnit>("pointsperscoreunit", "pointsPerScoreUnit"),
+        field<&R::tickSound>("ticksound", "tickSound"),
+        field<&R::tickPitchRange>("soundpitchrange", "tickPitchRange", 1.0f, 1.0f),
+        custom<&writeNumbers>(),
+    };
+    return table;
+}
+
+const RecordTable<GameStatsScreenClass>& GameStatsScreenClass::fields() {
+    using R = GameStatsScreenClass;
+    static const RecordTable<R> table{
+        field<&R::layout>("layout", "layout"),
+        field<&R::scoreAttach>("scoreattach", "scoreAttach"),
+        field<&R::finalScoreEvent>("finalscoreevent", "finalScoreEvent"),
+        group<&R::displayStats>("displayStats", "displayStat"),
+    };
+    return table;
 }
 
 std::string formatStatValue(StatDisplayFormat format, float value) {

@@ -23,10 +23,12 @@ float combineStat(StatKind kind, float old, float value);
 // "gamestats": the statistics of a game or a chapter.
 class GameStatsClass : public DataClassRecord {
 public:
+    static const RecordTable<GameStatsClass>& fields();
+
     // Statistic name, trimmed, case kept -> kind.
     std::map<std::string, StatKind> statKinds;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 enum class StatDisplayFormat : int { Percent = 0, Normal = 1, Time = 2 };
@@ -90,21 +92,23 @@ struct StatNumberDesc {
 
 // One statistic counted up on a statistics screen.
 struct DisplayStatDesc {
-    StatDisplayFormat displayFormat = StatDisplayFormat::Normal;
+    DisplayStatDesc() { fields().reset(*this); }
+    static const RecordTable<DisplayStatDesc>& fields();
+    StatDisplayFormat displayFormat;
     std::string layoutAttach;
     std::string medalAttach;
     std::string medalScoreEvent;
     std::string failScoreEvent;
-    float medalImageDelay = 0.0f;
+    float medalImageDelay;
     // An operand.
     std::string medalThreshold;
-    float postCountDelay = 0.0f;
-    float preCountDelay = 0.0f;
-    float countSpeed = 1.0f;
-    float countTime = 0.0f;
-    float pointsPerScoreUnit = 0.0f;
+    float postCountDelay;
+    float preCountDelay;
+    float countSpeed;
+    float countTime;
+    float pointsPerScoreUnit;
     std::string tickSound;
-    engine::RandomRange tickPitchRange{1.0f, 1.0f};
+    engine::RandomRange tickPitchRange;
     // "__score" is the score value, "__display" the displayed value.
     std::map<std::string, StatNumberDesc> numbers;
 
@@ -125,6 +129,7 @@ protected:
 // "gamestatsscreen": a screen that counts its display stats up one after another.
 class GameStatsScreenClass : public DataClassRecord {
 public:
+    static const RecordTable<GameStatsScreenClass>& fields();
     std::string layout;
     std::string scoreAttach;
     std::string finalScoreEvent;
@@ -140,7 +145,7 @@ public:
     float evaluateStatNumber(const StatNumberDesc& number, const DisplayStatDesc& stat, const IStatValues& stats) const;
     // The name of a number of stat that depends on itself through its operands, or empty.
     static std::string findNumberCycle(const DisplayStatDesc& stat);
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 // The text a value shows in format: percent "%d%%" of its floor, time as h:mm:ss, m:ss or s, normal

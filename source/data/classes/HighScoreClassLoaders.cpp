@@ -15,15 +15,17 @@ AbstractDataItemLoader* HighScoreScreenClassLoader::create(DataSet* target) {
 }
 
 void HighScoreScreenClassLoader::registerTagHandlers(TagTable& table) {
-    table.addOpenHandler("__root", "entry", &HighScoreScreenClassLoader::openEntry);
-    table.addOpenHandler("__root", "hidecomponent", &HighScoreScreenClassLoader::openHideComponent);
+    static const FieldTable entryAttributes{known("name score")};
+    static const FieldTable componentAttributes{known("name")};
+    table.addOpenHandler("__root", "entry", &HighScoreScreenClassLoader::openEntry, entryAttributes);
+    table.addOpenHandler("__root", "hidecomponent", &HighScoreScreenClassLoader::openHideComponent,
+                         componentAttributes);
 }
 
 void HighScoreScreenClassLoader::readItemAttributes(const engine::Params& attributes) {
     DataItemLoader::readItemAttributes(attributes);
     m_typedItem->name = getItemName();
-    m_typedItem->layout = attributes.getString("layout", "");
-    m_typedItem->maxEntries = attributes.getInt("maxentries", 12);
+    HighScoreScreenClass::fields().read(*m_typedItem, attributes, {"HIGH SCORE SCREEN CLASS", &getItemName()});
 }
 
 bool HighScoreScreenClassLoader::openEntry(const engine::Params& attributes) {
@@ -55,7 +57,8 @@ AbstractDataItemLoader* GameStatsClassLoader::create(DataSet* target) {
 }
 
 void GameStatsClassLoader::registerTagHandlers(TagTable& table) {
-    table.addOpenHandler("__root", "stat", &GameStatsClassLoader::openStat);
+    static const FieldTable statAttributes{known("name type")};
+    table.addOpenHandler("__root", "stat", &GameStatsClassLoader::openStat, statAttributes);
 }
 
 bool GameStatsClassLoader::openStat(const engine::Params& attributes) {
@@ -76,39 +79,24 @@ AbstractDataItemLoader* GameStatsScreenClassLoader::create(DataSet* target) {
 }
 
 void GameStatsScreenClassLoader::registerTagHandlers(TagTable& table) {
-    table.addOpenHandler("__root", "displaystat", &GameStatsScreenClassLoader::openDisplayStat);
+    static const FieldTable numberAttributes{known("name statname1 statname2 operation")};
+    static const FieldTable operandAttributes{known("statname1 statname2 operation")};
+    table.addOpenHandler("__root", "displaystat", &GameStatsScreenClassLoader::openDisplayStat,
+                         DisplayStatDesc::fields());
     table.addCloseHandler("displaystat", &GameStatsScreenClassLoader::closeDisplayStat);
-    table.addOpenHandler("displaystat", "number", &GameStatsScreenClassLoader::openNumber);
-    table.addOpenHandler("displaystat", "score", &GameStatsScreenClassLoader::openScore);
-    table.addOpenHandler("displaystat", "display", &GameStatsScreenClassLoader::openDisplay);
+    table.addOpenHandler("displaystat", "number", &GameStatsScreenClassLoader::openNumber, numberAttributes);
+    table.addOpenHandler("displaystat", "score", &GameStatsScreenClassLoader::openScore, operandAttributes);
+    table.addOpenHandler("displaystat", "display", &GameStatsScreenClassLoader::openDisplay, operandAttributes);
 }
 
 void GameStatsScreenClassLoader::readItemAttributes(const engine::Params& attributes) {
     DataItemLoader::readItemAttributes(attributes);
-    m_typedItem->layout = attributes.getString("layout", "");
-    m_typedItem->scoreAttach = attributes.getString("scoreattach", "");
-    m_typedItem->finalScoreEvent = attributes.getString("finalscoreevent", "");
+    GameStatsScreenClass::fields().read(*m_typedItem, attributes, {"GAME STATS SCREEN CLASS", &getItemName()});
 }
 
 bool GameStatsScreenClassLoader::openDisplayStat(const engine::Params& attributes) {
     DisplayStatDesc stat;
-    const std::string format = attributes.getString("displayformat", "normal");
-    stat.displayFormat = format == "time"      ? StatDisplayFormat::Time
-                         : format == "percent" ? StatDisplayFormat::Percent
-                                               : StatDisplayFormat::Normal;
-    stat.countSpeed = attributes.getFloat("countspeed", 1.0f);
-    stat.countTime = attributes.getFloat("counttime", 0.0f);
-    stat.layoutAttach = attributes.getString("layoutattach", "");
-    stat.medalAttach = attributes.getString("medalattach", "");
-    stat.medalScoreEvent = attributes.getString("medalscoreevent", "");
-    stat.medalThreshold = attributes.getString("medalthreshold", "");
-    stat.medalImageDelay = attributes.getFloat("medalimgdelay", 0.0f);
-    stat.postCountDelay = attributes.getFloat("postcountdelay", 0.0f);
-    stat.preCountDelay = attributes.getFloat("precountdelay", 0.0f);
-    stat.pointsPerScoreUnit = attributes.getFloat("pointsperscoreunit", 0.0f);
-    stat.tickPitchRange = attributes.getRange("soundpitchrange", engine::RandomRange(1.0f, 1.0f));
-    stat.tickSound = attributes.getString("ticksound", "");
-    stat.failScoreEvent = attributes.getString("failscoreevent", "");
+    DisplayStatDesc::fields().read(stat, attributes, {"GAME STATS SCREEN CLASS", &getItemName(), " DISPLAYSTAT"});
     m_typedItem->displayStats.push_back(stat);
     return true;
 }

@@ -13,13 +13,16 @@
 // "highscorescreen": the layout, size and default entries of a high-score table.
 class HighScoreScreenClass : public DataClassRecord {
 public:
+    HighScoreScreenClass() { fields().reset(*this); }
+    static const RecordTable<HighScoreScreenClass>& fields();
+
     // Score, highest first -> the names of that score, the last "entry" element first.
     std::map<int, std::deque<std::string>, std::greater<int>> defaultEntries;
     // Layout components hidden when the screen is built.
     std::vector<std::string> hiddenComponents;
     std::string layout;
     // Rows "name%d", "score%d" and "rowhilight%d" from 1 to this, and the entries persisted.
-    int maxEntries = 12;
+    int maxEntries;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };

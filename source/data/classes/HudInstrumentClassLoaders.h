@@ -15,8 +15,7 @@ public:
     explicit ClickFrenzyMeterClassLoader(DataSet* target);
     static AbstractDataItemLoader* create(DataSet* target);
 
-    // Every attribute with its literal default; "numstars" 1 to 10, "minstarstoactivate" 0 to the
-    // star count.
+    // The table's attributes; "minstarstoactivate" 0 to the star count.
     void readItemAttributes(const engine::Params& attributes) override;
 
 private:
@@ -43,6 +42,9 @@ private:
     std::vector<std::string> findCycle(const VelmarisScoringEventClass& event, std::set<std::string>& visited);
 
     bool readMessage(const engine::Params& attributes);
+    // An entry that names something joins entries.
+    void readEntry(std::vector<ScoringEventEntry>& entries, const RecordTable<ScoringEventEntry>& fields,
+                   const engine::Params& attributes);
     bool readSubEvent(const engine::Params& attributes);
     bool readSound(const engine::Params& attributes);
     bool readEffect(const engine::Params& attributes);
@@ -54,14 +56,10 @@ private:
 // "coinscale"
 class CoinScaleClassLoader : public DataItemLoader<CoinScaleClass> {
 public:
-    // Bounds of a stack's compartments: the capacity stays far inside an int.
-    static constexpr int kMaxCompartmentSize = 10000;
-    static constexpr int kMaxCompartments = 10000;
-
     explicit CoinScaleClassLoader(DataSet* target);
     static AbstractDataItemLoader* create(DataSet* target);
 
-    // Reset values, "baseclass" (stacks included), the attributes over them, then "clearstacks".
+    // "baseclass" (stacks included), the attributes over it, then "clearstacks".
     void readItemAttributes(const engine::Params& attributes) override;
 
 private:
@@ -91,26 +89,12 @@ private:
     bool readSegment(const engine::Params& attributes);
 };
 
-// "hudclass"
-class VelmarisHUDClassLoader : public DataItemLoader<VelmarisHUDClass> {
-public:
-    explicit VelmarisHUDClassLoader(DataSet* target);
-    static AbstractDataItemLoader* create(DataSet* target);
-
-    // Every attribute with its literal default; "layoutfile" is required.
-    void readItemAttributes(const engine::Params& attributes) override;
-
-private:
-    static TagTable s_tagTable;
-};
-
 // "pathlengthmeterclass"
 class PathLengthMeterClassLoader : public DataItemLoader<PathLengthMeterClass> {
 public:
     explicit PathLengthMeterClassLoader(DataSet* target);
     static AbstractDataItemLoader* create(DataSet* target);
 
-    // The pulse return rate is read from "pulsesize" too (default 5), as the content expects.
     void readItemAttributes(const engine::Params& attributes) override;
 
 private:

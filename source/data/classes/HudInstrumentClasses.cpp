@@ -1,27 +1,72 @@
-// The scoring event's amount and the field listings of the scoring-event and HUD records.
+// The tables of the scoring-event and HUD records, and the scoring event's amount.
 #include "data/classes/HudInstrumentClasses.h"
+
+#include "data/RecordTable.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-namespace {
-
-void writeEntries(FieldWriter& out, const char* name, const std::vector<ScoringEventEntry>& entries) {
-    out.beginGroup(name);
-    for (const ScoringEventEntry& entry : entries) {
-        out.beginGroup("entry");
-        out.field("overrideLifetime", entry.overrideLifetime);
-        out.field("killEvent", entry.killEvent);
-        out.field("offset", entry.offset);
-        out.field("name", entry.name);
-        out.field("delay", entry.delay);
-        out.endGroup();
-    }
-    out.endGroup();
+const RecordTable<ScoringEventEntry>& ScoringEventEntry::fields() {
+    using R = ScoringEventEntry;
+    static const RecordTable<R> table{
+        field<&R::overrideLifetime>("overridelifetime", "overrideLifetime"),
+        field<&R::killEvent>("killevent", "killEvent"),
+        field<&R::offset>("offset", "offset"),
+        field<&R::name>("name", "name"),
+        field<&R::delay>("delay", "delay"),
+    };
+    return table;
 }
 
-} // namespace
+const RecordTable<ScoringEventCoinDef>& ScoringEventCoinDef::fields() {
+    using R = ScoringEventCoinDef;
+    static const RecordTable<R> table{
+        field<&R::animation>("anim", "animation"),
+        // Checked by the reader, which names the coin.
+        field<&R::value>("value", "value"),
+        field<&R::startScale>("startscale", "startScale", 1.0f),
+        field<&R::randomOffsetRadius>("randoffsradius", "randomOffsetRadius"),
+        field<&R::offset>("offs", "offset"),
+        field<&R::coinEffect>("coinfx", "coinEffect"),
+        field<&R::delay>("delay", "delay"),
+    };
+    return table;
+}
+
+const RecordTable<ScoringEventStarDef>& ScoringEventStarDef::fields() {
+    using R = ScoringEventStarDef;
+    static const RecordTable<R> table{
+        field<&R::startScale>("startscale", "startScale", 1.0f),
+        field<&R::randomOffsetRadius>("randoffsradius", "randomOffsetRadius"),
+        field<&R::offset>("offs", "offset"),
+        field<&R::delay>("delay", "delay"),
+        field<&R::velocity>("velocity", "velocity", 100.0f),
+    };
+    return table;
+}
+
+const RecordTable<VelmarisScoringEventClass>& VelmarisScoringEventClass::fields() {
+    using R = VelmarisScoringEventClass;
+    static const RecordTable<R> table{
+        field<&R::randomOffsetBounds>("randoffsetbounds", "randomOffsetBounds"),
+        field<&R::offset>("offset", "offset"),
+        field<&R::points>("points", "points"),
+        // Comma lists of entries, added before the elements' own.
+        known("sounds"),
+        known("splats"),
+        known("fx"),
+        group<&R::messages>("messages", "entry"),
+        group<&R::subEvents>("subEvents", "entry"),
+        group<&R::sounds>("sounds", "entry"),
+        group<&R::effects>("effects", "entry"),
+        group<&R::splats>("splats", "entry"),
+        group<&R::coins>("coins", "coin"),
+        group<&R::stars>("stars", "star"),
+        field<&R::instantPoints>("instantpoints", "instantPoints"),
+    };
+    return table;
+}
 
 int VelmarisScoringEventClass::getAmount(int value, float scoreMultiplier) const {
     const double base = value > 0 ? value : points;
@@ -31,196 +76,200 @@ int VelmarisScoringEventClass::getAmount(int value, float scoreMultiplier) const
                                        static_cast<double>(std::numeric_limits<int>::max())));
 }
 
-void VelmarisScoringEventClass::writeFields(FieldWriter& out) const {
-    out.field("randomOffsetBounds", randomOffsetBounds);
-    out.field("offset", offset);
-    out.field("points", points);
-    writeEntries(out, "messages", messages);
-    writeEntries(out, "subEvents", subEvents);
-    writeEntries(out, "sounds", sounds);
-    writeEntries(out, "effects", effects);
-    writeEntries(out, "splats", splats);
-    out.beginGroup("coins");
-    for (const ScoringEventCoinDef& coin : coins) {
-        out.beginGroup("coin");
-        out.field("animation", coin.animation);
-        out.field("value", coin.value);
-        out.field("startScale", coin.startScale);
-        out.field("randomOffsetRadius", coin.randomOffsetRadius);
-        out.field("offset", coin.offset);
-        out.field("coinEffect", coin.coinEffect);
-        out.field("delay", coin.delay);
-        out.endGroup();
-    }
-    out.endGroup();
-    out.beginGroup("stars");
-    for (const ScoringEventStarDef& star : stars) {
-        out.beginGroup("star");
-        out.field("startScale", star.startScale);
-        out.field("randomOffsetRadius", star.randomOffsetRadius);
-        out.field("offset", star.offset);
-        out.field("delay", star.delay);
-        out.field("velocity", star.velocity);
-        out.endGroup();
-    }
-    out.endGroup();
-    out.field("instantPoints", instantPoints);
+const RecordTable<VelmarisHUDClass>& VelmarisHUDClass::fields() {
+    using R = VelmarisHUDClass;
+    static const RecordTable<R> table{
+        field<&R::layoutFile>("layoutfile", "layoutFile").required("HUDs need a \"layoutfile\"!!"),
+        field<&R::pointCountSpeed>("pointcountspeed", "pointCountSpeed", 100.0f),
+        field<&R::coinScaleClass>("coinscaleclass", "coinScaleClass", "std"),
+        field<&R::gameTimerClass>("gametimerclass", "gameTimerClass", "std"),
+        field<&R::continueSplat>("continuesplat", "continueSplat"),
+        field<&R::jackpotSplat>("jackpotsplat", "jackpotSplat"),
+        field<&R::scoreMultScoreEventAttach>("scoremultscoreeventattach", "scoreMultScoreEventAttach"),
+        field<&R::scoreMultScoreboardGrillAttach>("scoremultscoreboardgrillattach", "scoreMultScoreboardGrillAttach"),
+        field<&R::scoreMultCrownAttach>("scoremultcrownattach", "scoreMultCrownAttach"),
+        field<&R::scoreEventsOnScoreMult>("scoreeventsonscoremult", "scoreEventsOnScoreMult"),
+        field<&R::scoreEventsOnScoreNormal>("scoreeventsonscorenormal", "scoreEventsOnScoreNormal"),
+        field<&R::scoreEventsOnScoreMultReenable>("scoreeventsonscoremultreenable", "scoreEventsOnScoreMultReenable"),
+        field<&R::scoreEventsOnScoreNormalUnenable>("scoreeventsonscorenormalunenable",
+                                                    "scoreEventsOnScoreNormalUnenable"),
+    };
+    return table;
 }
 
-void VelmarisHUDClass::writeFields(FieldWriter& out) const {
-    out.field("layoutFile", layoutFile);
-    out.field("pointCountSpeed", pointCountSpeed);
-    out.field("coinScaleClass", coinScaleClass);
-    out.field("gameTimerClass", gameTimerClass);
-    out.field("continueSplat", continueSplat);
-    out.field("jackpotSplat", jackpotSplat);
-    out.field("scoreMultScoreEventAttach", scoreMultScoreEventAttach);
-    out.field("scoreMultScoreboardGrillAttach", scoreMultScoreboardGrillAttach);
-    out.field("scoreMultCrownAttach", scoreMultCrownAttach);
-    out.field("scoreEventsOnScoreMult", scoreEventsOnScoreMult);
-    out.field("scoreEventsOnScoreNormal", scoreEventsOnScoreNormal);
-    out.field("scoreEventsOnScoreMultReenable", scoreEventsOnScoreMultReenable);
-    out.field("scoreEventsOnScoreNormalUnenable", scoreEventsOnScoreNormalUnenable);
+const RecordTable<ClickFrenzyMeterClass>& ClickFrenzyMeterClass::fields() {
+    using R = ClickFrenzyMeterClass;
+    static const RecordTable<R> table{
+        field<&R::layout>("layout", "layout"),
+        field<&R::starCount>("numstars", "starCount", 10).bounds(1, kMaxStars),
+        // 0 to the star count, which the reader checks once the count is known.
+        field<&R::starsToActivate>("minstarstoactivate", "starsToActivate", 3).readByCode(),
+        field<&R::frenzyTimePerStar>("frenzytimeperstar", "frenzyTimePerStar", 1.0f),
+        field<&R::frenzySittingStarImage>("frenzysittingstarimg", "frenzySittingStarImage"),
+        field<&R::frenzyStarSlotImage>("frenzystarslotimg", "frenzyStarSlotImage"),
+        field<&R::sittingStarImage>("sittingstarimg", "sittingStarImage"),
+        field<&R::throwStarImage>("throwstarimg", "throwStarImage"),
+        field<&R::throwStarSound>("throwstarsound", "throwStarSound"),
+        // The bounces of a flight, -1 to 99, stored plus 1.
+        field<&R::throwStarBounceCount>("throwstarnumbounces", "throwStarBounceCount", 2.0f).readByCode(),
+        field<&R::throwStarBounceFalloff>("throwstarbouncefalloff", "throwStarBounceFalloff", 1.0f),
+        field<&R::throwStarSpeedMult>("throwstarspeedmult", "throwStarSpeedMult", 1.0f),
+        field<&R::starSlotImage>("starslotimg", "starSlotImage"),
+        field<&R::starEffect>("starfx", "starEffect"),
+        field<&R::starBounceSound>("starbouncesound", "starBounceSound"),
+        field<&R::starFillSound>("starfillsound", "starFillSound"),
+        field<&R::starFillEffect>("starfillfx", "starFillEffect"),
+        field<&R::frenzyStartSounds>("clickfrenzystartsounds", "frenzyStartSounds"),
+        field<&R::frenzyEndSounds>("clickfrenzyendsounds", "frenzyEndSounds"),
+        field<&R::starScoreEvent>("starscoreevent", "starScoreEvent"),
+        field<&R::overflowStarScoreEvent>("overflowstarscoreevent", "overflowStarScoreEvent"),
+        field<&R::cellClickScoreEvent>("oncellclickscoreevent", "cellClickScoreEvent"),
+        field<&R::cellClickScoreEventMeterFull>("oncellclickscoreeventmeterfull", "cellClickScoreEventMeterFull"),
+        field<&R::frenzyStartSplat>("startclickfrenzysplat", "frenzyStartSplat"),
+        field<&R::tooltip>("tooltip", "tooltip"),
+        field<&R::eventOnActive>("eventonactive", "eventOnActive"),
+        field<&R::eventOnReady>("eventonready", "eventOnReady"),
+        field<&R::countdownStarEvent>("countdownstarevent", "countdownStarEvent"),
+        field<&R::acidEffect>("acidfx", "acidEffect"),
+        field<&R::acidFillSound>("acidfillsound", "acidFillSound"),
+        field<&R::acidFillEffect>("acidfillfx", "acidFillEffect"),
+        field<&R::throwAcidImage>("throwacidimg", "throwAcidImage"),
+        field<&R::throwAcidSound>("throwacidsound", "throwAcidSound"),
+        field<&R::music>("music", "music"),
+    };
+    return table;
 }
 
-void ClickFrenzyMeterClass::writeFields(FieldWriter& out) const {
-    out.field("layout", layout);
-    out.field("starCount", starCount);
-    out.field("starsToActivate", starsToActivate);
-    out.field("frenzyTimePerStar", frenzyTimePerStar);
-    out.field("frenzySittingStarImage", frenzySittingStarImage);
-    out.field("frenzyStarSlotImage", frenzyStarSlotImage);
-    out.field("sittingStarImage", sittingStarImage);
-    out.field("throwStarImage", throwStarImage);
-    out.field("throwStarSound", throwStarSound);
-    out.field("throwStarBounceCount", throwStarBounceCount);
-    out.field("throwStarBounceFalloff", throwStarBounceFalloff);
-    out.field("throwStarSpeedMult", throwStarSpeedMult);
-    out.field("starSlotImage", starSlotImage);
-    out.field("starEffect", starEffect);
-    out.field("starBounceSound", starBounceSound);
-    out.field("starFillSound", starFillSound);
-    out.field("starFillEffect", starFillEffect);
-    out.field("frenzyStartSounds", frenzyStartSounds);
-    out.field("frenzyEndSounds", frenzyEndSounds);
-    out.field("starScoreEvent", starScoreEvent);
-    out.field("overflowStarScoreEvent", overflowStarScoreEvent);
-    out.field("cellClickScoreEvent", cellClickScoreEvent);
-    out.field("cellClickScoreEventMeterFull", cellClickScoreEventMeterFull);
-    out.field("frenzyStartSplat", frenzyStartSplat);
-    out.field("tooltip", tooltip);
-    out.field("eventOnActive", eventOnActive);
-    out.field("eventOnReady", eventOnReady);
-    out.field("countdownStarEvent", countdownStarEvent);
-    out.field("acidEffect", acidEffect);
-    out.field("acidFillSound", acidFillSound);
-    out.field("acidFillEffect", acidFillEffect);
-    out.field("throwAcidImage", throwAcidImage);
-    out.field("throwAcidSound", throwAcidSound);
-    out.field("music", music);
+const RecordTable<CoinScaleStackClass>& CoinScaleStackClass::fields() {
+    using R = CoinScaleStackClass;
+    static const RecordTable<R> table{
+        field<&R::compartmentSize>("compartmentsize", "compartmentSize", 1).bounds(1, kMaxCompartmentSize),
+        // "maxcompartments" (1 to kMaxCompartments) times the compartment size.
+        field<&R::capacity>("maxcompartments", "capacity", 10).readByCode(),
+        field<&R::itemHeight>("itemheight", "itemHeight", 5),
+        // Required, and never taken from the stack before.
+        field<&R::layoutAttach>("layoutattach", "layoutAttach").notInherited(),
+        field<&R::extraCompartments>("extracompartments", "extraCompartments")
+            .bounds(-kMaxCompartments, kMaxCompartments),
+        field<&R::coinXOffsetRange>("coinxoffsetrange", "coinXOffsetRange"),
+        field<&R::coinXScaleRange>("coinxscalerange", "coinXScaleRange", 1.0f, 1.0f),
+        field<&R::minGoalCoinsToUse>("mingoalcoinstouse", "minGoalCoinsToUse").bounds(0, kMaxCoinCount),
+    };
+    return table;
 }
 
-void CoinScaleClass::writeFields(FieldWriter& out) const {
-    out.field("layout", layout);
-    out.field("trayGroup", trayGroup);
-    out.field("trayLowerBound", trayLowerBound);
-    out.field("coinsTextItem", coinsTextItem);
-    out.field("coinLandSound", coinLandSound);
-    out.field("accel", accel);
-    out.field("trayWeight", trayWeight);
-    out.field("springConstantMult", springConstantMult);
-    out.field("acidTimePerCoin", acidTimePerCoin);
-    out.field("acidLandSound", acidLandSound);
-    out.field("acidEatSound", acidEatSound);
-    out.field("acidChompSound", acidChompSound);
-    out.field("acidOnCoinsImage", acidOnCoinsImage);
-    out.field("acidEffect", acidEffect);
-    out.field("acidThrowEffect", acidThrowEffect);
-    out.field("acidCoinsEaten", acidCoinsEaten);
-    out.field("tooltip", tooltip);
-    out.field("tooltipCoinCount", tooltipCoinCount);
-    out.beginGroup("stacks");
-    for (const CoinScaleStackClass& stack : stacks) {
-        out.beginGroup("stack");
-        out.field("compartmentSize", stack.compartmentSize);
-        out.field("capacity", stack.capacity);
-        out.field("itemHeight", stack.itemHeight);
-        out.field("layoutAttach", stack.layoutAttach);
-        out.field("extraCompartments", stack.extraCompartments);
-        out.field("coinXOffsetRange", stack.coinXOffsetRange);
-        out.field("coinXScaleRange", stack.coinXScaleRange);
-        out.field("minGoalCoinsToUse", stack.minGoalCoinsToUse);
-        out.endGroup();
-    }
-    out.endGroup();
+const RecordTable<CoinScaleClass>& CoinScaleClass::fields() {
+    using R = CoinScaleClass;
+    static const RecordTable<R> table{
+        field<&R::layout>("layout", "layout"),
+        field<&R::trayGroup>("traygroup", "trayGroup"),
+        field<&R::trayLowerBound>("traylowerbound", "trayLowerBound"),
+        field<&R::coinsTextItem>("coinstextitem", "coinsTextItem"),
+        field<&R::coinLandSound>("coinlandsound", "coinLandSound"),
+        field<&R::accel>("accel", "accel", 500.0f),
+        field<&R::trayWeight>("trayweight", "trayWeight", 1.0f),
+        field<&R::springConstantMult>("springconstantmult", "springConstantMult", 5.0f),
+        field<&R::acidTimePerCoin>("acidtimerpercoin", "acidTimePerCoin", 0.5f),
+        field<&R::acidLandSound>("acidlandsound", "acidLandSound"),
+        field<&R::acidEatSound>("acideatsound", "acidEatSound"),
+        field<&R::acidChompSound>("acidchompsound", "acidChompSound"),
+        field<&R::acidOnCoinsImage>("acidoncoinsimg", "acidOnCoinsImage"),
+        field<&R::acidEffect>("acidfx", "acidEffect"),
+        field<&R::acidThrowEffect>("acidthrowfx", "acidThrowEffect"),
+        field<&R::acidCoinsEaten>("acideatcoins", "acidCoinsEaten", 4).bounds(0, kMaxCoinCount),
+        field<&R::tooltip>("coinscaletooltip", "tooltip"),
+        field<&R::tooltipCoinCount>("tooltiponnumcoins", "tooltipCoinCount").bounds(0, kMaxCoinCount),
+        group<&R::stacks>("stacks", "stack"),
+        known("baseclass"),
+        // Drops the stacks of the base.
+        known("clearstacks"),
+    };
+    return table;
 }
 
-void GameTimerClass::writeFields(FieldWriter& out) const {
-    out.beginGroup("segments");
-    for (const GameTimerSegmentDef& segment : segments) {
-        out.beginGroup("segment");
-        out.field("targetAngle", segment.targetAngle);
-        out.field("timeFraction", segment.timeFraction);
-        out.field("timerFace", segment.timerFace);
-        out.field("explodeEvent", segment.explodeEvent);
-        out.field("sunImageAttach", segment.sunImageAttach);
-        out.field("rotatingComponents", segment.rotatingComponents);
-        out.field("sounds", segment.sounds);
-        out.field("characterEvent", segment.characterEvent);
-        out.field("characterState", segment.characterState);
-        out.field("tooltip", segment.tooltip);
-        out.endGroup();
-    }
-    out.endGroup();
-    out.field("layout", layout);
-    out.field("warningTime", warningTime);
-    out.field("countdownEvent", countdownEvent);
-    out.field("superWarningTime", superWarningTime);
-    out.field("superCountdownEvent", superCountdownEvent);
-    out.field("countdownOffset", countdownOffset);
-    out.field("clipBounds", clipBounds);
+const RecordTable<GameTimerSegmentDef>& GameTimerSegmentDef::fields() {
+    using R = GameTimerSegmentDef;
+    static const RecordTable<R> table{
+        // Degrees, kept in radians; both default to a count that rises by 10 with every segment read.
+        field<&R::targetAngle>("rotationmark", "targetAngle").readByCode(),
+        field<&R::timeFraction>("timealpha", "timeFraction").readByCode(),
+        field<&R::timerFace>("timerface", "timerFace"),
+        field<&R::explodeEvent>("explodeevent", "explodeEvent"),
+        field<&R::sunImageAttach>("sunimgattach", "sunImageAttach"),
+        field<&R::rotatingComponents>("rotatecomponents", "rotatingComponents"),
+        field<&R::sounds>("sounds", "sounds"),
+        field<&R::characterEvent>("midasevent", "characterEvent"),
+        field<&R::characterState>("midasstate", "characterState"),
+        field<&R::tooltip>("tooltip", "tooltip"),
+    };
+    return table;
 }
 
-void PathLengthMeterClass::writeFields(FieldWriter& out) const {
-    out.field("pointsPerOverflow", pointsPerOverflow);
-    out.field("backgroundImage", backgroundImage);
-    out.beginGroup("tiers");
-    for (const PathLengthMeterTierDef& tier : tiers) {
-        out.beginGroup("tier");
-        out.field("tierPauseTime", tier.tierPauseTime);
-        out.field("spawnClass", tier.spawnClass);
-        out.field("spawnSound", tier.spawnSound);
-        out.field("dingSound", tier.dingSound);
-        out.field("pitchRange", tier.pitchRange);
-        out.field("bonusPoints", tier.bonusPoints);
-        out.field("completeSound", tier.completeSound);
-        out.field("completeEffect", tier.completeEffect);
-        out.field("decay", tier.decay);
-        out.field("decaySound", tier.decaySound);
-        out.field("sirenDecaySound", tier.sirenDecaySound);
-        out.field("decayPitchRange", tier.decayPitchRange);
-        out.field("sirenDecayPitchRange", tier.sirenDecayPitchRange);
-        out.field("decayGraceTime", tier.decayGraceTime);
-        out.beginGroup("levels");
-        for (const PathLengthMeterLevelDef& level : tier.levels) {
-            out.beginGroup("level");
-            out.field("image", level.image);
-            out.field("position", level.position);
-            out.field("extraDecayMult", level.extraDecayMult);
-            out.endGroup();
-        }
-        out.endGroup();
-        out.field("scoreEvent", tier.scoreEvent);
-        out.field("characterEvent", tier.characterEvent);
-        out.field("tooltip", tier.tooltip);
-        out.field("tooltipOffset", tier.tooltipOffset);
-        out.endGroup();
-    }
-    out.endGroup();
-    out.field("pulseSize", pulseSize);
-    out.field("pulseReturnRate", pulseReturnRate);
-    out.field("pulseMinSpeed", pulseMinSpeed);
-    out.field("scoreAttachOffset", scoreAttachOffset);
-    out.field("maxEvent", maxEvent);
-    out.field("sirenSongMult", sirenSongMult);
+const RecordTable<GameTimerClass>& GameTimerClass::fields() {
+    using R = GameTimerClass;
+    static const RecordTable<R> table{
+        group<&R::segments>("segments", "segment"),
+        field<&R::layout>("layout", "layout"),
+        field<&R::warningTime>("warningtime", "warningTime", 30.0f),
+        field<&R::countdownEvent>("countdownevent", "countdownEvent"),
+        field<&R::superWarningTime>("superwarningtime", "superWarningTime", 10.0f),
+        field<&R::superCountdownEvent>("supercountdownevent", "superCountdownEvent"),
+        field<&R::countdownOffset>("countdownoffset", "countdownOffset"),
+        field<&R::clipBounds>("clipperbounds", "clipBounds", -1000, -1000, 1000, 1000),
+    };
+    return table;
+}
+
+const RecordTable<PathLengthMeterLevelDef>& PathLengthMeterLevelDef::fields() {
+    static const RecordTable<PathLengthMeterLevelDef> table{
+        field<&PathLengthMeterLevelDef::image>("image", "image"),
+        field<&PathLengthMeterLevelDef::position>("position", "position"),
+        field<&PathLengthMeterLevelDef::extraDecayMult>("extradecaymult", "extraDecayMult", 1.0f),
+    };
+    return table;
+}
+
+const RecordTable<PathLengthMeterTierDef>& PathLengthMeterTierDef::fields() {
+    using R = PathLengthMeterTierDef;
+    static const RecordTable<R> table{
+        field<&R::tierPauseTime>("tierpausetime", "tierPauseTime"),
+        field<&R::spawnClass>("spawnclass", "spawnClass"),
+        field<&R::spawnSound>("spawnsound", "spawnSound"),
+        field<&R::dingSound>("dingsound", "dingSound"),
+        field<&R::pitchRange>("pitchrange", "pitchRange", 1.0f, 1.0f),
+        field<&R::bonusPoints>("bonuspoints", "bonusPoints", 10),
+        field<&R::completeSound>("completesound", "completeSound"),
+        field<&R::completeEffect>("completefx", "completeEffect"),
+        field<&R::decay>("decay", "decay"),
+        field<&R::decaySound>("decaysound", "decaySound").follows("dingsound"),
+        field<&R::sirenDecaySound>("sirendecaysound", "sirenDecaySound").follows("dingsound"),
+        field<&R::decayPitchRange>("decaypitchrange", "decayPitchRange", 1.0f, 1.0f).follows("pitchrange"),
+        field<&R::sirenDecayPitchRange>("sirendecaypitchrange", "sirenDecayPitchRange", 1.0f, 1.0f)
+            .follows("pitchrange"),
+        field<&R::decayGraceTime>("decaygracetime", "decayGraceTime", 0.25f),
+        group<&R::levels>("levels", "level"),
+        field<&R::scoreEvent>("scoreevent", "scoreEvent", "scorebonuslorise"),
+        field<&R::characterEvent>("midasevent", "characterEvent"),
+        field<&R::tooltip>("tooltip", "tooltip"),
+        field<&R::tooltipOffset>("tooltipoffs", "tooltipOffset"),
+    };
+    return table;
+}
+
+const RecordTable<PathLengthMeterClass>& PathLengthMeterClass::fields() {
+    using R = PathLengthMeterClass;
+    static const RecordTable<R> table{
+        // Read as an integer.
+        field<&R::pointsPerOverflow>("pointsperoverflow", "pointsPerOverflow", 10.0f).readByCode(),
+        field<&R::backgroundImage>("bgimage", "backgroundImage"),
+        group<&R::tiers>("tiers", "tier"),
+        // One attribute, two fields: the start scale and the pulse's relaxation factor.
+        field<&R::pulseSize>("pulsesize", "pulseSize", 1.0f),
+        field<&R::pulseReturnRate>("pulsesize", "pulseReturnRate", 5.0f),
+        field<&R::pulseMinSpeed>("pulsemindecay", "pulseMinSpeed", 0.5f),
+        field<&R::scoreAttachOffset>("scoreattachoffset", "scoreAttachOffset", 100.0f, 30.0f),
+        field<&R::maxEvent>("midasmaxevent", "maxEvent"),
+        field<&R::sirenSongMult>("sirensongmult", "sirenSongMult", 5.0f),
+    };
+    return table;
 }

@@ -14,44 +14,54 @@
 
 // One named sub-item of a scoring event: a message, sub-event, sound, effect or splat.
 struct ScoringEventEntry {
+    ScoringEventEntry() { fields().reset(*this); }
+    static const RecordTable<ScoringEventEntry>& fields();
+
     // Splats only: greater than 0, it replaces the created splat's lifetime.
-    float overrideLifetime = 0.0f;
+    float overrideLifetime;
     // Effects and splats only: the scoring event fired where the effect or splat ends.
     std::string killEvent;
     engine::Vector2<float> offset;
     std::string name;
-    float delay = 0.0f;
+    float delay;
 };
 
 // One coin thrown onto the HUD's coin scale.
 struct ScoringEventCoinDef {
+    ScoringEventCoinDef() { fields().reset(*this); }
+    static const RecordTable<ScoringEventCoinDef>& fields();
     std::string animation;
-    int value = 0;
-    float startScale = 1.0f;
-    float randomOffsetRadius = 0.0f;
+    int value;
+    float startScale;
+    float randomOffsetRadius;
     engine::Vector2<float> offset;
     std::string coinEffect;
-    float delay = 0.0f;
+    float delay;
 };
 
 // One star sent to the click-frenzy meter.
 struct ScoringEventStarDef {
-    float startScale = 1.0f;
-    float randomOffsetRadius = 0.0f;
+    ScoringEventStarDef() { fields().reset(*this); }
+    static const RecordTable<ScoringEventStarDef>& fields();
+    float startScale;
+    float randomOffsetRadius;
     engine::Vector2<float> offset;
-    float delay = 0.0f;
-    float velocity = 100.0f;
+    float delay;
+    float velocity;
 };
 
 // "scoringevent": points and the timed sub-items fired around a position. When fired, the sub-items
 // are created effects first, then sounds, splats, sub-events, messages, coins and stars.
 class VelmarisScoringEventClass : public DataClassRecord {
 public:
+    VelmarisScoringEventClass() { fields().reset(*this); }
+    static const RecordTable<VelmarisScoringEventClass>& fields();
+
     // A random point of it is added to the firing position.
     engine::Rect<int> randomOffsetBounds;
     engine::Vector2<float> offset;
     // The base amount when the caller passes no value above 0.
-    int points = 0;
+    int points;
     std::vector<ScoringEventEntry> messages;
     std::vector<ScoringEventEntry> subEvents;
     std::vector<ScoringEventEntry> sounds;
@@ -59,22 +69,24 @@ public:
     std::vector<ScoringEventEntry> splats;
     std::vector<ScoringEventCoinDef> coins;
     std::vector<ScoringEventStarDef> stars;
-    bool instantPoints = false;
+    bool instantPoints;
 
     // The integer part of max(1, multiplier) x (value when above 0, else points).
     int getAmount(int value, float scoreMultiplier) const;
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 // "hudclass": the level HUD as a whole.
 class VelmarisHUDClass : public DataClassRecord {
 public:
+    VelmarisHUDClass() { fields().reset(*this); }
+    static const RecordTable<VelmarisHUDClass>& fields();
     std::string layoutFile;
     // Each second the shown score moves toward the real one by (difference / 2000 + 1) x this.
-    float pointCountSpeed = 100.0f;
-    std::string coinScaleClass = "std";
+    float pointCountSpeed;
+    std::string coinScaleClass;
     // Empty: the HUD has no timer.
-    std::string gameTimerClass = "std";
+    std::string gameTimerClass;
     std::string continueSplat;
     std::string jackpotSplat;
     std::string scoreMultScoreEventAttach;
@@ -86,29 +98,32 @@ public:
     std::string scoreEventsOnScoreMultReenable;
     std::string scoreEventsOnScoreNormalUnenable;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 // "clickfrenzymeter": the HUD's star meter and the click frenzy it starts.
 class ClickFrenzyMeterClass : public DataClassRecord {
 public:
+    ClickFrenzyMeterClass() { fields().reset(*this); }
+    static const RecordTable<ClickFrenzyMeterClass>& fields();
+
     // The star slots are layout items numbered in decimal ("starslot0", "starslot10"); a hundred is more than any
     // layout holds.
     static constexpr int kMaxStars = 100;
 
     std::string layout;
-    int starCount = 10;
-    int starsToActivate = 3;
-    float frenzyTimePerStar = 1.0f;
+    int starCount;
+    int starsToActivate;
+    float frenzyTimePerStar;
     std::string frenzySittingStarImage;
     std::string frenzyStarSlotImage;
     std::string sittingStarImage;
     std::string throwStarImage;
     std::string throwStarSound;
     // The attribute's value plus 1.
-    float throwStarBounceCount = 2.0f;
-    float throwStarBounceFalloff = 1.0f;
-    float throwStarSpeedMult = 1.0f;
+    float throwStarBounceCount;
+    float throwStarBounceFalloff;
+    float throwStarSpeedMult;
     std::string starSlotImage;
     std::string starEffect;
     std::string starBounceSound;
@@ -132,55 +147,70 @@ public:
     std::string throwAcidSound;
     std::string music;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
+
+// Coins in a count read from data: far more than a level pays, far less than an int holds.
+inline constexpr int kMaxCoinCount = 1000000;
 
 // One stack of the coin scale.
 struct CoinScaleStackClass {
+    // Bounds of a stack's compartments: the capacity stays far inside an int.
+    static constexpr int kMaxCompartmentSize = 10000;
+    static constexpr int kMaxCompartments = 10000;
+
+    CoinScaleStackClass() { fields().reset(*this); }
+    static const RecordTable<CoinScaleStackClass>& fields();
+
     // Coins per compartment, at least 1: the scale divides by it.
-    int compartmentSize = 1;
+    int compartmentSize;
     // Compartment count x compartment size.
-    int capacity = 10;
-    int itemHeight = 5;
+    int capacity;
+    int itemHeight;
     std::string layoutAttach;
-    int extraCompartments = 0;
+    int extraCompartments;
     engine::RandomRange coinXOffsetRange;
-    engine::RandomRange coinXScaleRange{1.0f, 1.0f};
-    int minGoalCoinsToUse = 0;
+    engine::RandomRange coinXScaleRange;
+    int minGoalCoinsToUse;
 };
 
 // "coinscale": the HUD's coin scale, a tray of stacks hanging from a spring.
 class CoinScaleClass : public DataClassRecord {
 public:
+    CoinScaleClass() { fields().reset(*this); }
+    static const RecordTable<CoinScaleClass>& fields();
     std::string layout;
     std::string trayGroup;
     std::string trayLowerBound;
     std::string coinsTextItem;
     std::string coinLandSound;
-    float accel = 500.0f;
-    float trayWeight = 1.0f;
-    float springConstantMult = 5.0f;
-    float acidTimePerCoin = 0.5f;
+    float accel;
+    float trayWeight;
+    float springConstantMult;
+    float acidTimePerCoin;
     std::string acidLandSound;
     std::string acidEatSound;
     std::string acidChompSound;
     std::string acidOnCoinsImage;
     std::string acidEffect;
     std::string acidThrowEffect;
-    int acidCoinsEaten = 4;
+    int acidCoinsEaten;
     std::string tooltip;
-    int tooltipCoinCount = 0;
+    int tooltipCoinCount;
     std::vector<CoinScaleStackClass> stacks;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 // One segment of the timer's sun wheel.
 struct GameTimerSegmentDef {
+    GameTimerSegmentDef() { fields().reset(*this); }
+    static const RecordTable<GameTimerSegmentDef>& fields();
+
     // Radians.
-    float targetAngle = 0.0f;
+    float targetAngle;
     // The fraction of the level time at which the segment ends; the segments' order.
-    float timeFraction = 0.0f;
+    float timeFraction;
     std::string timerFace;
     std::string explodeEvent;
     std::string sunImageAttach;
@@ -200,45 +230,52 @@ struct GameTimerSegmentOrder {
 // "gametimer": the HUD's level timer.
 class GameTimerClass : public DataClassRecord {
 public:
+    GameTimerClass() { fields().reset(*this); }
+    static const RecordTable<GameTimerClass>& fields();
+
     // Rising time fraction; of two segments with equal fractions only the first read is held.
     std::set<GameTimerSegmentDef, GameTimerSegmentOrder> segments;
     std::string layout;
-    float warningTime = 30.0f;
+    float warningTime;
     std::string countdownEvent;
-    float superWarningTime = 10.0f;
+    float superWarningTime;
     std::string superCountdownEvent;
     engine::Vector2<float> countdownOffset;
-    engine::Rect<int> clipBounds{-1000, -1000, 1000, 1000};
+    engine::Rect<int> clipBounds;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 // One level of a path-length meter tier.
 struct PathLengthMeterLevelDef {
+    PathLengthMeterLevelDef() { fields().reset(*this); }
+    static const RecordTable<PathLengthMeterLevelDef>& fields();
     std::string image;
     engine::Vector2<float> position;
-    float extraDecayMult = 1.0f;
+    float extraDecayMult;
 };
 
 // One tier of the path-length meter.
 struct PathLengthMeterTierDef {
-    float tierPauseTime = 0.0f;
+    PathLengthMeterTierDef() { fields().reset(*this); }
+    static const RecordTable<PathLengthMeterTierDef>& fields();
+    float tierPauseTime;
     std::string spawnClass;
     std::string spawnSound;
     std::string dingSound;
-    engine::RandomRange pitchRange{1.0f, 1.0f};
-    int bonusPoints = 10;
+    engine::RandomRange pitchRange;
+    int bonusPoints;
     std::string completeSound;
     std::string completeEffect;
     // Levels per second; 0 or less: no decay.
-    float decay = 0.0f;
+    float decay;
     std::string decaySound;
     std::string sirenDecaySound;
-    engine::RandomRange decayPitchRange{1.0f, 1.0f};
-    engine::RandomRange sirenDecayPitchRange{1.0f, 1.0f};
-    float decayGraceTime = 0.25f;
+    engine::RandomRange decayPitchRange;
+    engine::RandomRange sirenDecayPitchRange;
+    float decayGraceTime;
     std::vector<PathLengthMeterLevelDef> levels;
-    std::string scoreEvent = "scorebonuslorise";
+    std::string scoreEvent;
     std::string characterEvent;
     std::string tooltip;
     engine::Vector2<float> tooltipOffset;
@@ -247,16 +284,18 @@ struct PathLengthMeterTierDef {
 // "pathlengthmeterclass": the meter beside the board that rewards long paths.
 class PathLengthMeterClass : public DataClassRecord {
 public:
-    float pointsPerOverflow = 10.0f;
+    PathLengthMeterClass() { fields().reset(*this); }
+    static const RecordTable<PathLengthMeterClass>& fields();
+    float pointsPerOverflow;
     std::string backgroundImage;
     // File order, lowest first.
     std::list<PathLengthMeterTierDef> tiers;
-    float pulseSize = 1.0f;
-    float pulseReturnRate = 5.0f;
-    float pulseMinSpeed = 0.5f;
-    engine::Vector2<float> scoreAttachOffset{100.0f, 30.0f};
+    float pulseSize;
+    float pulseReturnRate;
+    float pulseMinSpeed;
+    engine::Vector2<float> scoreAttachOffset;
     std::string maxEvent;
-    float sirenSongMult = 5.0f;
+    float sirenSongMult;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };

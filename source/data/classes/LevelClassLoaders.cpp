@@ -14,17 +14,24 @@ AbstractDataItemLoader* GameLevelClassLoader::create(DataSet* target) {
 }
 
 void GameLevelClassLoader::registerTagHandlers(TagTable& table) {
-    table.addOpenHandler("__root", "board", &GameLevelClassLoader::openBoard);
-    table.addOpenHandler("__root", "autospawner", &GameLevelClassLoader::openAutoSpawner);
-    table.addOpenHandler("__root", "celllimiter", &GameLevelClassLoader::openCellLimiter);
-    table.addOpenHandler("__root", "cellcooldown", &GameLevelClassLoader::openCellCooldown);
-    table.addOpenHandler("__root", "pathidpool", &GameLevelClassLoader::openPathIdPool);
-    table.addOpenHandler("__root", "pathidlimiter", &GameLevelClassLoader::openPathIdLimiter);
-    table.addOpenHandler("__root", "cellspawningpool", &GameLevelClassLoader::openSpawningPool);
-    table.addOpenHandler("timedbuildingcosts", "rank", &GameLevelClassLoader::openTimedRank);
-    table.addOpenHandler("untimedbuildingcosts", "rank", &GameLevelClassLoader::openUntimedRank);
-    table.addOpenHandler("timedmeterzones", "zonestart", &GameLevelClassLoader::openTimedZone);
-    table.addOpenHandler("untimedmeterzones", "zonestart", &GameLevelClassLoader::openUntimedZone);
+    using Loader = GameLevelClassLoader;
+    static const FieldTable cooldownAttributes{known("class cooldownturns convertto")};
+    static const FieldTable poolAttributes{known("name class")};
+    static const FieldTable limiterAttributes{known("pathid max")};
+    static const FieldTable rankAttributes{known("buildrank cost")};
+    static const FieldTable zoneAttributes{known("name pct")};
+    // The board's own loader checks its element.
+    table.addOpenHandler("__root", "board", &Loader::openBoard, TagTable::kAnyAttributes);
+    table.addOpenHandler("__root", "autospawner", &Loader::openAutoSpawner, AutoCellSpawnerClass::fields());
+    table.addOpenHandler("__root", "celllimiter", &Loader::openCellLimiter, AutoCellLimiterClass::fields());
+    table.addOpenHandler("__root", "cellcooldown", &Loader::openCellCooldown, cooldownAttributes);
+    table.addOpenHandler("__root", "pathidpool", &Loader::openPathIdPool, poolAttributes);
+    table.addOpenHandler("__root", "pathidlimiter", &Loader::openPathIdLimiter, limiterAttributes);
+    table.addOpenHandler("__root", "cellspawningpool", &Loader::openSpawningPool, poolAttributes);
+    table.addOpenHandler("timedbuildingcosts", "rank", &Loader::openTimedRank, rankAttributes);
+    table.addOpenHandler("untimedbuildingcosts", "rank", &Loader::openUntimedRank, rankAttributes);
+    table.addOpenHandler("timedmeterzones", "zonestart", &Loader::openTimedZone, zoneAttributes);
+    table.addOpenHandler("untimedmeterzones", "zonestart", &Loader::openUntimedZone, zoneAttributes);
     table.addContainers("__root",
                         {"timedbuildingcosts", "untimedbuildingcosts", "timedmeterzones", "untimedmeterzones"});
 }

@@ -16,12 +16,14 @@
 // "autospawner": keeps at least a number of cells of some classes on the board.
 class AutoCellSpawnerClass : public engine::Object {
 public:
+    AutoCellSpawnerClass() { fields().reset(*this); }
+    static const RecordTable<AutoCellSpawnerClass>& fields();
     std::vector<std::string> checkClasses;
     std::vector<std::string> spawnClasses;
-    std::set<std::string> spawnTags{"__default"};
-    float checkInterval = 2.0f;
-    float shortInterval = 0.5f;
-    int min = 0;
+    std::set<std::string> spawnTags;
+    float checkInterval;
+    float shortInterval;
+    int min;
     std::vector<std::string> equalizeClasses;
     std::string fx;
 };
@@ -29,49 +31,53 @@ public:
 // "celllimiter": caps the number of cells of some classes.
 class AutoCellLimiterClass : public engine::Object {
 public:
+    AutoCellLimiterClass() { fields().reset(*this); }
+    static const RecordTable<AutoCellLimiterClass>& fields();
     std::vector<std::string> checkClasses;
     std::vector<std::string> equalizeClasses;
-    int max = 100;
-    std::string convertToClass = "normal";
+    int max;
+    std::string convertToClass;
 };
 
 // "gamelevel": one board level, its timing, sounds, pools and rules.
 class GameLevelClass : public DataClassRecord {
 public:
-    bool untimedLevel = false;
-    std::string boardId = "leveldefault";
+    GameLevelClass() { fields().reset(*this); }
+    static const RecordTable<GameLevelClass>& fields();
+    bool untimedLevel;
+    std::string boardId;
     std::string music;
     std::string hurryUpMusic;
     // Untimed levels hold this.
     static constexpr float kUntimed = 100000000.0f;
-    float levelTime = kUntimed;
+    float levelTime;
     std::string levelPlayTip;
-    std::string levelLayoutFile = "config/screens/levellayouts/5x4level.xml";
+    std::string levelLayoutFile;
     std::string buildingTierName;
-    int coinsToComplete = 100;
-    int desiredEndpoints = 4;
-    std::string pathLengthMeterClass = "std";
-    std::string specialSpawningPool = "special";
-    float specialSpawnPoolInterval = 20.0f;
-    bool specialSpawnPoolIsTimed = false;
-    int specialSpawnPoolNumPaths = 5;
-    std::string levelIntroSound = "levelintro";
-    float warmupTime = 0.3f;
-    float minCooldownTime = 0.3f;
-    float boardSettledTime = 0.1f;
-    float spawnEndpointDelay = 0.1f;
-    float fadeTime = 1.0f;
-    int ignoreFundage = 0;
-    int jackpotTarget = 0;
-    int jackpotBonus = 0;
-    float bonusStarExtraValue = 10.0f;
-    float coinMeterCountTime = 5.0f;
-    float timerCountSpeed = 1.0f;
-    float pointsPerSecond = 1.0f;
-    float fundagePerSecond = 1.0f;
-    float coinsPerSecond = 100.0f;
+    int coinsToComplete;
+    int desiredEndpoints;
+    std::string pathLengthMeterClass;
+    std::string specialSpawningPool;
+    float specialSpawnPoolInterval;
+    bool specialSpawnPoolIsTimed;
+    int specialSpawnPoolNumPaths;
+    std::string levelIntroSound;
+    float warmupTime;
+    float minCooldownTime;
+    float boardSettledTime;
+    float spawnEndpointDelay;
+    float fadeTime;
+    int ignoreFundage;
+    int jackpotTarget;
+    int jackpotBonus;
+    float bonusStarExtraValue;
+    float coinMeterCountTime;
+    float timerCountSpeed;
+    float pointsPerSecond;
+    float fundagePerSecond;
+    float coinsPerSecond;
     std::string fxOnCoinLand;
-    std::string successPostLevelLayout = "config/screens/levelcomplete/levelcomplete.xml";
+    std::string successPostLevelLayout;
     std::set<std::string> soundsOnBarMove;
     std::set<std::string> onScaleThrowSounds;
     std::set<std::string> timeDoneSounds;
@@ -91,23 +97,23 @@ public:
     std::list<engine::Ref<AutoCellSpawnerClass>> autoSpawners;
     std::list<engine::Ref<AutoCellLimiterClass>> cellLimiters;
     std::string buildingMusic;
-    float musicDelay = 0.0f;
+    float musicDelay;
     std::map<std::string, int> cooldownTurns;
     std::map<std::string, std::string> cooldownConvertTo;
     // Keyed by the digit text of every rotation of the limited shape.
     std::map<std::string, int> pathIdLimits;
-    std::string fallbackPathId = "02";
+    std::string fallbackPathId;
     std::set<std::string> endpointSpawnTags;
-    float bonusTimeGrowStarScale = 1.0f;
-    float bonusTimeBonusStarPct = 0.5f;
+    float bonusTimeGrowStarScale;
+    float bonusTimeBonusStarPct;
     std::set<std::string> prohibitedTooltips;
     std::string timeCountLayout = "config/screens/postleveltimecounter.xml";
     // false: timed, true: untimed.
     std::map<bool, std::map<std::string, int>> buildingCosts;
-    bool useJackpotChest = true;
+    bool useJackpotChest;
     // Zone starts as fractions; false: timed, true: untimed.
     std::map<bool, std::map<std::string, float>> meterZones;
     std::string firstVorrelSpawnTooltip;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };

@@ -20,17 +20,19 @@ AbstractDataItemLoader* VelmarisChapterClassLoader::create(DataSet* target) {
 }
 
 void VelmarisChapterClassLoader::registerTagHandlers(TagTable& table) {
-    table.addOpenHandler("__root", "gamelevel", &VelmarisChapterClassLoader::openGameLevel);
-    table.addOpenHandler("__root", "bonuslevel", &VelmarisChapterClassLoader::openBonusLevel);
-    table.addOpenHandler("wreathworldpointmap", "tier", &VelmarisChapterClassLoader::openWreathTier);
-    table.addOpenHandler("autogamestats", "autostat", &VelmarisChapterClassLoader::openAutoStat);
+    static const FieldTable tierAttributes{known("image worldpoints")};
+    static const FieldTable statAttributes{known("name value")};
+    // The levels' own loaders check their elements.
+    table.addOpenHandler("__root", "gamelevel", &VelmarisChapterClassLoader::openGameLevel, TagTable::kAnyAttributes);
+    table.addOpenHandler("__root", "bonuslevel", &VelmarisChapterClassLoader::openBonusLevel, TagTable::kAnyAttributes);
+    table.addOpenHandler("wreathworldpointmap", "tier", &VelmarisChapterClassLoader::openWreathTier, tierAttributes);
+    table.addOpenHandler("autogamestats", "autostat", &VelmarisChapterClassLoader::openAutoStat, statAttributes);
     table.addContainers("__root", {"wreathworldpointmap", "autogamestats"});
 }
 
 void VelmarisChapterClassLoader::readItemAttributes(const engine::Params& attributes) {
     DataItemLoader::readItemAttributes(attributes);
     VelmarisChapterClass& chapter = *m_typedItem;
-    chapter.preChapterDelay = 0.01f;
     std::string baseName;
     if (readBaseClass(attributes, baseName) == BaseClass::Missing) {
         raiseDataError("CHAPTER CLASS %s CANNOT FIND BASE CLASS %s", getItemName().c_str(), baseName.c_str());
@@ -46,23 +48,8 @@ void VelmarisChapterClassLoader::readItemAttributes(const engine::Params& attrib
         }
     }
     chapter.name = getItemName();
-    chapter.explicitBonusLevel = attributes.getString("explicitselectbonuslevel", chapter.explicitBonusLevel);
-    chapter.introLayout = attributes.getString("introlayout", chapter.introLayout);
-    chapter.chapterDataSet = attributes.getString("chapterdataset", chapter.chapterDataSet);
-    chapter.chapterPreDataSet = attributes.getString("chapterpredataset", chapter.chapterPreDataSet);
-    chapter.outroLayout = attributes.getString("outrolayout", chapter.outroLayout);
-    chapter.buildingScript = attributes.getString("buildingscript", chapter.buildingScript);
-    chapter.buildingLayout = attributes.getString("buildinglayout", chapter.buildingLayout);
-    chapter.preChapterDelay = attributes.getFloat("prechapterdelay", chapter.preChapterDelay);
-    chapter.introBackgroundLayout = attributes.getString("introbackgroundlayout", chapter.introBackgroundLayout);
-    chapter.unlocksHeroMode = attributes.getBool("unlockheromode", false);
-    chapter.description = attributes.getString("description", "");
+    VelmarisChapterClass::fields().read(chapter, attributes, {"CHAPTER CLASS", &getItemName()});
     chapter.mapKeypoint = engine::toLowerCopy(attributes.getString("mapkeypoint", getItemName()));
-    readOrderedListAttribute(chapter.levelProgression, attributes, "levelprogression");
-    readOrderedListAttribute(chapter.introJournalPages, attributes, "introjournalpages");
-    readOrderedListAttribute(chapter.outroJournalPages, attributes, "outrojournalpages");
-    chapter.introMusic = attributes.getString("intromusic", chapter.introMusic);
-    chapter.outroMusic = attributes.getString("outromusic", chapter.outroMusic);
 }
 
 bool VelmarisChapterClassLoader::openWreathTier(const engine::Params& attributes) {
@@ -112,30 +99,6 @@ bool VelmarisChapterClassLoader::endItem() {
     return DataItemLoader::endItem();
 }
 
-TagTable VelmarisJournalClassLoader::s_tagTable(nullptr);
-
-VelmarisJournalClassLoader::VelmarisJournalClassLoader(DataSet* target) : DataItemLoader(target, s_tagTable) {}
-
-AbstractDataItemLoader* VelmarisJournalClassLoader::create(DataSet* target) {
-    return new VelmarisJournalClassLoader(target);
-}
-
-void VelmarisJournalClassLoader::readItemAttributes(const engine::Params& attributes) {
-    DataItemLoader::readItemAttributes(attributes);
-    VelmarisJournalClass& journal = *m_typedItem;
-    journal.fadeTime = attributes.getFloat("fadetime", 1.0f);
-    journal.layoutFile = attributes.getString("layoutfile", "");
-    journal.scrollSpeedMult = attributes.getFloat("scrollspeedmult", 1.0f);
-    journal.openCloseTime = attributes.getFloat("openclosetime", 1.0f);
-    journal.backingImage = attributes.getString("backingimage", "");
-    journal.margin = attributes.getFloat("margin", 1.0f);
-    journal.scrollMinSpeed = attributes.getFloat("scrollminspeed", 0.0f);
-    journal.minOpenDistance = attributes.getFloat("minopendistance", 0.0f);
-    journal.autoPageUp = attributes.getBool("autopageup", false);
-    journal.autoClose = attributes.getBool("autoclose", false);
-    journal.autoPageDown = attributes.getBool("autopagedown", false);
-}
-
 TagTable VelmarisMapClassLoader::s_tagTable(&VelmarisMapClassLoader::registerTagHandlers);
 
 VelmarisMapClassLoader::VelmarisMapClassLoader(DataSet* target) : DataItemLoader(target, s_tagTable) {}
@@ -145,12 +108,14 @@ AbstractDataItemLoader* VelmarisMapClassLoader::create(DataSet* target) {
 }
 
 void VelmarisMapClassLoader::registerTagHandlers(TagTable& table) {
-    table.addOpenHandler("__root", "keypoint", &VelmarisMapClassLoader::openKeypoint);
-    table.addOpenHandler("__root", "hidecomponent", &VelmarisMapClassLoader::openHideComponent);
-    table.addOpenHandler("__root", "showcomponent", &VelmarisMapClassLoader::openShowComponent);
+    static const FieldTable componentAttributes{known("name")};
+    static const FieldTable rankAttributes{known("attach bonuslevels")};
+    table.addOpenHandler("__root", "keypoint", &VelmarisMapClassLoader::openKeypoint, MapKeypointDesc::fields());
+    table.addOpenHandler("__root", "hidecomponent", &VelmarisMapClassLoader::openHideComponent, componentAttributes);
+    table.addOpenHandler("__root", "showcomponent", &VelmarisMapClassLoader::openShowComponent, componentAttributes);
     table.addContainers("__root", {"bonusstatuemap"});
-    table.addOpenHandler("bonusstatuemap", "statue", &VelmarisMapClassLoader::openStatue);
-    table.addOpenHandler("statue", "rank", &VelmarisMapClassLoader::openStatueRank);
+    table.addOpenHandler("bonusstatuemap", "statue", &VelmarisMapClassLoader::openStatue, noAttributes());
+    table.addOpenHandler("statue", "rank", &VelmarisMapClassLoader::openStatueRank, rankAttributes);
     table.addCloseHandler("statue", &VelmarisMapClassLoader::closeStatue);
 }
 
@@ -172,39 +137,13 @@ void VelmarisMapClassLoader::readItemAttributes(const engine::Params& attributes
     DataItemLoader::readItemAttributes(attributes);
     m_statueAttaches.clear();
     VelmarisMapClass& map = *m_typedItem;
-    map.fadeTime = 1.0f;
-    map.preBuildDelay = 1.0f;
-    map.postBuildDelay = 1.0f;
-    map.preMoveDelay = 1.0f;
-    map.postMoveDelay = 1.0f;
-    map.revealTime = 3.0f;
-    map.moveSpeed = 100.0f;
-    map.midasBaseScale = 1.3f;
-    map.revealFx = "bonusFx";
     // Read once: a base's path is replaced only by the map's own.
     const std::string spline = attributes.getString("spline", "");
     std::string baseName;
     if (readBaseClass(attributes, baseName) == BaseClass::Missing) {
         raiseDataError("MAP CLASS %s CANNOT FIND BASE CLASS %s", getItemName().c_str(), baseName.c_str());
     }
-    map.layoutFile = attributes.getString("layoutfile", map.layoutFile);
-    map.fadeTime = attributes.getFloat("fadetime", map.fadeTime);
-    map.preMoveDelay = attributes.getFloat("premovedelay", map.preMoveDelay);
-    map.postMoveDelay = attributes.getFloat("postmovedelay", map.postMoveDelay);
-    map.preBuildDelay = attributes.getFloat("prebuilddelay", map.preBuildDelay);
-    map.postBuildDelay = attributes.getFloat("postbuilddelay", map.postBuildDelay);
-    map.revealTime = attributes.getFloat("revealtime", map.revealTime);
-    map.moveSpeed = attributes.getFloat("movespeed", map.moveSpeed);
-    map.music = attributes.getString("music", map.music);
-    map.figureAnimation = attributes.getString("midasanim", map.figureAnimation);
-    map.figureJumpAnimation = attributes.getString("midasjumpanim", map.figureJumpAnimation);
-    map.figureDoubleJumpAnimation = attributes.getString("midasdoublejumpanim", map.figureDoubleJumpAnimation);
-    map.buildingSound = attributes.getString("buildingsound", map.buildingSound);
-    map.walkingSound = attributes.getString("walkingsound", map.walkingSound);
-    map.buildingRevealedSound = attributes.getString("buildingrevealedsound", map.buildingRevealedSound);
-    map.allowBuildingSelect = attributes.getBool("allowbuildingselect", map.allowBuildingSelect);
-    map.midasBaseScale = attributes.getFloat("midasbasescale", map.midasBaseScale);
-    map.revealFx = attributes.getString("revealfx", map.revealFx);
+    VelmarisMapClass::fields().read(map, attributes, {"MAP CLASS", &getItemName()});
     if (attributes.getBool("clearhideshow", false)) {
         map.hiddenComponents.clear();
         map.shownComponents.clear();
@@ -224,16 +163,7 @@ void VelmarisMapClassLoader::readItemAttributes(const engine::Params& attributes
 
 bool VelmarisMapClassLoader::openKeypoint(const engine::Params& attributes) {
     MapKeypointDesc keypoint;
-    keypoint.postAttach = engine::toLowerCopy(attributes.getString("postattach", ""));
-    keypoint.nearestPoint = engine::toLowerCopy(attributes.getString("nearestpoint", ""));
-    keypoint.preComponent = engine::toLowerCopy(attributes.getString("precomponentname", ""));
-    keypoint.selectButton = attributes.getString("selectbutton", "");
-    splitList(true, keypoint.glowAttaches, attributes.getString("confxattaches", ""));
-    splitList(true, keypoint.fadeInAttaches, attributes.getString("fadeinattaches", ""));
-    keypoint.untimedChapter = engine::toLowerCopy(attributes.getString("untimedchapter", ""));
-    keypoint.timedChapter = engine::toLowerCopy(attributes.getString("timedchapter", ""));
-    keypoint.selectAction = engine::toLowerCopy(attributes.getString("selectaction", ""));
-    keypoint.wreathAttachName = engine::toLowerCopy(attributes.getString("wreathattachname", ""));
+    MapKeypointDesc::fields().read(keypoint, attributes, {"MAP CLASS", &getItemName(), " KEYPOINT"});
     const std::string keypointName = engine::toLowerCopy(attributes.getString("name", ""));
     if (keypointName.empty()) {
         return true;

@@ -16,7 +16,7 @@ public:
     explicit VelmarisBuildingClassLoader(DataSet* target);
     static AbstractDataItemLoader* create(DataSet* target);
 
-    // Every attribute with its fixed default; a building needs a layout.
+    // The table's attributes; a building needs a layout.
     void readItemAttributes(const engine::Params& attributes) override;
     // Adds up the tiers' world points, then stores the building.
     bool endItem() override;
@@ -52,7 +52,7 @@ public:
     explicit VelmarisChapterClassLoader(DataSet* target);
     static AbstractDataItemLoader* create(DataSet* target);
 
-    // Reset values, "baseclass", then every attribute over the current values. A derived chapter
+    // "baseclass", then the table's attributes over the current values. A derived chapter
     // shares its base's levels through a private set of its own, so that its inline levels never
     // land in the base's set.
     void readItemAttributes(const engine::Params& attributes) override;
@@ -72,26 +72,13 @@ private:
     DataSet* privateDataSet(const std::string& namePrefix);
 };
 
-// "journalclass"
-class VelmarisJournalClassLoader : public DataItemLoader<VelmarisJournalClass> {
-public:
-    explicit VelmarisJournalClassLoader(DataSet* target);
-    static AbstractDataItemLoader* create(DataSet* target);
-
-    // Every attribute with its fixed default, not the field's value.
-    void readItemAttributes(const engine::Params& attributes) override;
-
-private:
-    static TagTable s_tagTable;
-};
-
 // "mapclass"
 class VelmarisMapClassLoader : public DataItemLoader<VelmarisMapClass> {
 public:
     explicit VelmarisMapClassLoader(DataSet* target);
     static AbstractDataItemLoader* create(DataSet* target);
 
-    // Reset values, "baseclass", then every attribute over the current values. The figure's path
+    // "baseclass", then the table's attributes over the current values. The figure's path
     // ("spline") must open, and the reveal time and the move speed must be above 0, since the map
     // divides by both.
     void readItemAttributes(const engine::Params& attributes) override;

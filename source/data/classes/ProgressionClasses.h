@@ -16,6 +16,9 @@
 // on the world map.
 class VelmarisChapterClass : public DataClassRecord {
 public:
+    VelmarisChapterClass() { fields().reset(*this); }
+    static const RecordTable<VelmarisChapterClass>& fields();
+
     // The set of the levels and bonus levels written inside the chapter, made by the first of them.
     engine::Ref<DataSet> privateDataSet;
     std::string chapterDataSet;
@@ -29,7 +32,7 @@ public:
     std::string buildingScript;
     std::string buildingLayout;
     std::string explicitBonusLevel;
-    float preChapterDelay = 0.01f;
+    float preChapterDelay;
     std::vector<std::string> introJournalPages;
     std::vector<std::string> outroJournalPages;
     std::string outroMusic;
@@ -37,39 +40,43 @@ public:
     // World-point threshold -> wreath image.
     std::map<int, std::string> wreathImages;
     std::set<int> wreathThresholds;
-    bool unlocksHeroMode = false;
+    bool unlocksHeroMode;
     std::string description;
     // Statistic name -> value added when the chapter begins.
     std::map<std::string, float> autoStats;
 
     // The image of the greatest threshold below worldPoints, else the one under 0; empty when none.
     std::string wreathImageFor(int worldPoints) const;
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 // "journalclass": the layout, timing and scrolling constants of the journal screen.
 class VelmarisJournalClass : public DataClassRecord {
 public:
+    VelmarisJournalClass() { fields().reset(*this); }
+    static const RecordTable<VelmarisJournalClass>& fields();
     std::string layoutFile;
     // Per second, times the distance left to the scroll target.
-    float scrollSpeedMult = 1.0f;
-    float fadeTime = 1.0f;
-    float openCloseTime = 1.0f;
+    float scrollSpeedMult;
+    float fadeTime;
+    float openCloseTime;
     std::string backingImage;
-    float margin = 1.0f;
+    float margin;
     // As read; getScrollMinSpeed is what the journal uses.
-    float scrollMinSpeed = 0.0f;
-    float minOpenDistance = 0.0f;
-    bool autoPageUp = false;
-    bool autoClose = false;
-    bool autoPageDown = false;
+    float scrollMinSpeed;
+    float minOpenDistance;
+    bool autoPageUp;
+    bool autoClose;
+    bool autoPageDown;
 
     // The lower bound of the scroll speed: a negative value counts as its size.
     float getScrollMinSpeed() const;
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 // One build site of the world map.
 struct MapKeypointDesc {
+    MapKeypointDesc() { fields().reset(*this); }
+    static const RecordTable<MapKeypointDesc>& fields();
     std::string timedChapter;
     std::string untimedChapter;
     std::string selectButton;
@@ -88,16 +95,18 @@ struct MapKeypointDesc {
 // "mapclass": the world map, its keypoints, the path the figure walks and the bonus statues.
 class VelmarisMapClass : public DataClassRecord {
 public:
+    VelmarisMapClass() { fields().reset(*this); }
+    static const RecordTable<VelmarisMapClass>& fields();
     std::string layoutFile;
-    float fadeTime = 1.0f;
-    float preBuildDelay = 1.0f;
-    float postBuildDelay = 1.0f;
-    float preMoveDelay = 1.0f;
-    float postMoveDelay = 1.0f;
+    float fadeTime;
+    float preBuildDelay;
+    float postBuildDelay;
+    float preMoveDelay;
+    float postMoveDelay;
     // Path length per second; above 0.
-    float moveSpeed = 100.0f;
+    float moveSpeed;
     // Seconds; above 0, the reveal's opacities are divided by it.
-    float revealTime = 3.0f;
+    float revealTime;
     // Lower-case keypoint name -> keypoint.
     std::map<std::string, MapKeypointDesc> keypoints;
     // Lower-case chapter name -> keypoint name, for untimed and for timed game modes.
@@ -109,7 +118,7 @@ public:
     std::string figureDoubleJumpAnimation;
     std::string buildingSound;
     std::string walkingSound;
-    bool allowBuildingSelect = false;
+    bool allowBuildingSelect;
     engine::Ref<engine::Path> path;
     std::string buildingRevealedSound;
     // Attach -> its position among the ranks of its statue, from 0.
@@ -120,10 +129,10 @@ public:
     std::map<std::string, std::set<std::string>> statueSiblings;
     std::set<std::string> hiddenComponents;
     std::set<std::string> shownComponents;
-    float midasBaseScale = 1.3f;
-    std::string revealFx = "bonusFx";
+    float midasBaseScale;
+    std::string revealFx;
 
     // The keypoint standing for a chapter in a timed or untimed game mode; null when none.
     const MapKeypointDesc* findChapterKeypoint(const std::string& chapter, bool timed) const;
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };

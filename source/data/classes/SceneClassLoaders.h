@@ -37,16 +37,3 @@ public:
 private:
     static TagTable s_tagTable;
 };
-
-// "tooltipbackgroundset"
-class VelmarisTooltipBackgroundSetClassLoader : public DataItemLoader<VelmarisTooltipBackgroundSetClass> {
-public:
-    explicit VelmarisTooltipBackgroundSetClassLoader(DataSet* target);
-    static AbstractDataItemLoader* create(DataSet* target);
-
-    // The four corner layouts and target points, with literal defaults.
-    void readItemAttributes(const engine::Params& attributes) override;
-
-private:
-    static TagTable s_tagTable;
-};

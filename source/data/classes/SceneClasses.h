@@ -17,17 +17,19 @@
 // One layer of the scene.
 class VelmarisSceneLayerClass : public engine::Object {
 public:
+    VelmarisSceneLayerClass() { fields().reset(*this); }
+    static const RecordTable<VelmarisSceneLayerClass>& fields();
     engine::Vector2<float> baseOffset;
     // When it names a region of the scene, that region's position is added to the base offset.
     std::string baseRegion;
-    bool followCamera = false;
+    bool followCamera;
     // A darkening overlay over the 800 by 600 screen.
-    bool darkenLayer = false;
+    bool darkenLayer;
     // Seconds of a full darkening; 0 or less darkens at once.
-    float darkenTime = 0.75f;
+    float darkenTime;
     std::string tieToRegion;
-    float darkenOpacity = 0.6f;
-    bool fullScreenOnly = false;
+    float darkenOpacity;
+    bool fullScreenOnly;
     // Left, top, right, bottom; a clipping pane only when it has an area.
     engine::Rect<float> clip;
 
@@ -41,12 +43,17 @@ public:
 // One UI region the camera can rest on.
 class VelmarisSceneRegionClass : public engine::Object {
 public:
+    VelmarisSceneRegionClass() { fields().reset(*this); }
+    static const RecordTable<VelmarisSceneRegionClass>& fields();
     engine::Vector2<float> position;
 };
 
 // "scene": the layers with their order and the UI regions of the game's one scene.
 class VelmarisSceneClass : public DataClassRecord {
 public:
+    VelmarisSceneClass() { fields().reset(*this); }
+    static const RecordTable<VelmarisSceneClass>& fields();
+
     // By name as written; the layer order is lower-cased, so a name with capitals is never built.
     std::map<std::string, engine::Ref<VelmarisSceneLayerClass>> layers;
     std::vector<std::string> layerOrder;
@@ -54,30 +61,34 @@ public:
     std::string defaultRegion;
     std::string defaultDarkenLayer;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 // "tooltip": a popup that explains a game element the first time the player meets it.
 class VelmarisTooltipClass : public DataClassRecord {
 public:
+    VelmarisTooltipClass() { fields().reset(*this); }
+    static const RecordTable<VelmarisTooltipClass>& fields();
+
     // The VelmarisTooltipBackgroundSetClass item that frames the popup.
     std::string backgroundLayoutSet;
-    float fadeTime = 1.0f;
+    float fadeTime;
     // Placed into the background layout's "clientareaattach" component.
     std::string contentLayout;
     std::string revealSound;
     // Greater than 0: the tooltip closes by itself after lifetime + fade time.
-    float lifetime = 0.0f;
+    float lifetime;
     // Lower case; recorded as seen when the tooltip has been shown. Never inherited.
     std::set<std::string> seenNames;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
 // "tooltipbackgroundset": the popup layouts for the four corners a tooltip can hang from, each with
 // the point placed on the anchor. Pure data: it makes nothing.
 class VelmarisTooltipBackgroundSetClass : public engine::Object, public IBaseDataItem, public IRecordFields {
 public:
+    static const RecordTable<VelmarisTooltipBackgroundSetClass>& fields();
     std::string upperLeftLayout;
     std::string upperRightLayout;
     std::string lowerRightLayout;
@@ -87,5 +98,5 @@ public:
     engine::Vector2<float> lowerRightTargetPoint;
     engine::Vector2<float> lowerLeftTargetPoint;
 
-    void writeFields(FieldWriter& out) const override;
+    void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
