@@ -27,10 +27,8 @@
 #include "game/shell/VelmarisDebugManager.h"
 #include "tools/VelmarisTheme.h"
 
-#include <chrono>
 #include <filesystem>
 #include <system_error>
-#include <thread>
 
 namespace {
 
