@@ -16,6 +16,7 @@ class GameModeClass;
 class GenericScreen;
 class IGameLevel;
 class ITooltipFocus;
+class ILevelHUD;
 class IVelmarisChapter;
 class VelmarisHUD;
 class VelmarisScoringEvent;
@@ -96,6 +97,11 @@ public:
     virtual void stopGameTimer() = 0;
     // Switches the HUD's jackpot chest on or off; nothing without a HUD or a chest.
     virtual void setJackpotChestEnabled(bool enabled) = 0;
+    // The HUD's instruments as a normal level drives them (coin scale, game timer, frenzy meter, jackpot chest);
+    // null before the HUD is built.
+    virtual ILevelHUD* getLevelHUD() = 0;
+    // Updates the growing stars and drops the finished ones.
+    virtual void updateGrowStars() = 0;
 
 protected:
     IVelmarisGameMgr() = default;

@@ -140,6 +140,8 @@ public:
     IVelmarisGameMgr* getTooltipHost() override { return this; }
     void stopGameTimer() override { ++timerStops; }
     void setJackpotChestEnabled(bool enabled) override { jackpotChestEnabled.push_back(enabled); }
+    ILevelHUD* getLevelHUD() override { return levelHud; }
+    void updateGrowStars() override { ++growStarUpdates; }
 
     IVelmarisChapter* chapter = nullptr;
     IGameLevel* currentLevel = nullptr;
@@ -181,6 +183,8 @@ public:
     std::map<std::string, VelmarisScoringEvent*> firedAnswers;
     int timerStops = 0;
     std::vector<bool> jackpotChestEnabled;
+    ILevelHUD* levelHud = nullptr;
+    int growStarUpdates = 0;
 
 private:
     IVelmarisGameMgr* m_previous;
