@@ -18,6 +18,7 @@
 #include "game/hud/MidasDude.h"
 #include "game/hud/PathLengthMeter.h"
 #include "game/level/GameLevel.h"
+#include "game/level/CreateReward.h"
 #include "game/level/VelmarisScoringEvent.h"
 #include "game/progression/GameStats.h"
 #include "game/board/BoardFactories.h"
@@ -26,9 +27,6 @@
 #include "game/shell/VelmarisApp.h"
 #include "game/shell/VelmarisDebugManager.h"
 #include "tools/VelmarisTheme.h"
-
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -61,11 +59,12 @@ engine::Ref<DataSet> loadBaseSet() {
         fatalErrorf("The data set \"baseset\" has no loader.");
     }
     loader->start(1);
-    while (!loader->isFinished()) {
+    // The start waits for the set: woken the moment it is loaded, and every tenth of a second meanwhile to
+    // look for an error.
+    while (!loader->waitUntilFinished(100)) {
         if (const std::string error = loader->getError(); !error.empty()) {
             fatalErrorf("%s", error.c_str());
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     if (const std::string error = loader->getError(); !error.empty()) {
         fatalErrorf("%s", error.c_str());
@@ -88,6 +87,7 @@ engine::Application* createGameApplication(engine::AppDescriptor* descriptor) {
     VelmarisJournal::registerFactory();
     MidasDude::registerFactory();
     VelmarisScoringEvent::registerFactory();
+    registerRewardFactories();
     ClickFrenzyMeter::registerFactory();
     PathLengthMeter::registerFactory();
     CoinScale::registerFactory();

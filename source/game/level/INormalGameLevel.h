@@ -1,6 +1,7 @@
 // The level services the board, its pots, cells, path segments, image layers and the HUD's meters use, narrowed to
 // those operations: the level's object list for running effects, its screen and fade, its books on cells, pots and
-// owners, its class choice, its path-length meter as a point to aim at, its middle pot and stars.
+// owners, its class choice, its path-length meter as a point to aim at, its middle pot, stars and the coins that
+// rewards pop.
 #pragma once
 
 #include "data/Direction.h"
@@ -115,6 +116,9 @@ public:
     // The class the level would really make for the requested one (limits, and cooldowns unless ignored); lower
     // case, possibly empty.
     virtual std::string chooseCellClass(const std::string& requested, bool ignoreCooldowns) = 0;
+    // A coin popped by a cell's reward at a scene position: the first kraken that can eat it takes it, else it flies
+    // to the coin scale.
+    virtual void popCoin(const std::string& animation, int value, const engine::Vector2<float>& position) = 0;
 
     // A pot test for chooseRandomPots: true keeps the pot.
     using PotPredicate = bool (*)(IPot* pot, void* context);
@@ -145,8 +149,6 @@ public:
     virtual void addMeterCell(IGameCell* cell) = 0;
     // onRemoved on every cell of the level.
     virtual void forEachCellRefresh() = 0;
-    // A popped coin goes to the first kraken that can eat it, else onto the coin scale.
-    virtual void popCoin(const std::string& animation, int value, const engine::Vector2<float>& position) = 0;
     // The cell leaves the level's krakens.
     virtual void removeKraken(IGameCell* cell) = 0;
     // Every unlock processor is idle (true with none).

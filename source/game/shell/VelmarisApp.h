@@ -77,6 +77,7 @@ public:
     class TitleState : public AppState {
     public:
         void enter() override;
+        void update(float dt) override;
     };
     class PlayState : public AppState {
     public:
@@ -163,7 +164,14 @@ public:
     void setUser(std::string name);
     void popUserScreen();
     void updateWelcomeText();
+    // True while the current user is one whose data was stored before they became current: a returning
+    // player, greeted with "welcomeback".
+    bool isReturningUser() const { return m_returningUser; }
     void updateHeroModeButtons();
+    // A click on the locked Hero Mode button shows the main menu's "heromodelockedhint" for a few seconds.
+    void showHeroModeLockedHint();
+    void stepHeroModeLockedHint(float dt);
+    static constexpr float kHeroModeLockedHintSeconds = 4.0f;
     void openHighScores();
     void showCredits();
     void addHighScore(const std::string& userName, int score, bool untimed);
@@ -213,7 +221,7 @@ public:
 
 private:
     // The game objects' view of the application. Without a running game there is no pause, no level, no
-    // statistics, no tooltips and no cell rewards yet.
+    // statistics and no tooltips yet.
     class GameServices : public IGameAppServices {
     public:
         explicit GameServices(VelmarisApp& app) : m_app(app) {}
@@ -229,7 +237,7 @@ private:
         std::string getNextDebugCellClass(int&) override { return std::string(); }
         void addStats(const std::string&, float) override {}
         INormalGameLevel* getCurrentLevel() override { return nullptr; }
-        ICellReward* createCellReward(const std::string&) override { return nullptr; }
+        engine::Ref<ICellReward> createCellReward(const std::string& name) override;
         MessageMap& getMessageMap() override { return m_app.m_messageMap; }
         void pushMusic(const std::string& name) override { m_app.pushMusic(name); }
         void popMusic() override { m_app.popMusic(); }
@@ -286,6 +294,8 @@ private:
     bool m_fullScreen = false;
     bool m_showHighScoresOnTitle = false;
     bool m_lastGameWasStory = true;
+    bool m_returningUser = false;
+    float m_heroModeLockedHintLeft = 0.0f;
     float m_totalTime = 0.0f;
     std::string m_currentMusicName;
     std::map<std::string, std::string> m_chosenMusicClips;

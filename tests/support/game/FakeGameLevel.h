@@ -3,7 +3,7 @@
 // is asked to make (made by a test's maker; null when the test gives none), its spawning pools, a middle pot and the
 // stars it is asked to grow, the end requests and private items it is handed, and the board's books (pots,
 // owners, class choices). As the chapter sees it, it answers neutrally: a screen, fade level, done flag and result
-// a test may set.
+// a test may set. It records the coins popped into it.
 #pragma once
 
 #include "data/Direction.h"
@@ -105,7 +105,6 @@ public:
     // Every setLimitsEnabled flag in order.
     std::vector<bool> substitution;
     std::vector<std::string> spawnRequests;
-    std::vector<std::string> coinPops;
     std::vector<IGameCell*> meterCells;
     int processorFinishes = 0;
     int coinSpends = 0;
@@ -131,6 +130,12 @@ public:
     ILevelHost* host = nullptr;
     std::vector<float> updates;
     uint64_t levelId = 1;
+    struct CoinPop {
+        std::string animation;
+        int value;
+        engine::Vector2<float> position;
+    };
+    std::vector<CoinPop> poppedCoins;
 
     IGameLevel* asGameLevel() override { return this; }
 
@@ -263,6 +268,9 @@ public:
         const auto found = conversions.find(lower);
         return found == conversions.end() ? lower : found->second;
     }
+    void popCoin(const std::string& animation, int value, const engine::Vector2<float>& position) override {
+        poppedCoins.push_back({animation, value, position});
+    }
 
     engine::Vector2<float> getMidPotPosition() override { return engine::Vector2<float>(0.0f, 0.0f); }
     void onProcessorFinished() override { ++processorFinishes; }
@@ -300,9 +308,6 @@ public:
     }
     void addMeterCell(IGameCell* cell) override { meterCells.push_back(cell); }
     void forEachCellRefresh() override {}
-    void popCoin(const std::string& animation, int, const engine::Vector2<float>&) override {
-        coinPops.push_back(animation);
-    }
     void removeKraken(IGameCell*) override {}
     bool allProcessorsIdle() override { return !activeProcessor; }
     Gameboard* getBoard() override { return nullptr; }
