@@ -17,6 +17,7 @@
 #include "game/bonus/BonusLevelThingySequence.h"
 #include "game/hud/MidasDude.h"
 #include "game/hud/PathLengthMeter.h"
+#include "game/level/GameLevel.h"
 #include "game/level/CreateReward.h"
 #include "game/level/VelmarisScoringEvent.h"
 #include "game/progression/GameStats.h"
@@ -111,6 +112,7 @@ engine::Application* createGameApplication(engine::AppDescriptor* descriptor) {
     GameStats::registerFactory();
     VelmarisMap::registerFactory();
     registerBoardFactories();
+    GameLevel::registerFactory();
     BonusLevel::registerFactory();
     BonusLevelThingySequence::registerFactory();
     mountArchive(engine);

@@ -321,6 +321,7 @@ public:
     bool canBeReplaced() override { return m_current ? m_current->canBeReplaced() : true; }
     void notifyState(const void* value) override;
     void onTurnEnded() override {}
+    void onTurn() override {}
     void onRemoved() override {}
     void playSoundEvent(const std::string& event) override;
     void lightningZapped(const std::string& name) override;

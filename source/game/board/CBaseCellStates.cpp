@@ -43,7 +43,7 @@ void CBaseCell::IdleState::exit() {
 void CBaseCell::IdleState::update(float) {
     Direction down = Direction::fromIndex(3);
     if (INormalGameLevel* const level = owner->getLevel()) {
-        level->getSpawnDirection(down);
+        down = level->getSpawnDirection();
     }
     if (owner->canFallTo(down) && !owner->isSettled()) {
         owner->fall(down);
@@ -579,7 +579,7 @@ void CBaseCell::crush() {
     if (!m_switchTarget[0].empty() && level) {
         const std::string target = m_switchTarget[0];
         level->decClassCount(target);
-        level->setClassSubstitution(false);
+        level->setLimitsEnabled(false);
         IGameCell* const made = level->createCell(target, m_switchTarget[1], m_switchTarget[2], true);
         // Held so that a cell no pot takes is freed, not leaked.
         const engine::Ref<IPotContents> replacement(made ? made->asPotContents() : nullptr);
@@ -588,7 +588,7 @@ void CBaseCell::crush() {
         if (replacement && pot) {
             pot->switchContentsFade100000(replacement.get());
         }
-        level->setClassSubstitution(true);
+        level->setLimitsEnabled(true);
         // A locked cell refuses the switch; it is condemned anyway so that it never stays busy.
         if (replacement && m_current != &m_condemned) {
             condemn();
@@ -758,7 +758,7 @@ void CBaseCell::onLevelDone(float delay, float speed) {
     }
     // The switch condemns this cell.
     const engine::Ref<CBaseCell> keep(this);
-    IGameCell* const made = level->makeCell("cellonleveldone", "normal", "default");
+    IGameCell* const made = level->buildCell("cellonleveldone", "normal", "default");
     const engine::Ref<IPotContents> next(made ? made->asPotContents() : nullptr);
     if (!next) {
         return;

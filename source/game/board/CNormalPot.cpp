@@ -54,7 +54,7 @@ void CNormalPot::replaceForDebug() {
         if (name.empty() || !tried.insert(name).second) {
             return;
         }
-        IGameCell* const cell = current->makeCell(name, "normal", "default");
+        IGameCell* const cell = current->buildCell(name, "normal", "default");
         if (IPotContents* const fresh = cell ? cell->asPotContents() : nullptr) {
             const engine::Ref<IPotContents> held(fresh);
             switchContentsFade100000(fresh);

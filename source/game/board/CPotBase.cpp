@@ -163,8 +163,7 @@ void CPotBase::feedFromPool() {
             return;
         }
     }
-    Direction direction;
-    current->getSpawnDirection(direction);
+    const Direction direction = current->getSpawnDirection();
     IPot* const target = getNeighbour2(direction);
     IHostPot* const host = target ? target->asHostPot() : nullptr;
     if (!host || target->getContents()) {
@@ -322,6 +321,10 @@ INormalGameLevel* CPotBase::getLevel() {
 
 void CPotBase::setBoard(Gameboard* newBoard) {
     board = newBoard;
+    // A pot that leaves its board forgets the board's level too, so nothing reaches a level that is going.
+    if (!board) {
+        level = nullptr;
+    }
     if (board) {
         board->setPotEmpty(this, contents.get() != nullptr);
     }

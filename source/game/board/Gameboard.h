@@ -63,6 +63,7 @@ public:
     engine::Vector2<float> getMidPotPosition();
     ISceneObject* getMidPotValue();
     void setOverlay(engine::Component* overlay);
+    engine::Component* getOverlay() const { return m_overlay.get(); }
 
     // A path id drawn from the path-id pool of that instance name, or the name read as a literal path id; a name
     // that is neither is a fatal error.

@@ -95,6 +95,8 @@ public:
     virtual bool claimForProcessor(IUnlockProcessor* processor) = 0;
     // The name of the cell's class.
     virtual const std::string& getClassName() = 0;
+    // Once per level turn (a payout); special cells count their turn counters down. Empty in the base cell.
+    virtual void onTurn() = 0;
 
 protected:
     IGameCell() = default;

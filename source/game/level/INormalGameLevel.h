@@ -4,17 +4,21 @@
 // rewards pop.
 #pragma once
 
+#include "data/Direction.h"
 #include "engine/Vector2.h"
 #include "game/level/IGameLevel.h"
 
+#include <set>
 #include <string>
 
 namespace engine {
 class Component;
 }
 
+class AutoCellLimiterClass;
+class CellClass;
 class CellSpawningPool;
-class Direction;
+class Gameboard;
 class IBaseDataItem;
 class IGameCell;
 class ISceneObject;
@@ -59,14 +63,15 @@ public:
     virtual IGameCell* createCell(const std::string& cellClass, const std::string& pathClass, const std::string& pathId,
                                   bool flag) = 0;
     // A cell of exactly that class; null when none is made.
-    virtual IGameCell* makeCell(const std::string& cellClass, const std::string& pathClass,
-                                const std::string& pathId) = 0;
+    virtual IGameCell* buildCell(const std::string& cellClass, const std::string& pathClass,
+                                 const std::string& pathId) = 0;
     // An id the board does not define is the level's fatal error.
     virtual CellSpawningPool* findSpawningPool(const std::string& id) = 0;
     // The direction in which cells fall.
-    virtual void getSpawnDirection(Direction& direction) = 0;
+    virtual Direction getSpawnDirection() = 0;
     // Until the post-level counting starts; source pots feed only then.
     virtual bool isBeforeTally() = 0;
+    // Processors exist: unlock processors are paying out.
     virtual bool hasActiveProcessor() = 0;
     virtual bool isClickFrenzy() = 0;
     virtual void refreshEnergy() = 0;
@@ -87,7 +92,8 @@ public:
     // Pending replacements count like cells of their class.
     virtual void incClassCount(const std::string& cellClass) = 0;
     virtual void decClassCount(const std::string& cellClass) = 0;
-    virtual void setClassSubstitution(bool on) = 0;
+    // False passes requested classes by unchanged (no limits, no cooldowns) until true again.
+    virtual void setLimitsEnabled(bool enabled) = 0;
     // The level's click counter.
     virtual void incCounter() = 0;
     // Null when the HUD has none.
@@ -113,6 +119,53 @@ public:
     // A coin popped by a cell's reward at a scene position: the first kraken that can eat it takes it, else it flies
     // to the coin scale.
     virtual void popCoin(const std::string& animation, int value, const engine::Vector2<float>& position) = 0;
+
+    // A pot test for chooseRandomPots: true keeps the pot.
+    using PotPredicate = bool (*)(IPot* pot, void* context);
+
+    // The board's middle-pot position; (0, 0) without a board.
+    virtual engine::Vector2<float> getMidPotPosition() = 0;
+    // An unlock processor has finished: a turn passes at the next settled frame.
+    virtual void onProcessorFinished() = 0;
+    // The level's limiter class of that name (made on first use, converting to convertTo); its maximum becomes the
+    // smaller of max and its maximum so far.
+    virtual AutoCellLimiterClass* getLimiter(const std::string& name, int max, const std::string& convertTo) = 0;
+    // The board's pool of that name, made from the pool class when it has none; a failure is fatal.
+    virtual CellSpawningPool* createSpawningPool(const std::string& name, const std::string& poolClass) = 0;
+    // Some cell is marked busy.
+    virtual bool hasBusyCells() = 0;
+    // The path-length meter's current sound at its current pitch.
+    virtual void playBoardSound() = 0;
+    // Adds up to count random pots that pass the predicate (every pot without one) to pots; the number added.
+    virtual int chooseRandomPots(int count, std::set<IPot*>& pots, PotPredicate predicate, void* context) = 0;
+    // chooseCellClass with cooldowns ignored.
+    virtual std::string chooseCellClassNoCooldown(const std::string& requested) = 0;
+    // Live cells of the class plus the cells pending a switch into it.
+    virtual int getClassCount(CellClass* cellClass) = 0;
+    // A cell of the class (after the limits) swapped into a tagged pot's cell; null when none is made.
+    virtual IGameCell* spawnNormal(const std::string& cellClass, const std::set<std::string>& spawnTags) = 0;
+    // The path-length meter's set of singing cells.
+    virtual void removeMeterCell(IGameCell* cell) = 0;
+    virtual void addMeterCell(IGameCell* cell) = 0;
+    // onRemoved on every cell of the level.
+    virtual void forEachCellRefresh() = 0;
+    // The cell leaves the level's krakens.
+    virtual void removeKraken(IGameCell* cell) = 0;
+    // Every unlock processor is idle (true with none).
+    virtual bool allProcessorsIdle() = 0;
+    virtual Gameboard* getBoard() = 0;
+    virtual int getCounter() = 0;
+    // The level screen's "frenzybacking" and "normalbacking" components, or null.
+    virtual engine::Component* getFrenzyBacking() = 0;
+    virtual engine::Component* getNormalBacking() = 0;
+    // The completed-path search of every energy cell.
+    virtual void findCompletedPaths() = 0;
+    // Seconds of play since the last call (or since play began).
+    virtual float takeTimeSinceMark() = 0;
+    // Forgets the area hidden behind the board, showing the whole background again.
+    virtual void resetBackground() = 0;
+    // The player spent coins; a normal level has nothing to do.
+    virtual void onCoinSpent() = 0;
 
 protected:
     INormalGameLevel() = default;

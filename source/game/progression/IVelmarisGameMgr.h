@@ -16,6 +16,7 @@ class GameModeClass;
 class GenericScreen;
 class IGameLevel;
 class ITooltipFocus;
+class ILevelHUD;
 class IVelmarisChapter;
 class VelmarisHUD;
 class VelmarisScoringEvent;
@@ -100,6 +101,11 @@ public:
     virtual void addFreeze(float seconds) = 0;
     // Freezes or thaws the HUD's jackpot chest (JackpotChest::setFrozen); nothing without a chest.
     virtual void setFrozen(bool freeze, bool playEffects, bool force) = 0;
+    // The HUD's instruments as a normal level drives them (coin scale, game timer, frenzy meter, jackpot chest);
+    // null before the HUD is built.
+    virtual ILevelHUD* getLevelHUD() = 0;
+    // Updates the growing stars and drops the finished ones.
+    virtual void updateGrowStars() = 0;
 
 protected:
     IVelmarisGameMgr() = default;

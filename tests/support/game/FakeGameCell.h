@@ -24,6 +24,7 @@ public:
     std::vector<std::pair<std::string, bool>> viewModeCalls;
     std::vector<std::pair<const void*, bool>> trackCalls;
     std::vector<engine::Vector2<float>> notifiedPositions;
+    int turns = 0;
     std::string cloneSpawn;
     std::string className;
 
@@ -73,6 +74,7 @@ public:
     bool isMoving() override { return false; }
     bool canBeReplaced() override { return false; }
     void onTurnEnded() override {}
+    void onTurn() override { ++turns; }
     void onRemoved() override {}
     void playSoundEvent(const std::string&) override {}
     void lightningZapped(const std::string&) override {}

@@ -65,7 +65,7 @@ public:
         std::string pathClass;
         std::string pathId;
         bool flag;
-        // makeCell (the exact class) rather than createCell.
+        // buildCell (the exact class) rather than createCell.
         bool exact;
     };
 
@@ -102,7 +102,13 @@ public:
     std::vector<IGameCell*> registered, removed, released, counted, frenzyClicks;
     std::map<IGameCell*, IUnlockProcessor*> owners;
     std::map<std::string, int> classCounts;
+    // Every setLimitsEnabled flag in order.
     std::vector<bool> substitution;
+    std::vector<std::string> spawnRequests;
+    std::vector<IGameCell*> meterCells;
+    int processorFinishes = 0;
+    int coinSpends = 0;
+    int backgroundResets = 0;
     int counter = 0;
     ISceneObject* midPot = nullptr;
     int starGrowths = 0;
@@ -192,8 +198,8 @@ public:
                           bool flag) override {
         return request({cellClass, pathClass, pathId, flag, false});
     }
-    IGameCell* makeCell(const std::string& cellClass, const std::string& pathClass,
-                        const std::string& pathId) override {
+    IGameCell* buildCell(const std::string& cellClass, const std::string& pathClass,
+                         const std::string& pathId) override {
         return request({cellClass, pathClass, pathId, false, true});
     }
     CellSpawningPool* findSpawningPool(const std::string& id) override {
@@ -201,7 +207,7 @@ public:
         const auto found = pools.find(id);
         return found == pools.end() ? nullptr : found->second.get();
     }
-    void getSpawnDirection(Direction& direction) override { direction = spawnDirection; }
+    Direction getSpawnDirection() override { return spawnDirection; }
     bool isBeforeTally() override { return beforeTally; }
     bool hasActiveProcessor() override { return activeProcessor; }
     bool isClickFrenzy() override { return clickFrenzy; }
@@ -237,7 +243,7 @@ public:
     void onFrenzyCellClicked(IGameCell* cell) override { frenzyClicks.push_back(cell); }
     void incClassCount(const std::string& c) override { ++classCounts[c]; }
     void decClassCount(const std::string& c) override { --classCounts[c]; }
-    void setClassSubstitution(bool on) override { substitution.push_back(on); }
+    void setLimitsEnabled(bool on) override { substitution.push_back(on); }
     void incCounter() override { ++counter; }
     IClickFrenzyMeter* getClickFrenzyMeter() override { return &frenzyMeter; }
     ISceneObject* getMidPotValue() override { return midPot; }
@@ -265,6 +271,53 @@ public:
     void popCoin(const std::string& animation, int value, const engine::Vector2<float>& position) override {
         poppedCoins.push_back({animation, value, position});
     }
+
+    engine::Vector2<float> getMidPotPosition() override { return engine::Vector2<float>(0.0f, 0.0f); }
+    void onProcessorFinished() override { ++processorFinishes; }
+    AutoCellLimiterClass* getLimiter(const std::string&, int, const std::string&) override { return nullptr; }
+    CellSpawningPool* createSpawningPool(const std::string& name, const std::string&) override {
+        return findSpawningPool(name);
+    }
+    bool hasBusyCells() override {
+        return std::any_of(busy.begin(), busy.end(), [](const auto& entry) { return entry.second; });
+    }
+    void playBoardSound() override {}
+    int chooseRandomPots(int count, std::set<IPot*>& chosen, PotPredicate predicate, void* context) override {
+        const size_t before = chosen.size();
+        for (IPot* pot : pots) {
+            if (count <= 0) {
+                break;
+            }
+            if (!predicate || predicate(pot, context)) {
+                chosen.insert(pot);
+                --count;
+            }
+        }
+        return static_cast<int>(chosen.size() - before);
+    }
+    std::string chooseCellClassNoCooldown(const std::string& requested) override {
+        return chooseCellClass(requested, true);
+    }
+    int getClassCount(CellClass*) override { return 0; }
+    IGameCell* spawnNormal(const std::string& cellClass, const std::set<std::string>&) override {
+        spawnRequests.push_back(cellClass);
+        return nullptr;
+    }
+    void removeMeterCell(IGameCell* cell) override {
+        meterCells.erase(std::remove(meterCells.begin(), meterCells.end(), cell), meterCells.end());
+    }
+    void addMeterCell(IGameCell* cell) override { meterCells.push_back(cell); }
+    void forEachCellRefresh() override {}
+    void removeKraken(IGameCell*) override {}
+    bool allProcessorsIdle() override { return !activeProcessor; }
+    Gameboard* getBoard() override { return nullptr; }
+    int getCounter() override { return counter; }
+    engine::Component* getFrenzyBacking() override { return nullptr; }
+    engine::Component* getNormalBacking() override { return nullptr; }
+    void findCompletedPaths() override {}
+    float takeTimeSinceMark() override { return 0.0f; }
+    void resetBackground() override { ++backgroundResets; }
+    void onCoinSpent() override { ++coinSpends; }
 
 private:
     IGameCell* request(const CellRequest& cell) {

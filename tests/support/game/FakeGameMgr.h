@@ -144,6 +144,8 @@ public:
     void setFrozen(bool freeze, bool playEffects, bool force) override {
         chestFreezes.push_back({freeze, playEffects, force});
     }
+    ILevelHUD* getLevelHUD() override { return levelHud; }
+    void updateGrowStars() override { ++growStarUpdates; }
 
     IVelmarisChapter* chapter = nullptr;
     IGameLevel* currentLevel = nullptr;
@@ -192,6 +194,8 @@ public:
         bool force;
     };
     std::vector<ChestFreeze> chestFreezes;
+    ILevelHUD* levelHud = nullptr;
+    int growStarUpdates = 0;
 
 private:
     IVelmarisGameMgr* m_previous;

@@ -1,4 +1,5 @@
-// Recording stand-ins for an unlock processor and a cell reward, as the cells and their rewards drive them.
+// Recording stand-ins for an unlock processor and a cell reward, as the cells, their rewards and the level drive
+// them. The processor finishes after a set time of updates from its first path, emitting its finished signal then.
 #pragma once
 
 #include "engine/Object.h"
@@ -12,9 +13,18 @@
 
 namespace testsupport {
 
-class FakeUnlockProcessor : public IUnlockProcessor {
+class FakeUnlockProcessor : public engine::Object, public IUnlockProcessor {
 public:
     std::string colour = "blue";
+    INormalGameLevel* level = nullptr;
+    std::vector<ICellPathSegment::SegmentList> paths;
+    std::vector<std::pair<IGameCell*, ICellPathSegment*>> aborts;
+    // Seconds of updates after the first path until the processor finishes; negative never.
+    float finishAfter = 0.5f;
+    float elapsed = 0.0f;
+    bool finished = false;
+    bool idle = true;
+    sigslot::signal0 finishedSignal;
     std::vector<IGameCell*> rewardsDone;
     // Called from onCellRewardDone, as a processor clears the reward of its network.
     bool clearOnDone = false;
@@ -35,6 +45,22 @@ public:
         points += added;
         return added;
     }
+    void setLevel(INormalGameLevel* owner) override { level = owner; }
+    sigslot::signal0& getFinishedSignal() override { return finishedSignal; }
+    void addCompletedPath(ICellPathSegment::SegmentList& path) override { paths.push_back(path); }
+    bool update(float dt) override {
+        if (finished || paths.empty() || finishAfter < 0.0f) {
+            return finished;
+        }
+        elapsed += dt;
+        if (elapsed >= finishAfter) {
+            finished = true;
+            finishedSignal.emit();
+        }
+        return finished;
+    }
+    void abort(IGameCell* cell, ICellPathSegment* segment) override { aborts.emplace_back(cell, segment); }
+    bool isIdle() override { return idle; }
 };
 
 class FakeCellReward : public engine::Object, public ICellReward {

@@ -1,0 +1,127 @@
+// The game level's tests' fixture: the board fixture's content with its level items (config/level.xml),
+// the level's layout, recording fakes of the HUD's instruments, the chapter and the game mode, and unlock processors
+// made by the data system that pay a coin per cell of their paths when they finish.
+#pragma once
+
+#include "data/ClassNameOf.h"
+#include "data/InstanceFactoryRegistry.h"
+#include "data/classes/BoardClasses.h"
+#include "engine/Random.h"
+#include "game/board/IGameCell.h"
+#include "game/board/IPathHost.h"
+#include "game/hud/PathLengthMeter.h"
+#include "game/level/GameLevel.h"
+#include "tests/game/board/BoardFixture.h"
+#include "tests/support/game/FakeGameMode.h"
+#include "tests/support/game/FakeLevelHUD.h"
+#include "tests/support/game/FakeLevelHost.h"
+#include "tests/support/game/FakeUnlockProcessor.h"
+
+#include <string>
+#include <vector>
+
+namespace gametest {
+
+// A processor the data system makes for "unlockprocessor" items: it finishes half a second after its first path
+// and then pops one coin of value 1 for every cell of its first path.
+class TestProcessor : public VelmarisClassInstance<UnlockProcessorClass>, public testsupport::FakeUnlockProcessor {
+public:
+    explicit TestProcessor(UnlockProcessorClass* dataClass) : VelmarisClassInstance(dataClass) {
+        made().push_back(this);
+    }
+    // Claims the path's cells, as a processor does, so the search's second announcement comes back to it.
+    void addCompletedPath(ICellPathSegment::SegmentList& path) override {
+        for (ICellPathSegment* segment : path) {
+            IGameCell* const cell = segment->getHost() ? segment->getHost()->asGameCell() : nullptr;
+            if (cell && level) {
+                level->setCellOwner(cell, this);
+            }
+        }
+        FakeUnlockProcessor::addCompletedPath(path);
+    }
+    bool update(float dt) override {
+        const bool was = finished;
+        const bool now = FakeUnlockProcessor::update(dt);
+        if (now && !was && level) {
+            for (size_t i = 0; i < paths.front().size(); ++i) {
+                level->popCoin("coin", 1, engine::Vector2<float>(10.0f * static_cast<float>(i), 0.0f));
+            }
+        }
+        return now;
+    }
+    static AbstractClassInstance* create(IBaseDataClass& dataClass, engine::PersistKey*) {
+        auto* const processorClass = dynamic_cast<UnlockProcessorClass*>(&dataClass);
+        return processorClass ? new TestProcessor(processorClass) : nullptr;
+    }
+    // Every processor made, in order (not counted).
+    static std::vector<TestProcessor*>& made() {
+        static std::vector<TestProcessor*> all;
+        return all;
+    }
+};
+
+inline std::string levelItems() {
+    const std::string text = testsupport::readFile(QUILLAMOOR_FIXTURES "/board/config/level.xml");
+    const size_t open = text.find("<velmarisdata>");
+    const size_t close = text.rfind("</velmarisdata>");
+    return text.substr(open + 14, close - open - 14);
+}
+
+class GameLevelFixture : public BoardFixture {
+protected:
+    GameLevelFixture() : BoardFixture(levelItems()) {
+        engine::srand(1);
+        m_engine.addFile("layouts/level.xml", testsupport::readFile(QUILLAMOOR_FIXTURES "/board/layouts/level.xml"));
+        GameLevel::registerFactory();
+        PathLengthMeter::registerFactory();
+        InstanceFactoryRegistry::instance().registerFactory(classNameOf<UnlockProcessorClass>(),
+                                                            &TestProcessor::create);
+        TestProcessor::made().clear();
+        m_manager.levelHud = &m_hud;
+        m_manager.currentLevel = nullptr;
+    }
+    ~GameLevelFixture() override {
+        m_manager.currentLevel = nullptr;
+        TestProcessor::made().clear();
+    }
+
+    // The level of that item, started with the fake host and bound to the HUD, as the chapter does.
+    engine::Ref<GameLevel> make(const std::string& name) {
+        const engine::Ref<GameLevel> level(instantiate<GameLevel, GameLevelClass>(name, nullptr));
+        if (level) {
+            m_manager.currentLevel = level.get();
+            m_services.currentLevel = level.get();
+            level->start(&m_host);
+            level->attachHUD(nullptr);
+        }
+        return level;
+    }
+
+    // The name of the level's current state; "none" without one.
+    static std::string stateName(const GameLevel& level) {
+        const GameLevel::LevelState* const state = level.getCurrentState();
+        const std::pair<const GameLevel::LevelState*, const char*> names[] = {
+            {&level.initState, "init"},
+            {&level.introState, "intro"},
+            {&level.playState, "play"},
+            {&level.coolDownState, "cooldown"},
+            {&level.timeCountState, "timecount"},
+            {&level.jackpotCountState, "jackpotcount"},
+            {&level.countMoneyState, "countmoney"},
+            {&level.doneState, "done"},
+            {&level.selfDestructState, "selfdestruct"},
+        };
+        for (const auto& [known, name] : names) {
+            if (state == known) {
+                return name;
+            }
+        }
+        return "none";
+    }
+
+    testsupport::FakeLevelHUD m_hud;
+    testsupport::FakeLevelHost m_host;
+    testsupport::FakeGameMode m_mode;
+};
+
+} // namespace gametest

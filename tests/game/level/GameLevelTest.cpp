@@ -1,0 +1,315 @@
+// The game level's tables: its state transitions after play, the class choice through limiters, "neverlimit",
+// cooldowns and a conversion cycle, path ids within their limits, limiters by name, and the books on cells and pots
+// after spawning, crushing, falling and the level's end.
+#include "data/classes/CellClass.h"
+#include "engine/UpdateContext.h"
+#include "game/board/Gameboard.h"
+#include "game/board/IGameCell.h"
+#include "game/board/IPot.h"
+#include "game/level/AutoCellLimiter.h"
+#include "tests/game/level/GameLevelFixture.h"
+
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace gametest {
+namespace {
+
+class GameLevelTest : public GameLevelFixture {
+protected:
+    static constexpr float kFrame = 1.0f / 64.0f;
+
+    // Frames until the level is in its play state; false when it does not get there within 5 s.
+    bool toPlay(GameLevel& level) {
+        for (int i = 0; i < 64 * 5 && level.getCurrentState() != &level.playState; ++i) {
+            level.update(kFrame);
+        }
+        return level.getCurrentState() == &level.playState;
+    }
+    // Frames for the seconds given.
+    static void run(GameLevel& level, float seconds) {
+        for (float t = 0.0f; t < seconds; t += kFrame) {
+            level.update(kFrame);
+        }
+    }
+    // The contents of every pot that holds a game cell.
+    static std::set<IGameCell*> cellsInPots(GameLevel& level) {
+        std::set<IGameCell*> cells;
+        for (IPot* pot : level.getBoard()->getPots()) {
+            IPotContents* const contents = pot ? pot->getContents() : nullptr;
+            if (IGameCell* const cell = contents ? contents->asGameCell() : nullptr) {
+                cells.insert(cell);
+            }
+        }
+        return cells;
+    }
+    // Keeps a loose cell the level made until the test lets the loose cells go (before its level goes).
+    IGameCell* keep(IGameCell* cell) {
+        if (cell) {
+            m_loose.emplace_back(cell->asPotContents());
+        }
+        return cell;
+    }
+    ~GameLevelTest() override { m_loose.clear(); }
+
+    std::vector<engine::Ref<IPotContents>> m_loose;
+};
+
+TEST_F(GameLevelTest, StartFillsTheBoardWithLimitsOffAndEntersTheIntro) {
+    const engine::Ref<GameLevel> level = make("runlevel");
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(stateName(*level), "intro");
+    EXPECT_FALSE(level->isLimitsOff());
+    EXPECT_EQ(level->getEnergyCells().size(), 4u);
+    EXPECT_EQ(level->getAllCells(), cellsInPots(*level));
+    EXPECT_EQ(level->getColourTable(), (std::set<std::string>{"blue", "red"}));
+    // Every placed pot is in "__any" and, without spawn tags of its own, in "__default".
+    EXPECT_EQ(level->getPotsByTag().at("__any").size(), 20u);
+    EXPECT_EQ(level->getPotsByTag().at("__default").size(), 20u);
+    // The class's limiters, then the endpoint limiter that knows the board's energy classes.
+    ASSERT_EQ(level->getLimiters().size(), 1u);
+    EXPECT_EQ(level->getLimiters().back()->checkCount(), 4);
+    EXPECT_EQ(level->getLimiters().back()->getLimit(), 6);
+}
+
+TEST_F(GameLevelTest, PostLevelStatesFollowTheResultTheTimerAndTheChest) {
+    const struct {
+        const char* level;
+        bool timer;
+        bool timedGame;
+        bool won;
+        const char* states;
+    } cases[] = {
+        {"timedrun", true, false, true, " cooldown timecount countmoney done"},
+        {"timedchest", true, false, true, " cooldown timecount jackpotcount countmoney done"},
+        {"chestlevel", false, false, true, " cooldown jackpotcount countmoney done"},
+        {"chestlevel", false, true, true, " cooldown countmoney done"},
+        {"runlevel", false, false, true, " cooldown countmoney done"},
+        {"runlevel", false, false, false, " cooldown done"},
+    };
+    for (const auto& c : cases) {
+        m_hud.timer = c.timer;
+        m_hud.landed = 0.0f;
+        m_mode.modeClass.timedMode = c.timedGame;
+        const engine::Ref<GameLevel> level = make(c.level);
+        ASSERT_TRUE(toPlay(*level)) << c.level;
+        std::string states;
+        std::string last = stateName(*level);
+        if (c.won) {
+            m_hud.landed = m_hud.goal;
+        } else {
+            level->playState.onPlayOver();
+            last = stateName(*level);
+            states += " " + last;
+        }
+        for (int i = 0; i < 64 * 20 && !level->isDone(); ++i) {
+            level->update(kFrame);
+            if (stateName(*level) != last) {
+                last = stateName(*level);
+                states += " " + last;
+            }
+        }
+        EXPECT_EQ(states, c.states) << c.level << (c.timedGame ? " in a timed game" : "");
+        EXPECT_EQ(level->isWon(), c.won) << c.level;
+        // Every road out of play fades the level toward the building.
+        EXPECT_EQ(level->getFadeTarget(), 0.0f) << c.level;
+    }
+}
+
+TEST_F(GameLevelTest, WithoutAStateTheLevelIsDoneAndSelfDestructsOnce) {
+    engine::Ref<GameLevel> level = make("runlevel");
+    level->switchState(nullptr);
+    EXPECT_TRUE(level->isDone());
+    EXPECT_TRUE(level->isPlayOver());
+    EXPECT_TRUE(level->isBeforeTally());
+    EXPECT_FALSE(level->isClickFrenzy());
+    EXPECT_FALSE(level->isPlayingNormally());
+
+    level->selfDestruct();
+    const int held = level->getRefCount();
+    level->selfDestruct();
+    EXPECT_EQ(level->getRefCount(), held);
+    EXPECT_EQ(stateName(*level), "selfdestruct");
+    engine::UpdateContext ctx;
+    ctx.dt = kFrame;
+    for (int i = 0; i < 64 * 5 && level->getRefCount() > 1; ++i) {
+        m_engine.updateSignal.emit(&ctx);
+    }
+    EXPECT_EQ(level->getRefCount(), 1);
+    EXPECT_EQ(level->getFadeLevel(), 0.0f);
+}
+
+TEST_F(GameLevelTest, ClassChoiceFollowsLimitersNeverlimitAndCooldowns) {
+    const engine::Ref<GameLevel> level = make("limitlevel");
+    CellClass* const glob = ::getDataClass<CellClass>("glob");
+    const struct {
+        int globs;
+        int cooldown;
+        const char* requested;
+        bool ignoreCooldowns;
+        const char* chosen;
+    } cases[] = {
+        {0, 0, "Glob", false, "glob"},   {2, 0, "glob", false, "glob"},
+        {3, 0, "glob", false, "normal"}, {3, 0, "globby", false, "globby"},
+        {0, 2, "glob", false, "globby"}, {0, 2, "glob", true, "glob"},
+        {3, 2, "glob", false, "normal"}, {0, 0, "nosuchclass", false, "nosuchclass"},
+    };
+    for (const auto& c : cases) {
+        std::vector<engine::Ref<IPotContents>> globs;
+        for (int i = 0; i < c.globs; ++i) {
+            globs.emplace_back(level->buildCell("glob", "normal", "03")->asPotContents());
+        }
+        level->setCooldownLeft(glob, c.cooldown);
+        EXPECT_EQ(level->chooseCellClass(c.requested, c.ignoreCooldowns), c.chosen)
+            << c.requested << " with " << c.globs << " globs, cooldown " << c.cooldown;
+        for (const engine::Ref<IPotContents>& made : globs) {
+            level->removeCell(made->asGameCell());
+        }
+    }
+    // A cell pending a switch into the class counts like a live one.
+    for (int i = 0; i < 3; ++i) {
+        level->incClassCount("glob");
+    }
+    level->setCooldownLeft(glob, 0);
+    EXPECT_EQ(level->getClassCount(glob), 3);
+    EXPECT_EQ(level->chooseCellClassNoCooldown("glob"), "normal");
+    level->decClassCount("glob");
+    EXPECT_EQ(level->chooseCellClassNoCooldown("glob"), "glob");
+}
+
+TEST_F(GameLevelTest, EnergyCellsBeyondDesiredEndpointsBecomeNormal) {
+    const engine::Ref<GameLevel> level = make("runlevel");
+    EXPECT_EQ(level->chooseCellClass("red0", false), "red0");
+    keep(level->buildCell("green0", "normal", "0"));
+    keep(level->buildCell("green0", "normal", "0"));
+    EXPECT_EQ(level->getEnergyCells().size(), 6u);
+    EXPECT_EQ(level->chooseCellClass("red0", false), "normal");
+    EXPECT_EQ(level->chooseCellClass("Green0", false), "normal");
+    // The first fill and the pots' own switches pass by the limits.
+    level->setLimitsEnabled(false);
+    EXPECT_NE(keep(level->createCell("green0", "normal", "0", false)), nullptr);
+    level->setLimitsEnabled(true);
+    m_loose.clear();
+}
+
+TEST_F(GameLevelTest, LimitersThatConvertIntoEachOtherAreADataErrorNamingTheCycle) {
+    const engine::Ref<GameLevel> level = make("cyclelevel");
+    try {
+        level->chooseCellClass("blob", false);
+        ADD_FAILURE() << "the cycle went unnoticed";
+    } catch (const std::exception& error) {
+        EXPECT_NE(std::string(error.what()).find("blob -> globby -> blob"), std::string::npos) << error.what();
+    }
+}
+
+TEST_F(GameLevelTest, LimitedPathIdsAreRedrawnThenFallBack) {
+    const engine::Ref<GameLevel> level = make("limitlevel");
+    const struct {
+        const char* text;
+        bool limit;
+        const char* digits;
+    } cases[] = {
+        // "03" stands once on the board already (0,1), so it is at its maximum of 1; "12" is never allowed.
+        {"03", true, "45"},
+        // Limits are kept by the digits in rotation order; a text written otherwise is no key and passes.
+        {"30", true, "30"},
+        {"12", true, "45"},
+        {"12", false, "12"},
+        // "14" is "03" turned by one side, so it is limited with it; "024" has no limit.
+        {"14", true, "45"},
+        {"024", true, "024"},
+        // The board's pool draws "03" or a turned "024"; the redraws reach the turned one.
+        {"default", true, "135"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(level->resolvePathId(c.text, c.limit).getDigits(), c.digits) << c.text;
+    }
+}
+
+TEST_F(GameLevelTest, LimitersByNameKeepTheSmallerMaximum) {
+    const engine::Ref<GameLevel> level = make("runlevel");
+    const size_t before = level->getLimiters().size();
+    AutoCellLimiterClass* const first = level->getLimiter("glob", 7, "blob");
+    AutoCellLimiterClass* const second = level->getLimiter("glob", 5, "normal");
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(second->max, 5);
+    EXPECT_EQ(second->convertToClass, "blob");
+    EXPECT_EQ(level->getLimiter("glob", 9, "normal")->max, 5);
+    EXPECT_EQ(level->getLimiters().size(), before + 1);
+}
+
+TEST_F(GameLevelTest, BooksFollowSpawningCrushingAndFalling) {
+    const engine::Ref<GameLevel> level = make("runlevel");
+    ASSERT_TRUE(toPlay(*level));
+    CellClass* const glob = ::getDataClass<CellClass>("glob");
+
+    IGameCell* const spawned = level->spawnNormal("glob", {"__default"});
+    ASSERT_NE(spawned, nullptr);
+    run(*level, 1.5f);
+    EXPECT_EQ(level->getClassCount(glob), 1);
+    EXPECT_EQ(level->getAllCells(), cellsInPots(*level));
+
+    // A crushed cell leaves every set; the cells above fall and the pot at the top refills.
+    IPot* const pot = level->getBoard()->getPot(1, 1);
+    IGameCell* const crushed = pot->getContents()->asGameCell();
+    pot->crushContents();
+    run(*level, 3.0f);
+    EXPECT_EQ(level->getAllCells().count(crushed), 0u);
+    EXPECT_EQ(level->getAllCells(), cellsInPots(*level));
+    EXPECT_TRUE(level->getBusyCells().empty());
+    for (IGameCell* cell : level->getDestructibleCells()) {
+        EXPECT_EQ(level->getAllCells().count(cell), 1u);
+    }
+    for (IGameCell* cell : level->getEnergyCells()) {
+        EXPECT_EQ(level->getAllCells().count(cell), 1u);
+    }
+
+    // A loose cell that is condemned leaves the books though no pot held it.
+    IGameCell* const loose = keep(level->buildCell("glob", "normal", "03"));
+    EXPECT_EQ(level->getAllCells().count(loose), 1u);
+    level->removeCell(loose);
+    EXPECT_EQ(level->getAllCells().count(loose), 0u);
+    m_loose.clear();
+}
+
+TEST_F(GameLevelTest, PlayFrameSettlesAChangedBoardAndHoldsItUnsettledWhileACellIsBusy) {
+    const engine::Ref<GameLevel> level = make("runlevel");
+    ASSERT_TRUE(toPlay(*level));
+    run(*level, 0.5f);
+    level->noteBoardChanged("test");
+    level->update(kFrame);
+    EXPECT_FALSE(level->isBoardChanged());
+    EXPECT_TRUE(level->isQuiet());
+    // A busy cell keeps the board unsettled: not quiet, no frenzy.
+    IGameCell* const busy = *level->getAllCells().begin();
+    level->setCellBusy(busy, true);
+    level->update(kFrame);
+    EXPECT_FALSE(level->isQuiet());
+    EXPECT_FALSE(m_hud.frenzyAllowed);
+    EXPECT_FALSE(level->isObjectSetEmpty());
+    level->setCellBusy(busy, false);
+    bool settledAgain = false;
+    for (int i = 0; i < 64 * 3 && !settledAgain; ++i) {
+        level->update(kFrame);
+        settledAgain = m_hud.frenzyAllowed && level->isObjectSetEmpty();
+    }
+    EXPECT_TRUE(settledAgain);
+}
+
+TEST_F(GameLevelTest, RandomPotsAddEveryPotOnceWhenAskedForMore) {
+    const engine::Ref<GameLevel> level = make("runlevel");
+    for (int seed = 1; seed <= 20; ++seed) {
+        engine::srand(static_cast<uint32_t>(seed));
+        std::set<IPot*> chosen;
+        EXPECT_EQ(level->chooseRandomPots(25, chosen, nullptr, nullptr), 20);
+        EXPECT_EQ(chosen.size(), 20u);
+    }
+}
+
+TEST_F(GameLevelTest, ResultLineCountsInFloatingPoint) {
+    const engine::Ref<GameLevel> level = make("runlevel");
+    EXPECT_EQ(level->takeResultString(), "8\t0\t0\t0\t0\t0.000000\t0.000000\t0.000000\t");
+}
+
+} // namespace
+} // namespace gametest
