@@ -26,6 +26,9 @@ public:
     virtual std::string getCurrentUserName() = 0;
     // Ends the program with the exit code.
     virtual void quit(int exitCode) = 0;
+    // Takes the title's main menu off its stack, or shows it again when a game was not started after all.
+    virtual void removeTitleMenu() = 0;
+    virtual void showTitleMenu() = 0;
 
     static IGameFrameHost* getInstance();
     static void setInstance(IGameFrameHost* host);

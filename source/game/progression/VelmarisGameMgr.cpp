@@ -6,6 +6,7 @@
 #include "data/DataAccess.h"
 #include "data/DataSet.h"
 #include "data/DataSetLoaderClass.h"
+#include "data/ElementReaders.h"
 #include "data/ILoadingThread.h"
 #include "data/InstanceFactoryRegistry.h"
 #include "data/PrintLog.h"
@@ -22,7 +23,7 @@
 #include "game/progression/IGameFrameHost.h"
 #include "game/progression/IGameMode.h"
 #include "game/progression/IVelmarisChapter.h"
-#include "game/progression/SplitList.h"
+#include "game/progression/SoundShortcuts.h"
 #include "game/progression/VelmarisJournal.h"
 #include "game/progression/VelmarisMap.h"
 #include "game/progression/WorldPointRegistry.h"
@@ -427,15 +428,20 @@ void VelmarisGameMgr::resumeGame() {
 // ---- State switches --------------------------------------------------------------------------------------------
 
 void VelmarisGameMgr::setState(GameState* state) {
-    m_machine.setState(state);
     if (state) {
         logEvent(std::string("state ") + state->getName());
     }
+    m_machine.setState(state);
 }
 
 void VelmarisGameMgr::pushOverlay(SubState* overlay) {
-    m_machine.pushSubState(overlay);
     logEvent(std::string("overlay ") + overlay->getName());
+    m_machine.pushSubState(overlay);
+}
+
+void VelmarisGameMgr::closeOverlay(SubState& overlay) {
+    logEvent(std::string("overlay closed ") + overlay.getName());
+    overlay.returnToParent();
 }
 
 void VelmarisGameMgr::enterChapterIntro() {
@@ -488,6 +494,15 @@ void VelmarisGameMgr::loadCurrentChapter() {
 
 bool VelmarisGameMgr::loadChapter() {
     if (m_progress.currentChapter == kEnd) {
+        return false;
+    }
+    const std::vector<std::string>& chapters = getDataClass()->chapterProgression;
+    if (std::find(chapters.begin(), chapters.end(), m_progress.currentChapter) == chapters.end()) {
+        // A chapter the content no longer has: the game goes on at the first chapter rather than failing at every
+        // start; its stored key would name the missing class too, so it goes.
+        printLog("The stored chapter \"%s\" is not in the game's chapters; starting at the first\n",
+                 m_progress.currentChapter.c_str());
+        deleteRunningChapterKey();
         return false;
     }
     m_chapter = restoreInstance<IVelmarisChapter, VelmarisChapterClass>(
@@ -613,7 +628,6 @@ void VelmarisGameMgr::gameOver() {
         if (host) {
             host->addHighScore(host->getCurrentUserName(), m_progress.score, !timed);
         }
-        logEvent("high score " + std::to_string(m_progress.score));
         if (m_chapter) {
             m_chapter->resetProgress();
         }
@@ -634,7 +648,7 @@ void VelmarisGameMgr::gameComplete() {
     if (host) {
         host->addHighScore(host->getCurrentUserName(), m_progress.score, !IGameMode::isTimedMode());
     }
-    logEvent("game complete, high score " + std::to_string(m_progress.score));
+    logEvent("game complete");
     if (m_gameMode) {
         m_gameMode->newGame();
         m_gameMode->setAlwaysChapterSelect(true);

@@ -238,6 +238,8 @@ public:
     // State switches.
     void setState(GameState* state);
     void pushOverlay(SubState* overlay);
+    // The overlay exits and the state it covered resumes.
+    void closeOverlay(SubState& overlay);
     void enterChapterIntro();
     void enterInGameMap();
     GameState* getState() const { return m_machine.current; }

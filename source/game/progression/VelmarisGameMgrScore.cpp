@@ -1,13 +1,14 @@
 // VelmarisGameMgr: the score and its continue thresholds, the named score multipliers, and the one entry through
 // which the game fires scoring events, with its fallbacks to a splat, an effect screen, a sound and the score.
 #include "data/DataAccess.h"
+#include "data/ElementReaders.h"
 #include "data/ErrorSuppressionStack.h"
 #include "data/classes/HudInstrumentClasses.h"
 #include "engine/Component.h"
 #include "game/IGameAppServices.h"
 #include "game/level/ScoringText.h"
 #include "game/level/VelmarisScoringEvent.h"
-#include "game/progression/SplitList.h"
+#include "game/progression/SoundShortcuts.h"
 #include "game/progression/VelmarisGameMgr.h"
 #include "tools/Splat.h"
 #include "tools/SplatFactory.h"

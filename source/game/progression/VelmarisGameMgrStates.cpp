@@ -1,5 +1,6 @@
 // The game manager's states: the main line from a chapter's intro through play and outro to the map and the next
 // chapter or the game-over screen, and the overlays over them (pause, in-game map, the quit and end-game dialogs).
+#include "data/ElementReaders.h"
 #include "engine/Container.h"
 #include "engine/Engine.h"
 #include "game/IGameAppServices.h"
@@ -7,7 +8,7 @@
 #include "game/progression/IGameFrameHost.h"
 #include "game/progression/IGameMode.h"
 #include "game/progression/IVelmarisChapter.h"
-#include "game/progression/SplitList.h"
+#include "game/progression/SoundShortcuts.h"
 #include "game/progression/VelmarisGameMgr.h"
 #include "game/progression/VelmarisJournal.h"
 #include "game/progression/VelmarisMap.h"
@@ -224,8 +225,7 @@ void VelmarisGameMgr::PauseState::update(float) {
         chapter->updateBackgroundTint();
     }
     if (handles.empty() && restsAt("land")) {
-        owner->logEvent("pause closed");
-        returnToParent();
+        owner->closeOverlay(*this);
     }
 }
 
@@ -418,12 +418,12 @@ void VelmarisGameMgr::InGameMapState::enter() {
 void VelmarisGameMgr::InGameMapState::update(float) {
     if (closePending) {
         closePending = false;
-        returnToParent();
+        owner->closeOverlay(*this);
     }
 }
 
 void VelmarisGameMgr::InGameMapState::onMapClosed() {
-    returnToParent();
+    owner->closeOverlay(*this);
 }
 
 void VelmarisGameMgr::InGameMapState::exit() {
@@ -468,7 +468,7 @@ void VelmarisGameMgr::QuitConfirmState::onAction(const std::string& action) {
 }
 
 void VelmarisGameMgr::QuitConfirmState::onLayoutDone() {
-    returnToParent();
+    owner->closeOverlay(*this);
 }
 
 void VelmarisGameMgr::QuitConfirmState::onQuitRequest() {
@@ -502,7 +502,7 @@ void VelmarisGameMgr::EndGameConfirmState::onAction(const std::string& action) {
 }
 
 void VelmarisGameMgr::EndGameConfirmState::onLayoutDone() {
-    returnToParent();
+    owner->closeOverlay(*this);
 }
 
 // ---- GameOverState ---------------------------------------------------------------------------------------------
@@ -526,7 +526,6 @@ void VelmarisGameMgr::GameOverState::onAction(const std::string& action) {
 
 void VelmarisGameMgr::GameOverState::onLayoutDone() {
     owner->endGame();
-    owner->logEvent(openHighScores ? "title with high scores" : "title");
     if (IGameFrameHost* frameHost = host()) {
         frameHost->returnToTitle(openHighScores);
     }
