@@ -210,3 +210,64 @@ TEST_F(GameFrameRunner, EveryWaitingStateLeavesOnItsExitInput) {
 
 } // namespace
 } // namespace gametest
+
+namespace gametest {
+namespace {
+
+// The game mode's way from the title: a stored game asks the question; "alwayschapsel" offers the chapter select
+// (without a map there is nothing to pick on, and the game starts at once); "newgame" forgets the stored game
+// before the play starts; any other answer sends the player back to the title.
+TEST_F(GameFrameRunner, TheGameModeFlowFollowsTheStoredGameTheChapterSelectAndTheAnswer) {
+    struct Case {
+        bool storedGame;
+        bool alwaysChapterSelect;
+        std::string answer;
+        std::vector<std::string> modeStates;
+        bool gameForgotten;
+    };
+    const std::vector<Case> cases{
+        {false, false, "", {"CheckNewGame", "ModePlay"}, true},
+        {false, true, "", {"CheckNewGame", "ChapterSelect", "ModePlay"}, true},
+        {true, false, "continuegame", {"CheckNewGame", "ModePlay"}, false},
+        {true, true, "continuegame", {"CheckNewGame", "ModePlay"}, false},
+        {true, false, "newgame", {"CheckNewGame", "ModePlay"}, true},
+        {true, true, "newgame", {"CheckNewGame", "ChapterSelect", "ModePlay"}, true},
+        {true, false, "escapekey", {"CheckNewGame", "ModeKill"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.storedGame) + std::to_string(c.alwaysChapterSelect) + c.answer);
+        m_modeKey->deleteSubKey("gamemode:storymode", true);
+        if (c.storedGame || c.alwaysChapterSelect) {
+            run("story\nframes 4\nscore 50\nlevel");
+            m_mode->setAlwaysChapterSelect(c.alwaysChapterSelect);
+            if (!c.storedGame) {
+                m_mode->newGame();
+            }
+            m_mode = nullptr;
+        }
+        m_events.clear();
+        run("story\nframes 2");
+        if (!c.answer.empty()) {
+            run("action " + c.answer);
+        }
+        run("frames 3");
+        std::vector<std::string> states;
+        bool forgotten = false;
+        for (const std::string& event : m_events) {
+            if (event.rfind("mode ", 0) == 0) {
+                states.push_back(event.substr(5));
+            }
+            forgotten = forgotten || event == "new game";
+        }
+        EXPECT_EQ(states, c.modeStates);
+        EXPECT_EQ(forgotten, c.gameForgotten);
+        if (c.answer == "continuegame") {
+            ASSERT_NE(game(), nullptr);
+            EXPECT_EQ(game()->getScore(), 50);
+        }
+        m_mode = nullptr;
+    }
+}
+
+} // namespace
+} // namespace gametest
