@@ -20,6 +20,7 @@
 #include "game/progression/BuildingCompRegistry.h"
 #include "game/progression/GameCheckpoint.h"
 #include "game/progression/GameStats.h"
+#include "game/progression/GameStatsScreen.h"
 #include "game/progression/IGameFrameHost.h"
 #include "game/progression/IGameMode.h"
 #include "game/progression/IVelmarisChapter.h"
@@ -787,6 +788,10 @@ std::string VelmarisGameMgr::getNextDebugCellClass(int& index) {
     const int at = index < 0 || index >= count ? count - 1 : index;
     index = (at + 1) % count;
     return classes[static_cast<size_t>(at)];
+}
+
+GameStatsScreen* VelmarisGameMgr::getStatsScreen(const std::string& name) {
+    return instantiate<GameStatsScreen, GameStatsScreenClass>(name, nullptr);
 }
 
 int VelmarisGameMgr::getProgressValue(const std::string& name, int fallback) {

@@ -25,6 +25,7 @@ class Container;
 
 class GameCheckpoint;
 class GameStats;
+class GameStatsScreen;
 class GenericScreen;
 class IGameMode;
 class ILoadingThread;
@@ -132,6 +133,11 @@ public:
 
         bool closeRequested = false;
         bool pageDownRequested = false;
+        bool currentStarted = false;
+        // The journal's closed signal and the close request may both finish the outro; it finishes once.
+        bool finished = false;
+        engine::Ref<GameStatsScreen> currentScreen;
+        std::deque<engine::Ref<GameStatsScreen>> queuedScreens;
     };
     class MapState : public GameState, public sigslot::HasSlots {
     public:
@@ -282,6 +288,8 @@ public:
     // Other services.
     void setWorldPoints(const std::string& name, int value);
     std::string getNextDebugCellClass(int& index);
+    // The statistics screen of that item name, or null.
+    GameStatsScreen* getStatsScreen(const std::string& name);
     VelmarisMap* getInGameMap() const { return m_inGameMap.get(); }
     VelmarisJournal* getJournal() const { return m_journal.get(); }
     GameStats* getGameStats() const { return m_gameStats.get(); }

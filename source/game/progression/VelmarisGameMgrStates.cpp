@@ -3,6 +3,8 @@
 #include "data/ElementReaders.h"
 #include "engine/Container.h"
 #include "engine/Engine.h"
+#include "engine/ErrorReport.h"
+#include "game/progression/GameStatsScreen.h"
 #include "game/IGameAppServices.h"
 #include "game/level/IGameLevel.h"
 #include "game/progression/IGameFrameHost.h"
@@ -251,6 +253,10 @@ void VelmarisGameMgr::PauseState::onMenuCommand(const std::string& action) {
 void VelmarisGameMgr::ChapterOutroState::enter() {
     closeRequested = false;
     pageDownRequested = false;
+    currentStarted = false;
+    finished = false;
+    currentScreen = nullptr;
+    queuedScreens.clear();
     IVelmarisChapter* const chapter = owner->getChapter();
     VelmarisJournal* const journal = owner->getJournal();
     const int pages = chapter->getOutroJournalPageCount();
@@ -262,8 +268,29 @@ void VelmarisGameMgr::ChapterOutroState::enter() {
         journal->clearPages();
     }
     slideTo(1.0f, "sky");
+    const std::string prefix = kStatScreenPrefix;
     for (int i = 0; i < pages; ++i) {
-        journal->addPageByName(chapter->getOutroJournalPage(i), i == 0);
+        const std::string name = chapter->getOutroJournalPage(i);
+        if (name.compare(0, prefix.size(), prefix) != 0) {
+            journal->addPageByName(name, i == 0);
+            continue;
+        }
+        const std::string screenName = name.substr(prefix.size());
+        const engine::Ref<GameStatsScreen> screen(owner->getStatsScreen(screenName));
+        if (!screen) {
+            continue;
+        }
+        if (screenName == "postchapter") {
+            screen->setStats(chapter->getStats());
+            screen->setTitle(chapter->getDescription());
+        } else {
+            screen->setStats(owner->getGameStats());
+        }
+        journal->addPage(screen.get(), i == 0);
+        queuedScreens.push_back(screen);
+        if (!currentScreen) {
+            currentScreen = screen;
+        }
     }
     journal->openedSignal.connect(this, &ChapterOutroState::onJournalOpened);
     journal->closedSignal.connect(this, &ChapterOutroState::finish);
@@ -277,14 +304,26 @@ void VelmarisGameMgr::ChapterOutroState::onJournalOpened() {
     owner->setScoreMultipliersActive(false);
 }
 
+// While statistics screens are queued "ok" pages down; a counting screen is sped up tenfold.
 void VelmarisGameMgr::ChapterOutroState::onCloseRequest() {
-    closeRequested = true;
-    pageDownRequested = false;
+    if (!queuedScreens.empty()) {
+        pageDownRequested = true;
+        closeRequested = false;
+    } else {
+        closeRequested = true;
+        pageDownRequested = false;
+    }
+    if (currentScreen && currentScreen->isPlaying()) {
+        currentScreen->setSpeed(10.0f);
+    }
 }
 
 void VelmarisGameMgr::ChapterOutroState::onPageDown() {
     closeRequested = false;
     pageDownRequested = true;
+    if (currentScreen && currentScreen->isPlaying()) {
+        currentScreen->setSpeed(10.0f);
+    }
 }
 
 void VelmarisGameMgr::ChapterOutroState::update(float) {
@@ -292,18 +331,40 @@ void VelmarisGameMgr::ChapterOutroState::update(float) {
     if (!journal) {
         return;
     }
-    if (pageDownRequested) {
+    if (!currentScreen || currentScreen->isFinished()) {
+        currentScreen = nullptr;
+        currentStarted = false;
+        if (!queuedScreens.empty()) {
+            currentScreen = queuedScreens.front();
+            queuedScreens.pop_front();
+            if (!currentScreen) {
+                fatalErrorf("QUEUED STAT SCREEN IS NULL!");
+            }
+        }
+    }
+    const bool counting = currentScreen && currentScreen->isPlaying();
+    if (pageDownRequested && !counting) {
         journal->pageDown();
         pageDownRequested = false;
     }
-    if (closeRequested) {
+    if (!closeRequested) {
+        return;
+    }
+    if (!currentScreen || currentScreen->isFinished()) {
         closeRequested = false;
         journal->close();
         finish();
+    } else if (!counting && !currentStarted) {
+        journal->scrollToPage(currentScreen.get());
+        currentStarted = true;
     }
 }
 
 void VelmarisGameMgr::ChapterOutroState::finish() {
+    if (finished) {
+        return;
+    }
+    finished = true;
     if (VelmarisJournal* journal = owner->getJournal()) {
         journal->closedSignal.disconnect(this);
         journal->openedSignal.disconnect(this);
