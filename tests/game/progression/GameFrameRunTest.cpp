@@ -41,13 +41,7 @@ std::string readFile(const std::string& path) {
 class GameFrameRunner : public GameMgrFixture, public sigslot::HasSlots {
 protected:
     GameFrameRunner() {
-        GameMode::registerFactory();
-        m_modeClass = new GameModeClass();
-        m_modeClass->name = "story";
-        m_modeClass->difficultyModes["medium"] = "std";
-        m_classes->addItem(classNameOf<GameModeClass>() + " / story", m_modeClass.get());
         DataAccess::instance()->setPersistRoot(DataAccess::kUserRoot, m_modeKey.get());
-        m_engine.addFile(GameMode::kAskNewGameLayout, "<screen/>");
         m_host.onTitle = [this](bool highScores) {
             log(highScores ? "title with high scores" : "title");
             m_returnPending = true;
@@ -157,7 +151,6 @@ protected:
         }
     }
 
-    Ref<GameModeClass> m_modeClass;
     Ref<GameMode> m_mode;
     bool m_returnPending = false;
 };

@@ -4,42 +4,55 @@
 #include "data/ClassNameOf.h"
 #include "data/DataAccess.h"
 #include "game/level/VelmarisScoringEvent.h"
+#include "game/progression/GameMode.h"
 #include "game/progression/GameStats.h"
 
 namespace gametest {
 
-GameMgrFixture::GameMgrFixture() {
-    m_engine.setLooseFiles(true);
-    m_engine.addFile("config/datasets.xml", "<velmarisdata/>");
+GameWorld::GameWorld(testsupport::TestEngine& engine) {
+    engine.setLooseFiles(true);
+    engine.addFile("config/datasets.xml", "<velmarisdata/>");
     for (const char* layout : {VelmarisGameMgr::kGameOverLayout, VelmarisGameMgr::kGameOverNoHighScoreLayout,
-                               "layouts/quit.xml", "layouts/endgame.xml"}) {
-        m_engine.addFile(layout, "<screen/>");
+                               GameMode::kAskNewGameLayout, "layouts/quit.xml", "layouts/endgame.xml"}) {
+        engine.addFile(layout, "<screen/>");
     }
     VelmarisGameMgr::registerFactory();
+    GameMode::registerFactory();
     testsupport::FakeChapter::registerFactory();
     GameStats::registerFactory();
     VelmarisScoringEvent::registerFactory();
-    m_classes = new DataSet("classes", 0);
-    m_gameClass = new VelmarisGameMgrClass();
-    m_gameClass->name = "std";
-    m_gameClass->chapterProgression = {"a", "b", "c"};
-    m_gameClass->bonusLevelProgression = {"x", "y"};
-    m_gameClass->continueThresholds = {10000, 25000, 50000};
-    m_gameClass->quitConfirmDialog = "layouts/quit.xml";
-    m_gameClass->endGameConfirmDialog = "layouts/endgame.xml";
-    m_gameClass->debugCellClasses = {"red", "green", "blue"};
-    m_classes->addItem(classNameOf<VelmarisGameMgrClass>() + " / std", m_gameClass.get());
+    classes = new DataSet("classes", 0);
+    gameClass = new VelmarisGameMgrClass();
+    gameClass->name = "std";
+    gameClass->chapterProgression = {"a", "b", "c"};
+    gameClass->bonusLevelProgression = {"x", "y"};
+    gameClass->continueThresholds = {10000, 25000, 50000};
+    gameClass->quitConfirmDialog = "layouts/quit.xml";
+    gameClass->endGameConfirmDialog = "layouts/endgame.xml";
+    gameClass->debugCellClasses = {"red", "green", "blue"};
+    classes->addItem(classNameOf<VelmarisGameMgrClass>() + " / std", gameClass.get());
     for (const char* name : {"a", "b", "c"}) {
         engine::Ref<VelmarisChapterClass> chapterClass(new VelmarisChapterClass());
         chapterClass->name = name;
         chapterClass->description = std::string("Chapter ") + name;
-        m_classes->addItem(classNameOf<VelmarisChapterClass>() + " / " + name, chapterClass.get());
-        m_chapters.push_back(chapterClass);
+        classes->addItem(classNameOf<VelmarisChapterClass>() + " / " + name, chapterClass.get());
+        chapters.push_back(chapterClass);
     }
     const engine::Ref<GameStatsClass> stats(new GameStatsClass());
     stats->statKinds["coins"] = StatKind::Accumulate;
-    m_classes->addItem(classNameOf<GameStatsClass>() + " / std", stats.get());
-    DataAccess::instance()->pushDataSet(m_classes.get(), "");
+    classes->addItem(classNameOf<GameStatsClass>() + " / std", stats.get());
+    modeClass = new GameModeClass();
+    modeClass->name = "story";
+    modeClass->difficultyModes["medium"] = "std";
+    classes->addItem(classNameOf<GameModeClass>() + " / story", modeClass.get());
+    DataAccess::instance()->pushDataSet(classes.get(), "");
+}
+
+GameWorld::~GameWorld() {
+    DataAccess::resetInstance();
+}
+
+GameMgrFixture::GameMgrFixture() {
     m_modeKey = m_engine.openAppPersistKey();
     DataAccess::instance()->setPersistRoot(DataAccess::kModeRoot, m_modeKey.get());
     m_recorder.events = &m_events;
@@ -47,7 +60,6 @@ GameMgrFixture::GameMgrFixture() {
 
 GameMgrFixture::~GameMgrFixture() {
     DataAccess::instance()->setPersistRoot(DataAccess::kModeRoot, nullptr);
-    DataAccess::resetInstance();
 }
 
 engine::Ref<VelmarisGameMgr> GameMgrFixture::restoreManager() {

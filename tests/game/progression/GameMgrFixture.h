@@ -22,6 +22,20 @@
 
 namespace gametest {
 
+// The data classes of a three-chapter game ("a", "b", "c"; bonus levels "x", "y") and a story mode, with the
+// factories the game registers, in a data set pushed on the engine's data access.
+struct GameWorld {
+    explicit GameWorld(testsupport::TestEngine& engine);
+    ~GameWorld();
+    GameWorld(const GameWorld&) = delete;
+    GameWorld& operator=(const GameWorld&) = delete;
+
+    engine::Ref<DataSet> classes;
+    engine::Ref<VelmarisGameMgrClass> gameClass;
+    engine::Ref<GameModeClass> modeClass;
+    std::vector<engine::Ref<VelmarisChapterClass>> chapters;
+};
+
 class GameMgrFixture : public testing::Test {
 protected:
     GameMgrFixture();
@@ -38,9 +52,9 @@ protected:
     void frame(VelmarisGameMgr& manager, float dt = 0.1f);
 
     testsupport::TestEngine m_engine;
-    engine::Ref<DataSet> m_classes;
-    engine::Ref<VelmarisGameMgrClass> m_gameClass;
-    std::vector<engine::Ref<VelmarisChapterClass>> m_chapters;
+    GameWorld m_world{m_engine};
+    engine::Ref<DataSet> m_classes = m_world.classes;
+    engine::Ref<VelmarisGameMgrClass> m_gameClass = m_world.gameClass;
     engine::Ref<engine::PersistKey> m_modeKey;
     testsupport::FakeVelmarisApp m_app;
     testsupport::FakeGameAppServices m_services;
