@@ -17,6 +17,7 @@
 #include "game/bonus/BonusLevelThingySequence.h"
 #include "game/hud/MidasDude.h"
 #include "game/hud/PathLengthMeter.h"
+#include "game/level/CreateReward.h"
 #include "game/level/VelmarisScoringEvent.h"
 #include "game/progression/GameStats.h"
 #include "game/board/BoardFactories.h"
@@ -87,6 +88,7 @@ engine::Application* createGameApplication(engine::AppDescriptor* descriptor) {
     VelmarisJournal::registerFactory();
     MidasDude::registerFactory();
     VelmarisScoringEvent::registerFactory();
+    registerRewardFactories();
     ClickFrenzyMeter::registerFactory();
     PathLengthMeter::registerFactory();
     CoinScale::registerFactory();

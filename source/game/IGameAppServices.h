@@ -5,6 +5,7 @@
 // application (or a test's fake) sets.
 #pragma once
 
+#include "engine/Ref.h"
 #include "engine/Vector2.h"
 
 #include <string>
@@ -53,7 +54,7 @@ public:
     virtual INormalGameLevel* getCurrentLevel() = 0;
     // The cell reward, reward sequence or random reward of that name (the look-up raises its own fatal errors);
     // null when none is made.
-    virtual ICellReward* createCellReward(const std::string& name) = 0;
+    virtual engine::Ref<ICellReward> createCellReward(const std::string& name) = 0;
     // The application's named messages ("levelcoolingdown", "show2xcrown", ...), to dispatch and to listen to.
     virtual MessageMap& getMessageMap() = 0;
     // Pushes a name onto the application's music stack and plays the top; popMusic pops it and plays the new top.

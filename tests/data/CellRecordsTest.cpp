@@ -308,6 +308,25 @@ const ErrorCase kErrorCases[] = {
     {"<cellrewardsequence name='x' size='2'/>", "CELLREWARDSEQUENCE x: size 2 NEEDS A NON-EMPTY sequence"},
     {"<cellreward name='x'><layers><layer name='a' resource='r' repeat='99'/></layers></cellreward>",
      "CELLREWARD CLASS x: repeat 99 IS OUTSIDE 0..64"},
+    {"<cellreward name='x'><giveactions><action action='popcoin' points='99999999999'/></giveactions></cellreward>",
+     "CELLREWARD CLASS x: points 2147483647 IS OUTSIDE -1000000..1000000"},
+    {"<cellreward name='x'><prepareactions><action action='popcoin' value='-1000001'/></prepareactions></cellreward>",
+     "CELLREWARD CLASS x: value -1000001 IS OUTSIDE -1000000..1000000"},
+    {"<cellreward name='x'><giveactions><action delay='1e30'/></giveactions></cellreward>",
+     "CELLREWARD CLASS x: delay 1e+30 IS OUTSIDE -600..600"},
+    {"<cellrewardsequence name='x' sequence='a' preparetimestep='601'/>",
+     "CELLREWARDSEQUENCE x: preparetimestep 601 IS ABOVE 600"},
+    {"<cellrewardsequence name='x' sequence='a' actiontimestep='1e30'/>",
+     "CELLREWARDSEQUENCE x: actiontimestep 1e+30 IS OUTSIDE -600..600"},
+    // Rewards that would make themselves without end.
+    {"<cellrewardsequence name='x' sequence='a, x'/>", "REWARD CYCLE: x -> x"},
+    {"<cellrewardrandom name='r'><reward name='a'/><reward name=' R '/></cellrewardrandom>", "REWARD CYCLE: r -> R"},
+    {"<cellrewardrandom name='r'><reward name='s'/></cellrewardrandom>"
+     "<cellrewardsequence name='t' sequence='coin'/><cellrewardsequence name='s' sequence='t, r'/>",
+     "REWARD CYCLE: s -> r -> s"},
+    {"<cellrewardsequence name='s' sequence='r'/><cellrewardsequence name='t' sequence='s'/>"
+     "<cellrewardrandom name='r'><reward name='t'/></cellrewardrandom>",
+     "REWARD CYCLE: r -> t -> s -> r"},
 };
 
 TEST_F(CellRecordsTest, BadValuesAreDataErrorsNamingTheItem) {
@@ -341,11 +360,12 @@ TEST_F(CellRecordsTest, RewardsInheritAllButTheScoreEventAndAddTheirSounds) {
     EXPECT_EQ(base.giveDelays, (std::set<float>{0.5f, 2.0f}));
     ASSERT_EQ(base.giveActions.at(0.5f).size(), 2u);
     EXPECT_EQ(base.giveActions.count(2.0f), 0u);
-    std::set<std::string> points;
+    // Actions of one delay keep the order of the file.
+    std::vector<std::string> points;
     for (const auto& action : base.giveActions.at(0.5f)) {
-        points.insert(action->action + ":" + action->parameters.getString("points", "-"));
+        points.push_back(action->action + ":" + action->parameters.getString("points", "-"));
     }
-    EXPECT_EQ(points, (std::set<std::string>{"popcoin:3", "star:-"}));
+    EXPECT_EQ(points, (std::vector<std::string>{"popcoin:3", "star:-"}));
     const CellRewardClass& d = *reward("d");
     EXPECT_EQ(d.scoreEvent, "");
     EXPECT_EQ(d.giveSounds, (std::set<std::string>{"a", "b"}));
@@ -356,6 +376,17 @@ TEST_F(CellRecordsTest, RewardsInheritAllButTheScoreEventAndAddTheirSounds) {
     const CellRewardClass& keep = *reward("keep");
     EXPECT_EQ(keep.giveSounds, (std::set<std::string>{"a"}));
     EXPECT_EQ(keep.gameStats, (std::set<std::string>{"a", "s"}));
+}
+
+TEST_F(CellRecordsTest, RewardNamesThatReachNoCycleLoad) {
+    // A plain reward shadows a sequence of its name; two ways to one sequence close no cycle.
+    EXPECT_EQ(read("<cellreward name='s'/><cellrewardsequence name='s' sequence='s'/>"
+                   "<cellrewardsequence name='leaf' sequence='s'/>"
+                   "<cellrewardsequence name='left' sequence='leaf'/>"
+                   "<cellrewardrandom name='top'><reward name='left'/><reward name='leaf'/></cellrewardrandom>"
+                   "<cellrewardsequence name='again' sequence='top, left, top'/>"),
+              "");
+    EXPECT_NE(item<CellRewardSequenceClass>("cellrewardsequenceclass / again"), nullptr);
 }
 
 TEST_F(CellRecordsTest, SequencesAndRandomRewardsReadTheirNames) {

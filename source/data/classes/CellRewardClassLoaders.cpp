@@ -2,16 +2,100 @@
 #include "data/classes/CellRewardClassLoaders.h"
 
 #include "data/BoundedAttributes.h"
+#include "data/ClassNameOf.h"
+#include "data/DataSet.h"
 #include "data/ElementReaders.h"
 #include "data/PrintLog.h"
 #include "engine/ErrorReport.h"
+#include "engine/Text.h"
 
 #include <cmath>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
 // A sequence starts one reward per step with its own layers: the bound keeps a cell from starting thousands.
 constexpr int kMaxSequenceSize = 64;
+// A coin's points and value: the unlock processor sums the points of a whole network.
+constexpr int kMaxActionAmount = 1000000;
+// Delays and steps of a reward: the unlock of a network waits until every reward has been given.
+constexpr float kMaxRewardSeconds = 600.0f;
+
+// Follows reward names as a reward is made of them: a plain reward ends the chain, a sequence leads on to its names
+// and a random reward to its choices (in that order of precedence). The item being read is not stored yet, so its
+// own key stands for it. Names not read yet lead nowhere now: the last item of a cycle to be read finds it.
+class RewardCycleFinder {
+public:
+    RewardCycleFinder(DataSet* set, const std::string& ownFullName)
+        : m_set(set), m_ownKey(DataSet::normaliseKey(ownFullName)) {}
+
+    // The names from one of names back to the item being read, or empty.
+    std::vector<std::string> find(const std::vector<std::string>& names) {
+        for (const std::string& written : names) {
+            const std::string name = engine::trim(written);
+            if (name.empty() || m_set->findItem(classNameOf<CellRewardClass>() + " / " + name)) {
+                continue;
+            }
+            std::vector<std::string> next;
+            bool known = false;
+            for (const std::string& table :
+                 {classNameOf<CellRewardSequenceClass>(), classNameOf<CellRewardRandomClass>()}) {
+                const std::string key = DataSet::normaliseKey(table + " / " + name);
+                if (key == m_ownKey) {
+                    return {name};
+                }
+                IBaseDataItem* const item = m_set->findItem(key);
+                if (!item) {
+                    continue;
+                }
+                known = m_visited.insert(key).second;
+                namesOf(item, next);
+                break;
+            }
+            if (!known) {
+                continue;
+            }
+            std::vector<std::string> rest = find(next);
+            if (!rest.empty()) {
+                rest.insert(rest.begin(), name);
+                return rest;
+            }
+        }
+        return {};
+    }
+
+    static void namesOf(IBaseDataItem* item, std::vector<std::string>& names) {
+        if (const auto* const sequence = dynamic_cast<const CellRewardSequenceClass*>(item)) {
+            names = sequence->sequence;
+        } else if (const auto* const random = dynamic_cast<const CellRewardRandomClass*>(item)) {
+            for (const WeightedNameTable::Entry& entry : random->choices.entries()) {
+                names.push_back(entry.name);
+            }
+        }
+    }
+
+private:
+    DataSet* m_set;
+    std::string m_ownKey;
+    std::set<std::string> m_visited;
+};
+
+// A data error naming the chain, when the item being read reaches itself through the names it leads to.
+void refuseRewardCycle(DataSet* set, const std::string& fullName, const std::string& itemName, IBaseDataItem* item) {
+    std::vector<std::string> names;
+    RewardCycleFinder::namesOf(item, names);
+    const std::vector<std::string> cycle = RewardCycleFinder(set, fullName).find(names);
+    if (cycle.empty()) {
+        return;
+    }
+    std::string chain = itemName;
+    for (const std::string& name : cycle) {
+        chain += " -> " + name;
+    }
+    raiseDataError("REWARD CYCLE: %s", chain.c_str());
+}
 
 } // namespace
 
@@ -56,16 +140,21 @@ bool CellRewardClassLoader::onLayer(const engine::Params& attributes) {
     return true;
 }
 
-// The delay counts even without an action: it prolongs the phase.
+// The delay counts even without an action: it prolongs the phase, which the unlock waits for, so it is bounded.
+// The coin's amounts are summed into the unlock's total and must stay far inside an int.
 void CellRewardClassLoader::addAction(std::set<float>& delays, std::map<float, CellRewardClass::ActionSet>& actions,
                                       const engine::Params& attributes) {
-    const float delay = attributes.getFloat("delay", 0.0f);
+    const std::string what = "CELLREWARD CLASS " + getItemName();
+    const float delay = readBoundedFloat(attributes, "delay", 0.0f, -kMaxRewardSeconds, kMaxRewardSeconds, what);
+    for (const char* amount : {"points", "value"}) {
+        readBoundedInt(attributes, amount, 0, -kMaxActionAmount, kMaxActionAmount, what);
+    }
     delays.insert(delay);
     engine::Ref<CellRewardActionClass> action(new CellRewardActionClass());
     action->action = attributes.getString("action", "");
     action->parameters = attributes;
     if (!action->action.empty()) {
-        actions[delay].insert(action);
+        actions[delay].push_back(action);
     }
 }
 
@@ -102,9 +191,21 @@ void CellRewardSequenceClassLoader::readItemAttributes(const engine::Params& att
         raiseDataError("%s: preparetimestep %g MUST BE ABOVE 0", what.c_str(),
                        static_cast<double>(sequence.prepareStep));
     }
-    sequence.actionStep = attributes.getFloat("actiontimestep", 0.2f);
+    if (sequence.prepareStep > kMaxRewardSeconds) {
+        raiseDataError("%s: preparetimestep %g IS ABOVE %g", what.c_str(), static_cast<double>(sequence.prepareStep),
+                       static_cast<double>(kMaxRewardSeconds));
+    }
+    sequence.actionStep =
+        readBoundedFloat(attributes, "actiontimestep", 0.2f, -kMaxRewardSeconds, kMaxRewardSeconds, what);
     sequence.stepOffsetX = attributes.getRange("stepoffsetx", {0.0f, 0.0f});
     sequence.stepOffsetY = attributes.getRange("stepoffsety", {0.0f, 0.0f});
+}
+
+bool CellRewardSequenceClassLoader::endItem() {
+    if (m_typedItem) {
+        refuseRewardCycle(getTargetDataSet(), getFullName(), getItemName(), m_typedItem);
+    }
+    return DataItemLoader::endItem();
 }
 
 TagTable CellRewardRandomClassLoader::s_tagTable(&CellRewardRandomClassLoader::registerTagHandlers);
@@ -132,4 +233,11 @@ bool CellRewardRandomClassLoader::onReward(const engine::Params& attributes) {
     }
     m_typedItem->choices.add(name, weight);
     return true;
+}
+
+bool CellRewardRandomClassLoader::endItem() {
+    if (m_typedItem) {
+        refuseRewardCycle(getTargetDataSet(), getFullName(), getItemName(), m_typedItem);
+    }
+    return DataItemLoader::endItem();
 }

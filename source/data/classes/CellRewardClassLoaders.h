@@ -24,8 +24,8 @@ private:
     bool onLayer(const engine::Params& attributes);
     bool onPrepareAction(const engine::Params& attributes);
     bool onGiveAction(const engine::Params& attributes);
-    static void addAction(std::set<float>& delays, std::map<float, CellRewardClass::ActionSet>& actions,
-                          const engine::Params& attributes);
+    void addAction(std::set<float>& delays, std::map<float, CellRewardClass::ActionSet>& actions,
+                   const engine::Params& attributes);
 
     CellLayerReader m_layers{CellLayerReader::Flavour::CellReward};
 };
@@ -37,6 +37,9 @@ public:
     static AbstractDataItemLoader* create(DataSet* target);
 
     void readItemAttributes(const engine::Params& attributes) override;
+    // Refuses a sequence that reaches itself through its names (directly or through other sequences and random
+    // rewards): a data error naming the cycle. Then stores the item.
+    bool endItem() override;
 
 private:
     static TagTable s_tagTable;
@@ -47,6 +50,9 @@ class CellRewardRandomClassLoader : public DataItemLoader<CellRewardRandomClass>
 public:
     explicit CellRewardRandomClassLoader(DataSet* target);
     static AbstractDataItemLoader* create(DataSet* target);
+
+    // Refuses a random reward that can pick itself through its choices: a data error naming the cycle.
+    bool endItem() override;
 
 private:
     static void registerTagHandlers(TagTable& table);

@@ -15,7 +15,7 @@ void writePhase(FieldWriter& out, const char* name, const std::set<float>& delay
         out.beginGroup(text);
         const auto found = actions.find(delay);
         if (found != actions.end()) {
-            // The set is ordered by identity: list the actions by kind and then by parameters, so a dump is stable.
+            // Listed by kind and then by parameters, as earlier dumps were.
             std::multiset<std::string> lines;
             for (const auto& action : found->second) {
                 FieldWriter one;

@@ -10,7 +10,6 @@
 #include "engine/RandomRange.h"
 #include "engine/Ref.h"
 
-#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -26,14 +25,9 @@ public:
 // "cellreward"
 class CellRewardClass : public DataClassRecord {
 public:
-    // Ordered by identity: the actions of one delay start together, in no order the game relies on.
-    struct ByIdentity {
-        bool operator()(const engine::Ref<CellRewardActionClass>& a,
-                        const engine::Ref<CellRewardActionClass>& b) const {
-            return std::less<CellRewardActionClass*>()(a.get(), b.get());
-        }
-    };
-    using ActionSet = std::set<engine::Ref<CellRewardActionClass>, ByIdentity>;
+    // The actions of one delay in the order the file gives them: they start in that order, so a seeded game draws
+    // its random values alike every time.
+    using ActionSet = std::vector<engine::Ref<CellRewardActionClass>>;
 
     CellLayerOrder layerOrder;
     CellLayerDescs layerDescs;

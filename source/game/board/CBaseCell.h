@@ -184,7 +184,7 @@ public:
         bool isUnlocking() override { return true; }
         bool isBusy() override { return true; }
         bool canPreview() override { return false; }
-        bool canBeReplaced() override { return !reward || reward->canInterrupt(); }
+        bool canBeReplaced() override { return !reward || reward->isReady(); }
         bool isCrushable() override { return false; }
         const char* getDebugName() override { return "Reward"; }
         void finishReward();
@@ -193,6 +193,8 @@ public:
 
         engine::Ref<ICellReward> reward;
         bool hurry = false;
+        // The reward has been told to give; it pays once.
+        bool given = false;
         float fallback = kFallback;
     };
 

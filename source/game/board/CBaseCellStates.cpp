@@ -421,6 +421,7 @@ void CBaseCell::RewardState::enter() {
     cell->setSwitchTarget(std::string(), "normal", "default");
     fallback = kFallback;
     hurry = false;
+    given = false;
     cell->setViewMode(cell->m_zappedView, false);
     cell->m_layerStack->setViewGroup("crossed", true);
     cell->m_layerStack->setViewModeParts(cell->getRewardVariant(), cell->m_colour, "sparklecrossed", "prereward",
@@ -460,24 +461,24 @@ void CBaseCell::RewardState::enter() {
     if (!reward) {
         fatalErrorf("Could not spawn reward \"%s\"", name.c_str());
     }
-    reward->setAutoFinish(cell->m_extraReward);
-    reward->beginGiving();
+    reward->setExtra(cell->m_extraReward);
+    reward->build();
     reward->setCell(cell);
     ISceneObject* const object = reward->asObject();
     if (engine::Container* const node = object ? object->getComponent() : nullptr) {
         host->addChild(node);
     }
-    reward->onGiven();
+    reward->prepare();
 }
 
 void CBaseCell::RewardState::update(float dt) {
     CBaseCell* const cell = owner;
     if (reward) {
         reward->update(dt);
-        if (hurry && cell->m_rewardDelay > 0.0f) {
+        // A delay that is 0 or less when the unlock hurries the cell gives at once: the unlock waits for the reward.
+        if (hurry && !given) {
             cell->m_rewardDelay -= dt;
             if (cell->m_rewardDelay <= 0.0f) {
-                cell->m_rewardDelay = -1.0f;
                 finishReward();
             }
         }
@@ -503,10 +504,11 @@ void CBaseCell::RewardState::update(float dt) {
 }
 
 void CBaseCell::RewardState::finishReward() {
-    if (!reward) {
+    if (!reward || given) {
         return;
     }
-    reward->finishNow();
+    given = true;
+    reward->give();
     owner->playSoundEvent("onreward");
     owner->m_layerStack->setViewModeParts(owner->getRewardVariant(), owner->m_colour, "sparklecrossed", "postreward",
                                           true);

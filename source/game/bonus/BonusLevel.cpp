@@ -11,7 +11,7 @@
 #include "engine/UpdateContext.h"
 #include "game/IGameAppServices.h"
 #include "game/bonus/BonusLevelThingySequence.h"
-#include "game/bonus/ThingyFlight.h"
+#include "game/hud/CoinFlip.h"
 #include "game/progression/IVelmarisGameMgr.h"
 #include "tools/GenericScreen.h"
 #include "tools/IVelmarisApp.h"

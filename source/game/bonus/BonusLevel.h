@@ -26,7 +26,7 @@ class GenericScreen;
 class IBaseDataClass;
 class TextItem;
 class ThemedImage;
-class ThingyFlight;
+class CoinFlip;
 
 namespace engine {
 class Component;
@@ -88,7 +88,7 @@ public:
         int goldCount = 0;
         // The next gold thingy flies to the right when set, to the left when not.
         bool flyRight = true;
-        std::vector<engine::Ref<ThingyFlight>> flights;
+        std::vector<engine::Ref<CoinFlip>> flights;
         std::vector<engine::Ref<ThemedImage>> goldImages;
 
     private:

@@ -7,7 +7,7 @@
 #include "game/IGameAppServices.h"
 #include "game/bonus/BonusLevel.h"
 #include "game/bonus/BonusLevelThingySequence.h"
-#include "game/bonus/ThingyFlight.h"
+#include "game/hud/CoinFlip.h"
 #include "game/level/ILevelHost.h"
 #include "game/progression/IVelmarisGameMgr.h"
 #include "tools/GenericScreen.h"
@@ -223,8 +223,8 @@ void BonusLevel::BonusLevelStatusState::update(float dt) {
         owner->setState(&owner->fadeOutState);
         return;
     }
-    std::vector<engine::Ref<ThingyFlight>> flying;
-    for (const engine::Ref<ThingyFlight>& flight : flights) {
+    std::vector<engine::Ref<CoinFlip>> flying;
+    for (const engine::Ref<CoinFlip>& flight : flights) {
         if (!flight->update(dt)) {
             flying.push_back(flight);
         }
@@ -256,7 +256,7 @@ void BonusLevel::BonusLevelStatusState::throwGoldThingy() {
     const engine::Vector2<float> to(from.x + (flyRight ? kGoldThrowX : -kGoldThrowX), from.y + kGoldThrowY);
     flyRight = !flyRight;
     flights.emplace_back(
-        new ThingyFlight(gold.get(), kGoldKind, nullptr, kGoldSpeed + r * kGoldSpeedSpread, from, to, kGoldEndScale));
+        new CoinFlip(gold.get(), kGoldKind, nullptr, kGoldSpeed + r * kGoldSpeedSpread, from, to, kGoldEndScale));
     timer = 0.0f;
     if (BonusLevelThingySequence* const sequence = owner->m_sequence.get()) {
         sequence->setClickedCount(sequence->getClickedCount() - 1);

@@ -11,7 +11,7 @@
 #include "game/IGameAppServices.h"
 #include "game/bonus/BonusLevelThingySequence.h"
 #include "game/bonus/IBonusGameLevel.h"
-#include "game/bonus/ThingyFlight.h"
+#include "game/hud/CoinFlip.h"
 #include "game/progression/IVelmarisGameMgr.h"
 #include "tools/IVelmarisApp.h"
 #include "tools/Theme.h"
@@ -151,7 +151,7 @@ void BonusLevelThingy::startArc(engine::Component* target) {
     const float multiplier = m_class->flipVelocity.getRandom();
     const float speed = std::fabs(multiplier * (to.x - m_offset.x));
     // The flight lands at once when it cannot fly: no pot, no distance or a multiplier of 0.
-    m_flight = new ThingyFlight(container.get(), 0, nullptr, target ? speed : 0.0f, m_offset, to, 1.0f);
+    m_flight = new CoinFlip(container.get(), 0, nullptr, target ? speed : 0.0f, m_offset, to, 1.0f);
     m_flight->landed.connect(this, &BonusLevelThingy::onLanded);
     if (m_flight->getFlightTime() <= 0.0f) {
         m_flight->update(0.0f);

@@ -11,7 +11,7 @@
 
 class BonusLevelThingyClass;
 class BonusLevelThingySequence;
-class ThingyFlight;
+class CoinFlip;
 
 namespace engine {
 class Component;
@@ -56,7 +56,7 @@ public:
     bool hasLanded() const { return m_landed; }
     bool isSecondary() const { return m_secondary; }
     int getOtherHitCount() const { return m_otherHits; }
-    ThingyFlight* getFlight() const { return m_flight.get(); }
+    CoinFlip* getFlight() const { return m_flight.get(); }
 
 private:
     // The thingy changes into its follow-up: the click's scoring events, the follow-up thingy and the statistic.
@@ -65,7 +65,7 @@ private:
     BonusLevelThingyClass* m_class;
     BonusLevelThingySequence* m_sequence;
     engine::Ref<engine::Path> m_path;
-    engine::Ref<ThingyFlight> m_flight;
+    engine::Ref<CoinFlip> m_flight;
     float m_timeAlive = 0.0f;
     float m_lifetime = 0.0f;
     float m_spinSpeed = 0.0f;

@@ -1,6 +1,7 @@
 // The level services the board, its pots, cells, path segments, image layers and the HUD's meters use, narrowed to
 // those operations: the level's object list for running effects, its screen and fade, its books on cells, pots and
-// owners, its class choice, its path-length meter as a point to aim at, its middle pot and stars.
+// owners, its class choice, its path-length meter as a point to aim at, its middle pot, stars and the coins that
+// rewards pop.
 #pragma once
 
 #include "engine/Vector2.h"
@@ -109,6 +110,9 @@ public:
     // The class the level would really make for the requested one (limits, and cooldowns unless ignored); lower
     // case, possibly empty.
     virtual std::string chooseCellClass(const std::string& requested, bool ignoreCooldowns) = 0;
+    // A coin popped by a cell's reward at a scene position: the first kraken that can eat it takes it, else it flies
+    // to the coin scale.
+    virtual void popCoin(const std::string& animation, int value, const engine::Vector2<float>& position) = 0;
 
 protected:
     INormalGameLevel() = default;

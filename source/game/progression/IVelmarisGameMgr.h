@@ -96,6 +96,10 @@ public:
     virtual void stopGameTimer() = 0;
     // Switches the HUD's jackpot chest on or off; nothing without a HUD or a chest.
     virtual void setJackpotChestEnabled(bool enabled) = 0;
+    // Freezes the HUD's game timer for that many seconds more (GameTimer::addFreeze); nothing without a timer.
+    virtual void addFreeze(float seconds) = 0;
+    // Freezes or thaws the HUD's jackpot chest (JackpotChest::setFrozen); nothing without a chest.
+    virtual void setFrozen(bool freeze, bool playEffects, bool force) = 0;
 
 protected:
     IVelmarisGameMgr() = default;

@@ -11,6 +11,8 @@
 #include "engine/Engine.h"
 #include "engine/PersistKey.h"
 #include "engine/UpdateContext.h"
+#include "game/level/CreateReward.h"
+#include "game/level/ICellReward.h"
 #include "game/progression/VelmarisJournal.h"
 #include "game/shell/VelmarisDebugManager.h"
 #include "game/shell/VelmarisOptionScreen.h"
@@ -513,6 +515,10 @@ void VelmarisApp::GameServices::setCursorViewMode(const std::string& name, const
     if (m_app.m_cursorMgr) {
         m_app.m_cursorMgr->setViewMode(name, user, on);
     }
+}
+
+engine::Ref<ICellReward> VelmarisApp::GameServices::createCellReward(const std::string& name) {
+    return createReward(name);
 }
 
 simplesound::SoundHandle* VelmarisApp::GameServices::playSoundHandle(const std::string& name, float volume,

@@ -213,7 +213,7 @@ public:
 
 private:
     // The game objects' view of the application. Without a running game there is no pause, no level, no
-    // statistics, no tooltips and no cell rewards yet.
+    // statistics and no tooltips yet.
     class GameServices : public IGameAppServices {
     public:
         explicit GameServices(VelmarisApp& app) : m_app(app) {}
@@ -229,7 +229,7 @@ private:
         std::string getNextDebugCellClass(int&) override { return std::string(); }
         void addStats(const std::string&, float) override {}
         INormalGameLevel* getCurrentLevel() override { return nullptr; }
-        ICellReward* createCellReward(const std::string&) override { return nullptr; }
+        engine::Ref<ICellReward> createCellReward(const std::string& name) override;
         MessageMap& getMessageMap() override { return m_app.m_messageMap; }
         void pushMusic(const std::string& name) override { m_app.pushMusic(name); }
         void popMusic() override { m_app.popMusic(); }

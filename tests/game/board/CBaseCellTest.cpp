@@ -14,6 +14,7 @@
 #include "tests/support/game/FakePot.h"
 #include "tests/support/game/FakeUnlockProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
@@ -298,7 +299,7 @@ TEST_F(CellTest, FrenzyClicksRewardAndTheWheelClicksRepeatedly) {
     EXPECT_EQ(level.frenzyMeter.clicked.size(), 1u);
     EXPECT_EQ(services.rewardsAsked, std::vector<std::string>{"frenzyreward"});
     ASSERT_TRUE(given);
-    EXPECT_TRUE(given->autoFinish);
+    EXPECT_TRUE(given->extra);
     EXPECT_EQ(level.counted.size(), 1u);
     // A cell giving its reward takes clicks as ordinary ones, which the reward state ignores.
     pot.onClick(0);
@@ -419,7 +420,7 @@ TEST_F(RewardTest, TheRewardRunsUntilItsOwnerIsToldAndFallsBackAfterThirtySecond
     EXPECT_EQ(cell->getColour(), "");
     EXPECT_EQ(services.rewardsAsked, std::vector<std::string>{"gem"});
     ASSERT_TRUE(made);
-    EXPECT_EQ(made->calls, (std::vector<std::string>{"setAutoFinish", "beginGiving", "setCell", "onGiven"}));
+    EXPECT_EQ(made->calls, (std::vector<std::string>{"setExtra", "build", "setCell", "prepare"}));
     EXPECT_EQ(made->cell, static_cast<IGameCell*>(cell));
     EXPECT_EQ(cell->getLayerStack()->getCurrentViewMode(), "primary_sparklecrossed_prereward");
     EXPECT_EQ(cell->getSwitchTargetClass(), "fresh");
@@ -471,6 +472,23 @@ TEST_F(RewardTest, TheRewardHangsInTheRewardLayerAndAHurriedOneEndsWithItsDelay)
     cell->update(0.3f);
     EXPECT_TRUE(made->finished);
     EXPECT_EQ(cell->getLayerStack()->getCurrentViewMode(), "primary_sparklecrossed_postreward");
+}
+
+TEST_F(RewardTest, AHurriedRewardWithoutDelayGivesAtOnceAndOnlyOnce) {
+    TestCell* const cell = place(pot);
+    const engine::Ref<TestCell> hold(cell);
+    cell->reward("");
+    ASSERT_TRUE(made);
+    EXPECT_FALSE(cell->canBeReplaced());
+    made->ready = true; // the reward's readiness lets the unlock go on
+    EXPECT_TRUE(cell->canBeReplaced());
+    cell->setRewardDelay(0.0f);
+    cell->hurryReward();
+    cell->update(0.0f);
+    made->finished = false; // still giving
+    cell->update(1.0f);
+    cell->clearReward(); // leaving the state does not give again
+    EXPECT_EQ(std::count(made->calls.begin(), made->calls.end(), "give"), 1);
 }
 
 TEST_F(RewardTest, NoRewardIndestructibleCellsAndAMissingReward) {

@@ -5,7 +5,7 @@
 #include "engine/Image.h"
 #include "engine/Surface.h"
 #include "game/bonus/BonusLevelThingy.h"
-#include "game/bonus/ThingyFlight.h"
+#include "game/hud/CoinFlip.h"
 #include "tests/game/bonus/BonusLevelFixture.h"
 #include "tools/GenericScreen.h"
 

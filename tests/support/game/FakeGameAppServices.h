@@ -13,6 +13,7 @@
 #include "engine/Vector2.h"
 #include "game/IGameAppServices.h"
 #include "game/ITooltipFocus.h"
+#include "game/level/ICellReward.h"
 #include "simplesound/SoundHandle.h"
 
 #include <functional>
@@ -123,7 +124,7 @@ public:
     bool isDebugMode() override { return debugMode; }
     void addStats(const std::string& stat, float value) override { stats.emplace_back(stat, value); }
     INormalGameLevel* getCurrentLevel() override { return currentLevel; }
-    ICellReward* createCellReward(const std::string& name) override {
+    engine::Ref<ICellReward> createCellReward(const std::string& name) override {
         rewardsAsked.push_back(name);
         return rewardMaker ? rewardMaker(name) : nullptr;
     }
@@ -182,7 +183,7 @@ public:
     std::vector<std::pair<std::string, float>> stats;
     INormalGameLevel* currentLevel = nullptr;
     std::vector<std::string> rewardsAsked;
-    std::function<ICellReward*(const std::string&)> rewardMaker;
+    std::function<engine::Ref<ICellReward>(const std::string&)> rewardMaker;
     std::vector<engine::Ref<FakeEffect>> effects;
     std::vector<std::string> shownEffects;
     std::set<std::string> missingEffects;

@@ -3,7 +3,7 @@
 // is asked to make (made by a test's maker; null when the test gives none), its spawning pools, a middle pot and the
 // stars it is asked to grow, the end requests and private items it is handed, and the board's books (pots,
 // owners, class choices). As the chapter sees it, it answers neutrally: a screen, fade level, done flag and result
-// a test may set.
+// a test may set. It records the coins popped into it.
 #pragma once
 
 #include "data/Direction.h"
@@ -124,6 +124,12 @@ public:
     ILevelHost* host = nullptr;
     std::vector<float> updates;
     uint64_t levelId = 1;
+    struct CoinPop {
+        std::string animation;
+        int value;
+        engine::Vector2<float> position;
+    };
+    std::vector<CoinPop> poppedCoins;
 
     IGameLevel* asGameLevel() override { return this; }
 
@@ -239,6 +245,7 @@ public:
     void requestEnd() override { ++endRequests; }
     void addPrivateItem(const std::string& name, IBaseDataItem* item) override {
         privateItems.emplace_back(name, item);
+    }
     GenericScreen* getScreen() override { return screen; }
     void clearCellHighlights() override { ++highlightClears; }
     void forwardToOwner(IGameCell* cell) override { forwarded.push_back(cell); }
@@ -254,6 +261,9 @@ public:
         std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
         const auto found = conversions.find(lower);
         return found == conversions.end() ? lower : found->second;
+    }
+    void popCoin(const std::string& animation, int value, const engine::Vector2<float>& position) override {
+        poppedCoins.push_back({animation, value, position});
     }
 
 private:

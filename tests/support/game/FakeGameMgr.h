@@ -1,8 +1,8 @@
 // A recording stand-in for the running game's manager: score and multipliers, scoring events and splats as
 // recorded calls, statistics by name (an unknown name fails the test), tooltips that show as told, grow stars, the
 // current level, pause and modal screens, progress values, and what it is asked to hand on to its HUD (coins,
-// stars, the character's events and conditions, the timer's stop, the jackpot chest). It is the global instance
-// for its lifetime.
+// stars, the character's events and conditions, the timer's stop and freezes, the jackpot chest and its freezes).
+// It is the global instance for its lifetime.
 #pragma once
 
 #include "engine/Ref.h"
@@ -140,6 +140,10 @@ public:
     IVelmarisGameMgr* getTooltipHost() override { return this; }
     void stopGameTimer() override { ++timerStops; }
     void setJackpotChestEnabled(bool enabled) override { jackpotChestEnabled.push_back(enabled); }
+    void addFreeze(float seconds) override { freezes.push_back(seconds); }
+    void setFrozen(bool freeze, bool playEffects, bool force) override {
+        chestFreezes.push_back({freeze, playEffects, force});
+    }
 
     IVelmarisChapter* chapter = nullptr;
     IGameLevel* currentLevel = nullptr;
@@ -181,6 +185,13 @@ public:
     std::map<std::string, VelmarisScoringEvent*> firedAnswers;
     int timerStops = 0;
     std::vector<bool> jackpotChestEnabled;
+    std::vector<float> freezes;
+    struct ChestFreeze {
+        bool freeze;
+        bool playEffects;
+        bool force;
+    };
+    std::vector<ChestFreeze> chestFreezes;
 
 private:
     IVelmarisGameMgr* m_previous;

@@ -1,4 +1,4 @@
-// Recording stand-ins for an unlock processor and a cell reward, as the cells drive them.
+// Recording stand-ins for an unlock processor and a cell reward, as the cells and their rewards drive them.
 #pragma once
 
 #include "engine/Object.h"
@@ -7,6 +7,7 @@
 #include "tools/SceneObjectMixin.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -17,41 +18,59 @@ public:
     std::vector<IGameCell*> rewardsDone;
     // Called from onCellRewardDone, as a processor clears the reward of its network.
     bool clearOnDone = false;
+    // query answers this and records each (source, target).
+    bool acceptsLinks = true;
+    std::vector<std::pair<IGameCell*, IGameCell*>> queries;
+    int points = 0;
 
     std::string getPreviewPathImageClass() override { return "preview"; }
     std::string getEnergizeColour() override { return colour; }
     std::string getSparklePathImageClass() override { return "sparkle"; }
     void onCellRewardDone(IGameCell* cell) override;
+    bool query(IGameCell* source, IGameCell* target) override {
+        queries.emplace_back(source, target);
+        return acceptsLinks;
+    }
+    int addPoints(int added) override {
+        points += added;
+        return added;
+    }
 };
 
 class FakeCellReward : public engine::Object, public ICellReward {
 public:
     std::vector<std::string> calls;
     bool finished = false;
-    bool interruptible = false;
-    bool autoFinish = false;
+    bool ready = false;
+    bool extra = false;
     IGameCell* cell = nullptr;
     float elapsed = 0.0f;
     engine::Ref<SceneObjectLayer> object{new SceneObjectLayer()};
 
-    void setAutoFinish(bool on) override {
-        autoFinish = on;
-        calls.push_back("setAutoFinish");
+    void setExtra(bool on) override {
+        extra = on;
+        calls.push_back("setExtra");
     }
     bool isFinished() override { return finished; }
-    void update(float dt) override { elapsed += dt; }
+    void detach() override { calls.push_back("detach"); }
+    bool update(float dt) override {
+        elapsed += dt;
+        return finished;
+    }
     void setCell(IGameCell* c) override {
         cell = c;
         calls.push_back("setCell");
     }
-    void beginGiving() override { calls.push_back("beginGiving"); }
-    void onGiven() override { calls.push_back("onGiven"); }
-    void finishNow() override {
+    IGameCell* getCell() override { return cell; }
+    void build() override { calls.push_back("build"); }
+    void prepare() override { calls.push_back("prepare"); }
+    // Giving ends this reward at once.
+    void give() override {
         finished = true;
-        calls.push_back("finishNow");
+        calls.push_back("give");
     }
     ISceneObject* asObject() override { return object.get(); }
-    bool canInterrupt() override { return interruptible; }
+    bool isReady() override { return ready; }
 };
 
 } // namespace testsupport
