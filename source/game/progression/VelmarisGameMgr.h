@@ -336,6 +336,8 @@ public:
     IVelmarisGameMgr* getTooltipHost() override;
     void stopGameTimer() override {}
     void setJackpotChestEnabled(bool) override {}
+    void addFreeze(float) override {}
+    void setFrozen(bool, bool, bool) override {}
 
     sigslot::signal1<bool> pausedSignal;
     float timeDivisor = 1.0f;
