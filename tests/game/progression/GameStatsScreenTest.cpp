@@ -6,8 +6,11 @@
 #include "data/classes/GameStatsClasses.h"
 #include "engine/Ref.h"
 #include "tests/support/FakeVelmarisApp.h"
+#include "tests/support/HeadlessRender.h"
+#include "tests/support/PixelTestEngine.h"
 #include "tests/support/TestEngine.h"
 #include "tests/support/game/FakeGameMgr.h"
+#include "tests/tools/PixelFont.h"
 #include "tools/TextItem.h"
 
 #include <gtest/gtest.h>
@@ -180,6 +183,75 @@ TEST_F(GameStatsScreenTest, AScreenWithoutStatisticsGoesStraightToItsFinalEvent)
     runToEnd(*screen);
     EXPECT_EQ(firedNames(), (std::vector<std::string>{"final"}));
     EXPECT_FALSE(screen->isPlaying());
+}
+
+} // namespace
+} // namespace gametest
+
+namespace gametest {
+namespace {
+
+// The screen drawn headless in the middle of its second statistic (the first counted, its medal shown) and when
+// done, against golden pictures.
+class GameStatsScreenPictureTest : public testing::Test {
+protected:
+    GameStatsScreenPictureTest() : m_font(toolstest::pixelFont(m_engine, toolstest::pixelGlyphs("0123456789,:"), 32)) {
+        m_engine.fontCache.insert("pixel", m_font.get());
+        m_engine.setLooseFiles(true);
+        m_engine.addFile("layouts/stats.xml", R"(<screen><rect bounds="0,0,120,50" color="20,20,60"/>)"
+                                              R"(<text name="coins" font="pixel" x="10" y="6" string=""/>)"
+                                              R"(<text name="time" font="pixel" x="10" y="20" string=""/>)"
+                                              R"(<rect name="medal" bounds="90,6,104,20" color="230,190,40"/>)"
+                                              R"(<text name="total" font="pixel" x="10" y="36" string=""/></screen>)");
+        m_class = new GameStatsScreenClass();
+        m_class->layout = "layouts/stats.xml";
+        m_class->scoreAttach = "total";
+        m_class->finalScoreEvent = "final";
+        DisplayStatDesc coins;
+        coins.layoutAttach = "coins";
+        coins.medalAttach = "medal";
+        coins.medalThreshold = "100";
+        coins.countTime = 1.0f;
+        coins.pointsPerScoreUnit = 10.0f;
+        GameStatsScreenClass::numberEntry(coins, "__display").operand1 = "1250";
+        GameStatsScreenClass::numberEntry(coins, "__score").operand1 = "125";
+        m_class->displayStats.push_back(coins);
+        DisplayStatDesc time;
+        time.layoutAttach = "time";
+        time.countTime = 2.0f;
+        time.pointsPerScoreUnit = 5.0f;
+        GameStatsScreenClass::numberEntry(time, "__display").operand1 = "80";
+        GameStatsScreenClass::numberEntry(time, "__score").operand1 = "80";
+        m_class->displayStats.push_back(time);
+    }
+
+    void expectGolden(GameStatsScreen& screen, const std::string& name) {
+        const auto picture = testsupport::renderTree(&screen, 120, 50, engine::Color(0.0f, 0.0f, 0.0f, 1.0f));
+        const testsupport::GoldenResult result =
+            testsupport::compareWithGolden(*picture, QUILLAMOOR_FIXTURES "/progression/" + name + ".png", ".", name);
+        EXPECT_TRUE(result.same) << result.message;
+    }
+
+    testsupport::PixelTestEngine m_engine;
+    engine::Ref<engine::Font> m_font;
+    testsupport::FakeVelmarisApp m_app;
+    testsupport::FakeGameMgr m_manager;
+    Ref<GameStatsScreenClass> m_class;
+};
+
+TEST_F(GameStatsScreenPictureTest, TheScreenMatchesItsGoldenPicturesWhileCountingAndWhenDone) {
+    const Ref<GameStatsScreen> screen(new GameStatsScreen(m_class.get()));
+    screen->play();
+    // 0.5 s opening, 1.01 s of the first count, then one second into the second's 2.01 s.
+    for (int i = 0; i < 50; ++i) {
+        screen->advance(0.05f);
+    }
+    expectGolden(*screen, "stats_counting");
+    for (int i = 0; i < 100 && !screen->isFinished(); ++i) {
+        screen->advance(0.05f);
+    }
+    ASSERT_TRUE(screen->isFinished());
+    expectGolden(*screen, "stats_done");
 }
 
 } // namespace
