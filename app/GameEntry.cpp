@@ -27,9 +27,6 @@
 #include "game/shell/VelmarisDebugManager.h"
 #include "tools/VelmarisTheme.h"
 
-#include <chrono>
-#include <thread>
-
 namespace {
 
 constexpr const char* kArchiveName = "Quillamoor.saf";
@@ -61,11 +58,12 @@ engine::Ref<DataSet> loadBaseSet() {
         fatalErrorf("The data set \"baseset\" has no loader.");
     }
     loader->start(1);
-    while (!loader->isFinished()) {
+    // The start waits for the set: woken the moment it is loaded, and every tenth of a second meanwhile to
+    // look for an error.
+    while (!loader->waitUntilFinished(100)) {
         if (const std::string error = loader->getError(); !error.empty()) {
             fatalErrorf("%s", error.c_str());
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     if (const std::string error = loader->getError(); !error.empty()) {
         fatalErrorf("%s", error.c_str());

@@ -7,6 +7,8 @@
 #include "plat/Presenter.h"
 #include "plat/Window.h"
 
+#include <algorithm>
+
 namespace dxdriver {
 
 DDrawDisplay::DDrawDisplay(plat::Window& window, engine::Engine& engine) : m_window(window), m_engine(engine) {
@@ -26,6 +28,8 @@ void DDrawDisplay::setScreenSize(int width, int height) {
 }
 
 void DDrawDisplay::setMode(bool fullScreen) {
+    // Restored, maximised or switched: the window's picture is sent again whatever it was.
+    m_shown.clear();
     if (isUp() && fullScreen != m_fullScreen) {
         takeDown();
     }
@@ -45,6 +49,7 @@ void DDrawDisplay::setMode(bool fullScreen) {
 
 void DDrawDisplay::takeDown() {
     m_backSurface = nullptr;
+    m_shown.clear();
 }
 
 bool DDrawDisplay::isUsable() const {
@@ -119,6 +124,7 @@ bool DDrawDisplay::setupFullScreen() {
 
 bool DDrawDisplay::createSurfaces() {
     m_backSurface = nullptr;
+    m_shown.clear();
     engine::Ref<EngineSurface> back(new EngineSurface());
     try {
         back->resize(m_width, m_height);
@@ -155,8 +161,31 @@ void DDrawDisplay::present() {
     if (!isUsable()) {
         return;
     }
+    m_shown.clear();
+    presentChanged();
+}
+
+void DDrawDisplay::presentChanged() {
+    if (!isUsable()) {
+        return;
+    }
     const LockedArea* area = m_backSurface->lockAll();
-    const bool shown = area != nullptr && m_presenter->present(area->bits, m_width, m_height);
+    if (area == nullptr) {
+        m_shown.clear();
+        m_engine.logPrintf("Present failed: the back surface cannot be locked.\n");
+        return;
+    }
+    const std::size_t count = static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height);
+    if (m_shown.size() == count && std::equal(m_shown.begin(), m_shown.end(), area->bits)) {
+        m_backSurface->unlock();
+        return;
+    }
+    const bool shown = m_presenter->present(area->bits, m_width, m_height);
+    if (shown) {
+        m_shown.assign(area->bits, area->bits + count);
+    } else {
+        m_shown.clear();
+    }
     m_backSurface->unlock();
     if (!shown) {
         m_engine.logPrintf("Present failed: %s.\n", m_presenter->lastError().c_str());

@@ -9,8 +9,10 @@
 #include "engine/Ref.h"
 #include "engine/sigslot.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 class Engine;
@@ -58,6 +60,11 @@ public:
     void checkPrimary();
     // Puts the back surface on the screen; the display must be usable.
     void present();
+    // The frame's present: a picture the same as the one the window shows already is not sent again. Most
+    // frames of a quiet screen are (the idle title's change about one in two at ten a second), and sending one
+    // costs the renderer far more than comparing it. Whatever may have spoiled what the window shows (an
+    // exposure, a new size, a lost display) presents with present(), or sets the display up anew.
+    void presentChanged();
     // In hertz, 0 when not known; asked again at every setMode.
     int getMonitorFrequency();
 
@@ -93,6 +100,8 @@ private:
     // -1: not asked yet.
     int m_monitorFrequency = -1;
     std::string m_lastError;
+    // The picture last put on the screen; empty while what the window shows is not known.
+    std::vector<std::uint32_t> m_shown;
 };
 
 } // namespace dxdriver

@@ -107,10 +107,13 @@ public:
     // configuration." when the application gives no title.
     int run(const std::string& commandLine, ApplicationFactory factory);
 
-    // What the main loop does at time now with the next frame due at next: a frame when it is due, a sleep
-    // of 1 ms while more than a millisecond is left, a fresh poll through the last millisecond.
-    enum class PaceStep { Tick, Sleep, Poll };
+    // What the main loop does at time now with the next frame due at next: a frame when it is due; while
+    // more than two milliseconds are left, a wait for the window's events that ends a millisecond or two
+    // before the frame (waitMs); through the last of them, a sleep to the frame's time.
+    enum class PaceStep { Tick, Wait, Finish };
     static PaceStep paceStep(int64_t now, int64_t next);
+    // The whole milliseconds, as the loop counts them (65 ticks), from now to next, less one; 0 when none.
+    static int waitMs(int64_t now, int64_t next);
 
     static constexpr int kTimingRingCount = 11;
     static constexpr int kTimingRingSamples = 60;
@@ -121,6 +124,8 @@ public:
     engine::Application* getApplication() const { return m_application.get(); }
 
     // ----- engine::Engine.
+
+    void wakeForFrame() override;
 
     std::string getDataFolder() override;
     std::string getProductName() override;
@@ -239,6 +244,13 @@ private:
     // Events put aside by flushInput come first.
     bool nextEvent(plat::WindowEvent& event);
     bool waitNextEvent(plat::WindowEvent& event, int timeoutMs);
+    // The next frame's time after a frame tick that returned next for a frame due at due (asked: run at once
+    // by wakeForFrame): next less the time the frame started late, when that was less than an interval.
+    int64_t keepPace(int64_t next, int64_t due, bool asked) const;
+    // A Quit ends running with its exit code; every other event goes to windowProc.
+    void handleLoopEvent(const plat::WindowEvent& event, bool& running, int& exitCode);
+    // The window that wakeForFrame wakes, set and cleared under its lock, as other threads may wake it.
+    void setWakeTarget(plat::Window* window);
 
     // The window's events become the engine's signals.
     void windowProc(const plat::WindowEvent& event);
@@ -299,6 +311,11 @@ private:
     // A quit asked for before the window exists, posted once it does.
     bool m_quitPending = false;
     int m_pendingExitCode = 0;
+
+    // wakeForFrame's request, and the window it wakes.
+    std::atomic<bool> m_frameWanted{false};
+    std::mutex m_wakeMutex;
+    plat::Window* m_wakeTarget = nullptr;
 
     // Main loop and frame tick, in engine ticks.
     uint64_t m_frameNumber = 0;

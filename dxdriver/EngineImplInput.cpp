@@ -19,6 +19,11 @@ void EngineImpl::windowProc(const plat::WindowEvent& event) {
     using Type = plat::WindowEventType;
     switch (event.type) {
     case Type::Quit:
+    case Type::Wake:
+        break;
+    case Type::Resized:
+        // The presenter fits the picture into the new size by itself; Windows repaints a resized window.
+        repaint();
         break;
     case Type::Close:
         quit(0);

@@ -4,6 +4,9 @@
 #include "engine/UpdateContext.h"
 #include "simplesound/SimpleSound.h"
 
+#include <climits>
+#include <mutex>
+
 namespace dxdriver {
 
 namespace {
@@ -27,7 +30,17 @@ EngineImpl::PaceStep EngineImpl::paceStep(int64_t now, int64_t next) {
     if (now >= next) {
         return PaceStep::Tick;
     }
-    return next - now > Timer::kTicksPerMillisecond ? PaceStep::Sleep : PaceStep::Poll;
+    return next - now > 2 * Timer::kTicksPerMillisecond ? PaceStep::Wait : PaceStep::Finish;
+}
+
+int EngineImpl::waitMs(int64_t now, int64_t next) {
+    // A millisecond is left over: a wait for events may end that much late on a busy machine, where the
+    // sleep to the frame's tick ends within a fraction of one.
+    const int64_t ms = (next - now) / Timer::kTicksPerMillisecond - 1;
+    if (ms <= 0) {
+        return 0;
+    }
+    return ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
 }
 
 void EngineImpl::prepareMainLoop() {
@@ -75,6 +88,27 @@ bool EngineImpl::waitNextEvent(plat::WindowEvent& event, int timeoutMs) {
     return m_window && m_window->waitEvent(event, timeoutMs);
 }
 
+int64_t EngineImpl::keepPace(int64_t next, int64_t due, bool asked) const {
+    // The frame started this late after its time: a sleep ends a little after the time asked for, more so on
+    // a busy machine. The next frame keeps to the rate by being due that much earlier; a frame late by a
+    // whole interval or more (a stall) is not made up for, so no burst of frames follows it, and neither is
+    // a frame asked for out of turn.
+    const int64_t late = m_lastFrameStart - due;
+    if (asked || late <= 0 || late >= m_frameInterval) {
+        return next;
+    }
+    return next - late;
+}
+
+void EngineImpl::handleLoopEvent(const plat::WindowEvent& event, bool& running, int& exitCode) {
+    if (event.type == plat::WindowEventType::Quit) {
+        running = false;
+        exitCode = event.exitCode;
+    } else {
+        windowProc(event);
+    }
+}
+
 int EngineImpl::runMainLoop() {
     int64_t next = getTicks();
     bool running = true;
@@ -83,23 +117,34 @@ int EngineImpl::runMainLoop() {
     for (;;) {
         while (!m_minimized) {
             while (running && nextEvent(event)) {
-                if (event.type == plat::WindowEventType::Quit) {
-                    running = false;
-                    exitCode = event.exitCode;
-                } else {
-                    windowProc(event);
-                }
+                handleLoopEvent(event, running, exitCode);
             }
-            switch (paceStep(getTicks(), next)) {
+            const int64_t now = getTicks();
+            // A frame asked for from elsewhere is due now; the one after it keeps the usual distance.
+            const bool wanted = m_frameWanted.exchange(false);
+            const PaceStep step = wanted ? PaceStep::Tick : paceStep(now, next);
+            switch (step) {
             case PaceStep::Tick:
-                next = frameTick();
+                next = keepPace(frameTick(), next, wanted);
                 break;
-            case PaceStep::Sleep:
-                if (Timer* timer = getTimer()) {
-                    timer->sleepMs(1);
+            case PaceStep::Wait:
+                // Asleep in the window system until an event comes or the time is up, rather than awake
+                // every millisecond to look.
+                if (!running) {
+                    break;
+                }
+                if (const int ms = waitMs(now, next); waitNextEvent(event, ms)) {
+                    handleLoopEvent(event, running, exitCode);
+                } else if (Timer* timer = getTimer()) {
+                    // The wait's end on the engine clock: passed already on the real one (or a fraction of
+                    // a millisecond off), reached here on a test's clock.
+                    timer->sleepUntil(now + ms * Timer::kTicksPerMillisecond);
                 }
                 break;
-            case PaceStep::Poll:
+            case PaceStep::Finish:
+                if (Timer* timer = getTimer()) {
+                    timer->sleepUntil(next);
+                }
                 break;
             }
             if (!running && !m_minimized) {
@@ -147,7 +192,7 @@ int64_t EngineImpl::frameTick() {
     }
     const int64_t t2 = getTicks();
     if (m_display && m_display->isUsable()) {
-        m_display->present();
+        m_display->presentChanged();
     }
     const int64_t t3 = getTicks();
     // There is no flip chain: a full-screen frame is shown by the present above.
@@ -187,6 +232,19 @@ engine::TimingRing* EngineImpl::getTimingRing(int index) {
         return nullptr;
     }
     return &m_timingRings[static_cast<std::size_t>(index)];
+}
+
+void EngineImpl::wakeForFrame() {
+    m_frameWanted = true;
+    const std::lock_guard lock(m_wakeMutex);
+    if (m_wakeTarget != nullptr) {
+        m_wakeTarget->wake();
+    }
+}
+
+void EngineImpl::setWakeTarget(plat::Window* window) {
+    const std::lock_guard lock(m_wakeMutex);
+    m_wakeTarget = window;
 }
 
 void EngineImpl::quit(int exitCode) {

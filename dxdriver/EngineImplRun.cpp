@@ -124,6 +124,7 @@ bool EngineImpl::openWindow() {
         return false;
     }
     m_window->watchNotify(m_instanceLock.isHeld() ? &m_instanceLock : nullptr);
+    setWakeTarget(m_window.get());
     setWindowIcon();
     if (m_quitPending) {
         m_quitPending = false;
@@ -182,6 +183,7 @@ void EngineImpl::releaseWindow() {
         m_display = nullptr;
     }
     m_putAside.clear();
+    setWakeTarget(nullptr);
     m_window.reset();
 }
 

@@ -15,6 +15,12 @@ void Timer::sleepMs(std::uint32_t ms) {
     m_clock->sleepMs(ms);
 }
 
+void Timer::sleepUntil(std::int64_t tick) {
+    if (tick > 0) {
+        m_clock->sleepUntil(static_cast<std::uint64_t>(tick));
+    }
+}
+
 float Timer::frameSeconds(std::int64_t start, std::int64_t lastStart) {
     const float seconds = static_cast<float>(start - lastStart) / static_cast<float>(kTicksPerSecond);
     // Written so that anything not a number also ends at the limit.

@@ -23,6 +23,8 @@ public:
     std::int64_t now();
     // About ms milliseconds of sleep (the fake clock only moves its time).
     void sleepMs(std::uint32_t ms);
+    // Until now() reads at least tick (the fake clock moves there).
+    void sleepUntil(std::int64_t tick);
 
     // The seconds between two frame starts, in 0 to kMaxFrameSeconds.
     static float frameSeconds(std::int64_t start, std::int64_t lastStart);

@@ -167,6 +167,10 @@ public:
     virtual void installExceptionTranslator(bool withMessageBox) = 0;
     virtual bool isMainThread() = 0;
     virtual void setTargetFps(int fps) = 0;
+    // From any thread: the next frame runs at once instead of at its paced time, and a main loop waiting
+    // for it stops waiting. For work on another thread whose end the frames are waiting to see (a loader
+    // that finished while frames come ten a second). Nothing where there is no main loop.
+    virtual void wakeForFrame() {}
 
     // Timing and quitting.
     virtual int64_t getTicks() = 0;

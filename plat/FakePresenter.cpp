@@ -23,6 +23,7 @@ bool FakePresenter::present(const std::uint32_t* pixels, int width, int height) 
         return false;
     }
     m_lastFrame.assign(pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    m_lastFit = m_owner != nullptr ? m_owner->pictureFit() : MouseMapping::logical(m_width, m_height);
     ++m_frames;
     return true;
 }
@@ -69,6 +70,9 @@ bool FakePresenter::setFullScreen(bool on) {
     if (m_fullScreen != on) {
         m_fullScreen = on;
         ++m_fullScreenChanges;
+        if (m_owner != nullptr) {
+            m_owner->fullScreenChanged(on);
+        }
     }
     return true;
 }

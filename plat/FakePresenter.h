@@ -2,6 +2,7 @@
 // test's word, as the real one is by the renderer.
 #pragma once
 
+#include "plat/MouseMapping.h"
 #include "plat/Presenter.h"
 
 #include <cstdint>
@@ -55,6 +56,8 @@ public:
     // Frames shown, and the pixels of the last one.
     int frameCount() const { return m_frames; }
     const std::vector<std::uint32_t>& lastFrame() const { return m_lastFrame; }
+    // Where the last frame was put: letterboxed into the area the window showed then.
+    const MouseMapping& lastFit() const { return m_lastFit; }
     int restoreCount() const { return m_restores; }
     int fullScreenChanges() const { return m_fullScreenChanges; }
     bool isBorderless() const { return m_borderless; }
@@ -80,6 +83,7 @@ private:
     int m_restores = 0;
     int m_fullScreenChanges = 0;
     std::vector<std::uint32_t> m_lastFrame;
+    MouseMapping m_lastFit;
     std::string m_error;
     FakeWindow* m_owner = nullptr;
 };

@@ -15,6 +15,15 @@ void FakeTickClock::sleepMs(std::uint32_t ms) {
     advanceMsLocked(ms);
 }
 
+void FakeTickClock::sleepUntil(std::uint64_t tick) {
+    std::lock_guard lock(m_mutex);
+    ++m_sleepUntilCalls;
+    if (m_ticks < tick) {
+        m_ticks = tick;
+        m_remainder = 0;
+    }
+}
+
 void FakeTickClock::advance(std::uint64_t ticks) {
     std::lock_guard lock(m_mutex);
     m_ticks += ticks;
@@ -39,6 +48,11 @@ std::uint64_t FakeTickClock::sleptMs() const {
 unsigned FakeTickClock::sleepCalls() const {
     std::lock_guard lock(m_mutex);
     return m_sleepCalls;
+}
+
+unsigned FakeTickClock::sleepUntilCalls() const {
+    std::lock_guard lock(m_mutex);
+    return m_sleepUntilCalls;
 }
 
 } // namespace plat

@@ -5,7 +5,9 @@
 
 namespace plat {
 
-FakeWindow::FakeWindow(int width, int height) : m_width(std::max(width, 1)), m_height(std::max(height, 1)) {}
+FakeWindow::FakeWindow(int width, int height)
+    : m_width(std::max(width, 1)), m_height(std::max(height, 1)), m_drawableWidth(m_width), m_drawableHeight(m_height) {
+}
 
 FakeWindow::~FakeWindow() {
     if (m_presenter != nullptr) {
@@ -21,6 +23,12 @@ WindowEvent FakeWindow::eventOf(WindowEventType type) const {
 
 bool FakeWindow::pollEvent(WindowEvent& event) {
     if (m_events.empty()) {
+        for (int wakes = m_wakes.load(); wakes > 0;) {
+            if (m_wakes.compare_exchange_weak(wakes, wakes - 1)) {
+                event = eventOf(WindowEventType::Wake);
+                return true;
+            }
+        }
         return false;
     }
     event = m_events.front();
@@ -62,6 +70,44 @@ void FakeWindow::restore() {
     }
 }
 
+void FakeWindow::drawableSize(int& width, int& height) const {
+    width = m_drawableWidth;
+    height = m_drawableHeight;
+}
+
+MouseMapping FakeWindow::pictureFit() const {
+    return MouseMapping::letterboxed(m_width, m_height, m_drawableWidth, m_drawableHeight);
+}
+
+void FakeWindow::queuePointer(WindowEventType type, int windowX, int windowY) {
+    const MousePoint point = pictureFit().toLogical(windowX, windowY);
+    WindowEvent event = eventOf(type);
+    event.x = point.x;
+    event.y = point.y;
+    m_events.push_back(event);
+}
+
+void FakeWindow::fullScreenChanged(bool on) {
+    int width = m_width;
+    int height = m_height;
+    if (on && !m_refusesToGrow && m_presenter != nullptr) {
+        int bits = 0;
+        if (!m_presenter->desktopMode(width, height, bits)) {
+            width = m_width;
+            height = m_height;
+        }
+    }
+    if (width == m_drawableWidth && height == m_drawableHeight) {
+        return;
+    }
+    m_drawableWidth = width;
+    m_drawableHeight = height;
+    WindowEvent resized = eventOf(WindowEventType::Resized);
+    resized.width = width;
+    resized.height = height;
+    m_events.push_back(resized);
+}
+
 void FakeWindow::warpMouse(int x, int y) {
     m_warpedTo = {std::clamp(x, 0, m_width - 1), std::clamp(y, 0, m_height - 1)};
     WindowEvent move = eventOf(WindowEventType::MouseMove);
@@ -101,6 +147,8 @@ std::unique_ptr<Presenter> FakeWindow::createPresenter(int width, int height, st
     m_presenter = presenter.get();
     m_width = width;
     m_height = height;
+    m_drawableWidth = width;
+    m_drawableHeight = height;
     return presenter;
 }
 

@@ -6,6 +6,7 @@
 #include "plat/MouseMapping.h"
 #include "plat/Window.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -44,10 +45,12 @@ public:
     FakeWindow& operator=(const FakeWindow&) = delete;
 
     // Events leave in the order they were queued; waitEvent with none queued returns false at once, as if
-    // its time had run out.
+    // its time had run out. A wake's event comes after those queued before it was taken up.
     bool pollEvent(WindowEvent& event) override;
     bool waitEvent(WindowEvent& event, int timeoutMs) override;
     void postQuit(int exitCode) override;
+    // Safe from any thread, as the real one.
+    void wake() override { ++m_wakes; }
     void watchNotify(InstanceLock* lock) override { m_watchedLock = lock; }
 
     void setTitle(std::string_view title) override { m_title = title; }
@@ -60,6 +63,8 @@ public:
     void restore() override;
     void raise() override { ++m_raises; }
     bool isMinimized() const override { return m_minimized; }
+    // The logical size in a window; the desktop's in full screen, unless the window refuses to grow.
+    void drawableSize(int& width, int& height) const override;
 
     void captureMouse(bool on) override { m_captured = on; }
     void confineMouse(bool on) override { m_confined = on; }
@@ -84,6 +89,12 @@ public:
     // The desktop that presenters made from now on report (see FakePresenter::setDesktopMode and setWorkArea).
     void setDesktop(int width, int height, int bitsPerPixel, int workWidth, int workHeight);
     void setCursorsFail(bool fail) { m_cursorsFail = fail; }
+    // A window that stays at its size whatever full screen promises, as where no window manager carries the
+    // request out.
+    void setRefusesToGrow(bool refuses) { m_refusesToGrow = refuses; }
+    // Queues a pointer event at a position in the window's own pixels, which becomes a logical position as
+    // the real window turns it: through the letterbox of the picture in the area the window shows.
+    void queuePointer(WindowEventType type, int windowX, int windowY);
 
     // What a test reads.
     std::size_t queuedEvents() const { return m_events.size(); }
@@ -103,16 +114,24 @@ public:
     const std::vector<Message>& messages() const { return m_messages; }
     // The live presenter, or null.
     FakePresenter* presenter() const { return m_presenter; }
+    // Where the picture lies in the area the window shows.
+    MouseMapping pictureFit() const;
 
 private:
     friend class FakePresenter;
 
     void presenterGone(FakePresenter* presenter);
     WindowEvent eventOf(WindowEventType type) const;
+    // The presenter's full screen changed the window: a Resized event when its area did.
+    void fullScreenChanged(bool on);
 
     int m_width;
     int m_height;
+    int m_drawableWidth;
+    int m_drawableHeight;
+    bool m_refusesToGrow = false;
     std::deque<WindowEvent> m_events;
+    std::atomic<int> m_wakes{0};
     int m_waits = 0;
     int m_lastWaitTimeout = 0;
     InstanceLock* m_watchedLock = nullptr;

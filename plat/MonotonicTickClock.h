@@ -14,6 +14,7 @@ public:
 
     std::uint64_t now() override;
     void sleepMs(std::uint32_t ms) override;
+    void sleepUntil(std::uint64_t tick) override;
 
 private:
     std::uint64_t m_start;

@@ -56,16 +56,20 @@ bool SdlPresenter::setUp() {
     if (m_backend == Backend::Renderer) {
         // No vertical sync: the engine paces its frames itself.
         m_renderer = SDL_CreateRenderer(window, -1, 0);
+        SDL_RendererInfo info{};
         if (m_renderer == nullptr) {
             rendererError = std::string("no renderer: ") + SDL_GetError();
-        } else if (SDL_RenderSetLogicalSize(m_renderer, m_width, m_height) != 0 ||
-                   (m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+        } else if ((m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                                   m_width, m_height)) == nullptr ||
                    // The back surface's fourth byte is not an alpha the frame should be blended with.
-                   SDL_SetTextureBlendMode(m_texture, SDL_BLENDMODE_NONE) != 0) {
+                   SDL_SetTextureBlendMode(m_texture, SDL_BLENDMODE_NONE) != 0 ||
+                   SDL_GetRendererInfo(m_renderer, &info) != 0) {
             rendererError = std::string("renderer unusable: ") + SDL_GetError();
             tearDown();
         } else {
+            // No logical size is given to SDL: it would letterbox into the size it believes the window has,
+            // and turn pointer positions by it. The picture's place is worked out here from the real size.
+            m_bottomUp = info.name != nullptr && SDL_strncmp(info.name, "opengl", 6) == 0;
             m_onSurface = false;
             return true;
         }
@@ -124,10 +128,30 @@ bool SdlPresenter::present(const std::uint32_t* pixels, int width, int height) {
     return shown && !m_lost;
 }
 
+MouseMapping SdlPresenter::pictureFit() const {
+    int width = m_width;
+    int height = m_height;
+    m_window->drawableSize(width, height);
+    return MouseMapping::letterboxed(m_width, m_height, width, height);
+}
+
 bool SdlPresenter::presentOnRenderer(const std::uint32_t* pixels) {
+    const MouseMapping fit = pictureFit();
+    SDL_Rect area{fit.viewX(), fit.viewY(), fit.viewWidth(), fit.viewHeight()};
+    // Where SDL believes the window larger than it is (a full screen that nothing carried out), the part of
+    // its output that shows is the top left on the window surface, and the bottom left under OpenGL, whose
+    // rows count up from the bottom.
+    int outputWidth = 0;
+    int outputHeight = 0;
+    if (m_bottomUp && SDL_GetRendererOutputSize(m_renderer, &outputWidth, &outputHeight) == 0) {
+        int drawableWidth = 0;
+        int drawableHeight = outputHeight;
+        m_window->drawableSize(drawableWidth, drawableHeight);
+        area.y += outputHeight - drawableHeight;
+    }
     if (SDL_UpdateTexture(m_texture, nullptr, pixels, m_width * 4) != 0 ||
         SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, SDL_ALPHA_OPAQUE) != 0 || SDL_RenderClear(m_renderer) != 0 ||
-        SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr) != 0) {
+        SDL_RenderCopy(m_renderer, m_texture, nullptr, &area) != 0) {
         return fail(std::string("cannot draw the frame: ") + SDL_GetError());
     }
     SDL_RenderPresent(m_renderer);
@@ -148,11 +172,12 @@ bool SdlPresenter::presentOnSurface(const std::uint32_t* pixels) {
         return fail(std::string("cannot wrap the frame: ") + SDL_GetError());
     }
     SDL_SetSurfaceBlendMode(frame, SDL_BLENDMODE_NONE);
+    // The surface has the size SDL believes the window has; its top left part is what shows.
+    const MouseMapping box = pictureFit();
     int copied;
-    if (target->w == m_width && target->h == m_height) {
+    if (target->w == m_width && target->h == m_height && box.viewWidth() == m_width && box.viewHeight() == m_height) {
         copied = SDL_BlitSurface(frame, nullptr, target, nullptr);
     } else {
-        const MouseMapping box = MouseMapping::letterboxed(m_width, m_height, target->w, target->h);
         SDL_Rect area{box.viewX(), box.viewY(), box.viewWidth(), box.viewHeight()};
         copied = SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
         if (copied == 0) {
@@ -194,6 +219,8 @@ bool SdlPresenter::setFullScreen(bool on) {
     if (!on) {
         SDL_SetWindowSize(window, m_width, m_height);
     }
+    // SDL reports the size it asked for; what the window became is asked of the window system.
+    m_window->refreshDrawableSize();
     return true;
 }
 
@@ -278,6 +305,7 @@ bool SdlPresenter::setBorderless(bool on) {
         SDL_SetWindowBordered(window, SDL_TRUE);
         SDL_SetWindowAlwaysOnTop(window, SDL_FALSE);
     }
+    m_window->refreshDrawableSize();
     return true;
 }
 

@@ -1,7 +1,8 @@
-// Frames on an SDL2 window: one streaming ARGB8888 texture letterboxed by the renderer's logical size or,
-// where no renderer can be made, a scaled copy onto the window surface.
+// Frames on an SDL2 window: one streaming ARGB8888 texture letterboxed into the area the window really shows
+// or, where no renderer can be made, a scaled copy onto the window surface.
 #pragma once
 
+#include "plat/MouseMapping.h"
 #include "plat/Presenter.h"
 
 #include <atomic>
@@ -52,8 +53,11 @@ public:
 
     int width() const { return m_width; }
     int height() const { return m_height; }
-    // The renderer in use, null on the window surface; the window converts pointer positions with it.
+    // The renderer in use, null on the window surface.
     SDL_Renderer* renderer() const { return m_renderer; }
+    // Where the picture goes: letterboxed into the area the window really shows, which the window's pointer
+    // positions are turned back through.
+    MouseMapping pictureFit() const;
 
 private:
     friend class SdlWindow;
@@ -76,6 +80,8 @@ private:
     SDL_Renderer* m_renderer = nullptr;
     SDL_Texture* m_texture = nullptr;
     bool m_onSurface = false;
+    // The renderer counts its rows from the bottom of what it believes the window to be (OpenGL's).
+    bool m_bottomUp = false;
     bool m_watching = false;
     // Set by SDL's event watch, which runs wherever an event is pushed.
     std::atomic<bool> m_lost{false};

@@ -7,6 +7,7 @@
 #include "plat/EventTranslator.h"
 #include "plat/InstanceLock.h"
 #include "plat/SdlPresenter.h"
+#include "plat/X11Geometry.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -131,8 +132,9 @@ bool isWantedDriver(const char* driver) {
 } // namespace
 
 struct SdlWindow::Impl {
-    Impl(SDL_Window* sdl, int w, int h, Uint32 notify, Uint32 quit)
-        : window(sdl), width(w), height(h), notifyType(notify), quitType(quit), translator(notify, quit) {}
+    Impl(SDL_Window* sdl, int w, int h, Uint32 notify, Uint32 quit, Uint32 wake)
+        : window(sdl), width(w), height(h), drawableWidth(w), drawableHeight(h), notifyType(notify), quitType(quit),
+          wakeType(wake), translator(notify, quit) {}
 
     ~Impl() {
         watcher.reset();
@@ -145,37 +147,47 @@ struct SdlWindow::Impl {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
-    // How the pointer positions of event are to be read.
-    MouseMapping mappingFor(const SDL_Event& event) const {
-        // The presenter's renderer has SDL move positions into logical coordinates as it queues them, but
-        // only for events it sees addressed to its window (a warp while the pointer is elsewhere is not). On
-        // the window surface the presenter letterboxes the picture itself. (SDL may make a renderer of its
-        // own for the window surface; that one converts nothing.)
-        Uint32 windowId = 0;
-        if (event.type == SDL_MOUSEMOTION) {
-            windowId = event.motion.windowID;
-        } else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
-            windowId = event.button.windowID;
-        }
-        if (rendererInUse() != nullptr && windowId == SDL_GetWindowID(window)) {
-            return MouseMapping::logical(width, height);
-        }
-        return windowMapping();
-    }
-
-    // The picture letterboxed into the window as it is now.
+    // The picture letterboxed into the area the window really shows. Pointer positions arrive in that area's
+    // pixels (the presenter asks SDL for no conversion of its own) and become logical through it.
     MouseMapping windowMapping() const {
-        int windowWidth = 0;
-        int windowHeight = 0;
-        SDL_GetWindowSize(window, &windowWidth, &windowHeight);
-        return MouseMapping::letterboxed(width, height, windowWidth, windowHeight);
+        return MouseMapping::letterboxed(width, height, drawableWidth, drawableHeight);
     }
 
-    SDL_Renderer* rendererInUse() const { return presenter != nullptr ? presenter->renderer() : nullptr; }
+    // Asks the window system for the window's size anew; a change is queued as Resized. SDL's own size is
+    // what it asked for; the X server knows what became of it.
+    void refreshDrawable() {
+        int w = 0;
+        int h = 0;
+        if (!x11WindowSize(window, w, h)) {
+            // Elsewhere SDL's own size is the window's, in the units its pointer positions come in.
+            SDL_GetWindowSize(window, &w, &h);
+        }
+        if (w <= 0 || h <= 0 || (w == drawableWidth && h == drawableHeight)) {
+            return;
+        }
+        drawableWidth = w;
+        drawableHeight = h;
+        WindowEvent resized;
+        resized.type = WindowEventType::Resized;
+        resized.width = w;
+        resized.height = h;
+        pending.push_back(resized);
+    }
 
     void take(const SDL_Event& event) {
+        if (event.type == wakeType) {
+            WindowEvent wake;
+            wake.type = WindowEventType::Wake;
+            pending.push_back(wake);
+            return;
+        }
+        const bool resized = event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                                                               event.window.event == SDL_WINDOWEVENT_RESIZED);
+        if (resized) {
+            refreshDrawable();
+        }
         translated.clear();
-        translator.setMapping(mappingFor(event));
+        translator.setMapping(windowMapping());
         translator.translate(event, translated);
         pending.insert(pending.end(), translated.begin(), translated.end());
     }
@@ -190,10 +202,14 @@ struct SdlWindow::Impl {
     }
 
     SDL_Window* window;
+    // The logical size, and the size of the area the window shows.
     int width;
     int height;
+    int drawableWidth;
+    int drawableHeight;
     Uint32 notifyType;
     Uint32 quitType;
+    Uint32 wakeType;
     EventTranslator translator;
     std::deque<WindowEvent> pending;
     std::vector<WindowEvent> translated;
@@ -221,7 +237,7 @@ std::unique_ptr<SdlWindow> SdlWindow::create(std::string_view title, int width, 
         error = "no X or Wayland display can be reached";
         return nullptr;
     }
-    const Uint32 firstType = SDL_RegisterEvents(2);
+    const Uint32 firstType = SDL_RegisterEvents(3);
     if (firstType == static_cast<Uint32>(-1)) {
         error = "SDL has no event numbers left";
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -235,8 +251,8 @@ std::unique_ptr<SdlWindow> SdlWindow::create(std::string_view title, int width, 
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    return std::make_unique<SdlWindow>(std::make_unique<Impl>(window, width, height, firstType, firstType + 1),
-                                       Private{});
+    return std::make_unique<SdlWindow>(
+        std::make_unique<Impl>(window, width, height, firstType, firstType + 1, firstType + 2), Private{});
 }
 
 SdlWindow::SdlWindow(std::unique_ptr<Impl> impl, Private) : m_impl(std::move(impl)) {}
@@ -285,6 +301,13 @@ void SdlWindow::postQuit(int exitCode) {
         quit.exitCode = exitCode;
         m_impl->pending.push_back(quit);
     }
+}
+
+void SdlWindow::wake() {
+    SDL_Event event{};
+    event.type = m_impl->wakeType;
+    // A full queue needs no wake: a waitEvent has events to return anyway.
+    SDL_PushEvent(&event);
 }
 
 void SdlWindow::watchNotify(InstanceLock* lock) {
@@ -341,6 +364,15 @@ bool SdlWindow::isMinimized() const {
     return (SDL_GetWindowFlags(m_impl->window) & SDL_WINDOW_MINIMIZED) != 0;
 }
 
+void SdlWindow::drawableSize(int& width, int& height) const {
+    width = m_impl->drawableWidth;
+    height = m_impl->drawableHeight;
+}
+
+void SdlWindow::refreshDrawableSize() {
+    m_impl->refreshDrawable();
+}
+
 void SdlWindow::captureMouse(bool on) {
     // Fails while the window has no focus, where Windows would not capture for it either.
     SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
@@ -351,20 +383,8 @@ void SdlWindow::confineMouse(bool on) {
 }
 
 void SdlWindow::warpMouse(int x, int y) {
-    int windowX;
-    int windowY;
-    if (SDL_Renderer* renderer = m_impl->rendererInUse()) {
-        const int clampedX = std::clamp(x, 0, m_impl->width - 1);
-        const int clampedY = std::clamp(y, 0, m_impl->height - 1);
-        // The middle of the logical pixel, so that SDL's conversion back lands on it again.
-        SDL_RenderLogicalToWindow(renderer, static_cast<float>(clampedX) + 0.5f, static_cast<float>(clampedY) + 0.5f,
-                                  &windowX, &windowY);
-    } else {
-        const MousePoint point = m_impl->windowMapping().toWindow(x, y);
-        windowX = point.x;
-        windowY = point.y;
-    }
-    SDL_WarpMouseInWindow(m_impl->window, windowX, windowY);
+    const MousePoint point = m_impl->windowMapping().toWindow(x, y);
+    SDL_WarpMouseInWindow(m_impl->window, point.x, point.y);
 }
 
 Cursor& SdlWindow::arrowCursor() {
@@ -433,6 +453,7 @@ bool SdlWindow::attachPresenter(SdlPresenter* presenter, std::string& error) {
     m_impl->presenter = presenter;
     m_impl->width = presenter->width();
     m_impl->height = presenter->height();
+    m_impl->refreshDrawable();
     return true;
 }
 

@@ -33,6 +33,7 @@ public:
     bool pollEvent(WindowEvent& event) override;
     bool waitEvent(WindowEvent& event, int timeoutMs) override;
     void postQuit(int exitCode) override;
+    void wake() override;
     void watchNotify(InstanceLock* lock) override;
 
     void setTitle(std::string_view title) override;
@@ -44,6 +45,7 @@ public:
     void restore() override;
     void raise() override;
     bool isMinimized() const override;
+    void drawableSize(int& width, int& height) const override;
 
     void captureMouse(bool on) override;
     void confineMouse(bool on) override;
@@ -63,6 +65,10 @@ public:
 
 private:
     friend class SdlPresenter;
+
+    // Asks the window system for the size of the area the window shows, queuing Resized when it changed:
+    // after the presenter changed the window's mode, which may or may not have changed its size.
+    void refreshDrawableSize();
 
     // The presenter tells the window when it starts and stops showing frames in it.
     bool attachPresenter(SdlPresenter* presenter, std::string& error);

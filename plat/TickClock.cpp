@@ -2,6 +2,7 @@
 #include "plat/TickClock.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <time.h>
 
 namespace plat {
@@ -13,6 +14,14 @@ __extension__ using Uint128 = unsigned __int128;
 constexpr std::int64_t kNanosecondsPerSecond = 1000000000;
 
 } // namespace
+
+void TickClock::sleepUntil(std::uint64_t tick) {
+    const std::uint64_t at = now();
+    if (at < tick) {
+        const Uint128 ms = (Uint128{tick - at} * 1000 + kTicksPerSecond - 1) / kTicksPerSecond;
+        sleepMs(ms > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(ms));
+    }
+}
 
 std::uint64_t ticksFromNanoseconds(std::uint64_t ns) {
     // After about 78 hours ns x 65535 no longer fits 64 bits; the quotient always does.

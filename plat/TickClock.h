@@ -17,6 +17,9 @@ public:
     virtual std::uint64_t now() = 0;
     // Gives up the processor for about ms milliseconds (the fake only moves its time).
     virtual void sleepMs(std::uint32_t ms) = 0;
+    // Gives up the processor until the clock reads at least tick; at once when it does already. This one
+    // sleeps in whole milliseconds, rounded up; the real clock and the fake keep to the tick.
+    virtual void sleepUntil(std::uint64_t tick);
 };
 
 // Whole ticks in ns nanoseconds, truncated; exact for every 64-bit ns (the product needs 80 bits).

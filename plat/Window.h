@@ -27,6 +27,8 @@ public:
     virtual bool waitEvent(WindowEvent& event, int timeoutMs) = 0;
     // Queues a Quit event with exitCode behind the events already waiting.
     virtual void postQuit(int exitCode) = 0;
+    // From any thread: queues a Wake event, which also ends a waitEvent at once.
+    virtual void wake() = 0;
     // From now on, every "Notify" that reaches lock (a second start of the program) arrives as a Notify
     // event, also during waitEvent. The window then takes the lock's messages itself (nobody else may call
     // takeNotify meanwhile); lock must outlive the window or a later watchNotify(nullptr).
@@ -45,6 +47,10 @@ public:
     // Brings the window in front of the others and asks for the input focus.
     virtual void raise() = 0;
     virtual bool isMinimized() const = 0;
+    // The size in pixels of the area the window really shows now, as its window system has it. A full-screen
+    // request that nothing carried out (no window manager) leaves the window as it was, whatever size was
+    // promised; Resized events tell of every change.
+    virtual void drawableSize(int& width, int& height) const = 0;
 
     // While captured, the pointer's events reach the window also outside it (Windows' SetCapture).
     virtual void captureMouse(bool on) = 0;

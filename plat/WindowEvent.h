@@ -27,6 +27,8 @@ enum class WindowEventType : std::uint8_t {
     MouseMove,  // x, y
     MouseWheel, // wheelDelta at x, y
     Notify,     // a second start of the program asks this one to come forward
+    Wake,       // wake() was called: a waiting loop is to look again at what it waits for
+    Resized,    // the area the window shows changed its size: width x height pixels
 };
 
 enum class MouseButton : std::uint8_t { Left, Right, Middle };
@@ -48,6 +50,9 @@ struct WindowEvent {
     // 120 a notch, positive when the wheel turns away from the user.
     int wheelDelta = 0;
     int exitCode = 0;
+    // Resized: the size in pixels of the area the window really shows.
+    int width = 0;
+    int height = 0;
 
     bool operator==(const WindowEvent&) const = default;
 };

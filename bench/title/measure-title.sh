@@ -205,6 +205,7 @@ warm_ratio=$(ratio "$warm_game" "$warm_peer")
 cold_ratio=$(ratio "$cold_game" "$cold_peer")
 goal "warm start to the interactive title: $warm_ratio x the peer (goal under 1.5)" "$(check "$warm_ratio" 1.5)"
 goal "cold start to the interactive title: $cold_ratio x the peer (goal under 1.5)" "$(check "$cold_ratio" 1.5)"
+goal "warm start to the interactive title: $warm_game ms (goal under 1000)" "$(check "$warm_game" 1000)"
 # shellcheck disable=SC2046
 warm_title=$(median $(column_of game warm menu_pushed))
 # shellcheck disable=SC2046

@@ -73,7 +73,8 @@ void checkRelative(const Statement& s, const std::string& path) {
 class Builder {
 public:
     explicit Builder(const ContentBuildOptions& options)
-        : m_sources(options.sources), m_root(options.root), m_faces(options.fontFaces) {}
+        : m_sources(options.sources), m_root(options.root), m_faces(options.fontFaces),
+          m_desktopIcons(options.desktopIcons), m_iconName(options.iconName) {}
 
     void run() {
         buildArt();
@@ -126,10 +127,23 @@ private:
 
     void buildIcon() {
         const fs::path icon = m_sources / "icon/icon.svg";
-        if (fs::exists(icon)) {
-            const Picture picture = renderSvg(readWholeFile(icon.string(), shown(icon)), 0, 0, shown(icon));
-            writeIfChanged(m_root / "res/icon.png", pictureToPng(picture));
+        if (!fs::exists(icon)) {
+            return;
         }
+        const std::string svg = readWholeFile(icon.string(), shown(icon));
+        const Picture picture = renderSvg(svg, 0, 0, shown(icon));
+        writeIfChanged(m_root / "res/icon.png", pictureToPng(picture));
+        if (m_desktopIcons.empty()) {
+            return;
+        }
+        // The sizes menus, docks, task switchers and software centres ask the theme for.
+        const fs::path theme = m_desktopIcons / "hicolor";
+        for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+            const std::string folder = std::to_string(size) + "x" + std::to_string(size);
+            writeIfChanged(theme / folder / "apps" / (m_iconName + ".png"),
+                           pictureToPng(renderSvg(svg, size, size, shown(icon))));
+        }
+        writeIfChanged(theme / "scalable/apps" / (m_iconName + ".svg"), svg);
     }
 
     // fonts.txt: NAME FACE-FILE PIXEL-SIZE [outline=N] [shadow=N]
@@ -200,6 +214,8 @@ private:
     fs::path m_sources;
     fs::path m_root;
     fs::path m_faces;
+    fs::path m_desktopIcons;
+    std::string m_iconName;
 };
 
 } // namespace

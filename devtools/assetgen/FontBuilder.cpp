@@ -99,7 +99,16 @@ FontFiles buildFont(const FontRequest& request, const std::string& imageName) {
         }
         const FT_Bitmap& bitmap = slot->bitmap;
         if (bitmap.width == 0 || bitmap.rows == 0) {
-            continue; // no ink: the space width stands in for it
+            // No ink (the space, the no-break space): a blank glyph as wide as the advance, so that the
+            // character counts as one the font has (an edit box takes only those) and keeps its width.
+            if (advance > 0) {
+                Glyph blank;
+                blank.code = code;
+                blank.b = advance;
+                blank.coverage.assign(static_cast<size_t>(advance) * static_cast<size_t>(cellHeight), 0.0f);
+                glyphs.push_back(std::move(blank));
+            }
+            continue;
         }
         Glyph glyph;
         glyph.code = code;

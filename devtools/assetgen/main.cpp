@@ -1,5 +1,5 @@
 // assetgen: builds the generated part of the content root from the content sources (pictures, fonts,
-// animations, sounds, music and the window icon).
+// animations, sounds, music and the window icon), and the program's icon for the desktop's icon theme.
 #include "devtools/assetgen/ContentBuild.h"
 
 #include <cstdio>
@@ -14,6 +14,9 @@ int main(int argc, char** argv) {
         const std::string argument = argv[i];
         if (argument == "--fonts" && i + 1 < argc) {
             options.fontFaces = argv[++i];
+        } else if (argument == "--desktop-icons" && i + 2 < argc) {
+            options.desktopIcons = argv[++i];
+            options.iconName = argv[++i];
         } else if (positional == 0 && argument.rfind("--", 0) != 0) {
             options.sources = argument;
             ++positional;
@@ -26,7 +29,8 @@ int main(int argc, char** argv) {
         }
     }
     if (positional != 2) {
-        std::fprintf(stderr, "usage: assetgen [--fonts FACE-FOLDER] CONTENT-SOURCES CONTENT-ROOT\n");
+        std::fprintf(stderr, "usage: assetgen [--fonts FACE-FOLDER] [--desktop-icons THEME-FOLDER ICON-NAME] "
+                             "CONTENT-SOURCES CONTENT-ROOT\n");
         return 2;
     }
     try {

@@ -67,7 +67,6 @@ const std::vector<Requirement> kRequired = {
 
     {Need::Component, "windowoverlayout", "restore"},
     {Need::Component, "mainmenulayout", "currentUserName"},
-    {Need::Component, "mainmenulayout", "dbgbuild"},
     {Need::Component, "mainmenulayout", "welcome"},
     {Need::Component, "mainmenulayout", "welcomeback"},
     {Need::Component, "mainmenulayout", "heromodeenabled"},

@@ -39,8 +39,9 @@ constexpr const char* kUsage =
     "  --time S       seconds of updates before the picture (default 0)\n"
     "  --events FILE  timed input (a file system path), one event a line: SECONDS move X Y, SECONDS\n"
     "                 down X Y, SECONDS up X Y (the left button), SECONDS key CODE (a virtual-key\n"
-    "                 code, pressed and released) or SECONDS char C (one character typed); '#' starts\n"
-    "                 a comment. The layout sits in a scene that routes the events as the game does;\n"
+    "                 code, pressed and released) or SECONDS char C (one character typed, the word\n"
+    "                 space for a space); '#' starts a comment. The layout sits in a scene that\n"
+    "                 routes the events as the game does;\n"
     "                 every action it fires is printed as SECONDS action NAME. The run lasts until\n"
     "                 the later of --time and the last event.\n"
     "  --out FILE     the PNG file to write (a file system path)\n"
@@ -108,8 +109,8 @@ bool readEvents(const std::string& path, std::vector<InputEvent>& events, std::s
             ok = static_cast<bool>(words >> event.a) && event.a > 0 && event.a < 256;
         } else if (ok && event.kind == "char") {
             std::string c;
-            ok = static_cast<bool>(words >> c) && c.size() == 1;
-            event.a = ok ? static_cast<unsigned char>(c[0]) : 0;
+            ok = static_cast<bool>(words >> c) && (c.size() == 1 || c == "space");
+            event.a = !ok ? 0 : c == "space" ? ' ' : static_cast<unsigned char>(c[0]);
         } else {
             ok = false;
         }
@@ -268,11 +269,7 @@ int main(int argc, char** argv) {
         } while (left > 0.0f);
         now = seconds;
         sendDue();
-        if (scene) {
-            layout->actionSignal.disconnect(&printer);
-            layout->setInteractive(false);
-            scene->removeChild(layout.get());
-        }
+        // Drawn while the layout still takes input, as the game shows it (an edit box shows its caret).
         const engine::Ref<dxdriver::EngineSurface> target =
             testsupport::blankSurface(kWidth, kHeight, engine::Color(0.0f, 0.0f, 0.0f, 1.0f));
         const engine::Ref<engine::DrawContext> draw(engineObject.createDrawContext(target.get()));
@@ -281,6 +278,11 @@ int main(int argc, char** argv) {
         layout->prepareDraw(draw.get());
         layout->draw(draw.get());
         draw->popState();
+        if (scene) {
+            layout->actionSignal.disconnect(&printer);
+            layout->setInteractive(false);
+            scene->removeChild(layout.get());
+        }
         if (!testsupport::savePng(*target, out)) {
             std::fprintf(stderr, "layoutview: cannot write %s\n", out.c_str());
             return 1;

@@ -14,7 +14,6 @@
 #include "engine/PersistSave.h"
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <memory>
@@ -38,7 +37,8 @@ std::thread::id gBootstrapThread;
 // error is read after the finished state, so one recorded just before the end is never missed.
 void waitForBaseSets(DataSetLoader& loader) {
     for (;;) {
-        const bool finished = loader.isFinished();
+        // Woken as soon as the list is read; the time-out only spaces the looks for an error meanwhile.
+        const bool finished = loader.waitUntilFinished(50);
         const std::string error = loader.getError();
         if (!error.empty()) {
             fatalErrorf("%s", error.c_str());
@@ -46,7 +46,6 @@ void waitForBaseSets(DataSetLoader& loader) {
         if (finished) {
             return;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 }
 

@@ -64,6 +64,10 @@ bool DataSetLoader::isFinished() {
     return m_loader && m_loader->isFinished();
 }
 
+bool DataSetLoader::waitUntilFinished(int timeoutMs) {
+    return m_loader && m_loader->waitUntilFinished(timeoutMs);
+}
+
 bool DataSetLoader::isWaiting() {
     return m_loader && m_loader->isWaiting();
 }

@@ -32,6 +32,7 @@ public:
     void start(int priority) override;
     void resume() override;
     bool isFinished() override;
+    bool waitUntilFinished(int timeoutMs) override;
     bool isWaiting() override;
     float getProgress() override;
     std::string getError() override;

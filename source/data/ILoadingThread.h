@@ -17,6 +17,9 @@ public:
     virtual void resume() = 0;
     // The worker has left: all jobs ran, a stop ended it, or a job failed (see getError).
     virtual bool isFinished() = 0;
+    // Blocks until the worker has left, or timeoutMs milliseconds at most; true when it has left. The wait
+    // ends the moment the worker leaves, so a caller that must have the set wastes no time on polls.
+    virtual bool waitUntilFinished(int timeoutMs) = 0;
     virtual bool isWaiting() = 0;
     virtual float getProgress() = 0;
     // Empty while nothing failed. A caller that sees isFinished reads it once more afterwards, so an

@@ -8,6 +8,8 @@
 #include "engine/Exception.h"
 #include "engine/Thread.h"
 
+#include <chrono>
+
 namespace {
 
 thread_local bool tLoadingThread = false;
@@ -84,6 +86,21 @@ bool VelmarisLoader::isFinished() const {
     return m_exited;
 }
 
+bool VelmarisLoader::waitUntilFinished(int timeoutMs) const {
+    std::unique_lock lock(m_lock);
+    if (!m_started) {
+        return m_exited;
+    }
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0),
+                              [this] { return m_exited; });
+}
+
+void VelmarisLoader::wakeMainThread() {
+    if (engine::gEngine) {
+        engine::gEngine->wakeForFrame();
+    }
+}
+
 bool VelmarisLoader::isWaiting() const {
     const std::lock_guard guard(m_lock);
     return m_threadStarted && m_waitCount > 0;
@@ -128,6 +145,9 @@ bool VelmarisLoader::takeNextJob(LoadingJob& job) {
     if (job.flags & DataSetLoaderClass::kWait) {
         ++m_waitCount;
         m_changed.notify_all();
+        lock.unlock();
+        wakeMainThread();
+        lock.lock();
         m_changed.wait(lock, [this] { return m_waitCount == 0 || m_stopRequests > 0; });
         if (m_stopRequests > 0) {
             m_waitCount = 0;
@@ -192,6 +212,7 @@ int VelmarisLoader::run() {
         m_exited = true;
         m_changed.notify_all();
     }
+    wakeMainThread();
     tLoadingThread = false;
     return 1;
 }

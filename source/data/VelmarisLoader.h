@@ -46,6 +46,9 @@ public:
 
     // The worker has left: its queue ran out, a stop or an error ended it.
     bool isFinished() const;
+    // Blocks until the worker has left or timeoutMs milliseconds have passed; true when it has left (at
+    // once when it never started: false then).
+    bool waitUntilFinished(int timeoutMs) const;
     bool isWaiting() const;
     // 0 to 1 by jobs completed; a failed load counts as complete.
     float getProgress() const;
@@ -62,12 +65,15 @@ public:
 private:
     // Takes the next job into job; false when the worker is to leave.
     bool takeNextJob(LoadingJob& job);
+    // The main thread looks at the loader once a frame, and frames come slowly while loading: it is woken
+    // when there is something to see (a hold before a "wait" job, the end).
+    static void wakeMainThread();
     void runJob(const LoadingJob& job);
     void fail(const std::string& error);
     static double seconds();
 
     mutable std::mutex m_lock;
-    std::condition_variable m_changed;
+    mutable std::condition_variable m_changed;
     int32_t m_stopRequests = 0;
     bool m_started = false;
     bool m_threadStarted = false;

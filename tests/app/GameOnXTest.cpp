@@ -16,6 +16,8 @@
 #include "game/shell/VelmarisOptionScreen.h"
 #include "game/shell/VelmarisOptions.h"
 #include "game/shell/VelmarisUserData.h"
+#include "plat/SdlWindow.h"
+#include "tests/dxdriver/RecordingWindow.h"
 #include "tests/support/HeadlessRender.h"
 #include "tools/CheckBox.h"
 #include "tools/EditBox.h"
@@ -34,15 +36,20 @@ namespace {
 
 constexpr std::uint64_t kGiveUpFrame = 3000;
 
-// A clock that moves only when it is read (one tick) or slept on (65 ticks a millisecond), never with the
-// machine's time. Every frame of the main loop reads and sleeps the same way from its start to the next one,
-// so each frame at one target rate is given the same time however long it really took, and the picture at
-// a given frame no longer depends on the machine's speed. (The loading thread also reads it, but only while
-// loading, before anything that is compared has started.)
+// A clock that moves only when it is read (one tick) or slept on (65 ticks a millisecond, or to the tick asked
+// for), never with the machine's time. Every frame of the main loop reads and sleeps the same way from its
+// start to the next one, so each frame at one target rate is given the same time however long it really
+// took, and the picture at a given frame no longer depends on the machine's speed. (The loading thread also
+// reads it, but only while loading, before anything that is compared has started.)
 class SteppedClock : public plat::TickClock {
 public:
     std::uint64_t now() override { return m_ticks++; }
     void sleepMs(std::uint32_t ms) override { m_ticks += std::uint64_t{ms} * kTicksPerMs; }
+    void sleepUntil(std::uint64_t tick) override {
+        std::uint64_t at = m_ticks.load();
+        while (at < tick && !m_ticks.compare_exchange_weak(at, tick)) {
+        }
+    }
 
 private:
     static constexpr std::uint64_t kTicksPerMs = 65;
@@ -96,9 +103,20 @@ protected:
 
     int run() { return engine.run("", createGameApplication); }
 
+    // The stepped clock, and a window whose waits for events end at once, so that the time a frame waits
+    // passes on that clock alone.
     void useSteppedClock() {
         dxdriver::EngineImpl::Platform platform;
         platform.createClock = [] { return std::make_unique<SteppedClock>(); };
+        platform.createWindow = [](const std::string& title, int width, int height, std::string& error) {
+            std::unique_ptr<plat::Window> real = plat::SdlWindow::create(title, width, height, error);
+            if (!real) {
+                return real;
+            }
+            auto window = std::make_unique<dxdrivertest::RecordingWindow>(std::move(real));
+            window->setRealWaits(false);
+            return std::unique_ptr<plat::Window>(std::move(window));
+        };
         engine.setPlatform(std::move(platform));
     }
 
@@ -134,6 +152,12 @@ protected:
     }
     Step waitFrames(int frames) {
         return [this, frames](VelmarisApp&) { return waited >= frames; };
+    }
+
+    // Whether the main menu's component of that name is shown (its hidden bit clear).
+    static bool menuShows(VelmarisApp& app, const char* name) {
+        engine::Component* const component = app.getMainMenu()->getComponent(name, true);
+        return component && (component->suppressedFlags & engine::kFlagVisible) == 0;
     }
 
     static CheckBox* musicBox(VelmarisApp& app) {
@@ -197,20 +221,30 @@ private:
 TEST_F(GameOnXTest, FirstStartAsksForANameAndKeepsTheOptions) {
     bool entryShown = false;
     std::string userAfterEntry;
+    bool welcome = false;
+    bool welcomeBack = true;
+    bool hintBefore = true;
+    bool hintAfterClick = false;
     steps.push_back(onTitle);
     steps.push_back(waitFrames(10));
     steps.push_back([&](VelmarisApp& app) {
         entryShown = app.isScreenShown(app.getUserManager()->getEntryScreen());
-        GenericScreen* const entry = app.getUserManager()->getEntryScreen();
-        if (auto* const box = dynamic_cast<EditBox*>(entry->getComponent("nameEntry", true))) {
-            box->setString("Wren");
+        // Typed as the keyboard types it, a space and all: the shipped font has a glyph for every letter.
+        for (const char c : std::string("Heather Moss")) {
+            engine.charSignal.emit(c);
         }
-        entry->fireAction("userEntryDone");
+        app.getUserManager()->getEntryScreen()->fireAction("userEntryDone");
         return true;
     });
     steps.push_back(waitFrames(10));
     steps.push_back([&](VelmarisApp& app) {
         userAfterEntry = getCurrentUserName();
+        welcome = menuShows(app, "welcome");
+        welcomeBack = menuShows(app, "welcomeback");
+        // Hero Mode is locked for a new player; its button says why when clicked.
+        hintBefore = menuShows(app, "heromodelockedhint");
+        app.onTitleButton("heromodelocked");
+        hintAfterClick = menuShows(app, "heromodelockedhint");
         app.onTitleButton("optionsmenu");
         return true;
     });
@@ -232,7 +266,11 @@ TEST_F(GameOnXTest, FirstStartAsksForANameAndKeepsTheOptions) {
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(failedAt, static_cast<std::size_t>(-1)) << "stuck at step " << failedAt;
     EXPECT_TRUE(entryShown) << "the first start did not ask for a name";
-    EXPECT_EQ(userAfterEntry, "Wren");
+    EXPECT_EQ(userAfterEntry, "Heather Moss");
+    EXPECT_TRUE(welcome);
+    EXPECT_FALSE(welcomeBack);
+    EXPECT_FALSE(hintBefore);
+    EXPECT_TRUE(hintAfterClick);
 }
 
 TEST_F(GameOnXTest, SecondStartGoesToTheTitleWithTheStoredName) {
@@ -241,11 +279,15 @@ TEST_F(GameOnXTest, SecondStartGoesToTheTitleWithTheStoredName) {
     std::string shownName;
     bool musicOption = true;
     bool musicTicked = true;
+    bool welcome = true;
+    bool welcomeBack = false;
     steps.push_back(onTitle);
     steps.push_back(waitFrames(20));
     steps.push_back([&](VelmarisApp& app) {
         entryShown = app.isScreenShown(app.getUserManager()->getEntryScreen());
         user = getCurrentUserName();
+        welcome = menuShows(app, "welcome");
+        welcomeBack = menuShows(app, "welcomeback");
         if (TextItem* const name = app.getMainMenu()->getTextItem("currentUserName", true)) {
             shownName = name->getString();
         }
@@ -288,8 +330,11 @@ TEST_F(GameOnXTest, SecondStartGoesToTheTitleWithTheStoredName) {
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(failedAt, static_cast<std::size_t>(-1)) << "stuck at step " << failedAt;
     EXPECT_FALSE(entryShown) << "the second start asked for a name again";
-    EXPECT_EQ(user, "Wren");
-    EXPECT_EQ(shownName, "Wren");
+    EXPECT_EQ(user, "Heather Moss");
+    EXPECT_EQ(shownName, "Heather Moss");
+    // A player who was here before is welcomed back.
+    EXPECT_FALSE(welcome);
+    EXPECT_TRUE(welcomeBack);
     EXPECT_FALSE(musicOption) << "music switched off did not survive the restart";
     EXPECT_FALSE(musicTicked);
     EXPECT_EQ(creditPages, 1u);

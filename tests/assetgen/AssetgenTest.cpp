@@ -146,12 +146,14 @@ TEST_F(AssetgenTest, FontsLoadThroughTheEngineAndMeasureText) {
         Ref<engine::Font> font(new engine::Font(&engine));
         ASSERT_TRUE(font->load(name)) << name;
         ASSERT_TRUE(font->image) << name;
-        // Letters, digits and CP1252's euro sign and e acute have glyphs; the space is as wide as the face says.
-        for (const int character : {int{'A'}, int{'g'}, int{'7'}, 0x80, 0xE9}) {
+        // Letters, digits, CP1252's euro sign and e acute, and the spaces have glyphs (an edit box takes only
+        // characters with one); a space is as wide as the face says, blank or not.
+        for (const int character : {int{'A'}, int{'g'}, int{'7'}, 0x80, 0xE9, int{' '}, 0xA0}) {
             EXPECT_TRUE(font->hasGlyph(static_cast<unsigned char>(character))) << name << " " << character;
         }
-        EXPECT_FALSE(font->hasGlyph(' '));
         EXPECT_GT(font->spaceWidth, 0);
+        EXPECT_EQ(font->getCharWidth(' '), font->spaceWidth) << name;
+        EXPECT_EQ(font->getTextWidth("A A"), 2 * font->getCharWidth('A') + font->spaceWidth) << name;
         EXPECT_EQ(font->getTextWidth("AVA"), 2 * font->getCharWidth('A') + font->getCharWidth('V'));
         EXPECT_GT(font->getCharWidth('W'), font->getCharWidth('i')) << name;
         // Every glyph lies inside the image the engine packed it into.

@@ -1,6 +1,6 @@
 # Installs the build tree under a scratch prefix and checks that the program and its content land
 # where the program looks for them (the content folder beside bin/, as share/quillamoor):
-# cmake -DBUILD=... -DPREFIX=... -P InstallCheck.cmake
+# cmake -DBUILD=... -DPREFIX=... -DAPP_ID=... -P InstallCheck.cmake
 
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
@@ -21,3 +21,31 @@ foreach(file IN LISTS built)
         message(FATAL_ERROR "${file} of the built content was not installed")
     endif()
 endforeach()
+# The desktop's entries: the menu entry, the software centre's metadata and the icon in the hicolor theme,
+# at the sizes the entry is shown at and as a scalable picture.
+foreach(file applications/${APP_ID}.desktop metainfo/${APP_ID}.metainfo.xml icons/hicolor/scalable/apps/${APP_ID}.svg)
+    if(NOT EXISTS ${PREFIX}/share/${file})
+        message(FATAL_ERROR "share/${file} was not installed")
+    endif()
+endforeach()
+foreach(size 16 24 32 48 64 128 256)
+    set(icon ${PREFIX}/share/icons/hicolor/${size}x${size}/apps/${APP_ID}.png)
+    if(NOT EXISTS ${icon})
+        message(FATAL_ERROR "the ${size} x ${size} icon was not installed as ${icon}")
+    endif()
+    # A PNG's width and height stand in its header at bytes 16 to 23.
+    file(READ ${icon} header LIMIT 24 HEX)
+    math(EXPR expected "${size}" OUTPUT_FORMAT HEXADECIMAL)
+    string(SUBSTRING ${header} 32 16 dimensions)
+    string(REGEX REPLACE "^0x" "" expected ${expected})
+    string(LENGTH ${expected} length)
+    math(EXPR padding "8 - ${length}")
+    string(REPEAT "0" ${padding} zeros)
+    if(NOT dimensions STREQUAL "${zeros}${expected}${zeros}${expected}")
+        message(FATAL_ERROR "${icon} is not ${size} x ${size} pixels (header ${dimensions})")
+    endif()
+endforeach()
+file(STRINGS ${PREFIX}/share/applications/${APP_ID}.desktop icon_line REGEX "^Icon=")
+if(NOT icon_line STREQUAL "Icon=${APP_ID}")
+    message(FATAL_ERROR "the desktop entry names the icon \"${icon_line}\", not ${APP_ID}")
+endif()

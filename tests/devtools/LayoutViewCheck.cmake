@@ -1,9 +1,15 @@
 # Runs layoutview on a layout under a content root and compares its picture byte for byte with the
 # expected PNG; on a difference the picture it drew stays in WORK.
-# cmake -DTOOL=... -DROOT=... -DLAYOUT=... -DTHEME=... -DWORK=... -DSHOT=... -P LayoutViewCheck.cmake
+# cmake -DTOOL=... -DROOT=... -DLAYOUT=... -DTHEME=... -DWORK=... -DSHOT=... [-DEVENTS=... -DTIME=...]
+#     -P LayoutViewCheck.cmake
+# Without EVENTS the layout is drawn after half a second; with them, after TIME seconds of the timed input.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-execute_process(COMMAND ${TOOL} --root ${ROOT} ${LAYOUT} --theme ${THEME} --detail 1 --time 0.5 --out ${WORK}/shot.png
+set(run --time 0.5)
+if(DEFINED EVENTS)
+    set(run --events ${EVENTS} --time ${TIME})
+endif()
+execute_process(COMMAND ${TOOL} --root ${ROOT} ${LAYOUT} --theme ${THEME} --detail 1 ${run} --out ${WORK}/shot.png
     RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "${TOOL} exited with ${status}\nstdout:\n${out}\nstderr:\n${err}")

@@ -102,6 +102,37 @@ TEST_F(DisplayTest, ADisplayLostInFullScreenWhileInactiveWaitsForActivation) {
     EXPECT_EQ(drawnFrames, (std::vector<std::uint64_t>{0, 1, 7, 8}));
 }
 
+TEST_F(DisplayTest, AFrameLikeTheOneShownIsNotSentAgainUntilSomethingMaySpoilThePicture) {
+    std::vector<int> shown;
+    onFrame = [&](const engine::UpdateContext& context) {
+        shown.push_back(presenter().frameCount());
+        switch (context.frameNumber) {
+        case 3:
+            // Only the frame's present of this frame is left out of the counts: the window shows it already.
+            window->queueEvent(simple(Type::Exposed));
+            break;
+        case 5:
+            engine.getDisplay()->getBackSurface()->fillRect(engine::Color(1.0f, 0.0f, 0.0f, 1.0f),
+                                                            engine::Rect<int>(10, 10, 20, 20));
+            break;
+        case 7:
+            window->loseDisplay();
+            break;
+        case 10:
+            engine.quit(0);
+            break;
+        default:
+            break;
+        }
+    };
+    EXPECT_EQ(run(), 0);
+    // The first frame is sent; the same picture again is not; an exposure sends it (frame 4 sees it); a changed
+    // picture is sent once (frame 6); a display lost and set up again gets its picture from the frame that set
+    // it up and once more from the repaint its loss asks for (frame 8 sees both).
+    EXPECT_EQ(shown, (std::vector<int>{0, 1, 1, 1, 2, 2, 3, 3, 5, 5, 5}));
+    EXPECT_EQ(drawnFrames.size(), 11u);
+}
+
 TEST_F(DisplayTest, SwitchingToFullScreenDropsTheInputWaitingButNothingElse) {
     int keysAfterSwitch = 0;
     int deactivations = 0;
@@ -150,6 +181,54 @@ TEST_F(DisplayTest, SwitchingToFullScreenDropsTheInputWaitingButNothingElse) {
     EXPECT_EQ(deactivations, 1);
     EXPECT_FALSE(engine.isWindowedModeUnavailable());
 }
+
+// Full screen on a 1920 x 1080 desktop, in a window that grows to it and in one that keeps its 800 x 600 (no
+// window manager carried the request out): the picture is letterboxed into what the window really shows, and
+// a press at a window pixel reaches the game at the logical pixel drawn there.
+class FullScreenFitTest : public DisplayTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(FullScreenFitTest, ThePictureAndThePointerFollowTheAreaTheWindowReallyShows) {
+    const bool refusesToGrow = GetParam();
+    struct Presses : sigslot::HasSlots {
+        void onDown(const engine::Vector2<int>& point) { points.push_back(point); }
+        std::vector<engine::Vector2<int>> points;
+    } presses;
+    engine.leftDownSignal.connect(&presses, &Presses::onDown);
+    app->onInit = [this, refusesToGrow](engine::Engine* e) {
+        window->setDesktop(1920, 1080, 32, 1920, 1040);
+        window->setRefusesToGrow(refusesToGrow);
+        e->createDisplay(true);
+    };
+    plat::MouseMapping fit;
+    int drawableWidth = 0;
+    int drawableHeight = 0;
+    bool fullScreen = false;
+    onFrame = [&](const engine::UpdateContext& context) {
+        if (context.frameNumber == 2) {
+            fullScreen = engine.isFullScreen();
+            fit = presenter().lastFit();
+            window->drawableSize(drawableWidth, drawableHeight);
+            // The logical pixel (400, 300) is drawn from window pixel (240 + 400 x 1.8, 300 x 1.8) on the
+            // grown window, at (400, 300) itself on the one that stayed.
+            window->queuePointer(Type::MouseDown, refusesToGrow ? 400 : 960, refusesToGrow ? 300 : 540);
+        } else if (context.frameNumber == 4) {
+            engine.quit(0);
+        }
+    };
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(fullScreen);
+    EXPECT_EQ(drawableWidth, refusesToGrow ? 800 : 1920);
+    EXPECT_EQ(drawableHeight, refusesToGrow ? 600 : 1080);
+    EXPECT_EQ(fit.viewX(), refusesToGrow ? 0 : 240);
+    EXPECT_EQ(fit.viewY(), 0);
+    EXPECT_EQ(fit.viewWidth(), refusesToGrow ? 800 : 1440);
+    EXPECT_EQ(fit.viewHeight(), refusesToGrow ? 600 : 1080);
+    ASSERT_EQ(presses.points.size(), 1u);
+    EXPECT_EQ(presses.points[0].x, 400);
+    EXPECT_EQ(presses.points[0].y, 300);
+}
+
+INSTANTIATE_TEST_SUITE_P(GrowingAndStaying, FullScreenFitTest, testing::Bool());
 
 TEST_F(DisplayTest, AWindowTheDesktopCannotHoldComesUpInFullScreenOrWithoutFrame) {
     // The screen is 800 x 600.

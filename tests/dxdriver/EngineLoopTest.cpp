@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <ostream>
+#include <thread>
+#include <vector>
 
 namespace dxdrivertest {
 namespace {
@@ -16,6 +18,7 @@ struct PaceCase {
     int64_t now;
     int64_t next;
     PaceStep step;
+    int waitMs;
 };
 
 void PrintTo(const PaceCase& c, std::ostream* os) {
@@ -24,16 +27,18 @@ void PrintTo(const PaceCase& c, std::ostream* os) {
 
 class PaceStepTest : public testing::TestWithParam<PaceCase> {};
 
-TEST_P(PaceStepTest, SleepsOnlyWhileMoreThanAMillisecondIsLeft) {
+TEST_P(PaceStepTest, WaitsForEventsWhileMoreThanTwoMillisecondsAreLeftAndSleepsThroughTheLast) {
     EXPECT_EQ(EngineImpl::paceStep(GetParam().now, GetParam().next), GetParam().step);
+    EXPECT_EQ(EngineImpl::waitMs(GetParam().now, GetParam().next), GetParam().waitMs);
 }
 
-// One millisecond is 65 ticks.
-INSTANTIATE_TEST_SUITE_P(Table, PaceStepTest,
-                         testing::Values(PaceCase{1000, 1000, PaceStep::Tick}, PaceCase{2000, 1000, PaceStep::Tick},
-                                         PaceCase{1000, 1032, PaceStep::Poll}, PaceCase{1000, 1065, PaceStep::Poll},
-                                         PaceCase{1000, 1066, PaceStep::Sleep}, PaceCase{1000, 1131, PaceStep::Sleep},
-                                         PaceCase{-5, 100, PaceStep::Sleep}));
+// One millisecond is 65 ticks. The wait leaves a millisecond or two for the sleep to the frame's time.
+INSTANTIATE_TEST_SUITE_P(
+    Table, PaceStepTest,
+    testing::Values(PaceCase{1000, 1000, PaceStep::Tick, 0}, PaceCase{2000, 1000, PaceStep::Tick, 0},
+                    PaceCase{1000, 1032, PaceStep::Finish, 0}, PaceCase{1000, 1130, PaceStep::Finish, 1},
+                    PaceCase{1000, 1131, PaceStep::Wait, 1}, PaceCase{1000, 1195, PaceStep::Wait, 2},
+                    PaceCase{0, 1092, PaceStep::Wait, 15}, PaceCase{-5, 200, PaceStep::Wait, 2}));
 
 class LoopTest : public RunFixture {
 protected:
@@ -41,19 +46,95 @@ protected:
     int64_t newest(int index) { return ring(index).getSample(ring(index).size() - 1); }
 };
 
-TEST_F(LoopTest, At60FramesASecondFramesAre1092TicksApartAndTheWaitSleeps) {
-    quitAtFrame(20);
+TEST_F(LoopTest, At60FramesASecondFramesAre1092TicksApartAndTheLoopSleepsInOneWaitForEvents) {
+    int waits = 0;
+    int lastTimeout = 0;
+    onFrame = [&](const engine::UpdateContext& context) {
+        waits = window->waitCalls();
+        lastTimeout = window->lastWaitTimeout();
+        if (context.frameNumber == 20) {
+            engine.quit(0);
+        }
+    };
     EXPECT_EQ(run(), 0);
     ASSERT_EQ(frames.size(), 21u);
-    // Ring 5 holds the intervals; a frame starts within the last millisecond's polls of its time.
+    // Ring 5 holds the intervals; a frame starts at its time, give or take the clock's readings.
     for (int i = 60 - 19; i < 60; ++i) {
         EXPECT_GE(ring(5).getSample(i), 1092);
-        EXPECT_LE(ring(5).getSample(i), 1092 + 65);
+        EXPECT_LE(ring(5).getSample(i), 1092 + 8);
     }
-    // About (1092 - 65) / 65.5 sleeps of 1 ms per frame, and no more.
-    EXPECT_GE(clock->sleptMs(), 15u * 20u);
-    EXPECT_LE(clock->sleptMs(), 16u * 21u);
-    EXPECT_EQ(clock->sleptMs(), clock->sleepCalls());
+    // One wait for the window's events a frame, of the 16 whole milliseconds left less one, and no sleeps of
+    // a millisecond at a time.
+    EXPECT_EQ(waits, 20);
+    EXPECT_EQ(lastTimeout, 15);
+    EXPECT_EQ(clock->sleepCalls(), 0u);
+}
+
+TEST_F(LoopTest, SleepsThatEndLateDoNotSlowTheRateButAStallIsNotMadeUpFor) {
+    // Every sleep ends 40 ticks late; frame 20 takes two whole intervals.
+    clock->overshoot = 40;
+    std::vector<int64_t> starts;
+    onFrame = [&](const engine::UpdateContext& context) {
+        starts.push_back(engine.getTicks());
+        if (context.frameNumber == 20) {
+            clock->advance(2 * 1092);
+        } else if (context.frameNumber == 40) {
+            engine.quit(0);
+        }
+    };
+    EXPECT_EQ(run(), 0);
+    ASSERT_EQ(starts.size(), 41u);
+    // Late by about the same each frame, the frames keep 1092 ticks apart on average (to a reading or two),
+    // where starting each interval from a late start would stretch it by the lateness.
+    EXPECT_NEAR(static_cast<double>(starts[19] - starts[1]) / 18.0, 1092.0, 3.0);
+    EXPECT_NEAR(static_cast<double>(starts[40] - starts[22]) / 18.0, 1092.0, 3.0);
+    // After the stall the next frame comes at once and the one after it a whole interval later: nothing is
+    // made up for.
+    EXPECT_LT(starts[21] - starts[20], 2 * 1092 + 100);
+    EXPECT_GE(starts[22] - starts[21], 1092 - 3);
+}
+
+TEST_F(LoopTest, AnEventEndsTheWaitAndTheFrameStillComesOnTime) {
+    plat::WindowEvent key;
+    key.type = plat::WindowEventType::KeyDown;
+    key.virtualKey = 'A';
+    struct Keys : sigslot::HasSlots {
+        void onKey(int code) { codes.push_back(code); }
+        std::vector<int> codes;
+    } keys;
+    engine.keyDownSignal.connect(&keys, &Keys::onKey);
+    onFrame = [&](const engine::UpdateContext& context) {
+        if (context.frameNumber == 3) {
+            // Taken by the first wait after this frame.
+            window->queueEvent(key);
+        } else if (context.frameNumber == 5) {
+            engine.quit(0);
+        }
+    };
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(keys.codes, std::vector<int>{'A'});
+    for (int i = 60 - 4; i < 60; ++i) {
+        EXPECT_GE(ring(5).getSample(i), 1092);
+        EXPECT_LE(ring(5).getSample(i), 1092 + 8);
+    }
+}
+
+TEST_F(LoopTest, AFrameAskedForFromAnotherThreadComesAtOnceAndPacingGoesOnFromIt) {
+    std::thread asker;
+    onFrame = [&](const engine::UpdateContext& context) {
+        if (context.frameNumber == 2) {
+            asker = std::thread([this] { engine.wakeForFrame(); });
+            asker.join();
+        } else if (context.frameNumber == 5) {
+            engine.quit(0);
+        }
+    };
+    EXPECT_EQ(run(), 0);
+    ASSERT_EQ(frames.size(), 6u);
+    // Frame 3 came at once after frame 2; 4 and 5 a whole interval after the one before.
+    EXPECT_LT(ring(5).getSample(57), 10);
+    EXPECT_GE(ring(5).getSample(58), 1092);
+    EXPECT_GE(ring(5).getSample(59), 1092);
 }
 
 TEST_F(LoopTest, WithoutATargetRateFramesFollowEachOtherWithoutSleeping) {
@@ -61,6 +142,7 @@ TEST_F(LoopTest, WithoutATargetRateFramesFollowEachOtherWithoutSleeping) {
     quitAtFrame(20);
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(clock->sleepCalls(), 0u);
+    EXPECT_EQ(clock->sleepUntilCalls(), 0u);
     EXPECT_LT(newest(5), 65);
 }
 

@@ -23,8 +23,11 @@ public:
         advance(step);
         return FakeTickClock::now();
     }
+    // A sleep ends overshoot ticks after its time, as a real one does on a busy machine.
+    void sleepUntil(std::uint64_t tick) override { FakeTickClock::sleepUntil(tick + overshoot); }
 
     std::uint64_t step = 1;
+    std::uint64_t overshoot = 0;
 };
 
 // Lends a clock that outlives the engine's timer, so a test can read it after the run.
@@ -33,6 +36,7 @@ public:
     explicit BorrowedClock(plat::TickClock& clock) : m_clock(clock) {}
     std::uint64_t now() override { return m_clock.now(); }
     void sleepMs(std::uint32_t ms) override { m_clock.sleepMs(ms); }
+    void sleepUntil(std::uint64_t tick) override { m_clock.sleepUntil(tick); }
 
 private:
     plat::TickClock& m_clock;

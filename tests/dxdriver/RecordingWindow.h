@@ -1,5 +1,6 @@
 // A window that hands everything to a real one and counts what a test wants to know of it: how often it was
-// raised and the sizes of the presenters made for it.
+// raised and the sizes of the presenters made for it. It may also keep the main loop from waiting in real time,
+// for a run on a test's clock.
 #pragma once
 
 #include "plat/Window.h"
@@ -16,8 +17,12 @@ public:
     explicit RecordingWindow(std::unique_ptr<plat::Window> window) : m_window(std::move(window)) {}
 
     bool pollEvent(plat::WindowEvent& event) override { return m_window->pollEvent(event); }
-    bool waitEvent(plat::WindowEvent& event, int timeoutMs) override { return m_window->waitEvent(event, timeoutMs); }
+    // Without real waits it only looks for an event: the loop then lets the wait's time pass on its clock.
+    bool waitEvent(plat::WindowEvent& event, int timeoutMs) override {
+        return m_realWaits ? m_window->waitEvent(event, timeoutMs) : m_window->pollEvent(event);
+    }
     void postQuit(int exitCode) override { m_window->postQuit(exitCode); }
+    void wake() override { m_window->wake(); }
     void watchNotify(plat::InstanceLock* lock) override { m_window->watchNotify(lock); }
     void setTitle(std::string_view title) override { m_window->setTitle(title); }
     bool setIcon(const std::uint32_t* pixels, int width, int height) override {
@@ -29,6 +34,7 @@ public:
     void restore() override { m_window->restore(); }
     void raise() override;
     bool isMinimized() const override { return m_window->isMinimized(); }
+    void drawableSize(int& width, int& height) const override { m_window->drawableSize(width, height); }
     void captureMouse(bool on) override { m_window->captureMouse(on); }
     void confineMouse(bool on) override { m_window->confineMouse(on); }
     void warpMouse(int x, int y) override { m_window->warpMouse(x, y); }
@@ -41,11 +47,13 @@ public:
     void messageBox(std::string_view caption, std::string_view text) override { m_window->messageBox(caption, text); }
     std::unique_ptr<plat::Presenter> createPresenter(int width, int height, std::string& error) override;
 
+    void setRealWaits(bool on) { m_realWaits = on; }
     int raises() const { return m_raises; }
     const std::vector<std::pair<int, int>>& presenterSizes() const { return m_presenterSizes; }
 
 private:
     std::unique_ptr<plat::Window> m_window;
+    bool m_realWaits = true;
     int m_raises = 0;
     std::vector<std::pair<int, int>> m_presenterSizes;
 };

@@ -1,6 +1,7 @@
 // The element grammars of the application-level data classes.
 #include "data/classes/ApplicationClassLoaders.h"
 
+#include "data/BoundedAttributes.h"
 #include "engine/ErrorReport.h"
 #include "engine/Params.h"
 #include "engine/Text.h"
@@ -42,6 +43,7 @@ void VelmarisAppClassLoader::readItemAttributes(const engine::Params& attributes
     app.highScoreMenuLayout = attributes.getString("highscoremenulayout", "");
     app.gameVersion = attributes.getString("gameversion", "1.0");
     app.gameBuild = attributes.getInt("gamebuild", 0);
+    app.mainMenuFadeTime = readBoundedFloat(attributes, "mainmenufadetime", 1.0f, 0.01f, 10.0f, "APPOPTIONS");
     app.allowDebugActions = attributes.getBool("allowdebugactions", false);
     app.askNewGameLayout = attributes.getString("asknewgamelayout", "");
     app.quitConfirmDialog = attributes.getString("quitconfirmdialog", "");

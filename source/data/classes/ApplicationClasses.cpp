@@ -22,6 +22,7 @@ void VelmarisAppClass::writeFields(FieldWriter& out) const {
     out.field("buildName", buildName);
     out.field("gameVersion", gameVersion);
     out.field("gameBuild", gameBuild);
+    out.field("mainMenuFadeTime", mainMenuFadeTime);
     out.field("allowDebugActions", allowDebugActions);
     out.field("askNewGameLayout", askNewGameLayout);
     out.field("quitConfirmDialog", quitConfirmDialog);

@@ -39,6 +39,8 @@ public:
     std::string buildName;
     std::string gameVersion = "1.0";
     int gameBuild = 0;
+    // Seconds of the title menu's fade as it shows and hides.
+    float mainMenuFadeTime = 1.0f;
     bool allowDebugActions = false;
     std::string askNewGameLayout;
     std::string quitConfirmDialog;

@@ -77,6 +77,7 @@ public:
     class TitleState : public AppState {
     public:
         void enter() override;
+        void update(float dt) override;
     };
     class PlayState : public AppState {
     public:
@@ -163,7 +164,14 @@ public:
     void setUser(std::string name);
     void popUserScreen();
     void updateWelcomeText();
+    // True while the current user is one whose data was stored before they became current: a returning
+    // player, greeted with "welcomeback".
+    bool isReturningUser() const { return m_returningUser; }
     void updateHeroModeButtons();
+    // A click on the locked Hero Mode button shows the main menu's "heromodelockedhint" for a few seconds.
+    void showHeroModeLockedHint();
+    void stepHeroModeLockedHint(float dt);
+    static constexpr float kHeroModeLockedHintSeconds = 4.0f;
     void openHighScores();
     void showCredits();
     void addHighScore(const std::string& userName, int score, bool untimed);
@@ -286,6 +294,8 @@ private:
     bool m_fullScreen = false;
     bool m_showHighScoresOnTitle = false;
     bool m_lastGameWasStory = true;
+    bool m_returningUser = false;
+    float m_heroModeLockedHintLeft = 0.0f;
     float m_totalTime = 0.0f;
     std::string m_currentMusicName;
     std::map<std::string, std::string> m_chosenMusicClips;

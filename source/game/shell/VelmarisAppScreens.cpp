@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -33,6 +35,13 @@ void setTextIfPresent(GenericScreen& screen, const std::string& name, const std:
     if (TextItem* const item = screen.getTextItem(name, true)) {
         item->setString(text);
     }
+}
+
+// A profile's key holds only its own values until the user first becomes current; from then on the user's
+// records (their data, their games) are kept in keys below it.
+bool hasRecords(engine::PersistKey& key) {
+    std::vector<std::string> names;
+    return key.listSubKeys(names) && !names.empty();
 }
 
 void setShown(engine::Component* component, bool shown) {
@@ -63,7 +72,7 @@ void VelmarisApp::createScreens() {
 
     m_mainMenu = new GenericScreen(c.mainMenuLayout, theme);
     m_mainMenu->actionSignal.connect(this, &VelmarisApp::onTitleButton);
-    setFadeTransitions(*m_mainMenu, 1.0f);
+    setFadeTransitions(*m_mainMenu, c.mainMenuFadeTime);
 
     m_creditsJournal = createNakedJournal(&VelmarisApp::onCreditsButton);
     if (m_creditsJournal) {
@@ -182,6 +191,8 @@ void VelmarisApp::onTitleButton(const std::string& action) {
         popScreen(m_creditsJournal.get());
     } else if (action == "quit") {
         requestClose();
+    } else if (action == "heromodelocked") {
+        showHeroModeLockedHint();
     } else if (action == "manageusers") {
         m_quitRequested = false;
         popScreen(m_quitConfirm.get());
@@ -208,8 +219,10 @@ void VelmarisApp::setUser(std::string name) {
     if (m_userData) {
         m_userData->persist();
     }
+    m_returningUser = false;
     if (m_engine) {
         const engine::Ref<engine::PersistKey> key(m_engine->openAppSubPersistKey(("users\\" + name).c_str()));
+        m_returningUser = key && hasRecords(*key);
         DataAccess::instance()->setPersistRoot(DataAccess::kUserRoot, key.get());
     }
     m_userData = restoreInstance<VelmarisUserData, VelmarisUserDataFactory>(
@@ -236,8 +249,8 @@ void VelmarisApp::updateWelcomeText() {
     if (!m_mainMenu || !m_userData) {
         return;
     }
-    setShown(m_mainMenu->getComponent("welcome", true), true);
-    setShown(m_mainMenu->getComponent("welcomeback", true), false);
+    setShown(m_mainMenu->getComponent("welcome", true), !m_returningUser);
+    setShown(m_mainMenu->getComponent("welcomeback", true), m_returningUser);
 }
 
 void VelmarisApp::updateHeroModeButtons() {
@@ -252,8 +265,32 @@ void VelmarisApp::updateHeroModeButtons() {
         enabled->setInteractive(unlocked);
     }
     setShown(disabled, !unlocked);
+    if (unlocked) {
+        m_heroModeLockedHintLeft = 0.0f;
+        setShown(m_mainMenu->getComponent("heromodelockedhint", true), false);
+    }
     if (unlocked && m_highScoreJournal && m_timedHighScores && !m_highScoreJournal->hasPage(m_timedHighScores.get())) {
         m_highScoreJournal->addPage(m_timedHighScores.get(), false);
+    }
+}
+
+void VelmarisApp::showHeroModeLockedHint() {
+    engine::Component* const hint = m_mainMenu ? m_mainMenu->getComponent("heromodelockedhint", true) : nullptr;
+    if (!hint) {
+        return;
+    }
+    setShown(hint, true);
+    m_heroModeLockedHintLeft = kHeroModeLockedHintSeconds;
+}
+
+void VelmarisApp::stepHeroModeLockedHint(float dt) {
+    if (m_heroModeLockedHintLeft <= 0.0f) {
+        return;
+    }
+    m_heroModeLockedHintLeft -= dt;
+    if (m_heroModeLockedHintLeft <= 0.0f && m_mainMenu) {
+        m_heroModeLockedHintLeft = 0.0f;
+        setShown(m_mainMenu->getComponent("heromodelockedhint", true), false);
     }
 }
 

@@ -18,6 +18,13 @@ void setJobText(GenericScreen& screen, const std::string& text) {
     }
 }
 
+// The next frame at once: its step of the loading follows this one's without the throttled wait between.
+void wakeForNextFrame() {
+    if (engine::gEngine) {
+        engine::gEngine->wakeForFrame();
+    }
+}
+
 } // namespace
 
 void VelmarisApp::AppState::onCloseRequested() {
@@ -79,6 +86,9 @@ void VelmarisApp::LoadingState::update(float) {
         if (!initializingShown) {
             setJobText(*loadingScreen, "Initializing Game");
             initializingShown = true;
+            // Frames come ten a second while loading; the one that builds the screens need not wait for its
+            // turn once this one has shown the text.
+            wakeForNextFrame();
             return;
         }
         if (IVelmarisDataSet* const set = loader->takeDataSet()) {
@@ -100,6 +110,7 @@ void VelmarisApp::LoadingState::update(float) {
             resumePending = false;
         } else {
             resumePending = true;
+            wakeForNextFrame();
         }
     }
 }
@@ -132,6 +143,10 @@ void VelmarisApp::TitleState::enter() {
     }
     owner->setMusic(owner->getDataClass()->titleMusic);
     owner->openHighScoresIfDue();
+}
+
+void VelmarisApp::TitleState::update(float dt) {
+    owner->stepHeroModeLockedHint(dt);
 }
 
 void VelmarisApp::ResettingToTitleState::enter() {

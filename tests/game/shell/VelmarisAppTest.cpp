@@ -26,7 +26,9 @@ namespace {
 class RecordingEngine : public shelltest::MemoryShellEngine {
 public:
     void setTargetFps(int fps) override { targetFps = fps; }
+    void wakeForFrame() override { ++wakes; }
     int targetFps = 0;
+    int wakes = 0;
 };
 
 // A loader whose answers the test sets frame by frame.
@@ -36,6 +38,7 @@ public:
     void start(int) override {}
     void resume() override { ++resumes; }
     bool isFinished() override { return finished; }
+    bool waitUntilFinished(int) override { return finished; }
     bool isWaiting() override { return waiting; }
     float getProgress() override { return 0.5f; }
     std::string getError() override { return error; }
@@ -176,16 +179,20 @@ TEST_F(VelmarisAppTest, TheLoadingFramesShowTheJobAndResumeAWaitingLoaderOneFram
     const engine::Ref<TextItem> job(new TextItem());
     app->loadingState.loadingScreen->registerTextItem(job.get(), "job");
 
+    // Each step that only waits for the next frame asks for that frame at once.
+    const int wakesBefore = engine.wakes;
     loader->job = "Strings";
     loader->waiting = true;
     loadingFrame();
     EXPECT_EQ(job->getString(), "Loading Strings");
     EXPECT_EQ(loader->resumes, 0);
+    EXPECT_EQ(engine.wakes - wakesBefore, 1);
     loadingFrame();
     EXPECT_EQ(loader->resumes, 1);
     loader->waiting = false;
     loadingFrame();
     EXPECT_EQ(loader->resumes, 1);
+    EXPECT_EQ(engine.wakes - wakesBefore, 1);
 
     // The first finished frame only says so; the screens come with the next one.
     loader->finished = true;
@@ -193,6 +200,7 @@ TEST_F(VelmarisAppTest, TheLoadingFramesShowTheJobAndResumeAWaitingLoaderOneFram
     EXPECT_EQ(job->getString(), "Initializing Game");
     EXPECT_EQ(loader->taken, 0);
     EXPECT_TRUE(app->loadingState.initializingShown);
+    EXPECT_EQ(engine.wakes - wakesBefore, 2);
 
     // A "noupdate" job holds the application's updates.
     loader->updates = false;
