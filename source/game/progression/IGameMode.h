@@ -5,7 +5,9 @@
 
 #include <string>
 
+class BuildingCompRegistry;
 class GameModeClass;
+class VelmarisMap;
 class WorldPointRegistry;
 
 class IGameMode {
@@ -22,6 +24,18 @@ public:
     virtual WorldPointRegistry* getWorldPoints() = 0;
     // Stores the chapter as the one last played and renews the mode key's digest.
     virtual void setLastChapterPlayed(const std::string& chapter) = 0;
+    // Game modes: forgets the stored game (its key goes with everything below it) as one save.
+    virtual void newGame() = 0;
+    // Game modes: offer the chapter select even with fewer than two chapters reached.
+    virtual void setAlwaysChapterSelect(bool on) = 0;
+    // Game modes: the running chapter's description, shown by the continue question.
+    virtual void setChapterDescription(const std::string& text) = 0;
+    // Game modes: the chapter-select map "global", or null before the mode has restored it.
+    virtual VelmarisMap* getChapterSelectMap() = 0;
+    // Game modes: the mode's best composite building pictures, or null.
+    virtual BuildingCompRegistry* getBestBuildings() = 0;
+    // Game modes: the chapter the next game starts at, empty for none.
+    virtual std::string getSelectedChapter() = 0;
 
 protected:
     IGameMode() = default;

@@ -20,10 +20,22 @@ public:
     GameModeClass* getGameModeClass() override { return &modeClass; }
     WorldPointRegistry* getWorldPoints() override { return worldPoints; }
     void setLastChapterPlayed(const std::string& chapter) override { lastChaptersPlayed.push_back(chapter); }
+    void newGame() override { ++newGames; }
+    void setAlwaysChapterSelect(bool on) override { alwaysChapterSelect = on; }
+    void setChapterDescription(const std::string& text) override { chapterDescription = text; }
+    VelmarisMap* getChapterSelectMap() override { return chapterSelectMap; }
+    BuildingCompRegistry* getBestBuildings() override { return bestBuildings; }
+    std::string getSelectedChapter() override { return selectedChapter; }
 
     GameModeClass modeClass;
     WorldPointRegistry* worldPoints = nullptr;
     std::vector<std::string> lastChaptersPlayed;
+    int newGames = 0;
+    bool alwaysChapterSelect = false;
+    std::string chapterDescription;
+    VelmarisMap* chapterSelectMap = nullptr;
+    BuildingCompRegistry* bestBuildings = nullptr;
+    std::string selectedChapter;
 
 private:
     IGameMode* m_previous;

@@ -1,0 +1,392 @@
+// VelmarisGameMgr: the manager of one running game: its persisted progress (score, continues, stars, chapter and
+// bonus level), the checkpoint, the score rules and scoring events, and the machine of ten game states that leads
+// from a chapter's intro through play and outro to the map and the next chapter, with the pause and the dialogs.
+#pragma once
+
+#include "data/AbstractClassInstance.h"
+#include "data/classes/ApplicationClasses.h"
+#include "engine/Object.h"
+#include "engine/Ref.h"
+#include "engine/Vector2.h"
+#include "engine/sigslot.h"
+#include "game/progression/GameProgress.h"
+#include "game/progression/IVelmarisGameMgr.h"
+#include "tools/LayoutState.h"
+#include "tools/StaticState.h"
+
+#include <deque>
+#include <map>
+#include <set>
+#include <string>
+
+namespace engine {
+class Container;
+}
+
+class GameCheckpoint;
+class GameStats;
+class GameStatsScreen;
+class GenericScreen;
+class IGameMode;
+class ILoadingThread;
+class IVelmarisChapter;
+class SplatFactory;
+class VelmarisJournal;
+class VelmarisMap;
+
+class VelmarisGameMgr : public engine::Object,
+                        public sigslot::HasSlots,
+                        public VelmarisPersistedClassInstance<VelmarisGameMgrClass>,
+                        public IVelmarisGameMgr {
+public:
+    // The base of the ten game states.
+    class GameState : public StaticState<VelmarisGameMgr> {
+    public:
+        // Most states open the quit dialog over themselves.
+        virtual void onQuitRequest() {}
+        virtual void onMouseDown(const engine::Vector2<int>& /*point*/, int /*button*/) {}
+        virtual void onMouseWheel(const engine::Vector2<int>& /*point*/, int /*delta*/) {}
+        virtual bool isPaused() { return false; }
+        virtual void showScreen(const void* /*handle*/) {}
+        virtual void onScreenClosed(const void* /*handle*/) {}
+        // No state supplies a tooltip host of its own.
+        virtual IVelmarisGameMgr* getTooltipHost() { return nullptr; }
+        virtual void start() {}
+        virtual bool canPause() { return true; }
+        // The state's name in the game's event log.
+        virtual const char* getName() const = 0;
+
+    protected:
+        // The quit dialog over the current state.
+        void enterQuitConfirm();
+    };
+    using SubState = StaticSubState<GameState>;
+
+    class GameInitState : public GameState {
+    public:
+        // The first chapter loads once the game's data set is in.
+        void start() override;
+        void update(float dt) override;
+        bool canPause() override { return false; }
+        const char* getName() const override { return "GameInit"; }
+
+        bool startPending = false;
+    };
+    class ChapterIntroState : public GameState, public sigslot::HasSlots {
+    public:
+        void enter() override;
+        void update(float dt) override;
+        void exit() override;
+        void suspend() override;
+        void resume() override;
+        void onQuitRequest() override { enterQuitConfirm(); }
+        bool canPause() override { return false; }
+        const char* getName() const override { return "ChapterIntro"; }
+        // Once the chapter's first data are in: its data, scene object and intro pages.
+        void beginIntro();
+        void onJournalClosed();
+        void onJournalCloseRequest();
+
+        bool landingStarted = false;
+        bool introDone = false;
+        bool preDataPending = false;
+    };
+    class PlayState : public GameState {
+    public:
+        void enter() override;
+        void update(float dt) override;
+        void onQuitRequest() override { enterQuitConfirm(); }
+        void onMouseDown(const engine::Vector2<int>& point, int button) override;
+        void onMouseWheel(const engine::Vector2<int>& point, int delta) override;
+        bool canPause() override;
+        const char* getName() const override { return "Play"; }
+    };
+    class PauseState : public SubState, public sigslot::HasSlots {
+    public:
+        void enter() override;
+        void exit() override;
+        void update(float dt) override;
+        void onQuitRequest() override { enterQuitConfirm(); }
+        void onMouseDown(const engine::Vector2<int>& point, int button) override;
+        bool isPaused() override { return true; }
+        void showScreen(const void* handle) override { handles.insert(handle); }
+        void onScreenClosed(const void* handle) override { handles.erase(handle); }
+        bool canPause() override { return true; }
+        const char* getName() const override { return "Pause"; }
+        // The in-game menu's commands.
+        void onMenuCommand(const std::string& action);
+
+        std::set<const void*> handles;
+    };
+    class ChapterOutroState : public GameState, public sigslot::HasSlots {
+    public:
+        void enter() override;
+        void update(float dt) override;
+        void exit() override;
+        void onQuitRequest() override { enterQuitConfirm(); }
+        bool canPause() override { return false; }
+        const char* getName() const override { return "ChapterOutro"; }
+        void finish();
+        void onJournalOpened();
+        void onCloseRequest();
+        void onPageDown();
+
+        bool closeRequested = false;
+        bool pageDownRequested = false;
+        bool currentStarted = false;
+        // The journal's closed signal and the close request may both finish the outro; it finishes once.
+        bool finished = false;
+        engine::Ref<GameStatsScreen> currentScreen;
+        std::deque<engine::Ref<GameStatsScreen>> queuedScreens;
+    };
+    class MapState : public GameState, public sigslot::HasSlots {
+    public:
+        void enter() override;
+        void exit() override;
+        void onQuitRequest() override { enterQuitConfirm(); }
+        bool canPause() override { return false; }
+        void suspend() override;
+        void resume() override;
+        const char* getName() const override { return "Map"; }
+        void onMapShown();
+        void onMapRevealed();
+        void onMapClosed();
+    };
+    class InGameMapState : public SubState, public sigslot::HasSlots {
+    public:
+        void enter() override;
+        void exit() override;
+        void onQuitRequest() override { enterQuitConfirm(); }
+        bool isPaused() override { return true; }
+        bool canPause() override { return false; }
+        void update(float dt) override;
+        void suspend() override;
+        void resume() override;
+        const char* getName() const override { return "InGameMap"; }
+        void onMapClosed();
+
+        bool closePending = false;
+    };
+    class QuitConfirmState : public LayoutState<SubState> {
+    public:
+        void enter() override;
+        void onAction(const std::string& action) override;
+        void onLayoutDone() override;
+        void onQuitRequest() override;
+        bool isPaused() override { return true; }
+        bool canPause() override { return false; }
+        const char* getName() const override { return "QuitConfirm"; }
+    };
+    class EndGameConfirmState : public LayoutState<SubState> {
+    public:
+        void enter() override;
+        void onAction(const std::string& action) override;
+        void onLayoutDone() override;
+        void onQuitRequest() override { enterQuitConfirm(); }
+        bool isPaused() override { return true; }
+        bool canPause() override { return false; }
+        const char* getName() const override { return "EndGameConfirm"; }
+    };
+    class GameOverState : public LayoutState<GameState> {
+    public:
+        void enter() override;
+        void onAction(const std::string& action) override;
+        void onLayoutDone() override;
+        void onQuitRequest() override { enterQuitConfirm(); }
+        bool canPause() override { return false; }
+        const char* getName() const override { return "GameOver"; }
+
+        bool openHighScores = false;
+    };
+
+    static constexpr const char* kGameOverLayout = "config/screens/menus/gameover.xml";
+    static constexpr const char* kGameOverNoHighScoreLayout = "config/screens/menus/gameovernohs.xml";
+    static constexpr const char* kEnd = "__end";
+    static constexpr const char* kStatScreenPrefix = "__statscreen/";
+
+    VelmarisGameMgr(VelmarisGameMgrClass* gameClass, engine::PersistKey* key);
+    ~VelmarisGameMgr() override;
+    VelmarisGameMgr(const VelmarisGameMgr&) = delete;
+    VelmarisGameMgr& operator=(const VelmarisGameMgr&) = delete;
+
+    // The instance factory of VelmarisGameMgrClass (and the checkpoint's "__default" class).
+    static AbstractClassInstance* create(IBaseDataClass& dataClass, engine::PersistKey* key);
+    static void registerFactory();
+    // The running game's manager, or null.
+    static VelmarisGameMgr* get();
+
+    // Life.
+    void startGame(IGameMode* mode);
+    void update(float dt);
+    // The current state's start (the init state loads the current chapter).
+    void startCurrentState();
+
+    // Input.
+    void onMouseDown(const engine::Vector2<int>& point);
+    void onRightMouseDown(const engine::Vector2<int>& point);
+    void onMouseWheel(const engine::Vector2<int>& point, int delta);
+    void forwardMouseToLevel(const engine::Vector2<int>& point);
+    // The pause keys (Escape, space) outside the developer's Ctrl keys.
+    void handleDebugKey(int key);
+    void onWindowRestored();
+    void onAppFocus(bool active);
+    // A quit request of the application, for the current state.
+    void onQuitRequest();
+
+    // Pause and screens.
+    void showScreen(const void* handle);
+    void closeScreen(const void* handle);
+    void onModalScreenClosed(GenericScreen* screen);
+    void onModalScreenAction(const std::string& action);
+    void resumeLevel();
+    void resumeGame();
+
+    // State switches.
+    void setState(GameState* state);
+    void pushOverlay(SubState* overlay);
+    // The overlay exits and the state it covered resumes.
+    void closeOverlay(SubState& overlay);
+    void enterChapterIntro();
+    void enterInGameMap();
+    GameState* getState() const { return m_machine.current; }
+
+    // Chapters and bonus levels.
+    void loadCurrentChapter();
+    bool loadChapter();
+    void jumpToChapter(const std::string& name);
+    void advanceChapter();
+    bool isPastLastChapter() const;
+    std::string getCurrentBonusLevel() const;
+    void advanceBonusLevel();
+    void addBonusLevelToMaps(const std::string& name);
+    void releaseChapter();
+
+    // Ends of a game.
+    void gameOver();
+    void gameComplete();
+    void endGame();
+
+    // Score and continues.
+    void initContinueThresholds(int score);
+    static void addScoreCallback(int points);
+    VelmarisScoringEvent* fireOneScoringEvent(const std::string& name, const engine::Vector2<float>& position,
+                                              int value, const std::string& text);
+    float getTotalMultiplier() const { return m_totalMultiplier; }
+    int getNextThreshold() const { return m_nextThreshold; }
+    int getContinues() const { return m_progress.continues; }
+    void useContinue() { m_progress.useContinue(); }
+
+    // Persistence and the checkpoint.
+    void restoreProgress();
+    void saveAll();
+    void saveCheckpoint();
+    void restoreCheckpoint();
+    bool deleteChapterKey(const std::string& name);
+    bool deleteCheckpointKey(const std::string& name);
+    GameProgress& getProgress() { return m_progress; }
+
+    // Other services.
+    void setWorldPoints(const std::string& name, int value);
+    std::string getNextDebugCellClass(int& index);
+    // The statistics screen of that item name, or null.
+    GameStatsScreen* getStatsScreen(const std::string& name);
+    VelmarisMap* getInGameMap() const { return m_inGameMap.get(); }
+    VelmarisJournal* getJournal() const { return m_journal.get(); }
+    GameStats* getGameStats() const { return m_gameStats.get(); }
+    SplatFactory* getSplatFactory() const { return m_splatFactory.get(); }
+    GenericScreen* getInGameMenu() const { return m_inGameMenu.get(); }
+    IGameMode* getGameMode() const { return m_gameMode; }
+    bool isPauseRequested() const { return m_pauseRequested; }
+    bool isBlurPausePending() const { return m_blurPausePending; }
+    // The states and operations of the game in order, for logs and tests.
+    sigslot::signal1<const std::string&> eventSignal;
+    void logEvent(const std::string& event) { eventSignal.emit(event); }
+
+    // IVelmarisGameMgr
+    IVelmarisChapter* getChapter() override { return m_chapter.get(); }
+    IGameLevel* getCurrentLevel() override;
+    VelmarisHUD* getHUD() override { return nullptr; }
+    GameModeClass* getGameModeClass() override;
+    bool isPaused() override;
+    void requestPause() override;
+    void showModalScreen(GenericScreen* screen) override;
+    void addScore(int points) override;
+    int getScore() override { return m_progress.score; }
+    void setScoreMultiplier(const std::string& name, float factor, bool flag) override;
+    void setScoreMultipliersActive(bool active) override;
+    VelmarisScoringEvent* fireScoringEvent(const std::string& names, const engine::Vector2<float>& position, int value,
+                                           const std::string& text) override;
+    Splat* spawnSplat(const std::string& name, const engine::Vector2<float>& position, Splat::Callback callback,
+                      const std::string& format, int value) override;
+    void addStat(const std::string& name, float value) override;
+    void addStats(const std::string& names, float value) override;
+    bool triggerTooltipsAt(const std::string&, const engine::Vector2<float>&) override { return false; }
+    bool triggerTooltipsFor(const std::string&, ITooltipFocus*) override { return false; }
+    void closeTooltip(const std::string&) override {}
+    void spawnGrowStar(engine::Component*, bool, float) override {}
+    int getGrowStarCount() override { return 0; }
+    void spitAcidOnCoins() override {}
+    int getProgressValue(const std::string& name, int fallback) override;
+    void setProgressValue(const std::string& name, int value) override;
+    void throwCoin(const std::string&, int, const engine::Vector2<float>&, float, const std::string&) override {}
+    void addStar(float, float, const engine::Vector2<float>&) override {}
+    void triggerMidasEvent(const std::string&) override {}
+    void setMidasCondition(const std::string&, bool) override {}
+    void triggerMidasDudeEvent(const std::string&) override {}
+    IVelmarisGameMgr* getTooltipHost() override;
+    void stopGameTimer() override {}
+    void setJackpotChestEnabled(bool) override {}
+    void addFreeze(float) override {}
+    void setFrozen(bool, bool, bool) override {}
+
+    sigslot::signal1<bool> pausedSignal;
+    float timeDivisor = 1.0f;
+    float skySlideTime = 1.0f;
+
+    GameInitState gameInitState;
+    ChapterIntroState chapterIntroState;
+    PlayState playState;
+    PauseState pauseState;
+    ChapterOutroState chapterOutroState;
+    MapState mapState;
+    InGameMapState inGameMapState;
+    QuitConfirmState quitConfirmState;
+    EndGameConfirmState endGameConfirmState;
+    GameOverState gameOverState;
+
+private:
+    // The chapter position as an index into "chapterprogression" (its size past the end).
+    size_t indexOf(const std::vector<std::string>& list, const std::string& name) const;
+    void recountStarsAndPersist();
+    void buildSceneObjects();
+    void loadGameDataSet();
+    // True once the game's data set (if any) is pushed.
+    bool pollGameDataSet();
+    void deleteRunningChapterKey();
+
+    bool m_pauseRequested = false;
+    engine::Ref<GameCheckpoint> m_checkpoint;
+    size_t m_chapterPos = 0;
+    size_t m_bonusPos = 0;
+    IGameMode* m_gameMode = nullptr;
+    engine::Ref<IVelmarisChapter> m_chapter;
+    engine::Ref<engine::Container> m_levelContainer;
+    engine::Ref<GenericScreen> m_inGameMenu;
+    engine::Ref<GameStats> m_gameStats;
+    engine::Ref<GenericScreen> m_modalScreen;
+    engine::Ref<SplatFactory> m_splatFactory;
+    engine::Ref<VelmarisMap> m_inGameMap;
+    engine::Ref<VelmarisJournal> m_journal;
+    bool m_blurPausePending = false;
+    int m_nextThreshold = 10000;
+    std::set<int>::const_iterator m_thresholdPos;
+    int m_thresholdStep = 1;
+    GameProgress m_progress;
+    bool m_chapterJumpPending = false;
+    std::map<std::string, float> m_scoreMultipliers;
+    float m_totalMultiplier = 1.0f;
+    bool m_multipliersActive = false;
+    bool m_dataSetPushed = false;
+    engine::Ref<ILoadingThread> m_loader;
+    StaticStateMachine<GameState> m_machine{this};
+};

@@ -1,0 +1,266 @@
+// Headless runs of the game frame from scripted input files over fake chapters whose levels are won or lost on
+// command: title, story mode, intro, play, outro, map, the next chapter, the end or game over and the title again.
+// Each run's event log must match its expected file; and from every waiting state the scripted exit input reaches
+// the next state within a bounded number of frames.
+#include "data/ClassNameOf.h"
+#include "data/DataAccess.h"
+#include "engine/Ref.h"
+#include "game/progression/GameMode.h"
+#include "tests/game/progression/GameMgrFixture.h"
+#include "tools/GenericScreen.h"
+
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace gametest {
+namespace {
+
+using engine::Ref;
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The title, the game mode it starts and the game inside it, driven by script lines:
+//   story              the title's story button: the mode is restored and started
+//   frames N           N frames of 0.1 s
+//   win | lose         the current chapter ends with or without success
+//   score N            the game scores N points
+//   level              the chapter finishes a level and stores the game (as the chapter does)
+//   key CODE           a key goes down
+//   menu ACTION        an action of the in-game menu
+//   action ACTION      an action of the screen of the current layout state (game over, the dialogs, the question)
+//   quit               the window's close button
+class GameFrameRunner : public GameMgrFixture, public sigslot::HasSlots {
+protected:
+    GameFrameRunner() {
+        DataAccess::instance()->setPersistRoot(DataAccess::kUserRoot, m_modeKey.get());
+        m_host.onTitle = [this](bool highScores) {
+            log(highScores ? "title with high scores" : "title");
+            m_returnPending = true;
+        };
+        m_host.onHighScore = [this](int score) { log("high score entered " + std::to_string(score)); };
+        m_host.onQuit = [this](int code) { log("program ends " + std::to_string(code)); };
+    }
+    ~GameFrameRunner() override {
+        m_mode = nullptr;
+        DataAccess::instance()->setPersistRoot(DataAccess::kUserRoot, nullptr);
+    }
+
+    void log(const std::string& line) { m_events.push_back(line); }
+    void record(const std::string& line) { log(line); }
+
+    VelmarisGameMgr* game() { return m_mode ? m_mode->getGame() : nullptr; }
+
+    void frame() {
+        m_host.tick();
+        if (m_mode) {
+            m_mode->update(0.1f);
+        }
+        // The application releases the mode (and the game with it) once it is back at the title.
+        if (m_returnPending) {
+            m_returnPending = false;
+            m_mode = nullptr;
+        }
+    }
+
+    void fireLayoutAction(const std::string& action) {
+        GenericScreen* screen = nullptr;
+        if (VelmarisGameMgr* manager = game()) {
+            if (manager->getState() == &manager->gameOverState) {
+                screen = manager->gameOverState.getScreen();
+            } else if (manager->getState() == &manager->quitConfirmState) {
+                screen = manager->quitConfirmState.getScreen();
+            } else if (manager->getState() == &manager->endGameConfirmState) {
+                screen = manager->endGameConfirmState.getScreen();
+            }
+        } else if (m_mode && m_mode->getState() == &m_mode->checkNewGameState) {
+            screen = m_mode->checkNewGameState.getScreen();
+        }
+        ASSERT_NE(screen, nullptr) << "no screen for " << action;
+        screen->actionSignal.emit(action);
+    }
+
+    void run(const std::string& script) {
+        std::istringstream lines(script);
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (line.empty() || line[0] == '#') {
+                continue;
+            }
+            std::istringstream words(line);
+            std::string command;
+            std::string argument;
+            words >> command >> argument;
+            log("> " + line);
+            if (command == "story") {
+                m_mode = restoreInstance<GameMode, GameModeClass>("storymode", "story", DataAccess::kUserRoot);
+                m_mode->eventSignal.connect(this, &GameFrameRunner::record);
+                m_mode->start();
+            } else if (command == "frames") {
+                for (int i = std::stoi(argument); i > 0; --i) {
+                    frame();
+                }
+            } else if (command == "win" || command == "lose") {
+                testsupport::FakeChapter* const current = chapter(*game());
+                current->done = true;
+                current->success = command == "win";
+            } else if (command == "level") {
+                testsupport::FakeChapter* const current = chapter(*game());
+                current->finishLevel();
+                game()->saveAll();
+                m_mode->setContinuing(current->getName());
+            } else if (command == "score") {
+                game()->addScore(std::stoi(argument));
+            } else if (command == "key") {
+                game()->handleDebugKey(std::stoi(argument));
+            } else if (command == "menu") {
+                game()->pauseState.onMenuCommand(argument);
+            } else if (command == "action") {
+                fireLayoutAction(argument);
+            } else if (command == "quit") {
+                m_mode->onQuitRequest();
+            } else {
+                ADD_FAILURE() << "unknown script line " << line;
+            }
+        }
+    }
+
+    std::string eventLog() const {
+        std::string text;
+        for (const std::string& event : m_events) {
+            text += event + "\n";
+        }
+        return text;
+    }
+
+    void expectRun(const std::string& name) {
+        const std::string dir = std::string(QUILLAMOOR_FIXTURES) + "/progression/gameframe/";
+        run(readFile(dir + name + ".script"));
+        const std::string expected = readFile(dir + name + ".log");
+        EXPECT_EQ(eventLog(), expected);
+        if (eventLog() != expected) {
+            std::ofstream(name + ".actual.log") << eventLog();
+        }
+    }
+
+    Ref<GameMode> m_mode;
+    bool m_returnPending = false;
+};
+
+TEST_F(GameFrameRunner, AStoryGameRunsThroughEveryChapterToTheTitle) {
+    expectRun("story_complete");
+}
+
+TEST_F(GameFrameRunner, ALostChapterRestoresTheCheckpointAndEndsInGameOver) {
+    expectRun("story_lost");
+}
+
+TEST_F(GameFrameRunner, AStoredGameAsksTheQuestionAndContinues) {
+    expectRun("story_continue");
+}
+
+// From each waiting state its exit input reaches the next state within a bounded number of frames.
+TEST_F(GameFrameRunner, EveryWaitingStateLeavesOnItsExitInput) {
+    struct Case {
+        std::string setup;
+        std::string exitInput;
+        std::string waitingState;
+    };
+    const std::vector<Case> cases{
+        {"key 27\nframes 3", "menu resumegame", "Pause"},
+        {"key 27\nframes 3\nmenu quitgame\nframes 1", "action ok", "EndGameConfirm"},
+        {"quit\nframes 1", "action ok", "QuitConfirm"},
+        {"key 27\nframes 3\nmenu showmap", "frames 0", "InGameMap"},
+        {"lose\nframes 1", "action gameoverpost", "GameOver"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.waitingState);
+        m_events.clear();
+        run("story\nframes 5\n" + c.setup);
+        ASSERT_NE(game(), nullptr);
+        ASSERT_EQ(std::string(game()->getState()->getName()), c.waitingState) << eventLog();
+        VelmarisGameMgr::GameState* const waiting = game()->getState();
+        run(c.exitInput);
+        int frames = 0;
+        while (game() && game()->getState() == waiting && frames < 40) {
+            frame();
+            ++frames;
+        }
+        EXPECT_LT(frames, 40) << eventLog();
+        m_mode = nullptr;
+        // Each case starts a game of its own.
+        m_modeKey->deleteSubKey("gamemode:storymode", true);
+    }
+}
+
+} // namespace
+} // namespace gametest
+
+namespace gametest {
+namespace {
+
+// The game mode's way from the title: a stored game asks the question; "alwayschapsel" offers the chapter select
+// (without a map there is nothing to pick on, and the game starts at once); "newgame" forgets the stored game
+// before the play starts; any other answer sends the player back to the title.
+TEST_F(GameFrameRunner, TheGameModeFlowFollowsTheStoredGameTheChapterSelectAndTheAnswer) {
+    struct Case {
+        bool storedGame;
+        bool alwaysChapterSelect;
+        std::string answer;
+        std::vector<std::string> modeStates;
+        bool gameForgotten;
+    };
+    const std::vector<Case> cases{
+        {false, false, "", {"CheckNewGame", "ModePlay"}, true},
+        {false, true, "", {"CheckNewGame", "ChapterSelect", "ModePlay"}, true},
+        {true, false, "continuegame", {"CheckNewGame", "ModePlay"}, false},
+        {true, true, "continuegame", {"CheckNewGame", "ModePlay"}, false},
+        {true, false, "newgame", {"CheckNewGame", "ModePlay"}, true},
+        {true, true, "newgame", {"CheckNewGame", "ChapterSelect", "ModePlay"}, true},
+        {true, false, "escapekey", {"CheckNewGame", "ModeKill"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.storedGame) + std::to_string(c.alwaysChapterSelect) + c.answer);
+        m_modeKey->deleteSubKey("gamemode:storymode", true);
+        if (c.storedGame || c.alwaysChapterSelect) {
+            run("story\nframes 4\nscore 50\nlevel");
+            m_mode->setAlwaysChapterSelect(c.alwaysChapterSelect);
+            if (!c.storedGame) {
+                m_mode->newGame();
+            }
+            m_mode = nullptr;
+        }
+        m_events.clear();
+        run("story\nframes 2");
+        if (!c.answer.empty()) {
+            run("action " + c.answer);
+        }
+        run("frames 3");
+        std::vector<std::string> states;
+        bool forgotten = false;
+        for (const std::string& event : m_events) {
+            if (event.rfind("mode ", 0) == 0) {
+                states.push_back(event.substr(5));
+            }
+            forgotten = forgotten || event == "new game";
+        }
+        EXPECT_EQ(states, c.modeStates);
+        EXPECT_EQ(forgotten, c.gameForgotten);
+        if (c.answer == "continuegame") {
+            ASSERT_NE(game(), nullptr);
+            EXPECT_EQ(game()->getScore(), 50);
+        }
+        m_mode = nullptr;
+    }
+}
+
+} // namespace
+} // namespace gametest

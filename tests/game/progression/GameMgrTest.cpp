@@ -1,0 +1,276 @@
+// The running game's manager on a three-chapter game of fake chapters: comma lists, the continue thresholds, the
+// score multipliers, scoring events with their fallbacks, the persisted progress and the checkpoint.
+#include "data/ClassNameOf.h"
+#include "data/ElementReaders.h"
+#include "data/classes/HudInstrumentClasses.h"
+#include "game/progression/GameCheckpoint.h"
+#include "game/progression/SoundShortcuts.h"
+#include "tests/game/progression/GameMgrFixture.h"
+#include "tools/SplatFactory.h"
+
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace gametest {
+namespace {
+
+using engine::Ref;
+
+// The game's comma lists: the data system's splitter, as the scoring events and statistics use it.
+TEST(SplitListTest, SplitsKeepsSpacesAndDropsEmptyNames) {
+    struct Case {
+        bool lower;
+        std::string text;
+        std::set<std::string> after;
+    };
+    const std::vector<Case> cases{
+        {true, "Ab,, C", {"ab", " c"}}, {false, "Ab,, C", {"Ab", " C"}}, {true, "", {}}, {true, ",,,", {}},
+        {true, "b,a,,b", {"a", "b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::set<std::string> names;
+        splitList(c.lower, names, c.text);
+        EXPECT_EQ(names, c.after);
+    }
+}
+
+class GameMgrTest : public GameMgrFixture {};
+
+TEST_F(GameMgrTest, ContinuesAreAwardedAtTheThresholdsOnePerCallThenAtTheLastStep) {
+    struct Case {
+        std::set<int> thresholds;
+        int startScore;
+        std::vector<int> additions;
+        // Continues held after each addition (the game starts with 1).
+        std::vector<int> continues;
+        int nextThreshold;
+    };
+    const std::vector<Case> cases{
+        // 10000, 25000, 50000, then every further 25000.
+        {{10000, 25000, 50000}, 0, {9999, 1, 15000, 25000, 24999, 1}, {1, 2, 3, 4, 4, 5}, 100000},
+        // One continue per call however far the score jumps; the next positive call awards the next.
+        {{10000, 25000, 50000}, 0, {100000, 1, 1, 1}, {2, 3, 4, 5}, 100000},
+        // The default set: after 10000 the step is 1, so every later call awards one.
+        {{10000}, 0, {10000, 5, 5}, {2, 3, 4}, 10003},
+        // A score restored exactly on a threshold awards it with the next points.
+        {{10000, 25000, 50000}, 25000, {1}, {2}, 50000},
+        // Restored between thresholds and past the set.
+        {{10000, 25000, 50000}, 30000, {20000}, {2}, 75000},
+        {{10000, 25000, 50000}, 80000, {0, -5, 20000}, {1, 1, 2}, 125000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.additions));
+        m_gameClass->continueThresholds = c.thresholds;
+        const Ref<VelmarisGameMgr> manager = restoreManager();
+        manager->getProgress().score = c.startScore;
+        manager->initContinueThresholds(c.startScore);
+        for (size_t i = 0; i < c.additions.size(); ++i) {
+            manager->addScore(c.additions[i]);
+            EXPECT_EQ(manager->getContinues(), c.continues[i]) << "after addition " << i;
+        }
+        EXPECT_EQ(manager->getNextThreshold(), c.nextThreshold);
+    }
+}
+
+TEST_F(GameMgrTest, ContinuesAreSpentDownToZeroAndWrittenAtOnce) {
+    const Ref<VelmarisGameMgr> manager = restoreManager();
+    manager->useContinue();
+    manager->useContinue();
+    EXPECT_EQ(manager->getContinues(), 0);
+    EXPECT_EQ(gameKey()->getInt("continues", -1), 0);
+    EXPECT_TRUE(gameKey()->checkVerifyDigest());
+}
+
+TEST_F(GameMgrTest, NamedMultipliersCountOnlyWhileActive) {
+    const Ref<VelmarisGameMgr> manager = restoreManager();
+    manager->setScoreMultiplier("clickfrenzymeter", 2.0f, true);
+    EXPECT_EQ(manager->getTotalMultiplier(), 1.0f);
+    manager->setScoreMultipliersActive(true);
+    EXPECT_EQ(manager->getTotalMultiplier(), 2.0f);
+    manager->setScoreMultiplier("other", 1.5f, true);
+    EXPECT_EQ(manager->getTotalMultiplier(), 3.0f);
+    manager->setScoreMultiplier("clickfrenzymeter", 1.0f, true);
+    EXPECT_EQ(manager->getTotalMultiplier(), 1.5f);
+    manager->setScoreMultipliersActive(false);
+    EXPECT_EQ(manager->getTotalMultiplier(), 1.0f);
+}
+
+// The fallback order: a scoring event of that name, else a splat, else an effect screen, else a sound; the value is
+// added to the score only by the last two (an event and a splat bring their own points).
+TEST_F(GameMgrTest, ScoringEventsFallBackFromEventToSplatToEffectToSound) {
+    const Ref<VelmarisScoringEventClass> eventClass(new VelmarisScoringEventClass());
+    eventClass->name = "bonus";
+    m_classes->addItem(classNameOf<VelmarisScoringEventClass>() + " / bonus", eventClass.get());
+    m_services.missingEffects = {"ding", " b"};
+    const Ref<VelmarisGameMgr> manager = restoreManager();
+    manager->startGame(&m_mode);
+    manager->getSplatFactory()->addDefinition(new SplatFactory::SplatDefinition(), "pop");
+
+    struct Case {
+        std::string names;
+        int value;
+        std::vector<std::string> events;
+        int scoreAdded;
+        bool answersEvent;
+    };
+    const std::vector<Case> cases{
+        {"bonus", 0, {"scoring event bonus"}, 0, true},
+        {"pop", 50, {"splat pop"}, 0, false},
+        {"glow", 50, {"effect glow"}, 50, false},
+        {"ding", 50, {"sound ding"}, 50, false},
+        // Lists: lower-cased, empty parts dropped, duplicates merged, fired in byte order; the answer is the last.
+        {"pop,glow,,pop", 0, {"effect glow", "splat pop"}, 0, false},
+        {"Glow, B", 10, {"sound  b", "effect glow"}, 20, false},
+        {"BONUS,glow", 0, {"scoring event bonus", "effect glow"}, 0, false},
+        {"glow,bonus", 0, {"scoring event bonus", "effect glow"}, 0, false},
+        // One name without a comma goes on as it is, upper case included.
+        {"Glow", 0, {"effect Glow"}, 0, false},
+        {"", 7, {}, 7, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.names);
+        m_events.clear();
+        const int before = manager->getScore();
+        VelmarisScoringEvent* const answer = manager->fireScoringEvent(c.names, {10.0f, 20.0f}, c.value, "");
+        std::vector<std::string> fired;
+        for (const std::string& event : m_events) {
+            if (event.rfind("continue", 0) != 0) {
+                fired.push_back(event);
+            }
+        }
+        EXPECT_EQ(fired, c.events);
+        EXPECT_EQ(manager->getScore() - before, c.scoreAdded);
+        EXPECT_EQ(answer != nullptr, c.answersEvent);
+    }
+    ASSERT_FALSE(m_app.sounds.empty());
+    EXPECT_EQ(m_app.sounds.front().name, "ding");
+}
+
+TEST_F(GameMgrTest, ASplatBringsItsPointsThroughItsCallback) {
+    const Ref<VelmarisGameMgr> manager = restoreManager();
+    manager->startGame(&m_mode);
+    manager->getSplatFactory()->addDefinition(new SplatFactory::SplatDefinition(), "pop");
+    Splat* const splat = manager->spawnSplat("pop", {0.0f, 0.0f}, &VelmarisGameMgr::addScoreCallback, "%s%n", 50);
+    ASSERT_NE(splat, nullptr);
+    EXPECT_EQ(manager->getScore(), 0);
+    splat->callback(splat->value);
+    EXPECT_EQ(manager->getScore(), 50);
+}
+
+TEST_F(GameMgrTest, ANewGameWritesItsDefaultsAtOnce) {
+    const Ref<VelmarisGameMgr> manager = restoreManager();
+    const Ref<engine::PersistKey> key = gameKey();
+    EXPECT_EQ(key->getInt("score", -1), 0);
+    EXPECT_EQ(key->getInt("continues", -1), 1);
+    EXPECT_EQ(key->getInt("quillamoorstars", -1), 0);
+    EXPECT_EQ(key->getString("currentchapter", "?"), "a");
+    EXPECT_EQ(key->getString("currentbonuslevel", "?"), "x");
+    EXPECT_EQ(key->getString("bonuslevelchaptermark", "?"), "x");
+    EXPECT_EQ(key->getString("chapterpersistname", "?"), "");
+    EXPECT_TRUE(key->checkVerifyDigest());
+}
+
+// A stored chapter the content no longer has, or "__end", puts the position on the first chapter; the stored text
+// stays until it is changed, and loading the current chapter then starts the first one.
+TEST_F(GameMgrTest, RestoringAnUnknownChapterOrTheEndStartsTheFirstChapter) {
+    for (const char* stored : {"gone", "__end"}) {
+        SCOPED_TRACE(stored);
+        {
+            const Ref<engine::PersistKey> key = gameKey();
+            key->setString("currentchapter", stored);
+            key->setInt("score", 1234);
+            key->updateVerifyDigest();
+        }
+        const Ref<VelmarisGameMgr> manager = restoreManager();
+        EXPECT_EQ(manager->getProgress().currentChapter, stored);
+        EXPECT_EQ(manager->getProgress().score, 1234);
+        manager->startGame(&m_mode);
+        if (std::string(stored) == "__end") {
+            EXPECT_FALSE(manager->loadChapter());
+        }
+        manager->startCurrentState();
+        ASSERT_NE(manager->getChapter(), nullptr);
+        EXPECT_EQ(manager->getChapter()->getName(), "a");
+        EXPECT_EQ(manager->getProgress().currentChapter, "a");
+        EXPECT_EQ(std::string(manager->getState()->getName()), "ChapterIntro");
+    }
+}
+
+TEST_F(GameMgrTest, AFreshChapterSavesTheCheckpointAndARestoredOneDoesNot) {
+    std::string persistName;
+    {
+        const Ref<VelmarisGameMgr> manager = startManager();
+        persistName = manager->getProgress().chapterPersistName;
+        EXPECT_FALSE(persistName.empty());
+        EXPECT_EQ(gameKey()->getString("checkpoint", ""), "gamecheckpoint:save");
+        manager->addScore(500);
+        manager->saveAll();
+    }
+    m_events.clear();
+    const Ref<VelmarisGameMgr> manager = startManager();
+    EXPECT_EQ(manager->getProgress().chapterPersistName, persistName);
+    EXPECT_EQ(manager->getScore(), 500);
+    for (const std::string& event : m_events) {
+        EXPECT_EQ(event.find("checkpoint saved"), std::string::npos) << event;
+    }
+}
+
+TEST_F(GameMgrTest, RestoringACheckpointNeverSavedGivesTheDefaults) {
+    const Ref<VelmarisGameMgr> manager = restoreManager();
+    manager->getProgress().score = 999;
+    manager->getProgress().continues = 4;
+    manager->getProgress().currentChapter = "c";
+    manager->restoreCheckpoint();
+    EXPECT_EQ(manager->getScore(), 0);
+    EXPECT_EQ(manager->getContinues(), 1);
+    EXPECT_EQ(manager->getProgress().stars, 0);
+    EXPECT_EQ(manager->getProgress().currentChapter, "a");
+    EXPECT_EQ(manager->getProgress().currentBonusLevel, "x");
+}
+
+TEST_F(GameMgrTest, ACheckpointBringsBackItsProgressAndIsDeleted) {
+    const Ref<VelmarisGameMgr> manager = restoreManager();
+    manager->getProgress().score = 300;
+    manager->getProgress().currentChapter = "b";
+    manager->saveCheckpoint();
+    manager->getProgress().score = 100;
+    manager->saveCheckpoint();
+    manager->getProgress().score = 700;
+    manager->getProgress().currentChapter = "c";
+    manager->restoreCheckpoint();
+    EXPECT_EQ(manager->getScore(), 100);
+    EXPECT_EQ(manager->getProgress().currentChapter, "b");
+    EXPECT_EQ(gameKey()->getInt("score", -1), 100);
+    const Ref<engine::PersistKey> checkpoint(m_engine.openChildPersistKey(gameKey().get(), "gamecheckpoint:save"));
+    EXPECT_EQ(checkpoint->getInt("score", -1), -1);
+}
+
+TEST_F(GameMgrTest, BonusLevelsAdvanceToTheEndAndStayThere) {
+    const Ref<VelmarisGameMgr> manager = restoreManager();
+    EXPECT_EQ(manager->getCurrentBonusLevel(), "x");
+    manager->advanceBonusLevel();
+    EXPECT_EQ(manager->getCurrentBonusLevel(), "y");
+    manager->advanceBonusLevel();
+    manager->advanceBonusLevel();
+    EXPECT_EQ(manager->getCurrentBonusLevel(), "");
+    EXPECT_EQ(gameKey()->getString("currentbonuslevel", ""), "__end");
+}
+
+TEST_F(GameMgrTest, DebugCellClassesCycle) {
+    const Ref<VelmarisGameMgr> manager = restoreManager();
+    int index = 0;
+    std::vector<std::string> handed;
+    for (int i = 0; i < 4; ++i) {
+        handed.push_back(manager->getNextDebugCellClass(index));
+    }
+    EXPECT_EQ(handed, (std::vector<std::string>{"red", "green", "blue", "red"}));
+    index = 7;
+    EXPECT_EQ(manager->getNextDebugCellClass(index), "blue");
+    EXPECT_EQ(index, 0);
+}
+
+} // namespace
+} // namespace gametest
