@@ -29,6 +29,7 @@ class GameStatsScreen;
 class GenericScreen;
 class IGameMode;
 class ILoadingThread;
+class ILevelHUD;
 class IVelmarisChapter;
 class SplatFactory;
 class VelmarisJournal;
@@ -338,6 +339,8 @@ public:
     void setJackpotChestEnabled(bool) override {}
     void addFreeze(float) override {}
     void setFrozen(bool, bool, bool) override {}
+    ILevelHUD* getLevelHUD() override { return nullptr; }
+    void updateGrowStars() override {}
 
     sigslot::signal1<bool> pausedSignal;
     float timeDivisor = 1.0f;
