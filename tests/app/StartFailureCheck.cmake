@@ -4,6 +4,9 @@
 
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/content ${WORK}/home ${WORK}/run)
+# A private runtime folder of its own: a shared one would meet another test's game holding the single-instance
+# lock, and this program would end at once as a second copy.
+file(CHMOD ${WORK}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 if(CASE STREQUAL "empty")
     set(expected "COULD NOT OPEN DATA FILE \"config/datasets.xml\" IN THE CONTENT ROOT ${WORK}/content")
 else()

@@ -11,6 +11,9 @@ if(NOT status EQUAL 0)
 endif()
 file(REMOVE_RECURSE ${PREFIX}/share/quillamoor)
 file(MAKE_DIRECTORY ${PREFIX}/home ${PREFIX}/run)
+# A private runtime folder of its own: a shared one would meet another test's game holding the single-instance
+# lock, and this program would end at once as a second copy.
+file(CHMOD ${PREFIX}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=QUILLAMOOR_DATA XDG_DATA_HOME=${PREFIX}/home
         XDG_RUNTIME_DIR=${PREFIX}/run SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ${PREFIX}/bin/quillamoor
     RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
