@@ -3,12 +3,12 @@
 // exactly as the game reports it.
 #include "data/DataAccess.h"
 #include "data/DataSet.h"
-#include "data/DataSetLoader.h"
 #include "data/RecordDump.h"
 #include "data/classes/LevelClasses.h"
 #include "data/classes/ProgressionClasses.h"
 #include "devtools/datadump/LevelView.h"
 #include "devtools/support/FileEngine.h"
+#include "devtools/support/NamedSetLoading.h"
 #include "engine/DataWarning.h"
 #include "engine/ErrorReport.h"
 #include "engine/Exception.h"
@@ -16,13 +16,11 @@
 #include "engine/TypeName.h"
 
 #include <charconv>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <typeinfo>
 #include <vector>
 
@@ -112,36 +110,6 @@ void printSet(DataSet& set, std::string& out) {
     printEntries(set, out, "");
 }
 
-// Loads the named set the way the game's start does: its loader polled every 100 ms, its error fatal.
-engine::Ref<DataSet> loadNamedSet(const std::string& name) {
-    DataAccess* const access = DataAccess::instance();
-    const engine::Ref<AbstractClassInstance> made(
-        access->createInstance(nullptr, "datasetloaderclass / " + name, nullptr));
-    auto* const loader = dynamic_cast<DataSetLoader*>(made.get());
-    if (!loader) {
-        DataAccess::reportNotDerivedInstance("datasetloaderclass / " + name);
-        return nullptr;
-    }
-    loader->start(1);
-    for (;;) {
-        const bool finished = loader->isFinished();
-        const std::string error = loader->getError();
-        if (!error.empty()) {
-            fatalErrorf("%s", error.c_str());
-        }
-        if (finished) {
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    IVelmarisDataSet* const taken = loader->takeDataSet();
-    engine::Ref<DataSet> set(taken ? taken->getDataSet() : nullptr);
-    if (set) {
-        set->push();
-    }
-    return set;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -195,7 +163,7 @@ int main(int argc, char** argv) {
     int status = 0;
     try {
         DataAccess* const access = DataAccess::instance();
-        const engine::Ref<DataSet> set = loadNamedSet(name.empty() ? "baseset" : name);
+        const engine::Ref<DataSet> set = devtools::loadNamedSet(name.empty() ? "baseset" : name);
         if (!mapLevel.empty() || !drawsPool.empty()) {
             std::string view;
             const bool found = set && (mapLevel.empty() ? datadump::drawNamedPool(*set, drawsPool, seed, view)

@@ -3,11 +3,12 @@
 // board headless into a PNG file, so that an author sees a board without starting the game.
 #include "data/DataAccess.h"
 #include "data/DataSet.h"
-#include "data/DataSetLoader.h"
 #include "data/RecordDump.h"
 #include "data/classes/BoardClasses.h"
 #include "data/classes/LevelClasses.h"
+#include "devtools/support/NamedSetLoading.h"
 #include "devtools/support/PictureEngine.h"
+#include "devtools/support/ThemeApp.h"
 #include "dxdriver/EngineSurface.h"
 #include "engine/Container.h"
 #include "engine/ErrorReport.h"
@@ -18,17 +19,14 @@
 #include "game/board/Gameboard.h"
 #include "tests/support/HeadlessRender.h"
 #include "tests/support/game/BoardDriver.h"
-#include "tools/IVelmarisApp.h"
 #include "tools/Theme.h"
 
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -64,54 +62,6 @@ constexpr const char* kUsage =
 
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kMaxTime = 600.0f;
-
-// The application as the cells see it: the theme their pictures come from, and nothing else.
-class ViewApp : public IVelmarisApp {
-public:
-    explicit ViewApp(Theme* theme) : m_theme(theme) { IVelmarisApp::setInstance(this); }
-    ~ViewApp() { IVelmarisApp::setInstance(nullptr); }
-    ViewApp(const ViewApp&) = delete;
-    ViewApp& operator=(const ViewApp&) = delete;
-
-    VelmarisScene* getScene() override { return nullptr; }
-    Theme* getTheme() override { return m_theme; }
-    bool pushScreen(GenericScreen*, bool, bool, bool) override { return false; }
-    void popScreen(GenericScreen*) override {}
-    void setFullFrameRate(bool) override {}
-    bool playSound(const std::string&, float, float) override { return false; }
-
-private:
-    Theme* m_theme;
-};
-
-// Loads the named set as the game's start does: its loader polled every 100 ms, its error fatal.
-engine::Ref<DataSet> loadNamedSet(const std::string& name) {
-    const engine::Ref<AbstractClassInstance> made(
-        DataAccess::instance()->createInstance(nullptr, "datasetloaderclass / " + name, nullptr));
-    auto* const loader = dynamic_cast<DataSetLoader*>(made.get());
-    if (!loader) {
-        DataAccess::reportNotDerivedInstance("datasetloaderclass / " + name);
-        return nullptr;
-    }
-    loader->start(1);
-    for (;;) {
-        const bool finished = loader->isFinished();
-        const std::string error = loader->getError();
-        if (!error.empty()) {
-            fatalErrorf("%s", error.c_str());
-        }
-        if (finished) {
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    IVelmarisDataSet* const taken = loader->takeDataSet();
-    engine::Ref<DataSet> set(taken ? taken->getDataSet() : nullptr);
-    if (set) {
-        set->push();
-    }
-    return set;
-}
 
 // The item under key in set or in the private sets of its items (chapters hold their levels).
 IBaseDataItem* findNested(DataSet& set, const std::string& key) {
@@ -217,9 +167,9 @@ int main(int argc, char** argv) {
         if (!themeFile.empty()) {
             theme->loadFile(themeFile);
         }
-        const ViewApp app(theme.get());
+        const devtools::ThemeApp app(theme.get());
         registerBoardFactories();
-        const engine::Ref<DataSet> set = loadNamedSet(setName);
+        const engine::Ref<DataSet> set = devtools::loadNamedSet(setName);
         auto* const level = set ? dynamic_cast<GameLevelClass*>(findNested(*set, classNameOf<GameLevelClass>() + " / " +
                                                                                      engine::toLowerCopy(levelName)))
                                 : nullptr;

@@ -2,6 +2,7 @@
 // offline instead of on a sound card, and writes what it hears as a WAV file, so an author can listen to
 // a new track, or check its fade-in, loop and start order, without starting the game.
 #include "devtools/support/FileEngine.h"
+#include "devtools/support/ThemeApp.h"
 #include "engine/Exception.h"
 #include "engine/Ref.h"
 #include "engine/UpdateContext.h"
@@ -12,7 +13,6 @@
 #include "simplesound/SimpleSoundMusicBackend.h"
 #include "tools/BassMusicPlayer.h"
 #include "tools/GameMusicClip.h"
-#include "tools/IVelmarisApp.h"
 #include "tools/Theme.h"
 
 #include <cmath>
@@ -63,25 +63,6 @@ public:
     std::shared_ptr<plat::Mixer> mixer = std::make_shared<plat::Mixer>();
 };
 
-// The application as the player sees it: only the theme, for module entries.
-class ToolApp final : public IVelmarisApp {
-public:
-    explicit ToolApp(Theme* theme) : m_theme(theme) { IVelmarisApp::setInstance(this); }
-    ~ToolApp() { IVelmarisApp::setInstance(nullptr); }
-    ToolApp(const ToolApp&) = delete;
-    ToolApp& operator=(const ToolApp&) = delete;
-    Theme* getTheme() override { return m_theme; }
-    // The tool shows no screens and plays no sounds: only the music player asks for the theme.
-    VelmarisScene* getScene() override { return nullptr; }
-    bool pushScreen(GenericScreen*, bool, bool, bool) override { return false; }
-    void popScreen(GenericScreen*) override {}
-    void setFullFrameRate(bool) override {}
-    bool playSound(const std::string&, float, float) override { return false; }
-
-private:
-    Theme* m_theme;
-};
-
 void putWord(std::ofstream& out, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) {
         out.put(static_cast<char>((value >> (8 * i)) & 0xFF));
@@ -118,7 +99,7 @@ int render(const std::string& themeFile, const std::string& clipName, double sec
         std::fprintf(stderr, "musicrender: the theme %s has no music \"%s\"\n", themeFile.c_str(), clipName.c_str());
         return 1;
     }
-    const ToolApp app(theme.get());
+    const devtools::ThemeApp app(theme.get());
     auto device = std::make_shared<OfflineAudioDevice>();
     if (!simplesounddx::SimpleSoundDX::create(nullptr, [device](std::string&) { return device; })) {
         std::fputs("musicrender: the sound system did not start\n", stderr);
