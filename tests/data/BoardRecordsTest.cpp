@@ -462,7 +462,8 @@ TEST_F(BoardRecordsTest, UnlockProcessorsAndTheirEndpointBonusTable) {
     EXPECT_EQ(firstLine(read("<unlockprocessor name='e' baseclass='gone'/>")),
               "COULD NOT LOAD REQUESTED ITEM \"unlockprocessorclass / gone\"");
     // A grace time below 0 would keep a processor collecting for good.
-    EXPECT_EQ(firstLine(read("<unlockprocessor name='e' loopcompletegracetime='-0.5'/>")), "?");
+    EXPECT_EQ(firstLine(read("<unlockprocessor name='e' loopcompletegracetime='-0.5'/>")),
+              "UNLOCK PROCESSOR CLASS e: loopcompletegracetime -0.5 IS OUTSIDE 0..600");
 }
 
 } // namespace
