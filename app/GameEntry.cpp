@@ -20,7 +20,9 @@
 #include "game/level/GameLevel.h"
 #include "game/level/CreateReward.h"
 #include "game/level/VelmarisScoringEvent.h"
+#include "game/progression/GameMode.h"
 #include "game/progression/GameStats.h"
+#include "game/progression/VelmarisGameMgr.h"
 #include "game/board/BoardFactories.h"
 #include "game/progression/VelmarisJournal.h"
 #include "game/progression/VelmarisMap.h"
@@ -110,6 +112,8 @@ engine::Application* createGameApplication(engine::AppDescriptor* descriptor) {
     CoinFlightMaker::registerMaker();
     GameTimer::registerFactory();
     GameStats::registerFactory();
+    GameMode::registerFactory();
+    VelmarisGameMgr::registerFactory();
     VelmarisMap::registerFactory();
     registerBoardFactories();
     GameLevel::registerFactory();
