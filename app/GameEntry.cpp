@@ -22,6 +22,7 @@
 #include "game/level/VelmarisScoringEvent.h"
 #include "game/progression/GameMode.h"
 #include "game/progression/GameStats.h"
+#include "game/progression/VelmarisChapter.h"
 #include "game/progression/VelmarisGameMgr.h"
 #include "game/board/BoardFactories.h"
 #include "game/progression/VelmarisJournal.h"
@@ -114,6 +115,7 @@ engine::Application* createGameApplication(engine::AppDescriptor* descriptor) {
     GameStats::registerFactory();
     GameMode::registerFactory();
     VelmarisGameMgr::registerFactory();
+    VelmarisChapter::registerFactory();
     VelmarisMap::registerFactory();
     registerBoardFactories();
     GameLevel::registerFactory();
