@@ -315,3 +315,33 @@ TEST_F(ChapterTest, TheLevelsProhibitedTooltipGroupsAreLookedUpByGroup) {
 
 } // namespace
 } // namespace gametest
+
+namespace gametest {
+namespace {
+
+// The running game with real chapters: each chapter plays its two levels (won on command) and the game goes on to
+// the next chapter, the chapter's place stored after each level.
+TEST_F(ChapterTest, TheRunningGamePlaysRealChaptersOneAfterTheOther) {
+    for (const Ref<VelmarisChapterClass>& chapterClass : m_world.chapters) {
+        chapterClass->levelProgression = {"a", "b"};
+        chapterClass->privateDataSet = m_chapterClass->privateDataSet;
+    }
+    m_manager = nullptr;
+    m_manager = startManager();
+    std::vector<std::string> played;
+    for (int frame = 0; frame < 200 && m_manager->getChapter() && m_manager->getChapter()->getName() != "b"; ++frame) {
+        GameMgrFixture::frame(*m_manager);
+        if (ScriptedLevel* level = ScriptedLevel::s_latest; level && !level->done) {
+            played.push_back(m_manager->getChapter()->getName() + "/" + level->getDataClass()->name);
+            level->done = true;
+            level->won = true;
+        }
+    }
+    ASSERT_NE(m_manager->getChapter(), nullptr);
+    EXPECT_EQ(m_manager->getChapter()->getName(), "b");
+    EXPECT_EQ(played, (std::vector<std::string>{"a/a", "a/b"}));
+    EXPECT_EQ(m_mode.continuing, (std::vector<std::string>{"a", "a"}));
+}
+
+} // namespace
+} // namespace gametest
