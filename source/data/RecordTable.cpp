@@ -353,6 +353,15 @@ bool FieldTable::knows(std::string_view attribute) const {
     return at != m_index.end() && at->first == attribute;
 }
 
+bool FieldTable::knowsAll(const engine::Params& attributes, std::string_view alsoKnown) const {
+    for (const auto& [key, value] : attributes) {
+        if (key != alsoKnown && !knows(key)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void FieldTable::warnUnknown(const engine::Params& attributes, const std::string& element, const std::string& owner,
                              std::string_view alsoKnown) const {
     for (const auto& [key, value] : attributes) {
