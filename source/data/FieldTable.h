@@ -166,11 +166,16 @@ private:
     // Every known attribute with the field it fills (null for a known name), sorted by attribute.
     using Index = std::vector<std::pair<std::string_view, const FieldSpec*>>;
 
+    // The first entry of the index for the attribute, or the index's end when the table does not know it.
     Index::const_iterator lowerBound(std::string_view attribute) const;
     const FieldSpec* findField(std::string_view attribute) const;
 
     std::vector<FieldSpec> m_fields;
     Index m_index;
+    // Every attribute of an element is looked up here, so the look-up is one hash and one comparison rather
+    // than a binary search: an open-addressed table, at most half full, of 1 + the position of each
+    // attribute's first entry in the index (0: empty).
+    std::vector<std::uint16_t> m_slots;
 };
 
 template <typename T>
