@@ -92,7 +92,7 @@ struct StatNumberDesc {
 
 // One statistic counted up on a statistics screen.
 struct DisplayStatDesc {
-    DisplayStatDesc() { fields().reset(*this); }
+    DisplayStatDesc() { fields().initialise(*this); }
     static const RecordTable<DisplayStatDesc>& fields();
     StatDisplayFormat displayFormat;
     std::string layoutAttach;
