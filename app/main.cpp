@@ -79,6 +79,7 @@ int runEngine(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    plat::keepFreedMemory();
     dxdriver::installCrashReports();
     const std::string root = contentRoot();
     if (root.empty()) {

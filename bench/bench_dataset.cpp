@@ -9,6 +9,7 @@
 #include "dxdriver/ThreadImpl.h"
 #include "engine/DataWarning.h"
 #include "engine/Ref.h"
+#include "plat/Process.h"
 
 #include <atomic>
 #include <benchmark/benchmark.h>
@@ -85,6 +86,15 @@ const std::map<std::string, std::string>& files(int count) {
     return all;
 }
 
+// The allocator set up as the game's process sets it, for both cases alike.
+void setUpAsTheGame() {
+    static const bool done = [] {
+        plat::keepFreedMemory();
+        return true;
+    }();
+    (void)done;
+}
+
 int64_t totalBytes(int count) {
     int64_t bytes = 0;
     for (const auto& [name, text] : files(count)) {
@@ -157,6 +167,7 @@ engine::Ref<AbstractClassInstance> load(MemoryEngine& engine, DataSetLoaderClass
 }
 
 void DataSetLoad_Ours(benchmark::State& state) {
+    setUpAsTheGame();
     const int count = static_cast<int>(state.range(0));
     MemoryEngine engine(count);
     const engine::Ref<DataSetLoaderClass> loaderClass = makeLoaderClass(count);
@@ -188,6 +199,7 @@ void XMLCALL countStart(void* data, const XML_Char*, const XML_Char**) {
 void XMLCALL ignoreEnd(void*, const XML_Char*) {}
 
 void DataSetLoad_ExpatParseOnly(benchmark::State& state) {
+    setUpAsTheGame();
     const int count = static_cast<int>(state.range(0));
     const std::map<std::string, std::string>& set = files(count);
     for (auto _ : state) {

@@ -2,6 +2,7 @@
 #include "plat/Process.h"
 
 #include <cerrno>
+#include <malloc.h>
 #include <string_view>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -82,6 +83,14 @@ std::string joinCommandLine(int argc, const char* const* argv) {
         appendArgument(line, argv[i]);
     }
     return line;
+}
+
+void keepFreedMemory() {
+    // Fixed thresholds also stop the allocator from moving them as large blocks come and go. Up to 64 MB
+    // stay with the process; blocks of 32 MB and more (the largest the allocator allows for this) still
+    // get memory of their own.
+    ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
 }
 
 bool lowerCurrentThreadPriority(int niceSteps) {

@@ -16,6 +16,12 @@ std::string executableFolder();
 // escape for a quote, so quotes inside a quoted argument are dropped rather than let them end it early.
 std::string joinCommandLine(int argc, const char* const* argv);
 
+// Keeps memory the program frees for its next allocations instead of handing it back to the system at once.
+// Data sets are read on a loading thread of their own and freed on the main thread: without this, freeing a
+// set gives the loading thread's heap back to the system, and the next load takes every page of it in again,
+// fault by fault. Called once, at the start of the program.
+void keepFreedMemory();
+
 // Lowers the calling thread alone by that many nice steps; false when the system refused.
 bool lowerCurrentThreadPriority(int niceSteps);
 

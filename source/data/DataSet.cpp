@@ -6,7 +6,9 @@
 #include "engine/Engine.h"
 #include "engine/Text.h"
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <string_view>
 
 namespace {
@@ -36,9 +38,9 @@ void DataSet::reportUnused() {
     if (engine) {
         engine->debugPrintf("\nFreeing DataSet: \"%s\" -----------------\n", m_name.c_str());
         engine->debugPrintf("Unused Entries:\n");
-        for (const auto& [key, stored] : m_items) {
-            if (!m_used.count(key)) {
-                engine->debugPrintf("%s\n", key.c_str());
+        for (Stored* stored : sortedEntries()) {
+            if (!stored->used) {
+                engine->debugPrintf("%s\n", stored->key.c_str());
             }
         }
     }
@@ -51,7 +53,8 @@ void DataSet::reportUnused() {
     m_parent = nullptr;
     m_theme = nullptr;
     m_items.clear();
-    m_used.clear();
+    m_slots.clear();
+    m_sorted.clear();
     if (engine) {
         // Memory is not measured; the figures keep the report's layout.
         engine->debugPrintf("Freed %2.2fKbytes of memory (%2.2fMB => %2.2fMB)\n", 0.0, 0.0, 0.0);
@@ -69,6 +72,33 @@ std::string DataSet::normaliseKey(const std::string& name) {
     return key;
 }
 
+namespace {
+
+// Slot value of an empty slot; a filled slot holds an index of the entries.
+constexpr uint32_t kEmptySlot = UINT32_MAX;
+
+size_t hashKey(std::string_view key) {
+    return std::hash<std::string_view>{}(key);
+}
+
+} // namespace
+
+DataSet::Stored* DataSet::findStored(std::string_view key) {
+    if (m_slots.empty()) {
+        return nullptr;
+    }
+    const size_t mask = m_slots.size() - 1;
+    for (size_t slot = hashKey(key) & mask;; slot = (slot + 1) & mask) {
+        const uint32_t index = m_slots[slot];
+        if (index == kEmptySlot) {
+            return nullptr;
+        }
+        if (m_items[index].key == key) {
+            return &m_items[index];
+        }
+    }
+}
+
 bool DataSet::addItem(const std::string& name, IBaseDataItem* item) {
     const std::string_view written = engine::trimView(name);
     std::string key(written);
@@ -76,16 +106,39 @@ bool DataSet::addItem(const std::string& name, IBaseDataItem* item) {
     std::string replaced;
     {
         const std::lock_guard guard(m_lock);
-        const auto [stored, inserted] = m_items.try_emplace(std::move(key));
-        const std::string_view before = writtenName(*stored);
-        if (!inserted && before != written) {
-            replaced = before;
-        }
-        stored->second.item = item;
-        if (written == stored->first) {
-            stored->second.writtenName.clear();
+        Stored* stored = findStored(key);
+        if (stored) {
+            const std::string_view before = writtenName(*stored);
+            if (before != written) {
+                replaced = before;
+            }
         } else {
-            stored->second.writtenName = written;
+            // Kept at most half full, so that a probe ends soon at an empty slot.
+            if (2 * (m_items.size() + 1) > m_slots.size()) {
+                m_slots.assign(m_slots.empty() ? 64 : 2 * m_slots.size(), kEmptySlot);
+                const size_t mask = m_slots.size() - 1;
+                for (uint32_t index = 0; index < m_items.size(); ++index) {
+                    size_t slot = hashKey(m_items[index].key) & mask;
+                    while (m_slots[slot] != kEmptySlot) {
+                        slot = (slot + 1) & mask;
+                    }
+                    m_slots[slot] = index;
+                }
+            }
+            const size_t mask = m_slots.size() - 1;
+            size_t slot = hashKey(key) & mask;
+            while (m_slots[slot] != kEmptySlot) {
+                slot = (slot + 1) & mask;
+            }
+            m_slots[slot] = static_cast<uint32_t>(m_items.size());
+            stored = &m_items.emplace_back();
+            stored->key = std::move(key);
+        }
+        stored->item = item;
+        if (written == stored->key) {
+            stored->writtenName.clear();
+        } else {
+            stored->writtenName = written;
         }
     }
     // The set cannot keep both; one of them is most likely a slip in the data.
@@ -97,20 +150,31 @@ bool DataSet::addItem(const std::string& name, IBaseDataItem* item) {
     return true;
 }
 
+const std::vector<DataSet::Stored*>& DataSet::sortedEntries() {
+    if (m_sorted.size() != m_items.size()) {
+        m_sorted.clear();
+        m_sorted.reserve(m_items.size());
+        for (Stored& stored : m_items) {
+            m_sorted.push_back(&stored);
+        }
+        std::sort(m_sorted.begin(), m_sorted.end(), [](const Stored* a, const Stored* b) { return a->key < b->key; });
+    }
+    return m_sorted;
+}
+
 bool DataSet::holds(const std::string& name) {
     const std::string key = normaliseKey(name);
     const std::lock_guard guard(m_lock);
-    return m_items.count(key) != 0;
+    return findStored(key) != nullptr;
 }
 
 IBaseDataItem* DataSet::findItem(const std::string& name) {
     const std::string key = normaliseKey(name);
     {
         const std::lock_guard guard(m_lock);
-        const auto found = m_items.find(key);
-        if (found != m_items.end()) {
-            m_used.insert(key);
-            return found->second.item.get();
+        if (Stored* const stored = findStored(key)) {
+            stored->used = true;
+            return stored->item.get();
         }
     }
     const engine::Ref<DataSet> parent = lookupParent();
@@ -124,10 +188,10 @@ int DataSet::findItemsMatching(std::vector<engine::Ref<IBaseDataItem>>& out, con
     int count = 0;
     {
         const std::lock_guard guard(m_lock);
-        for (const auto& [key, stored] : m_items) {
-            if (matches(key, first, second)) {
-                m_used.insert(key);
-                out.emplace_back(stored.item);
+        for (Stored* stored : sortedEntries()) {
+            if (matches(stored->key, first, second)) {
+                stored->used = true;
+                out.emplace_back(stored->item);
                 ++count;
             }
         }
@@ -177,8 +241,8 @@ std::vector<DataSet::Entry> DataSet::getEntries() {
     const std::lock_guard guard(m_lock);
     std::vector<Entry> entries;
     entries.reserve(m_items.size());
-    for (const auto& [key, stored] : m_items) {
-        entries.emplace_back(key, stored.item);
+    for (Stored* stored : sortedEntries()) {
+        entries.emplace_back(stored->key, stored->item);
     }
     return entries;
 }

@@ -7,9 +7,9 @@
 #include "engine/Object.h"
 #include "engine/Ref.h"
 
-#include <map>
+#include <cstdint>
+#include <deque>
 #include <mutex>
-#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -89,17 +89,28 @@ private:
     engine::Ref<DataSet> m_parent;
     engine::Ref<IDataSetTheme> m_theme;
     struct Stored {
+        std::string key;
         engine::Ref<IBaseDataItem> item;
         // The name as the last item stored under the key was written, blanks around it removed;
         // empty when it is the key itself, as most names are written in lower case already.
         std::string writtenName;
+        // Looked up at least once: the report of unused entries leaves it out.
+        bool used = false;
     };
-    using Table = std::map<std::string, Stored>;
-    static std::string_view writtenName(const Table::value_type& entry) {
-        return entry.second.writtenName.empty() ? std::string_view(entry.first) : entry.second.writtenName;
+    static std::string_view writtenName(const Stored& stored) {
+        return stored.writtenName.empty() ? std::string_view(stored.key) : stored.writtenName;
     }
-    Table m_items;
-    std::set<std::string> m_used;
+    // The stored entry of a key, or null; the caller holds the lock.
+    Stored* findStored(std::string_view key);
+    // The entries in key order, sorted again only when items were added since; the caller holds the lock.
+    const std::vector<Stored*>& sortedEntries();
+
+    // A set holds thousands of items read once and looked up by name, and is torn down whole: the entries
+    // sit in one deque (stable addresses, few allocations) found through an open-addressed table of their
+    // indices by the key's hash; key order is made only when someone asks for it.
+    std::deque<Stored> m_items;
+    std::vector<uint32_t> m_slots;
+    std::vector<Stored*> m_sorted;
     std::string m_name;
     int m_reportOnDestroy;
 };

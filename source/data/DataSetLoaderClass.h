@@ -26,7 +26,7 @@ public:
     // The reportOnDestroy value of the set a loader of this class makes.
     bool reportUnusedOnShutdown;
 
-    DataSetLoaderClass() { fields().reset(*this); }
+    DataSetLoaderClass() { fields().initialise(*this); }
     // Its attributes and defaults, described once.
     static const RecordTable<DataSetLoaderClass>& fields();
     // The attributes of a "load" element.

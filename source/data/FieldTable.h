@@ -145,6 +145,9 @@ public:
 
     // Whether an element read with this table may carry the attribute (lower case).
     bool knows(std::string_view attribute) const;
+    // Whether the table knows every attribute of the element apart from alsoKnown: the cheap check before
+    // the owner's name is put together for a warning.
+    bool knowsAll(const engine::Params& attributes, std::string_view alsoKnown = {}) const;
     // The data warning "UNKNOWN ATTRIBUTE ..." for every attribute of the element that the table does not
     // know, apart from alsoKnown, naming the element and its owner (the warning adds the file and the line).
     void warnUnknown(const engine::Params& attributes, const std::string& element, const std::string& owner,
@@ -163,11 +166,16 @@ private:
     // Every known attribute with the field it fills (null for a known name), sorted by attribute.
     using Index = std::vector<std::pair<std::string_view, const FieldSpec*>>;
 
+    // The first entry of the index for the attribute, or the index's end when the table does not know it.
     Index::const_iterator lowerBound(std::string_view attribute) const;
     const FieldSpec* findField(std::string_view attribute) const;
 
     std::vector<FieldSpec> m_fields;
     Index m_index;
+    // Every attribute of an element is looked up here, so the look-up is one hash and one comparison rather
+    // than a binary search: an open-addressed table, at most half full, of 1 + the position of each
+    // attribute's first entry in the index (0: empty).
+    std::vector<std::uint16_t> m_slots;
 };
 
 template <typename T>
@@ -177,6 +185,17 @@ public:
 
     // Every field of the table to its default.
     void reset(T& record) const { resetAt(&record); }
+    // A new record's fields to their defaults, for its constructor: a copy of the first record of the type,
+    // which was reset field by field. Thousands of records are made per data set, and a copy costs a
+    // fraction of a reset.
+    void initialise(T& record) const {
+        if (tMakingDefaults) {
+            resetAt(&record);
+            return;
+        }
+        static const T defaults = makeDefaults();
+        record = defaults;
+    }
     // Every attribute of the element that the table reads; a field whose attribute is absent keeps its
     // value (its default, or what a base gave it), unless it is not inherited.
     void read(T& record, const engine::Params& attributes, const RecordOwner& owner) const {
@@ -184,6 +203,18 @@ public:
     }
     // Every field in table order: the record dump.
     void write(FieldWriter& out, const T& record) const { writeAt(out, &record); }
+
+private:
+    // Set while the thread makes the record the others are copied from, whose constructor resets it.
+    static inline thread_local bool tMakingDefaults = false;
+
+    static T makeDefaults() {
+        struct Making {
+            Making() { tMakingDefaults = true; }
+            ~Making() { tMakingDefaults = false; }
+        } const making;
+        return T();
+    }
 };
 
 // The table of an element that carries no attributes.

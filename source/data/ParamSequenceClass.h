@@ -87,7 +87,7 @@ private:
 // What cells a spawning pool produces.
 class CellSpawningPoolClass : public ParamSequenceClass {
 public:
-    CellSpawningPoolClass() { fields().reset(*this); }
+    CellSpawningPoolClass() { fields().initialise(*this); }
     // Its attributes and defaults, described once.
     static const RecordTable<CellSpawningPoolClass>& fields();
     bool autoAdvanceOnLimited;

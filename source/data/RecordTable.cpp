@@ -8,6 +8,7 @@
 #include "engine/Text.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -267,6 +268,15 @@ void writeField(FieldWriter& out, const FieldSpec& field, const void* record) {
     }
 }
 
+// FNV-1a: attribute names are short, and this is quicker on them than the library's hash.
+size_t attributeHash(std::string_view text) {
+    uint64_t hash = 14695981039346656037ull;
+    for (const char c : text) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    return static_cast<size_t>(hash ^ (hash >> 29));
+}
+
 bool isField(const FieldSpec& field) {
     return field.kind != FieldKind::Listed && field.kind != FieldKind::Known;
 }
@@ -336,11 +346,38 @@ void FieldTable::buildIndex() {
         }
     }
     std::stable_sort(m_index.begin(), m_index.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (m_index.empty()) {
+        return;
+    }
+    size_t size = 8;
+    while (size < 2 * m_index.size()) {
+        size *= 2;
+    }
+    m_slots.assign(size, 0);
+    for (size_t i = 0; i < m_index.size(); ++i) {
+        if (i > 0 && m_index[i].first == m_index[i - 1].first) {
+            continue;
+        }
+        size_t slot = attributeHash(m_index[i].first) & (size - 1);
+        while (m_slots[slot] != 0) {
+            slot = (slot + 1) & (size - 1);
+        }
+        m_slots[slot] = static_cast<std::uint16_t>(i + 1);
+    }
 }
 
 FieldTable::Index::const_iterator FieldTable::lowerBound(std::string_view attribute) const {
-    return std::lower_bound(m_index.begin(), m_index.end(), attribute,
-                            [](const auto& entry, std::string_view wanted) { return entry.first < wanted; });
+    if (m_slots.empty()) {
+        return m_index.end();
+    }
+    const size_t mask = m_slots.size() - 1;
+    for (size_t slot = attributeHash(attribute) & mask; m_slots[slot] != 0; slot = (slot + 1) & mask) {
+        const auto at = m_index.begin() + (m_slots[slot] - 1);
+        if (at->first == attribute) {
+            return at;
+        }
+    }
+    return m_index.end();
 }
 
 const FieldSpec* FieldTable::findField(std::string_view attribute) const {
@@ -351,6 +388,15 @@ const FieldSpec* FieldTable::findField(std::string_view attribute) const {
 bool FieldTable::knows(std::string_view attribute) const {
     const auto at = lowerBound(attribute);
     return at != m_index.end() && at->first == attribute;
+}
+
+bool FieldTable::knowsAll(const engine::Params& attributes, std::string_view alsoKnown) const {
+    for (const auto& [key, value] : attributes) {
+        if (key != alsoKnown && !knows(key)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void FieldTable::warnUnknown(const engine::Params& attributes, const std::string& element, const std::string& owner,

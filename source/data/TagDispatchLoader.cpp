@@ -13,7 +13,8 @@ void TagDispatchLoader::begin(const engine::Params& attributes) {
     }
     m_tagStack.begin(this, getTag());
     readItemAttributes(attributes);
-    if (const FieldTable* const known = getItemAttributes()) {
+    const FieldTable* const known = getItemAttributes();
+    if (known && !known->knowsAll(attributes, "name")) {
         known->warnUnknown(attributes, getTag(), getDescription(), "name");
     }
 }

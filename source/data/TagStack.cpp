@@ -83,7 +83,7 @@ void TagStack::openTag(const std::string& tag, const engine::Params& attributes)
 
 void TagStack::warnUnknownAttributes(const std::string& tag, const engine::Params& attributes,
                                      const FieldTable* table) const {
-    if (attributes.entries().empty()) {
+    if (attributes.entries().empty() || (table && table->knowsAll(attributes))) {
         return;
     }
     const std::string owner = m_owner ? m_owner->getDescription() : std::string();

@@ -19,7 +19,7 @@
 // "appoptions": the application itself, read from the item "std". Texts stay as written.
 class VelmarisAppClass : public DataClassRecord {
 public:
-    VelmarisAppClass() { fields().reset(*this); }
+    VelmarisAppClass() { fields().initialise(*this); }
     static const RecordTable<VelmarisAppClass>& fields();
     int lowPriorityTargetFps;
     int targetFps;
@@ -57,7 +57,7 @@ public:
 // "gameoptions": one running game's chapters, bonus levels, continues and screens.
 class VelmarisGameMgrClass : public DataClassRecord {
 public:
-    VelmarisGameMgrClass() { fields().reset(*this); }
+    VelmarisGameMgrClass() { fields().initialise(*this); }
     static const RecordTable<VelmarisGameMgrClass>& fields();
 
     // A coin the game may throw at random.
@@ -73,6 +73,9 @@ public:
     };
 
     std::string dataSet;
+    // Read with the class; the chapter keeps its own delays, so the game's states leave these alone.
+    float preChapterDelay;
+    float postChapterDelay;
     // Lower case, in play order.
     std::vector<std::string> chapterProgression;
     std::vector<std::string> bonusLevelProgression;
@@ -90,6 +93,8 @@ public:
     std::set<int> continueThresholds{10000};
     std::string inGameMenuMusic;
     std::string inGameMenuLayout;
+    // Read with the class for the content's own bookkeeping; the running game does not use it.
+    int totalWorldPointsAvailable;
     std::string quitConfirmDialog;
     std::string endGameConfirmDialog;
     std::vector<RandomCoinEntry> randomCoins;
@@ -102,7 +107,7 @@ public:
 // "gamemode": a play mode (story, hero) and the game manager class of each difficulty mode.
 class GameModeClass : public DataClassRecord {
 public:
-    GameModeClass() { fields().reset(*this); }
+    GameModeClass() { fields().initialise(*this); }
     static const RecordTable<GameModeClass>& fields();
 
     // Difficulty mode -> game manager class, both as written.
@@ -116,7 +121,7 @@ public:
 // "debugmanager": where the developer debug display goes.
 class VelmarisDebugManagerClass : public DataClassRecord {
 public:
-    VelmarisDebugManagerClass() { fields().reset(*this); }
+    VelmarisDebugManagerClass() { fields().initialise(*this); }
     static const RecordTable<VelmarisDebugManagerClass>& fields();
 
     // The scene layer the display is added to; empty: none.
@@ -127,7 +132,7 @@ public:
 
 // One cursor of the mouse-cursor manager.
 struct MouseCursorDef {
-    MouseCursorDef() { fields().reset(*this); }
+    MouseCursorDef() { fields().initialise(*this); }
     static const RecordTable<MouseCursorDef>& fields();
 
     // A cursor among the program's resources; when not 0 it wins over the image.

@@ -23,7 +23,7 @@ class PotClass : public engine::Object, public IBaseDataItem, public IRecordFiel
 public:
     enum class Kind { Hole, Side, Normal, Dead };
 
-    PotClass() { fields().reset(*this); }
+    PotClass() { fields().initialise(*this); }
     static const RecordTable<PotClass>& fields();
     std::string sourcePool;
     std::string initialCellClass;
@@ -88,7 +88,7 @@ public:
 // "pathclass": which path object a cell gets and which image class draws it.
 class PathClass : public DataClassRecord {
 public:
-    PathClass() { fields().reset(*this); }
+    PathClass() { fields().initialise(*this); }
     static const RecordTable<PathClass>& fields();
     std::string type;
     std::string pathImageClass;
@@ -102,7 +102,7 @@ public:
 // "pathimageclass": the images and effects of a path by side.
 class PathImageClass : public DataClassRecord {
 public:
-    PathImageClass() { fields().reset(*this); }
+    PathImageClass() { fields().initialise(*this); }
     static const RecordTable<PathImageClass>& fields();
     float overlayPriority;
     std::string energizeColour;
@@ -123,11 +123,11 @@ public:
 // "unlockprocessor": timings, sounds, sparkles, comments and bonuses of unlocking completed paths.
 class UnlockProcessorClass : public DataClassRecord {
 public:
-    UnlockProcessorClass() { fields().reset(*this); }
+    UnlockProcessorClass() { fields().initialise(*this); }
     static const RecordTable<UnlockProcessorClass>& fields();
     class SparkleDesc : public engine::Object {
     public:
-        SparkleDesc() { fields().reset(*this); }
+        SparkleDesc() { fields().initialise(*this); }
         static const RecordTable<SparkleDesc>& fields();
         std::string img;
         std::string fx;

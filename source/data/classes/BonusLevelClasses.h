@@ -21,7 +21,7 @@ public:
     // Clicked thingies are counted up to 99, so no level can ask for more.
     static constexpr int kMaxThingiesNeeded = 99;
 
-    BonusLevelClass() { fields().reset(*this); }
+    BonusLevelClass() { fields().initialise(*this); }
     static const RecordTable<BonusLevelClass>& fields();
     std::string levelLayout;
     std::string titleText1;
@@ -75,7 +75,7 @@ public:
 // One thingy kind of a sequence.
 class BonusLevelThingyClass : public engine::Object {
 public:
-    BonusLevelThingyClass() { fields().reset(*this); }
+    BonusLevelThingyClass() { fields().initialise(*this); }
     static const RecordTable<BonusLevelThingyClass>& fields();
     std::string name;
     std::string image;

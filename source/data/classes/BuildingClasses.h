@@ -33,7 +33,7 @@ ComponentTime parseComponentTime(const std::string& text);
 // with it.
 class VelmarisBuildingComponentDesc : public engine::Object, public IRecordFields {
 public:
-    VelmarisBuildingComponentDesc() { fields().reset(*this); }
+    VelmarisBuildingComponentDesc() { fields().initialise(*this); }
     static const RecordTable<VelmarisBuildingComponentDesc>& fields();
     ComponentTime delay;
     ComponentTime fadeInEnd;
@@ -70,7 +70,7 @@ using ComponentSet = std::vector<engine::Ref<VelmarisBuildingComponentDesc>>;
 // One rank a tier can be built to ("copper" and others).
 class VelmarisBuildingTierRankClass : public engine::Object, public IRecordFields {
 public:
-    VelmarisBuildingTierRankClass() { fields().reset(*this); }
+    VelmarisBuildingTierRankClass() { fields().initialise(*this); }
     static const RecordTable<VelmarisBuildingTierRankClass>& fields();
     std::string startSound;
     std::string characterEvent;
@@ -89,7 +89,7 @@ public:
 // One build step with its six timed phases and its ranks.
 class VelmarisBuildingTierClass : public engine::Object, public IRecordFields {
 public:
-    VelmarisBuildingTierClass() { fields().reset(*this); }
+    VelmarisBuildingTierClass() { fields().initialise(*this); }
     static const RecordTable<VelmarisBuildingTierClass>& fields();
     ComponentSet fullTier;
     ComponentSet preDelay;
@@ -113,7 +113,7 @@ public:
 // "buildingscript": the building a chapter rebuilds level by level.
 class VelmarisBuildingClass : public DataClassRecord {
 public:
-    VelmarisBuildingClass() { fields().reset(*this); }
+    VelmarisBuildingClass() { fields().initialise(*this); }
     static const RecordTable<VelmarisBuildingClass>& fields();
 
     // "__chapter" stands for the chapter's building layout.

@@ -45,7 +45,7 @@ struct CellEffectEntry {
 // One sound of an event: the theme sound, its volume and a pitch range drawn anew each time it plays.
 class CellSoundEvent : public engine::Object {
 public:
-    CellSoundEvent() { fields().reset(*this); }
+    CellSoundEvent() { fields().initialise(*this); }
     static const RecordTable<CellSoundEvent>& fields();
     engine::RandomRange pitch;
     float volume;
@@ -56,7 +56,7 @@ class CellClass : public DataClassRecord {
 public:
     using WeightedItem = CellWeightedItem;
 
-    CellClass() { fields().reset(*this); }
+    CellClass() { fields().initialise(*this); }
     static const RecordTable<CellClass>& fields();
     // The attributes of an "energizeparms" element: the entry's own and every key the game reads from the
     // class's or a colour's attributes.

@@ -19,7 +19,7 @@ class CellImageLayerDesc : public engine::Object, public IRecordFields {
 public:
     enum Type { Static = 0, Rotate = 1, RotateSnap = 2, Animate = 3 };
 
-    CellImageLayerDesc() { fields().reset(*this); }
+    CellImageLayerDesc() { fields().initialise(*this); }
     static const RecordTable<CellImageLayerDesc>& fields();
     std::string name;
     std::string resource;

@@ -53,7 +53,7 @@ public:
     // Delays and steps of a reward: the unlock of a network waits until every reward has been given.
     static constexpr float kMaxRewardSeconds = 600.0f;
 
-    CellRewardSequenceClass() { fields().reset(*this); }
+    CellRewardSequenceClass() { fields().initialise(*this); }
     static const RecordTable<CellRewardSequenceClass>& fields();
     std::vector<std::string> sequence;
     int size;

@@ -35,7 +35,7 @@ public:
 // One picture, animation or slide show of the character.
 class MidasDudeVisualClass : public engine::Object {
 public:
-    MidasDudeVisualClass() { fields().reset(*this); }
+    MidasDudeVisualClass() { fields().initialise(*this); }
     static const RecordTable<MidasDudeVisualClass>& fields();
     static constexpr int kImage = 0;
     static constexpr int kAnimation = 1;
@@ -64,7 +64,7 @@ public:
 // One quote: the name of a game string shown in the bubble, with its sound.
 class MidasDudeQuote : public engine::Object {
 public:
-    MidasDudeQuote() { fields().reset(*this); }
+    MidasDudeQuote() { fields().initialise(*this); }
     static const RecordTable<MidasDudeQuote>& fields();
     std::string text;
     std::string sound;
@@ -77,7 +77,7 @@ public:
 // A one-shot reaction triggered by name.
 class MidasDudeEventClass : public engine::Object {
 public:
-    MidasDudeEventClass() { fields().reset(*this); }
+    MidasDudeEventClass() { fields().initialise(*this); }
     static const RecordTable<MidasDudeEventClass>& fields();
     WeightedRefTable<MidasDudeVisualClass> visuals;
     WeightedRefTable<MidasDudeQuote> quotes;
@@ -88,7 +88,7 @@ public:
 // A state, named after the condition that selects it.
 class MidasDudeStateClass : public engine::Object {
 public:
-    MidasDudeStateClass() { fields().reset(*this); }
+    MidasDudeStateClass() { fields().initialise(*this); }
     static const RecordTable<MidasDudeStateClass>& fields();
     float quotePeriod;
     float visualSwitchPeriod;
@@ -101,7 +101,7 @@ public:
 // "midasdudeclass": the character's layout and quote bubble, its defaults, events and states.
 class MidasDudeClass : public DataClassRecord {
 public:
-    MidasDudeClass() { fields().reset(*this); }
+    MidasDudeClass() { fields().initialise(*this); }
     static const RecordTable<MidasDudeClass>& fields();
     std::map<std::string, engine::Ref<MidasDudeEventClass>> events;
     // "__base" is the state of no listed condition.

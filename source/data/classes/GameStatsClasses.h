@@ -92,7 +92,7 @@ struct StatNumberDesc {
 
 // One statistic counted up on a statistics screen.
 struct DisplayStatDesc {
-    DisplayStatDesc() { fields().reset(*this); }
+    DisplayStatDesc() { fields().initialise(*this); }
     static const RecordTable<DisplayStatDesc>& fields();
     StatDisplayFormat displayFormat;
     std::string layoutAttach;
@@ -108,6 +108,8 @@ struct DisplayStatDesc {
     float countTime;
     float pointsPerScoreUnit;
     std::string tickSound;
+    // Read with the record; the count ticks on whole-number changes, not on a timer.
+    float soundTickTimer;
     engine::RandomRange tickPitchRange;
     // "__score" is the score value, "__display" the displayed value.
     std::map<std::string, StatNumberDesc> numbers;

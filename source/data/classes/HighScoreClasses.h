@@ -13,7 +13,7 @@
 // "highscorescreen": the layout, size and default entries of a high-score table.
 class HighScoreScreenClass : public DataClassRecord {
 public:
-    HighScoreScreenClass() { fields().reset(*this); }
+    HighScoreScreenClass() { fields().initialise(*this); }
     static const RecordTable<HighScoreScreenClass>& fields();
 
     // Score, highest first -> the names of that score, the last "entry" element first.

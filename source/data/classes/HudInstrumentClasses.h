@@ -14,7 +14,7 @@
 
 // One named sub-item of a scoring event: a message, sub-event, sound, effect or splat.
 struct ScoringEventEntry {
-    ScoringEventEntry() { fields().reset(*this); }
+    ScoringEventEntry() { fields().initialise(*this); }
     static const RecordTable<ScoringEventEntry>& fields();
 
     // Splats only: greater than 0, it replaces the created splat's lifetime.
@@ -28,7 +28,7 @@ struct ScoringEventEntry {
 
 // One coin thrown onto the HUD's coin scale.
 struct ScoringEventCoinDef {
-    ScoringEventCoinDef() { fields().reset(*this); }
+    ScoringEventCoinDef() { fields().initialise(*this); }
     static const RecordTable<ScoringEventCoinDef>& fields();
     std::string animation;
     int value;
@@ -41,7 +41,7 @@ struct ScoringEventCoinDef {
 
 // One star sent to the click-frenzy meter.
 struct ScoringEventStarDef {
-    ScoringEventStarDef() { fields().reset(*this); }
+    ScoringEventStarDef() { fields().initialise(*this); }
     static const RecordTable<ScoringEventStarDef>& fields();
     float startScale;
     float randomOffsetRadius;
@@ -54,7 +54,7 @@ struct ScoringEventStarDef {
 // are created effects first, then sounds, splats, sub-events, messages, coins and stars.
 class VelmarisScoringEventClass : public DataClassRecord {
 public:
-    VelmarisScoringEventClass() { fields().reset(*this); }
+    VelmarisScoringEventClass() { fields().initialise(*this); }
     static const RecordTable<VelmarisScoringEventClass>& fields();
 
     // A random point of it is added to the firing position.
@@ -79,7 +79,7 @@ public:
 // "hudclass": the level HUD as a whole.
 class VelmarisHUDClass : public DataClassRecord {
 public:
-    VelmarisHUDClass() { fields().reset(*this); }
+    VelmarisHUDClass() { fields().initialise(*this); }
     static const RecordTable<VelmarisHUDClass>& fields();
     std::string layoutFile;
     // Each second the shown score moves toward the real one by (difference / 2000 + 1) x this.
@@ -104,7 +104,7 @@ public:
 // "clickfrenzymeter": the HUD's star meter and the click frenzy it starts.
 class ClickFrenzyMeterClass : public DataClassRecord {
 public:
-    ClickFrenzyMeterClass() { fields().reset(*this); }
+    ClickFrenzyMeterClass() { fields().initialise(*this); }
     static const RecordTable<ClickFrenzyMeterClass>& fields();
 
     // The star slots are layout items numbered in decimal ("starslot0", "starslot10"); a hundred is more than any
@@ -159,7 +159,7 @@ struct CoinScaleStackClass {
     static constexpr int kMaxCompartmentSize = 10000;
     static constexpr int kMaxCompartments = 10000;
 
-    CoinScaleStackClass() { fields().reset(*this); }
+    CoinScaleStackClass() { fields().initialise(*this); }
     static const RecordTable<CoinScaleStackClass>& fields();
 
     // Coins per compartment, at least 1: the scale divides by it.
@@ -177,7 +177,7 @@ struct CoinScaleStackClass {
 // "coinscale": the HUD's coin scale, a tray of stacks hanging from a spring.
 class CoinScaleClass : public DataClassRecord {
 public:
-    CoinScaleClass() { fields().reset(*this); }
+    CoinScaleClass() { fields().initialise(*this); }
     static const RecordTable<CoinScaleClass>& fields();
     std::string layout;
     std::string trayGroup;
@@ -204,7 +204,7 @@ public:
 
 // One segment of the timer's sun wheel.
 struct GameTimerSegmentDef {
-    GameTimerSegmentDef() { fields().reset(*this); }
+    GameTimerSegmentDef() { fields().initialise(*this); }
     static const RecordTable<GameTimerSegmentDef>& fields();
 
     // Radians.
@@ -230,7 +230,7 @@ struct GameTimerSegmentOrder {
 // "gametimer": the HUD's level timer.
 class GameTimerClass : public DataClassRecord {
 public:
-    GameTimerClass() { fields().reset(*this); }
+    GameTimerClass() { fields().initialise(*this); }
     static const RecordTable<GameTimerClass>& fields();
 
     // Rising time fraction; of two segments with equal fractions only the first read is held.
@@ -248,7 +248,7 @@ public:
 
 // One level of a path-length meter tier.
 struct PathLengthMeterLevelDef {
-    PathLengthMeterLevelDef() { fields().reset(*this); }
+    PathLengthMeterLevelDef() { fields().initialise(*this); }
     static const RecordTable<PathLengthMeterLevelDef>& fields();
     std::string image;
     engine::Vector2<float> position;
@@ -257,7 +257,7 @@ struct PathLengthMeterLevelDef {
 
 // One tier of the path-length meter.
 struct PathLengthMeterTierDef {
-    PathLengthMeterTierDef() { fields().reset(*this); }
+    PathLengthMeterTierDef() { fields().initialise(*this); }
     static const RecordTable<PathLengthMeterTierDef>& fields();
     float tierPauseTime;
     std::string spawnClass;
@@ -284,7 +284,7 @@ struct PathLengthMeterTierDef {
 // "pathlengthmeterclass": the meter beside the board that rewards long paths.
 class PathLengthMeterClass : public DataClassRecord {
 public:
-    PathLengthMeterClass() { fields().reset(*this); }
+    PathLengthMeterClass() { fields().initialise(*this); }
     static const RecordTable<PathLengthMeterClass>& fields();
     float pointsPerOverflow;
     std::string backgroundImage;

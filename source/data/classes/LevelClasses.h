@@ -16,7 +16,7 @@
 // "autospawner": keeps at least a number of cells of some classes on the board.
 class AutoCellSpawnerClass : public engine::Object {
 public:
-    AutoCellSpawnerClass() { fields().reset(*this); }
+    AutoCellSpawnerClass() { fields().initialise(*this); }
     static const RecordTable<AutoCellSpawnerClass>& fields();
     std::vector<std::string> checkClasses;
     std::vector<std::string> spawnClasses;
@@ -31,7 +31,7 @@ public:
 // "celllimiter": caps the number of cells of some classes.
 class AutoCellLimiterClass : public engine::Object {
 public:
-    AutoCellLimiterClass() { fields().reset(*this); }
+    AutoCellLimiterClass() { fields().initialise(*this); }
     static const RecordTable<AutoCellLimiterClass>& fields();
     std::vector<std::string> checkClasses;
     std::vector<std::string> equalizeClasses;
@@ -42,7 +42,7 @@ public:
 // "gamelevel": one board level, its timing, sounds, pools and rules.
 class GameLevelClass : public DataClassRecord {
 public:
-    GameLevelClass() { fields().reset(*this); }
+    GameLevelClass() { fields().initialise(*this); }
     static const RecordTable<GameLevelClass>& fields();
     bool untimedLevel;
     std::string boardId;

@@ -16,7 +16,7 @@
 // on the world map.
 class VelmarisChapterClass : public DataClassRecord {
 public:
-    VelmarisChapterClass() { fields().reset(*this); }
+    VelmarisChapterClass() { fields().initialise(*this); }
     static const RecordTable<VelmarisChapterClass>& fields();
 
     // The set of the levels and bonus levels written inside the chapter, made by the first of them.
@@ -53,7 +53,7 @@ public:
 // "journalclass": the layout, timing and scrolling constants of the journal screen.
 class VelmarisJournalClass : public DataClassRecord {
 public:
-    VelmarisJournalClass() { fields().reset(*this); }
+    VelmarisJournalClass() { fields().initialise(*this); }
     static const RecordTable<VelmarisJournalClass>& fields();
     std::string layoutFile;
     // Per second, times the distance left to the scroll target.
@@ -75,7 +75,7 @@ public:
 };
 // One build site of the world map.
 struct MapKeypointDesc {
-    MapKeypointDesc() { fields().reset(*this); }
+    MapKeypointDesc() { fields().initialise(*this); }
     static const RecordTable<MapKeypointDesc>& fields();
     std::string timedChapter;
     std::string untimedChapter;
@@ -95,7 +95,7 @@ struct MapKeypointDesc {
 // "mapclass": the world map, its keypoints, the path the figure walks and the bonus statues.
 class VelmarisMapClass : public DataClassRecord {
 public:
-    VelmarisMapClass() { fields().reset(*this); }
+    VelmarisMapClass() { fields().initialise(*this); }
     static const RecordTable<VelmarisMapClass>& fields();
     std::string layoutFile;
     float fadeTime;

@@ -17,7 +17,7 @@
 // One layer of the scene.
 class VelmarisSceneLayerClass : public engine::Object {
 public:
-    VelmarisSceneLayerClass() { fields().reset(*this); }
+    VelmarisSceneLayerClass() { fields().initialise(*this); }
     static const RecordTable<VelmarisSceneLayerClass>& fields();
     engine::Vector2<float> baseOffset;
     // When it names a region of the scene, that region's position is added to the base offset.
@@ -43,7 +43,7 @@ public:
 // One UI region the camera can rest on.
 class VelmarisSceneRegionClass : public engine::Object {
 public:
-    VelmarisSceneRegionClass() { fields().reset(*this); }
+    VelmarisSceneRegionClass() { fields().initialise(*this); }
     static const RecordTable<VelmarisSceneRegionClass>& fields();
     engine::Vector2<float> position;
 };
@@ -51,7 +51,7 @@ public:
 // "scene": the layers with their order and the UI regions of the game's one scene.
 class VelmarisSceneClass : public DataClassRecord {
 public:
-    VelmarisSceneClass() { fields().reset(*this); }
+    VelmarisSceneClass() { fields().initialise(*this); }
     static const RecordTable<VelmarisSceneClass>& fields();
 
     // By name as written; the layer order is lower-cased, so a name with capitals is never built.
@@ -67,7 +67,7 @@ public:
 // "tooltip": a popup that explains a game element the first time the player meets it.
 class VelmarisTooltipClass : public DataClassRecord {
 public:
-    VelmarisTooltipClass() { fields().reset(*this); }
+    VelmarisTooltipClass() { fields().initialise(*this); }
     static const RecordTable<VelmarisTooltipClass>& fields();
 
     // The VelmarisTooltipBackgroundSetClass item that frames the popup.
