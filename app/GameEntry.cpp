@@ -10,6 +10,7 @@
 #include "engine/ErrorReport.h"
 #include "engine/PersistKey.h"
 #include "game/hud/ClickFrenzyMeter.h"
+#include "game/hud/VelmarisHUD.h"
 #include "game/hud/CoinFlightMaker.h"
 #include "game/hud/CoinScale.h"
 #include "game/hud/GameTimer.h"
@@ -105,6 +106,7 @@ engine::Application* createGameApplication(engine::AppDescriptor* descriptor) {
     VelmarisScoringEvent::registerFactory();
     registerRewardFactories();
     ClickFrenzyMeter::registerFactory();
+    VelmarisHUD::registerFactory();
     PathLengthMeter::registerFactory();
     CoinScale::registerFactory();
     CoinFlightMaker::registerMaker();
