@@ -4,6 +4,7 @@
 
 #include "data/ClassNameOf.h"
 #include "data/DataAccess.h"
+#include "data/ErrorSuppressionStack.h"
 #include "data/InstanceFactoryRegistry.h"
 #include "data/MessageMap.h"
 #include "data/classes/ApplicationClasses.h"
@@ -191,6 +192,13 @@ void VelmarisHUD::buildCoinScale() {
 }
 
 void VelmarisHUD::buildMidas() {
+    // Content without the character plays without its comments.
+    {
+        const ErrorSuppressionScope quiet;
+        if (!::getDataClass<MidasDudeClass>("std")) {
+            return;
+        }
+    }
     m_midas = instantiate<MidasDude, MidasDudeClass>("std", nullptr);
     if (!m_midas) {
         return;

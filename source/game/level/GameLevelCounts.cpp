@@ -305,7 +305,10 @@ float GameLevel::LevelCountMoneyState::targetFor(const std::vector<Tier>& tiers,
     const float to = last ? barMax : static_cast<float>(tiers[reached + 1].threshold - goal);
     const float endX = last ? barLength : static_cast<float>(tiers[reached + 1].x);
     // Equal thresholds (or a bar maximum at the last tier) count as the whole way.
-    const float fraction = to > from ? std::clamp((n - from) / (to - from), 0.0f, 1.0f) : 1.0f;
+    float fraction = 0.0f;
+    if (n > from) {
+        fraction = to > from ? std::min((n - from) / (to - from), 1.0f) : 1.0f;
+    }
     return static_cast<float>(tier.x) + fraction * (endX - static_cast<float>(tier.x));
 }
 

@@ -1,6 +1,7 @@
 // The game manager's side of the HUD: building it at game start and passing the level's, the cells' and the
 // rewards' calls on to its instruments. Every call does nothing while the game has no HUD.
 #include "data/DataAccess.h"
+#include "data/ErrorSuppressionStack.h"
 #include "engine/Container.h"
 #include "game/hud/ClickFrenzyMeter.h"
 #include "game/hud/CoinScale.h"
@@ -14,8 +15,14 @@
 
 void VelmarisGameMgr::buildHUD() {
     const std::string& name = getDataClass()->hudClass;
-    if (name.empty() || !::getDataClass<VelmarisHUDClass>(name)) {
+    if (name.empty()) {
         return;
+    }
+    {
+        const ErrorSuppressionScope quiet;
+        if (!::getDataClass<VelmarisHUDClass>(name)) {
+            return;
+        }
     }
     m_hud = instantiate<VelmarisHUD, VelmarisHUDClass>(name, nullptr);
     if (!m_hud) {

@@ -11,6 +11,14 @@
 
 namespace testsupport {
 
+// A signal that a fresh fake can be assigned over: the assignment keeps the connections it has.
+class KeptSignal : public sigslot::signal0 {
+public:
+    KeptSignal() = default;
+    KeptSignal(const KeptSignal&) : sigslot::signal0() {}
+    KeptSignal& operator=(const KeptSignal&) { return *this; }
+};
+
 class FakeLevelHUD : public ILevelHUD {
 public:
     bool hasCoinScale() override { return coinScale; }
@@ -130,9 +138,9 @@ public:
     bool chestOpen = false;
     int introDones = 0;
     std::vector<int> scaleCoins;
-    sigslot::signal0 frenzyStarted;
-    sigslot::signal0 frenzyEnded;
-    sigslot::signal0 bonusTick;
+    KeptSignal frenzyStarted;
+    KeptSignal frenzyEnded;
+    KeptSignal bonusTick;
     std::vector<std::string> calls;
 
 private:
