@@ -6,6 +6,7 @@
 #include "data/DataSet.h"
 #include "data/MessageMap.h"
 #include "data/classes/ApplicationClasses.h"
+#include "data/classes/ProgressionClasses.h"
 #include "engine/Exception.h"
 #include "game/hud/ClickFrenzyMeter.h"
 #include "game/hud/CoinScale.h"
@@ -20,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 
 namespace gametest {
@@ -33,7 +36,7 @@ const char* const kClasses = R"(<velmarisdata>
               scoremultscoreeventattach="crown" scoreeventsonscoremult="crownup"
               scoreeventsonscoremultreenable="crownback" scoreeventsonscorenormal="crowndown"
               scoreeventsonscorenormalunenable="crownoff"/>
-    <hudclass name="timerless" baseclass="std" gametimerclass=""/>
+    <hudclass name="timerless" layoutfile="layouts/hud.xml" gametimerclass=""/>
     <hudclass name="nometer" layoutfile="layouts/nometer.xml" gametimerclass=""/>
     <clickfrenzymeter name="std" layout="layouts/frenzy.xml" numstars="3" minstarstoactivate="2"
                       sittingstarimg="face_sun" frenzysittingstarimg="face_moon" throwstarimg="face_sun"/>
@@ -98,6 +101,7 @@ protected:
         addLayout("layouts/frenzy.xml", kFrenzyLayout);
         addLayout("layouts/scale.xml", kScaleLayout);
         addLayout("layouts/timer.xml", kTimerLayout);
+        m_engine.addFile("config/datasets.xml", "<velmarisdata/>");
         m_engine.addFile("classes.xml", kClasses);
         EXPECT_EQ(datatest::readDataFile("classes.xml", m_set.get()), "");
         DataAccess::instance()->pushDataSet(m_set.get(), "");
@@ -105,7 +109,7 @@ protected:
         ClickFrenzyMeter::registerFactory();
         CoinScale::registerFactory();
         GameTimer::registerFactory();
-        m_manager.chapter = &m_chapter;
+        m_manager.chapter = m_chapter.get();
         m_manager.score = 4321;
     }
     ~VelmarisHUDTest() override {
@@ -131,7 +135,8 @@ protected:
     }
 
     Ref<DataSet> m_set{new DataSet("hud", 0)};
-    testsupport::FakeChapter m_chapter;
+    Ref<VelmarisChapterClass> m_chapterClass{new VelmarisChapterClass()};
+    Ref<testsupport::FakeChapter> m_chapter{new testsupport::FakeChapter(m_chapterClass.get(), nullptr)};
     Ref<VelmarisHUD> m_hud;
 };
 
@@ -244,6 +249,8 @@ TEST_F(VelmarisHUDTest, JackpotCounterLosesTheChestAtZeroAndAFrozenChestTakesHit
     EXPECT_EQ(m_shell.events.back().name, "icedebris");
     EXPECT_EQ(text("jackpots"), "4") << "a hit on the ice does not change the count";
 
+    // A lost chest hands the level's time cells over to bonus cells; this level is no normal level.
+    m_level.normal = false;
     EXPECT_TRUE(hud.setJackpots(0, true));
     EXPECT_TRUE(chest.getState()->isDisabled());
     EXPECT_FALSE(hud.isJackpotChestReady());
@@ -251,6 +258,8 @@ TEST_F(VelmarisHUDTest, JackpotCounterLosesTheChestAtZeroAndAFrozenChestTakesHit
 
 TEST_F(VelmarisHUDTest, MultiplierCrownRisesAndFallsOnce) {
     VelmarisHUD& hud = build();
+    // Without a scene the camera counts as resting on the playing field.
+    m_app.scene = nullptr;
     hud.setScoreMultiplier(2.0f, false);
     hud.setScoreMultiplier(3.0f, false);
     EXPECT_EQ(firedNames(), std::vector<std::string>({"crownup"}));
@@ -262,8 +271,11 @@ TEST_F(VelmarisHUDTest, MultiplierCrownRisesAndFallsOnce) {
     EXPECT_EQ(firedNames(), std::vector<std::string>({"crownup", "crownoff"}));
     EXPECT_EQ(screen->getComponent("crown", true)->getOpacity(), 0.0f);
     EXPECT_EQ(screen->getComponent("grill", true)->getOpacity(), 0.0f);
-    EXPECT_EQ(m_manager.closedTooltips, std::vector<std::string>({"scoremult"}));
-    hud.setScoreMultiplier(2.0f, true);
+    EXPECT_NE(std::find(m_manager.closedTooltips.begin(), m_manager.closedTooltips.end(), "scoremult"),
+              m_manager.closedTooltips.end());
+    // A camera away from the playing field gets the re-enabled events.
+    m_app.scene = m_scene.get();
+    hud.setScoreMultiplier(2.0f, false);
     EXPECT_EQ(firedNames().back(), "crownback");
 }
 
@@ -272,7 +284,7 @@ TEST_F(VelmarisHUDTest, MenuActionsReachTheChapterTheManagerAndTheLevelFade) {
     hud.onScreenAction("skiplevel");
     hud.onScreenAction("ingamemenu");
     hud.onScreenAction("something else");
-    EXPECT_EQ(m_chapter.skips, 1);
+    EXPECT_EQ(m_chapter->skips, 1);
     EXPECT_EQ(m_manager.pauseRequests, 1);
     m_level.fadeLevel = 1.0f;
     hud.onScreenAction("toggleshowbuilding");

@@ -10,6 +10,7 @@
 #include "game/board/IPot.h"
 #include "tests/game/level/GameLevelFixture.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/game/FakeShellApp.h"
 #include "tools/GenericScreen.h"
 
 #include <cmath>
@@ -54,7 +55,9 @@ private:
     size_t m_endpoints = 0;
     size_t m_fired = 0, m_growStars = 0, m_events = 0, m_pushes = 0;
     int m_score = 0;
+    float m_countStart = -1.0f;
     std::vector<engine::Ref<GenericScreen>> m_shown;
+    testsupport::FakeShellApp m_shell;
     size_t m_cells = 0;
     std::vector<std::string> m_messages;
     std::map<std::string, std::string> m_lastHostCall;
@@ -69,6 +72,11 @@ void GameLevelRunTest::line(const std::string& text) {
 
 void GameLevelRunTest::record(GameLevel& level) {
     if (stateName(level) != m_state) {
+        // The score as each state begins; the counts raise it frame by frame.
+        if (m_manager.score != m_score) {
+            m_score = m_manager.score;
+            line("score " + std::to_string(m_score));
+        }
         m_state = stateName(level);
         line("state " + m_state);
     }
@@ -113,10 +121,7 @@ void GameLevelRunTest::record(GameLevel& level) {
     for (; m_pushes < m_app.pushes.size(); ++m_pushes) {
         line(std::string("screen pushed") + (m_app.pushes[m_pushes].newInputLayer ? " on a new input layer" : ""));
     }
-    if (m_manager.score != m_score) {
-        m_score = m_manager.score;
-        line("score " + std::to_string(m_score));
-    }
+
     for (; m_midas < m_manager.midasEvents.size(); ++m_midas) {
         line("character event " + m_manager.midasEvents[m_midas]);
     }
@@ -130,6 +135,10 @@ void GameLevelRunTest::record(GameLevel& level) {
         line("stat " + m_manager.stats[m_stats].first);
     }
     for (; m_sounds < m_app.sounds.size(); ++m_sounds) {
+        // A sound played every frame (the time count's tick) is written once per run of it.
+        if (m_sounds > 0 && m_app.sounds[m_sounds].name == m_app.sounds[m_sounds - 1].name) {
+            continue;
+        }
         line("sound " + m_app.sounds[m_sounds].name);
     }
     for (; m_music < m_services.music.size(); ++m_music) {
@@ -209,11 +218,15 @@ std::string GameLevelRunTest::play(const std::string& name, const std::vector<Sc
         for (const engine::Ref<GenericScreen>& screen : m_shown) {
             screen->update(&screens);
         }
-        // The player answers the money count once it runs.
+        // The player answers the money count a second after it starts.
         if (level->getCurrentState() == &level->countMoneyState && level->countMoneyState.started &&
             !level->countMoneyState.skipping) {
-            line("action ok");
-            level->countMoneyState.onAction("ok");
+            if (m_countStart < 0.0f) {
+                m_countStart = m_time;
+            } else if (m_time - m_countStart >= 1.0f) {
+                line("action ok");
+                level->countMoneyState.onAction("ok");
+            }
         }
         m_time += kFrame;
         record(*level);
@@ -222,6 +235,7 @@ std::string GameLevelRunTest::play(const std::string& name, const std::vector<Sc
     std::snprintf(result, sizeof result, "done: won %d, outro %s", level->isWon() ? 1 : 0,
                   (level->isWon() ? level->getSucceedOutro() : level->getFailOutro()).c_str());
     line(result);
+    line("score " + std::to_string(m_manager.score));
     line("result \"" + level->takeResultString() + "\"");
     level->detachHUD();
     level->selfDestruct();
@@ -276,10 +290,13 @@ TEST_F(GameLevelRunTest, FullLevelRunsAFrenzyAndEveryCountToDone) {
         tier.scoreEvent = std::string(rank) + "event";
         m_host.ranks.insert(tier);
     }
-    const std::vector<ScriptedClick> script = {{0.0f, 0, 0, kFrenzyStart}, {0.1f, 1, 1, 0}, {0.2f, 1, 1, 0},
-                                               {0.3f, 2, 1, 0},           {0.5f, 0, 0, kFrenzyEnd},
-                                               {2.7f, 0, 2, 0},           {3.2f, 3, 0, 1}};
+    // The fixture board has no spawning pots, so no frenzy click may take a cell off it: the frenzy runs without
+    // clicks (what they count is the frenzy tests' matter).
+    const std::vector<ScriptedClick> script = {
+        {0.0f, 0, 0, kFrenzyStart}, {0.5f, 0, 0, kFrenzyEnd}, {2.7f, 0, 2, 0}, {3.2f, 3, 0, 1}};
     expectLog(play("fulllevel", script), "full.log");
+    // Won with all 30 s left (the clock waits for six endpoints): 30 s at 10 points a second.
+    EXPECT_EQ(m_manager.score, 300);
 }
 
 } // namespace
