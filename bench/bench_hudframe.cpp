@@ -1,5 +1,5 @@
 // One frame of the level HUD built from the board fixture's content (config/hud.xml): the timer ticking, the star
-// meter in a running frenzy and coins flying onto the scale, beside a plain loop that advances the same numbers (a
+// meter in a running frenzy and coins flying onto a scale that holds about a level's goal, beside a plain loop that advances the same numbers (a
 // clock, a drain, coin arcs and a spring) over flat arrays.
 #include "data/ClassLoaderRegistry.h"
 #include "data/DataAccess.h"
@@ -29,6 +29,8 @@ constexpr float kFrame = 1.0f / 60.0f;
 // A coin is thrown every few frames, so about this many are in the air at once.
 constexpr int kThrowEvery = 3;
 constexpr int kCoinsInFlight = 20;
+// About a typical level's coin goal.
+constexpr float kCoinsOnScale = 60.0f;
 
 struct Content {
     devtools::PictureEngine engine;
@@ -89,6 +91,13 @@ void HudFrame_Ours(benchmark::State& state) {
     for (auto _ : state) {
         if (++frame % kThrowEvery == 0) {
             hud->getCoinScale()->throwCoin("coin", 1, throwFrom(frame), 0.5f, std::string());
+            // A level's scale holds up to its goal: a coin comes off for every one that lands beyond it.
+            if (hud->getLandedCoins() > kCoinsOnScale) {
+                std::string animation;
+                engine::Vector2<float> at(0.0f, 0.0f);
+                int value = 0;
+                hud->takeCoinFromScale(animation, at, value);
+            }
         }
         // A frenzy that has drained starts again, so every frame runs one.
         if (meter.getState() != &meter.activeState) {
