@@ -1,6 +1,6 @@
 // One frame of the level HUD built from the board fixture's content (config/hud.xml): the timer ticking, the star
-// meter in a running frenzy and coins flying onto a scale that holds about a level's goal, beside a plain loop that advances the same numbers (a
-// clock, a drain, coin arcs and a spring) over flat arrays.
+// meter in a running frenzy and coins flying onto a scale that holds about a level's goal, beside a plain loop that
+// advances the same numbers (a clock, a drain, coin arcs and a spring) over flat arrays.
 #include "data/ClassLoaderRegistry.h"
 #include "data/DataAccess.h"
 #include "data/DataSet.h"

@@ -357,9 +357,8 @@ void VelmarisHUD::setScoreMultiplier(float multiplier, bool switched) {
         IVelmarisApp* const app = IVelmarisApp::getInstance();
         VelmarisScene* const scene = app ? app->getScene() : nullptr;
         const bool awayFromLand = scene && scene->getRegionDistance("land") > 0.0f;
-        fireEventsAt(switched || awayFromLand ? hudClass.scoreEventsOnScoreMultReenable
-                                              : hudClass.scoreEventsOnScoreMult,
-                     at);
+        fireEventsAt(
+            switched || awayFromLand ? hudClass.scoreEventsOnScoreMultReenable : hudClass.scoreEventsOnScoreMult, at);
         return;
     }
     fireEventsAt(switched ? hudClass.scoreEventsOnScoreNormalUnenable : hudClass.scoreEventsOnScoreNormal, at);
@@ -407,7 +406,8 @@ void VelmarisHUD::setContinues(int count) {
 }
 
 bool VelmarisHUD::setJackpots(int count, bool armTooltip) {
-    if (!m_chest || (m_scale && static_cast<int>(m_scale->getLandedPlusFlying()) >= static_cast<int>(m_scale->getGoal())) ||
+    if (!m_chest ||
+        (m_scale && static_cast<int>(m_scale->getLandedPlusFlying()) >= static_cast<int>(m_scale->getGoal())) ||
         !m_chest->isEnabled()) {
         return false;
     }

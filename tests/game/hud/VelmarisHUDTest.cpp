@@ -1,6 +1,8 @@
 // The level HUD built from data: its instruments on their attach groups, the rolling score and its digit groups,
 // the jackpot counter with the frozen chest, the multiplier crown, the menu actions, a missing meter attach, and a
 // golden picture of the HUD drawn through the software draw context.
+#include "game/hud/VelmarisHUD.h"
+
 #include "data/ClassNameOf.h"
 #include "data/DataAccess.h"
 #include "data/DataSet.h"
@@ -12,17 +14,14 @@
 #include "game/hud/CoinScale.h"
 #include "game/hud/GameTimer.h"
 #include "game/hud/JackpotChest.h"
-#include "game/hud/VelmarisHUD.h"
 #include "tests/data/DataTestSupport.h"
 #include "tests/game/hud/HudFixture.h"
 #include "tests/support/game/FakeChapter.h"
 #include "tools/GenericScreen.h"
 #include "tools/TextItem.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
-
+#include <gtest/gtest.h>
 #include <string>
 
 namespace gametest {
@@ -68,10 +67,9 @@ const char* const kScaleLayout = R"(<group name="tray"><rect bounds="-45,0,45,3"
                                  R"(<group name="left" x="-22"></group><group name="right" x="22"></group>)"
                                  R"(</group><group name="lower" y="50"></group>)";
 
-const char* const kTimerLayout =
-    R"(<group name="layer0"><group name="sunwheel" x="24" y="24"></group></group>)"
-    R"(<group name="layer1"><text name="timetext" font="pixel" x="4" y="52" string="0"/>)"
-    R"(<rect name="freezeimg" bounds="0,0,48,48" color="160,210,255"/></group>)";
+const char* const kTimerLayout = R"(<group name="layer0"><group name="sunwheel" x="24" y="24"></group></group>)"
+                                 R"(<group name="layer1"><text name="timetext" font="pixel" x="4" y="52" string="0"/>)"
+                                 R"(<rect name="freezeimg" bounds="0,0,48,48" color="160,210,255"/></group>)";
 
 std::string hudLayout(bool withMeterAttach) {
     std::string body =
@@ -206,9 +204,9 @@ TEST(ScoreRollUp, TargetsTheNextTenAndSpeedsUpWithTheDistance) {
 }
 
 TEST(ScoreRollUp, GroupsDigitsByThousands) {
-    const std::pair<int, const char*> cases[] = {{0, "0"},         {999, "999"},           {1000, "1,000"},
-                                                 {1005, "1,005"},  {20000, "20,000"},      {12345, "12,345"},
-                                                 {-1005, "-1,005"}, {2147483647, "2,147,483,647"}};
+    const std::pair<int, const char*> cases[] = {
+        {0, "0"},          {999, "999"},      {1000, "1,000"},   {1005, "1,005"},
+        {20000, "20,000"}, {12345, "12,345"}, {-1005, "-1,005"}, {2147483647, "2,147,483,647"}};
     for (const auto& [value, text] : cases) {
         EXPECT_EQ(VelmarisHUD::groupDigits(value), text);
     }

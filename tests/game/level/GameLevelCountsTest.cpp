@@ -6,10 +6,9 @@
 #include "game/board/IPot.h"
 #include "tests/game/level/GameLevelFixture.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace gametest {
 namespace {
@@ -137,7 +136,7 @@ TEST_F(GameLevelCountsTest, ClickedCellThatLeavesTheLevelIsForgotten) {
 }
 
 TEST(TimeCountDuration, GrowsWithTheTimeLeft) {
-    const std::pair<float, float> cases[] = {{0.0f, 0.5f}, {8.0f, 0.5f},  {10.0f, 0.5f}, {10.5f, 1.0f},
+    const std::pair<float, float> cases[] = {{0.0f, 0.5f},  {8.0f, 0.5f},  {10.0f, 0.5f}, {10.5f, 1.0f},
                                              {15.0f, 1.0f}, {16.0f, 2.0f}, {30.0f, 2.0f}, {31.0f, 3.0f}};
     for (const auto& [left, duration] : cases) {
         EXPECT_EQ(GameLevel::LevelTimeCountState::durationFor(left), duration) << left << " s left";
@@ -257,15 +256,15 @@ TEST_F(GameLevelCountsTest, MoneyCountFillsTheBarAcrossTheTiersAndWaitsForAnActi
 
 TEST(MoneyCountTarget, ClampsAndNeverDividesByEqualThresholds) {
     using Tier = GameLevel::LevelCountMoneyState::Tier;
-    const std::vector<Tier> tiers = {{"a", 10, "", 0, "", 0, ""}, {"b", 10, "", 100, "", 0, ""},
-                                     {"c", 20, "", 200, "", 0, ""}};
+    const std::vector<Tier> tiers = {
+        {"a", 10, "", 0, "", 0, ""}, {"b", 10, "", 100, "", 0, ""}, {"c", 20, "", 200, "", 0, ""}};
     struct Case {
         float n;
         float x;
         size_t reached;
     };
     // Goal 0, bar maximum 30 on a bar of 300.
-    const Case cases[] = {{0.0f, 0.0f, 0}, {10.0f, 100.0f, 1}, {15.0f, 150.0f, 1}, {20.0f, 200.0f, 2},
+    const Case cases[] = {{0.0f, 0.0f, 0},    {10.0f, 100.0f, 1}, {15.0f, 150.0f, 1}, {20.0f, 200.0f, 2},
                           {25.0f, 250.0f, 2}, {30.0f, 300.0f, 2}, {99.0f, 300.0f, 2}};
     for (const Case& c : cases) {
         size_t reached = 99;
