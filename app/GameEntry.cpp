@@ -9,23 +9,24 @@
 #include "engine/Engine.h"
 #include "engine/ErrorReport.h"
 #include "engine/PersistKey.h"
+#include "game/board/BoardFactories.h"
+#include "game/bonus/BonusLevel.h"
+#include "game/bonus/BonusLevelThingySequence.h"
 #include "game/hud/ClickFrenzyMeter.h"
 #include "game/hud/CoinFlightMaker.h"
 #include "game/hud/CoinScale.h"
 #include "game/hud/GameTimer.h"
-#include "game/bonus/BonusLevel.h"
-#include "game/bonus/BonusLevelThingySequence.h"
 #include "game/hud/MidasDude.h"
 #include "game/hud/PathLengthMeter.h"
-#include "game/level/GameLevel.h"
+#include "game/hud/VelmarisHUD.h"
 #include "game/level/CreateReward.h"
+#include "game/level/GameLevel.h"
 #include "game/level/UnlockProcessor.h"
 #include "game/level/VelmarisScoringEvent.h"
 #include "game/progression/GameMode.h"
 #include "game/progression/GameStats.h"
 #include "game/progression/VelmarisChapter.h"
 #include "game/progression/VelmarisGameMgr.h"
-#include "game/board/BoardFactories.h"
 #include "game/progression/VelmarisJournal.h"
 #include "game/progression/VelmarisMap.h"
 #include "game/shell/VelmarisApp.h"
@@ -109,6 +110,7 @@ engine::Application* createGameApplication(engine::AppDescriptor* descriptor) {
     VelmarisScoringEvent::registerFactory();
     registerRewardFactories();
     ClickFrenzyMeter::registerFactory();
+    VelmarisHUD::registerFactory();
     PathLengthMeter::registerFactory();
     CoinScale::registerFactory();
     CoinFlightMaker::registerMaker();

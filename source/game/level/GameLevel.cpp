@@ -378,6 +378,7 @@ void GameLevel::attachHUD(VelmarisHUD*) {
     if (!hud) {
         return;
     }
+    connectFrenzySignals(hud);
     hud->resetJackpotChest();
     hud->setJackpots(m_jackpots, false);
     if (hud->hasGameTimer()) {
@@ -397,6 +398,30 @@ void GameLevel::detachHUD() {
         messageSignal("chesttapped", services->getMessageMap()).disconnect(this);
         m_chestConnected = false;
     }
+    connectFrenzySignals(nullptr);
+}
+
+// The meter's frenzy signals switch the level into and out of its frenzy states while the HUD is attached.
+void GameLevel::connectFrenzySignals(ILevelHUD* hud) {
+    if (m_frenzyStarted) {
+        m_frenzyStarted->disconnect(this);
+    }
+    if (m_frenzyEnded) {
+        m_frenzyEnded->disconnect(this);
+    }
+    m_frenzyStarted = hud ? hud->getFrenzyStartedSignal() : nullptr;
+    m_frenzyEnded = hud ? hud->getFrenzyEndedSignal() : nullptr;
+    if (m_frenzyStarted) {
+        m_frenzyStarted->connect(this, &GameLevel::onFrenzyStarted);
+    }
+    if (m_frenzyEnded) {
+        m_frenzyEnded->connect(this, &GameLevel::onFrenzyEnded);
+    }
+}
+
+IClickFrenzyMeter* GameLevel::getClickFrenzyMeter() {
+    ILevelHUD* const hud = getHUD();
+    return hud ? hud->getFrenzyMeter() : nullptr;
 }
 
 void GameLevel::onChestTapped() {

@@ -110,18 +110,130 @@ public:
     private:
         void runWinActions();
     };
-    // The post-level counts hand over to the chooser when their layout is done; what they count is added with the
-    // counts themselves.
-    class LevelCountState : public LevelLayoutState {
+    // The click frenzy: a click pays the cell out instead of turning it; the board settles without completing paths.
+    class LevelClickFrenzyState : public LevelPlayState {
     public:
         void enter() override;
+        void exit() override;
+        void suspend() override {}
+        void resume() override {}
+        void update(float dt) override;
+        bool isClickFrenzy() override { return true; }
+        void onPlayOver() override {}
+    };
+    // After the last star: the clicked cells pay out one after another, the board bursts, and play resumes 2.0 s
+    // after the frenzy ended.
+    class LevelClickFrenzyCooldownState : public LevelPlayState {
+    public:
+        static constexpr float kExplodeDelay = 1.3f;
+        static constexpr float kResumeDelay = 0.7f;
+        void enter() override;
+        void exit() override;
+        void suspend() override {}
+        void resume() override {}
+        void update(float dt) override;
+        void onMouseDown(const engine::Vector2<int>&, int) override {}
+        void onMouseMove(const engine::Vector2<int>&) override {}
+        void onMouseWheel(const engine::Vector2<int>&, int) override {}
+        void onPlayOver() override {}
+
+        float timer = 0.0f;
+        bool exploded = false;
+    };
+    // The post-level counts hand over to the chooser when their layout is done.
+    class LevelCountState : public LevelLayoutState {
+    public:
         void onLayoutDone() override;
         bool isPlayOver() override { return true; }
         bool isBeforeTally() override { return false; }
     };
-    class LevelTimeCountState : public LevelCountState {};
-    class LevelJackpotCountState : public LevelCountState {};
-    class LevelCountMoneyState : public LevelCountState {};
+    // The remaining time counted into points over at most 3 s, five times faster after any action.
+    class LevelTimeCountState : public LevelCountState {
+    public:
+        void enter() override;
+        void update(float dt) override;
+        void onLayoutShown() override { countTime = 0.0f; }
+        void onAction(const std::string&) override { speed = 5.0f; }
+        void onLayoutDone() override;
+        void onBonusTick();
+        // 3 s above 30 s left, 2 s above 15, 1 s above 10, else 0.5 s.
+        static float durationFor(float timeLeft);
+
+        float countDuration = 0.5f;
+        float countTime = -1.0f;
+        float timeLeft = 0.0f;
+        float pointRemainder = 0.0f;
+        float speed = 1.0f;
+        float doneTimer = 1.0f;
+    };
+    // Pops the chest's lock, opens it and fires "jackpotbonus" jackpot events.
+    class LevelJackpotCountState : public LevelCountState {
+    public:
+        void enter() override;
+        void update(float dt) override;
+        void onLayoutShown() override;
+        void onAction(const std::string&) override { speed = 5.0f; }
+
+        int phase = 0;
+        float phaseTimer = 0.0f;
+        float speed = 1.0f;
+        int jackpotsLeft = 0;
+
+    private:
+        engine::Component* splatItem() const;
+        void fireJackpot();
+        void firePostJackpot();
+    };
+    // The coins on the scale thrown one by one into the bar of the building's tiers.
+    class LevelCountMoneyState : public LevelCountState {
+    public:
+        struct Tier {
+            std::string key;
+            int threshold = 0;
+            std::string item;
+            int x = 0;
+            std::string scoreEvent;
+            int worldPoints = 0;
+            std::string award;
+        };
+
+        void enter() override;
+        void exit() override;
+        void update(float dt) override;
+        void onLayoutShown() override;
+        void onAction(const std::string& action) override;
+        // Where the bar stops for n coins past the level's goal, on tiers laid out at their x.
+        static float targetFor(const std::vector<Tier>& tiers, float n, int goal, float barMax, float barLength,
+                               size_t& reached);
+
+        float barLength = 0.0f;
+        float barMax = 0.0f;
+        std::vector<Tier> tiers;
+        bool coinLanded = false;
+        bool skipping = false;
+        bool starGrown = false;
+        bool started = false;
+        std::vector<engine::Ref<engine::Object>> flights;
+        engine::Ref<engine::Component> coinLandItem;
+        float barSpeed = 0.0f;
+        float barX = 0.0f;
+        float targetX = 0.0f;
+        float coinsPerSecond = 0.0f;
+        float coinRemainder = 0.0f;
+        float speed = 1.0f;
+        engine::Ref<engine::Component> bar;
+        // The bar's width at scale 1.
+        float barWidth = 0.0f;
+        engine::Ref<engine::Component> debugText;
+        size_t nextTier = 0;
+
+    private:
+        void setUpBar();
+        void throwCoins(int count);
+        void onCoinLanded();
+        void onCoinLandedKind(int) { onCoinLanded(); }
+        void advanceBar(float s);
+    };
     class LevelDoneState : public LevelState {
     public:
         bool isDone() override { return true; }
@@ -219,12 +331,12 @@ public:
     void setCellOwner(IGameCell* cell, IUnlockProcessor* owner) override;
     void releaseCell(IGameCell* cell) override;
     void onCellCounted(IGameCell* cell) override;
-    void onFrenzyCellClicked(IGameCell*) override {}
+    void onFrenzyCellClicked(IGameCell* cell) override;
     void incClassCount(const std::string& cellClass) override;
     void decClassCount(const std::string& cellClass) override;
     void setLimitsEnabled(bool enabled) override { m_limitsOff = !enabled; }
     void incCounter() override { ++m_counter; }
-    IClickFrenzyMeter* getClickFrenzyMeter() override { return nullptr; }
+    IClickFrenzyMeter* getClickFrenzyMeter() override;
     ISceneObject* getMidPotValue() override;
     void growStars() override;
     void requestEnd() override { m_endRequested = true; }
@@ -310,10 +422,17 @@ public:
     void setCooldownLeft(CellClass* cellClass, int turns) { m_cooldownLeft[cellClass] = turns; }
     bool isBoardChanged() const { return m_boardChanged; }
     bool isPayoutPending() const { return m_payoutPending; }
+    const std::set<IGameCell*>& getClickedCells() const { return m_clickedCells; }
+    const std::map<int, int>& getCoinCounts() const { return m_coinCounts; }
+    // The frenzy's start and end, from the HUD's star meter.
+    void onFrenzyStarted() { switchState(&clickFrenzyState); }
+    void onFrenzyEnded() { switchState(&clickFrenzyCooldownState); }
 
     LevelInitState initState;
     LevelIntroState introState;
     LevelPlayState playState;
+    LevelClickFrenzyState clickFrenzyState;
+    LevelClickFrenzyCooldownState clickFrenzyCooldownState;
     LevelCoolDownState coolDownState;
     LevelTimeCountState timeCountState;
     LevelJackpotCountState jackpotCountState;
@@ -327,6 +446,7 @@ private:
     void setFadeLevel(float value);
     void stepFadeToward(float target, float dt);
     void onChestTapped();
+    void connectFrenzySignals(ILevelHUD* hud);
     void onSelfDestructTick(engine::UpdateContext* context);
     engine::Component* findComponent(const std::string& name) const;
     // Puts a new cell into the books.
@@ -402,6 +522,11 @@ private:
     bool m_fadingToBuilding = false;
     engine::Ref<DataSet> m_privateData;
     bool m_chestConnected = false;
+    // The cells clicked in the running frenzy; a cell that leaves the level leaves the set.
+    std::set<IGameCell*> m_clickedCells;
+    // The star meter whose frenzy signals reach the level.
+    sigslot::signal0* m_frenzyStarted = nullptr;
+    sigslot::signal0* m_frenzyEnded = nullptr;
     engine::Ref<GameLevel> m_selfHold;
     bool m_tickConnected = false;
     StaticStateMachine<LevelState> m_stateMachine{this};

@@ -210,6 +210,7 @@ void GameLevel::removeCell(IGameCell* cell) {
     }
     m_destructibleCells.erase(cell);
     m_announcedCells.erase(cell);
+    m_clickedCells.erase(cell);
     cell->markRemovedFromLevel();
     const auto length = m_cooldownLength.find(cellClass);
     m_cooldownLeft[cellClass] = length == m_cooldownLength.end() ? 0 : length->second;

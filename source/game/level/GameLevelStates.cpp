@@ -391,14 +391,6 @@ void GameLevel::LevelCoolDownState::onLayoutDone() {
 
 // ---- post-level counts
 
-void GameLevel::LevelCountState::enter() {
-    showLayout(std::string(), 0.01f, 0.5f, false, false, false);
-}
-
-void GameLevel::LevelCountState::onLayoutDone() {
-    owner->chooseNextPostLevelState(this);
-}
-
 void GameLevel::chooseNextPostLevelState(LevelState* asking) {
     switchState(choosePostLevelState(asking));
 }

@@ -3,7 +3,12 @@
 // it; a HUD without an instrument answers neutrally (no coins, no timer).
 #pragma once
 
+#include "engine/Vector2.h"
+#include "engine/sigslot.h"
+
 #include <string>
+
+class IClickFrenzyMeter;
 
 class ILevelHUD {
 public:
@@ -11,6 +16,8 @@ public:
     virtual bool hasCoinScale() = 0;
     virtual float getLandedCoins() = 0;
     virtual float getLandedPlusFlying() = 0;
+    // The summed value of the landed coins.
+    virtual float getLandedValue() = 0;
     virtual float getCoinGoal() = 0;
     // The goal with the spring constant the scale derives from it.
     virtual void setCoinGoal(float coins) = 0;
@@ -49,6 +56,27 @@ public:
     virtual bool isJackpotChestReady() = 0;
     virtual bool setJackpots(int jackpots, bool animate) = 0;
     virtual void resetJackpotChest() = 0;
+
+    // The click frenzy as the level runs it: the meter cells report their frenzy clicks to, the meter's start and
+    // end signals (null without a meter), its intro ended by a frenzy click, and the perfect frenzy's fast drain.
+    virtual IClickFrenzyMeter* getFrenzyMeter() = 0;
+    virtual sigslot::signal0* getFrenzyStartedSignal() = 0;
+    virtual sigslot::signal0* getFrenzyEndedSignal() = 0;
+    virtual void frenzyIntroDone() = 0;
+    virtual void startFastDrainCountdown(float seconds) = 0;
+
+    // The post-level counts: the timer counts the remaining time out (its bonus tick, null without a timer), the
+    // chest pops its lock and opens, and the coins come off the scale one by one.
+    virtual void startTimerBonusCount() = 0;
+    virtual sigslot::signal0* getTimerBonusTickSignal() = 0;
+    virtual bool hasJackpotChest() = 0;
+    virtual void popChestLock() = 0;
+    virtual void openChest() = 0;
+    // The chest has finished opening; a chest without its animation counts as finished.
+    virtual bool isChestOpen() = 0;
+    virtual void clearChestLockPop() = 0;
+    // The top coin of the stack the scale picks; false when no stack gives one.
+    virtual bool takeCoinFromScale(std::string& animation, engine::Vector2<float>& position, int& value) = 0;
 
 protected:
     ILevelHUD() = default;

@@ -59,6 +59,8 @@ public:
     virtual void onMouseWheel(const engine::Vector2<float>& point, int delta) = 0;
     // Keeps the backdrop's tint up to date while the game is paused.
     virtual void updateBackgroundTint() = 0;
+    // Cuts the running level or the building animation short (the HUD's "skiplevel").
+    virtual void skip() = 0;
 
 protected:
     IVelmarisChapter() = default;

@@ -106,6 +106,8 @@ public:
     virtual ILevelHUD* getLevelHUD() = 0;
     // Updates the growing stars and drops the finished ones.
     virtual void updateGrowStars() = 0;
+    // The product of the active score multipliers (1 when none).
+    virtual float getScoreMultiplier() = 0;
 
 protected:
     IVelmarisGameMgr() = default;

@@ -198,7 +198,7 @@ public:
     const ChapterProgress& getProgress() const { return m_progress; }
     bool wasTooltipShown(const std::string& tooltip) const;
     bool canShowTooltips();
-    void skip();
+    void skip() override;
     void requestChapterEnd() { m_endRequested = true; }
     float getElapsedTime() const { return m_elapsed; }
     void enterStatuesState() { setState(&levelStatuesThrowingCoinsState); }

@@ -8,6 +8,7 @@
 #include "engine/Container.h"
 #include "engine/ErrorReport.h"
 #include "game/IGameAppServices.h"
+#include "game/hud/VelmarisHUD.h"
 #include "game/level/IGameLevel.h"
 #include "game/level/ILevelHUD.h"
 #include "game/progression/GameProgress.h"
@@ -191,10 +192,18 @@ void VelmarisChapter::LevelPlayState::enter() {
             owner->m_node->addChild(component);
         }
     }
+    // The HUD binds the level: its timer, coin goal, jackpots and star meter.
+    if (VelmarisHUD* const hud = game ? game->getHUD() : nullptr) {
+        hud->attachLevel(level.get());
+    }
 }
 
 void VelmarisChapter::LevelPlayState::exit() {
     owner->m_level = nullptr;
+    VelmarisGameMgr* const game = VelmarisGameMgr::get();
+    if (VelmarisHUD* const hud = level && game ? game->getHUD() : nullptr) {
+        hud->detachLevel(level.get());
+    }
     if (level) {
         level->selfDestruct();
     }

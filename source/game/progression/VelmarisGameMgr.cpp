@@ -17,6 +17,8 @@
 #include "engine/PersistKey.h"
 #include "engine/PersistSave.h"
 #include "game/IGameAppServices.h"
+#include "game/hud/ClickFrenzyMeter.h"
+#include "game/hud/VelmarisHUD.h"
 #include "game/level/IGameLevel.h"
 #include "game/progression/BuildingCompRegistry.h"
 #include "game/progression/GameCheckpoint.h"
@@ -98,6 +100,7 @@ VelmarisGameMgr::~VelmarisGameMgr() {
         m_loader = nullptr;
     }
     m_chapter = nullptr;
+    m_hud = nullptr;
     m_splatFactory = nullptr;
     m_inGameMap = nullptr;
     m_journal = nullptr;
@@ -215,6 +218,7 @@ void VelmarisGameMgr::buildSceneObjects() {
             layer->addChild(m_journal.get());
         }
     }
+    buildHUD();
 }
 
 // The loader runs on its own thread; the init state polls it once a frame (never a sleep loop on the main thread)
@@ -266,6 +270,9 @@ void VelmarisGameMgr::update(float dt) {
     }
     if (m_inGameMap) {
         m_inGameMap->update(scaled);
+    }
+    if (m_hud) {
+        m_hud->update(scaled);
     }
     IGameFrameHost* const host = IGameFrameHost::getInstance();
     const bool menuShown = m_inGameMenu && host && host->isScreenShown(m_inGameMenu.get());
@@ -494,6 +501,9 @@ void VelmarisGameMgr::restoreProgress() {
 
 void VelmarisGameMgr::recountStarsAndPersist() {
     // Without a HUD the stars stay as they were counted last.
+    if (ClickFrenzyMeter* const meter = m_hud ? m_hud->getClickFrenzyMeter() : nullptr) {
+        m_progress.stars = meter->getFilledCount();
+    }
     m_progress.persist(getPersistKey());
 }
 

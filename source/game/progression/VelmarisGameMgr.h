@@ -34,6 +34,7 @@ class IVelmarisChapter;
 class SplatFactory;
 class VelmarisJournal;
 class VelmarisMap;
+class VelmarisHUD;
 
 class VelmarisGameMgr : public engine::Object,
                         public sigslot::HasSlots,
@@ -306,7 +307,7 @@ public:
     // IVelmarisGameMgr
     IVelmarisChapter* getChapter() override { return m_chapter.get(); }
     IGameLevel* getCurrentLevel() override;
-    VelmarisHUD* getHUD() override { return nullptr; }
+    VelmarisHUD* getHUD() override { return m_hud.get(); }
     GameModeClass* getGameModeClass() override;
     bool isPaused() override;
     void requestPause() override;
@@ -329,18 +330,20 @@ public:
     void spitAcidOnCoins() override {}
     int getProgressValue(const std::string& name, int fallback) override;
     void setProgressValue(const std::string& name, int value) override;
-    void throwCoin(const std::string&, int, const engine::Vector2<float>&, float, const std::string&) override {}
-    void addStar(float, float, const engine::Vector2<float>&) override {}
-    void triggerMidasEvent(const std::string&) override {}
-    void setMidasCondition(const std::string&, bool) override {}
-    void triggerMidasDudeEvent(const std::string&) override {}
+    void throwCoin(const std::string& animation, int value, const engine::Vector2<float>& position, float startScale,
+                   const std::string& coinEffect) override;
+    void addStar(float scale, float launchSpeed, const engine::Vector2<float>& position) override;
+    void triggerMidasEvent(const std::string& name) override;
+    void setMidasCondition(const std::string& name, bool on) override;
+    void triggerMidasDudeEvent(const std::string& name) override;
     IVelmarisGameMgr* getTooltipHost() override;
-    void stopGameTimer() override {}
-    void setJackpotChestEnabled(bool) override {}
-    void addFreeze(float) override {}
-    void setFrozen(bool, bool, bool) override {}
-    ILevelHUD* getLevelHUD() override { return nullptr; }
+    void stopGameTimer() override;
+    void setJackpotChestEnabled(bool enabled) override;
+    void addFreeze(float seconds) override;
+    void setFrozen(bool freeze, bool playEffects, bool force) override;
+    ILevelHUD* getLevelHUD() override;
     void updateGrowStars() override {}
+    float getScoreMultiplier() override { return m_totalMultiplier; }
 
     sigslot::signal1<bool> pausedSignal;
     float timeDivisor = 1.0f;
@@ -367,6 +370,8 @@ private:
     // True once the game's data set (if any) is pushed.
     bool pollGameDataSet();
     void deleteRunningChapterKey();
+    // The game's HUD from "hudclass", on the scene layer "hud"; none when the data lack that HUD class.
+    void buildHUD();
 
     bool m_pauseRequested = false;
     engine::Ref<GameCheckpoint> m_checkpoint;
@@ -381,6 +386,7 @@ private:
     engine::Ref<SplatFactory> m_splatFactory;
     engine::Ref<VelmarisMap> m_inGameMap;
     engine::Ref<VelmarisJournal> m_journal;
+    engine::Ref<VelmarisHUD> m_hud;
     bool m_blurPausePending = false;
     int m_nextThreshold = 10000;
     std::set<int>::const_iterator m_thresholdPos;

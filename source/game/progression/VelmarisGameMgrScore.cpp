@@ -6,6 +6,7 @@
 #include "data/classes/HudInstrumentClasses.h"
 #include "engine/Component.h"
 #include "game/IGameAppServices.h"
+#include "game/hud/VelmarisHUD.h"
 #include "game/level/ScoringText.h"
 #include "game/level/VelmarisScoringEvent.h"
 #include "game/progression/SoundShortcuts.h"
@@ -37,6 +38,9 @@ void VelmarisGameMgr::addScore(int points) {
         m_nextThreshold = old > INT_MAX - m_thresholdStep ? INT_MAX : old + m_thresholdStep;
     }
     ++m_progress.continues;
+    if (m_hud) {
+        m_hud->setContinues(m_progress.continues);
+    }
     logEvent("continue awarded, " + std::to_string(m_progress.continues) + " held");
 }
 
@@ -69,7 +73,7 @@ void VelmarisGameMgr::initContinueThresholds(int score) {
     }
 }
 
-void VelmarisGameMgr::setScoreMultiplier(const std::string& name, float factor, bool /*flag*/) {
+void VelmarisGameMgr::setScoreMultiplier(const std::string& name, float factor, bool flag) {
     if (factor == 1.0f) {
         m_scoreMultipliers.erase(name);
     } else {
@@ -80,6 +84,9 @@ void VelmarisGameMgr::setScoreMultiplier(const std::string& name, float factor, 
         for (const auto& [entry, value] : m_scoreMultipliers) {
             m_totalMultiplier *= value;
         }
+    }
+    if (m_hud) {
+        m_hud->setScoreMultiplier(m_totalMultiplier, flag);
     }
 }
 

@@ -73,6 +73,10 @@ protected:
     explicit GameLevelFixture(const std::string& extraItems = std::string()) : BoardFixture(levelItems() + extraItems) {
         engine::srand(1);
         m_engine.addFile("layouts/level.xml", testsupport::readFile(QUILLAMOOR_FIXTURES "/board/layouts/level.xml"));
+        for (const char* screen : {"postlevelcoinmeter", "postleveltimecounter", "postleveljackpotcounter"}) {
+            const std::string file = std::string("config/screens/") + screen + ".xml";
+            m_engine.addFile(file, testsupport::readFile(QUILLAMOOR_FIXTURES "/board/" + file));
+        }
         GameLevel::registerFactory();
         PathLengthMeter::registerFactory();
         InstanceFactoryRegistry::instance().registerFactory(classNameOf<UnlockProcessorClass>(),
@@ -105,6 +109,8 @@ protected:
             {&level.initState, "init"},
             {&level.introState, "intro"},
             {&level.playState, "play"},
+            {&level.clickFrenzyState, "frenzy"},
+            {&level.clickFrenzyCooldownState, "frenzycooldown"},
             {&level.coolDownState, "cooldown"},
             {&level.timeCountState, "timecount"},
             {&level.jackpotCountState, "jackpotcount"},

@@ -10,6 +10,8 @@
 #include "game/board/IPot.h"
 #include "tests/game/level/GameLevelFixture.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/game/FakeShellApp.h"
+#include "tools/GenericScreen.h"
 
 #include <cmath>
 #include <cstdio>
@@ -23,13 +25,16 @@
 namespace gametest {
 namespace {
 
-// A click on the pot at a grid place, a time after play began.
+// A click on the pot at a grid place, a time after play began; the button kFrenzyStart or kFrenzyEnd makes the
+// star meter start or end a click frenzy instead.
 struct ScriptedClick {
     float afterPlay;
     int column;
     int row;
     int button;
 };
+constexpr int kFrenzyStart = -1;
+constexpr int kFrenzyEnd = -2;
 
 class GameLevelRunTest : public GameLevelFixture {
 protected:
@@ -48,6 +53,11 @@ private:
     size_t m_hostCalls = 0, m_hudCalls = 0, m_coins = 0, m_midas = 0, m_conditions = 0, m_sounds = 0, m_music = 0,
            m_tooltips = 0, m_processors = 0, m_stats = 0;
     size_t m_endpoints = 0;
+    size_t m_fired = 0, m_growStars = 0, m_events = 0, m_pushes = 0;
+    int m_score = 0;
+    float m_countStart = -1.0f;
+    std::vector<engine::Ref<GenericScreen>> m_shown;
+    testsupport::FakeShellApp m_shell;
     size_t m_cells = 0;
     std::vector<std::string> m_messages;
     std::map<std::string, std::string> m_lastHostCall;
@@ -62,6 +72,11 @@ void GameLevelRunTest::line(const std::string& text) {
 
 void GameLevelRunTest::record(GameLevel& level) {
     if (stateName(level) != m_state) {
+        // The score as each state begins; the counts raise it frame by frame.
+        if (m_manager.score != m_score) {
+            m_score = m_manager.score;
+            line("score " + std::to_string(m_score));
+        }
         m_state = stateName(level);
         line("state " + m_state);
     }
@@ -89,8 +104,24 @@ void GameLevelRunTest::record(GameLevel& level) {
     for (; m_coins < m_manager.coins.size(); ++m_coins) {
         line("coin " + std::to_string(m_manager.coins[m_coins].value));
     }
-    // The fake scale lands every thrown coin at once.
-    m_hud.landed = static_cast<float>(m_manager.coins.size());
+    // The fake scale lands every thrown coin at once; after the tally the money count takes them off again.
+    if (level.isBeforeTally()) {
+        m_hud.landed = static_cast<float>(m_manager.coins.size());
+        m_hud.scaleCoins.assign(m_manager.coins.size(), 1);
+    }
+    for (; m_fired < m_manager.fired.size(); ++m_fired) {
+        line("event " + m_manager.fired[m_fired].names);
+    }
+    for (; m_events < m_shell.events.size(); ++m_events) {
+        line("effect " + m_shell.events[m_events].name);
+    }
+    for (; m_growStars < m_manager.growStars.size(); ++m_growStars) {
+        line("grow star");
+    }
+    for (; m_pushes < m_app.pushes.size(); ++m_pushes) {
+        line(std::string("screen pushed") + (m_app.pushes[m_pushes].newInputLayer ? " on a new input layer" : ""));
+    }
+
     for (; m_midas < m_manager.midasEvents.size(); ++m_midas) {
         line("character event " + m_manager.midasEvents[m_midas]);
     }
@@ -104,6 +135,10 @@ void GameLevelRunTest::record(GameLevel& level) {
         line("stat " + m_manager.stats[m_stats].first);
     }
     for (; m_sounds < m_app.sounds.size(); ++m_sounds) {
+        // A sound played every frame (the time count's tick) is written once per run of it.
+        if (m_sounds > 0 && m_app.sounds[m_sounds].name == m_app.sounds[m_sounds - 1].name) {
+            continue;
+        }
         line("sound " + m_app.sounds[m_sounds].name);
     }
     for (; m_music < m_services.music.size(); ++m_music) {
@@ -133,6 +168,11 @@ void GameLevelRunTest::click(GameLevel& level, const ScriptedClick& c) {
     const engine::Vector2<float> local = pot->asObject()->getPosition();
     const engine::Vector2<int> at(static_cast<int>(std::floor(origin.x) + local.x),
                                   static_cast<int>(std::floor(origin.y) + local.y));
+    if (c.button == kFrenzyStart || c.button == kFrenzyEnd) {
+        line(c.button == kFrenzyStart ? "frenzy starts" : "frenzy ends");
+        (c.button == kFrenzyStart ? m_hud.frenzyStarted : m_hud.frenzyEnded).emit();
+        return;
+    }
     line("click " + std::to_string(c.column) + "," + std::to_string(c.row) + (c.button ? " right" : " left"));
     level.onMouseDown(at, c.button);
 }
@@ -150,6 +190,12 @@ std::string GameLevelRunTest::play(const std::string& name, const std::vector<Sc
         listeners.back()->name = message;
         messageSignal(message, m_services.getMessageMap()).connect(listeners.back().get(), &Listener::heard);
     }
+    // The application shows every screen pushed to it; the run fades them in and out.
+    m_app.onPush = [this](GenericScreen* screen, bool, bool, bool) {
+        screen->show();
+        m_shown.emplace_back(screen);
+        return true;
+    };
     engine::Ref<GameLevel> level = make(name);
     if (!level) {
         return "no level";
@@ -167,6 +213,21 @@ std::string GameLevelRunTest::play(const std::string& name, const std::vector<Sc
             click(*level, script[next++]);
         }
         level->update(kFrame);
+        engine::UpdateContext screens;
+        screens.dt = kFrame;
+        for (const engine::Ref<GenericScreen>& screen : m_shown) {
+            screen->update(&screens);
+        }
+        // The player answers the money count a second after it starts.
+        if (level->getCurrentState() == &level->countMoneyState && level->countMoneyState.started &&
+            !level->countMoneyState.skipping) {
+            if (m_countStart < 0.0f) {
+                m_countStart = m_time;
+            } else if (m_time - m_countStart >= 1.0f) {
+                line("action ok");
+                level->countMoneyState.onAction("ok");
+            }
+        }
         m_time += kFrame;
         record(*level);
     }
@@ -174,6 +235,7 @@ std::string GameLevelRunTest::play(const std::string& name, const std::vector<Sc
     std::snprintf(result, sizeof result, "done: won %d, outro %s", level->isWon() ? 1 : 0,
                   (level->isWon() ? level->getSucceedOutro() : level->getFailOutro()).c_str());
     line(result);
+    line("score " + std::to_string(m_manager.score));
     line("result \"" + level->takeResultString() + "\"");
     level->detachHUD();
     level->selfDestruct();
@@ -212,6 +274,29 @@ TEST_F(GameLevelRunTest, TimedTwinEndsOnTimeOut) {
     m_hud.timer = true;
     m_hud.warningTime = 2.0f;
     expectLog(play("timedrun", kRoutes), "timed.log");
+}
+
+// A timed level with a chest, a frenzy at the start of play and the two routes after it: won with time left, it
+// counts the time into points, the jackpots into events and the coins into the building's tiers.
+TEST_F(GameLevelRunTest, FullLevelRunsAFrenzyAndEveryCountToDone) {
+    m_hud.timer = true;
+    m_hud.warningTime = 5.0f;
+    m_host.buildingTier = "hut";
+    for (const auto& [rank, value] : {std::pair<const char*, int>{"hutbase", 9}, {"hutwalls", 12}, {"hutroof", 30}}) {
+        BuildingTierRank tier;
+        tier.rankName = rank;
+        tier.value = value;
+        tier.meterZone = rank;
+        tier.scoreEvent = std::string(rank) + "event";
+        m_host.ranks.insert(tier);
+    }
+    // The fixture board has no spawning pots, so no frenzy click may take a cell off it: the frenzy runs without
+    // clicks (what they count is the frenzy tests' matter).
+    const std::vector<ScriptedClick> script = {
+        {0.0f, 0, 0, kFrenzyStart}, {0.5f, 0, 0, kFrenzyEnd}, {2.7f, 0, 2, 0}, {3.2f, 3, 0, 1}};
+    expectLog(play("fulllevel", script), "full.log");
+    // Won with all 30 s left (the clock waits for six endpoints): 30 s at 10 points a second.
+    EXPECT_EQ(m_manager.score, 300);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "game/board/IPot.h"
 #include "game/level/AutoCellLimiter.h"
 #include "tests/game/level/GameLevelFixture.h"
+#include "tools/GenericScreen.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -87,6 +88,15 @@ TEST_F(GameLevelTest, PostLevelStatesFollowTheResultTheTimerAndTheChest) {
         {"runlevel", false, false, true, " cooldown countmoney done"},
         {"runlevel", false, false, false, " cooldown done"},
     };
+    // The application shows the counts' screens, which fade in frame by frame; the player answers the money count.
+    std::vector<engine::Ref<GenericScreen>> shown;
+    m_app.onPush = [&shown](GenericScreen* screen, bool, bool, bool) {
+        screen->show();
+        shown.emplace_back(screen);
+        return true;
+    };
+    engine::UpdateContext screens;
+    screens.dt = kFrame;
     for (const auto& c : cases) {
         m_hud.timer = c.timer;
         m_hud.landed = 0.0f;
@@ -97,6 +107,7 @@ TEST_F(GameLevelTest, PostLevelStatesFollowTheResultTheTimerAndTheChest) {
         std::string last = stateName(*level);
         if (c.won) {
             m_hud.landed = m_hud.goal;
+            m_hud.scaleCoins.assign(static_cast<size_t>(m_hud.goal), 1);
         } else {
             level->playState.onPlayOver();
             last = stateName(*level);
@@ -104,6 +115,12 @@ TEST_F(GameLevelTest, PostLevelStatesFollowTheResultTheTimerAndTheChest) {
         }
         for (int i = 0; i < 64 * 20 && !level->isDone(); ++i) {
             level->update(kFrame);
+            for (const engine::Ref<GenericScreen>& screen : shown) {
+                screen->update(&screens);
+            }
+            if (level->getCurrentState() == &level->countMoneyState && level->countMoneyState.started) {
+                level->countMoneyState.onAction("ok");
+            }
             if (stateName(*level) != last) {
                 last = stateName(*level);
                 states += " " + last;

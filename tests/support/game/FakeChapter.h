@@ -84,6 +84,8 @@ public:
     void onMouseDown(const engine::Vector2<float>& point, int button) override { clicks.push_back({point, button}); }
     void onMouseWheel(const engine::Vector2<float>&, int) override {}
     void updateBackgroundTint() override {}
+    void skip() override { ++skips; }
+    int skips = 0;
 
     struct Click {
         engine::Vector2<float> point;

@@ -113,6 +113,7 @@ public:
     ISceneObject* midPot = nullptr;
     int starGrowths = 0;
     float fadeLevel = 1.0f;
+    float fadeTarget = -1.0f;
     bool done = false;
     bool normal = true;
     int endRequests = 0;
@@ -148,7 +149,7 @@ public:
     void attachHUD(VelmarisHUD*) override {}
     void detachHUD() override {}
     std::string getBuildingTierName() override { return std::string(); }
-    void setFadeTarget(float) override {}
+    void setFadeTarget(float target) override { fadeTarget = target; }
     IVelmarisGameMgr* getTooltipHost() override { return nullptr; }
     IBonusGameLevel* asBonusLevel() override { return nullptr; }
     ISceneObject* asSceneObject() override { return nullptr; }

@@ -146,12 +146,14 @@ public:
     }
     ILevelHUD* getLevelHUD() override { return levelHud; }
     void updateGrowStars() override { ++growStarUpdates; }
+    float getScoreMultiplier() override { return scoreMultiplier; }
 
     IVelmarisChapter* chapter = nullptr;
     IGameLevel* currentLevel = nullptr;
     VelmarisHUD* hud = nullptr;
     GameModeClass* gameModeClass = nullptr;
     bool paused = false;
+    float scoreMultiplier = 1.0f;
     int pauseRequests = 0;
     std::vector<GenericScreen*> modalScreens;
     int score = 0;

@@ -11,11 +11,20 @@
 
 namespace testsupport {
 
+// A signal that a fresh fake can be assigned over: the assignment keeps the connections it has.
+class KeptSignal : public sigslot::signal0 {
+public:
+    KeptSignal() = default;
+    KeptSignal(const KeptSignal&) : sigslot::signal0() {}
+    KeptSignal& operator=(const KeptSignal&) { return *this; }
+};
+
 class FakeLevelHUD : public ILevelHUD {
 public:
     bool hasCoinScale() override { return coinScale; }
     float getLandedCoins() override { return landed; }
     float getLandedPlusFlying() override { return landed + flying; }
+    float getLandedValue() override { return landed; }
     float getCoinGoal() override { return goal; }
     void setCoinGoal(float coins) override {
         goal = coins < 0.0f ? 0.0f : coins;
@@ -75,6 +84,35 @@ public:
     }
     void resetJackpotChest() override { note("resetJackpotChest"); }
 
+    IClickFrenzyMeter* getFrenzyMeter() override { return nullptr; }
+    sigslot::signal0* getFrenzyStartedSignal() override { return &frenzyStarted; }
+    sigslot::signal0* getFrenzyEndedSignal() override { return &frenzyEnded; }
+    void frenzyIntroDone() override { ++introDones; }
+    void startFastDrainCountdown(float seconds) override { note("fastDrain " + number(seconds)); }
+
+    void startTimerBonusCount() override { note("timer counts bonus"); }
+    sigslot::signal0* getTimerBonusTickSignal() override { return timer ? &bonusTick : nullptr; }
+    bool hasJackpotChest() override { return chest; }
+    void popChestLock() override { note("popChestLock"); }
+    void openChest() override {
+        note("openChest");
+        chestOpen = true;
+    }
+    bool isChestOpen() override { return chestOpen; }
+    void clearChestLockPop() override { note("clearChestLockPop"); }
+    // Coins come off the scale from the list of values, last first.
+    bool takeCoinFromScale(std::string& animation, engine::Vector2<float>& position, int& value) override {
+        if (scaleCoins.empty()) {
+            return false;
+        }
+        animation = "coin";
+        position = engine::Vector2<float>(100.0f, 500.0f);
+        value = scaleCoins.back();
+        scaleCoins.pop_back();
+        landed -= static_cast<float>(value);
+        return true;
+    }
+
     bool coinScale = true;
     float landed = 0.0f;
     float flying = 0.0f;
@@ -96,6 +134,13 @@ public:
     bool chestReady = false;
     bool chestAccepts = true;
     int jackpots = 0;
+    bool chest = true;
+    bool chestOpen = false;
+    int introDones = 0;
+    std::vector<int> scaleCoins;
+    KeptSignal frenzyStarted;
+    KeptSignal frenzyEnded;
+    KeptSignal bonusTick;
     std::vector<std::string> calls;
 
 private:
