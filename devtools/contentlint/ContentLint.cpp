@@ -3,6 +3,8 @@
 // against what the files say, so that one missing picture is one finding and not a stop.
 #include "devtools/contentlint/ContentLint.h"
 
+#include "devtools/contentlint/ContentRules.h"
+
 #include "data/ClassNameOf.h"
 #include "data/DataAccess.h"
 #include "data/DataSet.h"
@@ -11,6 +13,7 @@
 #include "data/classes/HighScoreClasses.h"
 #include "data/classes/ProgressionClasses.h"
 #include "data/classes/SceneClasses.h"
+#include "devtools/contentlint/ContentRules.h"
 #include "devtools/contentlint/RequiredNames.h"
 #include "engine/DataWarning.h"
 #include "engine/Engine.h"
@@ -292,6 +295,7 @@ void ContentLint::checkTextFiles() {
             }
             checkPaths(file, outline);
             checkThingyLifetimes(file, outline);
+            checkContentRules(outline, [&](int line, const std::string& message) { add(file, line, message); });
             if (!outline.elements.empty() && outline.elements.front().name == "screen") {
                 m_screenFiles.push_back(file);
             }

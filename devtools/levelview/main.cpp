@@ -20,6 +20,7 @@
 #include "tests/support/HeadlessRender.h"
 #include "tests/support/game/BoardDriver.h"
 #include "tools/Theme.h"
+#include "tools/VelmarisTheme.h"
 
 #include <charconv>
 #include <cmath>
@@ -168,6 +169,8 @@ int main(int argc, char** argv) {
             theme->loadFile(themeFile);
         }
         const devtools::ThemeApp app(theme.get());
+        // Data sets that carry a theme (the shipped "gamedata") read it into a theme of the tools.
+        VelmarisTheme::registerThemeFactory();
         registerBoardFactories();
         const engine::Ref<DataSet> set = devtools::loadNamedSet(setName);
         auto* const level = set ? dynamic_cast<GameLevelClass*>(findNested(*set, classNameOf<GameLevelClass>() + " / " +
