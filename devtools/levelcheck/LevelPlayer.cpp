@@ -10,7 +10,7 @@
 #include "game/board/IGameCell.h"
 #include "game/board/IPathHost.h"
 #include "game/board/IPot.h"
-#include "game/board/PathId.h"
+#include "data/PathId.h"
 #include "game/level/GameLevel.h"
 
 #include <cmath>
@@ -57,6 +57,16 @@ unsigned turned(unsigned mask, int steps) {
     return out;
 }
 
+int clicksFor(int steps) {
+    return steps <= 3 ? steps : kSides - steps;
+}
+
+// One turn of a plan: the place and the steps clockwise.
+struct Step {
+    int place;
+    int steps;
+};
+
 class BoardModel {
 public:
     explicit BoardModel(Gameboard& board) {
@@ -89,41 +99,110 @@ public:
         }
     }
 
-    // With the place at turnIndex turned by steps: whether a route joins two gems of one colour, and how many cells
-    // the gems' tracks reach in all.
-    void evaluate(int turnIndex, int steps, bool& completes, int& reach) const {
-        completes = false;
-        reach = 0;
-        auto sidesAt = [&](int i) { return i == turnIndex ? turned(places[i].sides, steps) : places[i].sides; };
+    // The turns that join two gems of one colour by the shortest chain of cells, each turned so that its track
+    // joins the side the chain enters by to the side it leaves by; of all such chains, the one with the fewest
+    // clicks, which it returns: 0 when a chain is already joined, -1 when there is none.
+    int plan(std::vector<Step>& best) const {
+        int bestClicks = -1;
         for (size_t start = 0; start < places.size(); ++start) {
-            const std::string& colour = places[start].colour;
-            if (colour.empty()) {
+            if (places[start].colour.empty()) {
                 continue;
             }
-            std::vector<char> seen(places.size(), 0);
-            std::deque<int> open{static_cast<int>(start)};
-            seen[start] = 1;
-            while (!open.empty()) {
-                const int at = open.front();
-                open.pop_front();
-                ++reach;
-                for (int side = 0; side < kSides; ++side) {
-                    const int next = places[at].neighbour[side];
-                    if (next < 0 || seen[next] || !(sidesAt(at) & (1u << side)) ||
-                        !(sidesAt(next) & (1u << ((side + 3) % kSides)))) {
-                        continue;
+            std::vector<Step> route;
+            const int clicks = search(static_cast<int>(start), route);
+            if (clicks >= 0 && (bestClicks < 0 || clicks < bestClicks)) {
+                best = route;
+                bestClicks = clicks;
+            }
+        }
+        return bestClicks;
+    }
+
+private:
+    // The fewest steps (0 to 5) that turn the place's track onto both sides; -1 when its shape cannot.
+    int stepsJoining(int place, int a, int b) const {
+        int bestSteps = -1;
+        for (int steps = 0; steps < kSides; ++steps) {
+            const unsigned mask = turned(places[place].sides, steps);
+            if ((mask & (1u << a)) && (mask & (1u << b)) &&
+                (bestSteps < 0 || clicksFor(steps) < clicksFor(bestSteps))) {
+                bestSteps = steps;
+            }
+        }
+        return bestSteps;
+    }
+
+    // A chain may go on through a cell that turns, and ends at a gem of its colour whose track faces it.
+    static bool canEnter(const Place& place, const std::string& colour, int side) {
+        return place.turnable || (place.colour == colour && (place.sides & (1u << side)));
+    }
+
+    // A breadth-first search from the gem at start through turnable cells to another gem of its colour, over
+    // (place, side entered by) so that a place may be tried from each side, keeping every chain free of repeats;
+    // fills route with the turns (steps above 0) and returns their clicks, or -1 when no gem is reached.
+    int search(int start, std::vector<Step>& route) const {
+        const Place& gem = places[start];
+        struct State {
+            int place;
+            int entry;
+            int parent;
+            // The turn of the parent's place that leads into this place.
+            int turn;
+        };
+        std::vector<State> states;
+        std::vector<char> seen(places.size() * kSides, 0);
+        auto onChain = [&](int state, int place) {
+            for (; state >= 0; state = states[static_cast<size_t>(state)].parent) {
+                if (states[static_cast<size_t>(state)].place == place) {
+                    return true;
+                }
+            }
+            return place == start;
+        };
+        auto enter = [&](int from, int next, int side, int turn) {
+            const int entry = (side + 3) % kSides;
+            const size_t key = static_cast<size_t>(next * kSides + entry);
+            if (seen[key] || !canEnter(places[static_cast<size_t>(next)], gem.colour, entry) || onChain(from, next)) {
+                return;
+            }
+            seen[key] = 1;
+            states.push_back(State{next, entry, from, turn});
+        };
+        for (int side = 0; side < kSides; ++side) {
+            const int next = gem.neighbour[side];
+            if ((gem.sides & (1u << side)) && next >= 0) {
+                enter(-1, next, side, 0);
+            }
+        }
+        for (size_t at = 0; at < states.size(); ++at) {
+            const State state = states[at];
+            const Place& place = places[static_cast<size_t>(state.place)];
+            if (!place.colour.empty()) {
+                int clicks = 0;
+                for (int child = static_cast<int>(at); child >= 0; child = states[static_cast<size_t>(child)].parent) {
+                    const State& link = states[static_cast<size_t>(child)];
+                    if (link.turn != 0) {
+                        route.push_back(Step{states[static_cast<size_t>(link.parent)].place, link.turn});
+                        clicks += clicksFor(link.turn);
                     }
-                    seen[next] = 1;
-                    if (places[next].colour == colour) {
-                        completes = true;
-                        continue;
-                    }
-                    open.push_back(next);
+                }
+                return clicks;
+            }
+            for (int side = 0; side < kSides; ++side) {
+                const int next = place.neighbour[side];
+                if (side == state.entry || next < 0) {
+                    continue;
+                }
+                const int turn = stepsJoining(state.place, state.entry, side);
+                if (turn >= 0) {
+                    enter(static_cast<int>(at), next, side, turn);
                 }
             }
         }
+        return -1;
     }
 
+public:
     std::vector<IPot*> pots;
     std::vector<Place> places;
 };
@@ -132,7 +211,8 @@ public:
 
 void LevelPlayer::click(GameLevel& level, IGameCell* cell, int button) {
     Gameboard* const board = level.getBoard();
-    IPot* const pot = cell->getHost();
+    IPotContents* const contents = cell->asPotContents();
+    IPot* const pot = contents ? contents->getHost() : nullptr;
     if (!board || !pot) {
         return;
     }
@@ -150,39 +230,29 @@ LevelPlayer::Turn LevelPlayer::chooseTurn(GameLevel& level) {
         return {};
     }
     const BoardModel model(*board);
-    bool completes = false;
-    int baseReach = 0;
-    model.evaluate(-1, 0, completes, baseReach);
-    Turn best;
-    int bestReach = baseReach;
-    int bestSteps = kSides;
-    std::vector<int> turnable;
+    std::vector<Step> plan;
+    const int clicks = model.plan(plan);
+    Turn turn;
+    // A chain already joined waits for its payout; turning now would only break it.
+    if (clicks == 0) {
+        return turn;
+    }
+    if (clicks > 0) {
+        turn.cell = model.places[static_cast<size_t>(plan.front().place)].cell;
+        turn.steps = plan.front().steps;
+        return turn;
+    }
+    std::vector<size_t> turnable;
     for (size_t i = 0; i < model.places.size(); ++i) {
-        if (!model.places[i].turnable) {
-            continue;
-        }
-        turnable.push_back(static_cast<int>(i));
-        for (int steps = 1; steps < kSides; ++steps) {
-            int reach = 0;
-            model.evaluate(static_cast<int>(i), steps, completes, reach);
-            const int clicks = steps <= 3 ? steps : kSides - steps;
-            if (completes) {
-                // A completing turn wins; of two, the one with fewer clicks.
-                reach += 100000 - clicks;
-            }
-            if (reach > bestReach || (reach == bestReach && reach > baseReach && clicks < bestSteps)) {
-                bestReach = reach;
-                bestSteps = clicks;
-                best.cell = model.places[i].cell;
-                best.steps = steps;
-            }
+        if (model.places[i].turnable) {
+            turnable.push_back(i);
         }
     }
-    if (!best.cell && !turnable.empty()) {
-        best.cell = model.places[static_cast<size_t>(turnable[static_cast<size_t>(engine::rand()) % turnable.size()])].cell;
-        best.steps = 1 + engine::rand() % (kSides - 1);
+    if (!turnable.empty()) {
+        turn.cell = model.places[turnable[static_cast<size_t>(engine::rand()) % turnable.size()]].cell;
+        turn.steps = 1 + engine::rand() % (kSides - 1);
     }
-    return best;
+    return turn;
 }
 
 LevelResult LevelPlayer::play(GameLevel& level) {
@@ -204,8 +274,7 @@ LevelResult LevelPlayer::play(GameLevel& level) {
                 think = kThinkTime;
                 const Turn turn = chooseTurn(level);
                 // Clicks on a turning cell add to its turn, so a whole turn goes in at once.
-                const int clicks = turn.steps <= 3 ? turn.steps : kSides - turn.steps;
-                for (int i = 0; turn.cell && i < clicks; ++i) {
+                for (int i = 0; turn.cell && i < clicksFor(turn.steps); ++i) {
                     click(level, turn.cell, turn.steps <= 3 ? 1 : 0);
                 }
             }

@@ -1,6 +1,6 @@
-// LevelPlayer: a simple player for one normal level run headless on the real level code: it looks for the turn of
-// one cell that completes a path between two gems of a colour and makes it; failing that the turn that lets the most
-// cells carry energy; failing that a random turn. It plays until the level is done or the time limit runs out.
+// LevelPlayer: a simple player for one normal level run headless on the real level code: it looks for the shortest
+// chain of cells whose turns would join two gems of a colour and makes the first of those turns; without such a
+// chain it turns a random cell. It plays until the level is done or the time limit runs out.
 #pragma once
 
 #include <functional>

@@ -4,16 +4,19 @@
 #include "data/ClassNameOf.h"
 #include "data/DataAccess.h"
 #include "data/DataSet.h"
+#include "data/RecordDump.h"
 #include "data/classes/LevelClasses.h"
 #include "data/classes/ProgressionClasses.h"
 #include "devtools/levelcheck/LevelPlayer.h"
 #include "devtools/support/NamedSetLoading.h"
 #include "devtools/support/PictureEngine.h"
 #include "devtools/support/ThemeApp.h"
+#include "engine/Engine.h"
 #include "engine/Exception.h"
 #include "engine/Random.h"
 #include "engine/Ref.h"
 #include "engine/Text.h"
+#include "engine/UpdateContext.h"
 #include "game/board/BoardFactories.h"
 #include "game/hud/PathLengthMeter.h"
 #include "game/level/CreateReward.h"
@@ -40,9 +43,9 @@ constexpr const char* kUsage =
     "\n"
     "Loads the data-set list config/datasets.xml and the data set DATASET (default \"gamedata\") as the game\n"
     "does, and plays each LEVEL (default: every normal level that a chapter of the set names in its\n"
-    "\"levelprogression\", in order) on the real level code with a simple player: it makes the turn of one cell\n"
-    "that completes a path when there is one, else the turn that lets the most cells carry energy, else a random\n"
-    "turn. Each level starts from the seed N (default 1). An untimed level not won after S seconds of play\n"
+    "\"levelprogression\", in order) on the real level code with a simple player: it finds the shortest chain of\n"
+    "cells whose turns join two gems of a colour and turns the first of them, or turns a random cell when there\n"
+    "is no such chain. Each level starts from the seed N (default 1). An untimed level not won after S seconds of play\n"
     "(default 600) counts as lost. Prints one line per level: name, won or lost, seconds of play, clicks, paths\n"
     "completed, coins and score.\n"
     "\n"
@@ -133,6 +136,12 @@ levelcheck::LevelResult playLevel(const std::string& name, float limit, uint32_t
     result.score = manager.score;
     level->detachHUD();
     level->selfDestruct();
+    // The level fades out on the engine's frames before it lets go of its board and screen.
+    engine::UpdateContext frame;
+    frame.dt = 1.0f / 60.0f;
+    for (int i = 0; i < 60 * 10 && level->getRefCount() > 1; ++i) {
+        engine::gEngine->updateSignal.emit(&frame);
+    }
     manager.currentLevel = nullptr;
     services.currentLevel = nullptr;
     return result;
