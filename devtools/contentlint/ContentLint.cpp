@@ -3,8 +3,6 @@
 // against what the files say, so that one missing picture is one finding and not a stop.
 #include "devtools/contentlint/ContentLint.h"
 
-#include "devtools/contentlint/ContentRules.h"
-
 #include "data/ClassNameOf.h"
 #include "data/DataAccess.h"
 #include "data/DataSet.h"

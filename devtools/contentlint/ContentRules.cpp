@@ -94,8 +94,8 @@ void checkRising(const XmlOutline& outline, size_t index, const std::string& chi
         }
         if (havePrevious && value <= previous) {
             report(rank.line, "the " + what + " of \"" + rank.get(nameKey) + "\" (" + std::to_string(value) +
-                                  ") does not rise above that of \"" + previousName + "\" (" + std::to_string(previous) +
-                                  ") as the thresholds must from rank to rank");
+                                  ") does not rise above that of \"" + previousName + "\" (" +
+                                  std::to_string(previous) + ") as the thresholds must from rank to rank");
         }
         havePrevious = true;
         previous = value;

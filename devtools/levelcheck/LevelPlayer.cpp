@@ -2,6 +2,7 @@
 #include "devtools/levelcheck/LevelPlayer.h"
 
 #include "data/Direction.h"
+#include "data/PathId.h"
 #include "engine/Random.h"
 #include "engine/Vector2.h"
 #include "game/board/Gameboard.h"
@@ -10,7 +11,6 @@
 #include "game/board/IGameCell.h"
 #include "game/board/IPathHost.h"
 #include "game/board/IPot.h"
-#include "data/PathId.h"
 #include "game/level/GameLevel.h"
 
 #include <cmath>

@@ -31,6 +31,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -45,7 +46,8 @@ constexpr const char* kUsage =
     "does, and plays each LEVEL (default: every normal level that a chapter of the set names in its\n"
     "\"levelprogression\", in order) on the real level code with a simple player: it finds the shortest chain of\n"
     "cells whose turns join two gems of a colour and turns the first of them, or turns a random cell when there\n"
-    "is no such chain. Each level starts from the seed N (default 1). An untimed level not won after S seconds of play\n"
+    "is no such chain. Each level starts from the seed N (default 1). An untimed level not won after S seconds of "
+    "play\n"
     "(default 600) counts as lost. Prints one line per level: name, won or lost, seconds of play, clicks, paths\n"
     "completed, coins and score.\n"
     "\n"
@@ -155,7 +157,7 @@ int main(int argc, char** argv) {
     std::string themeFile = "config/base/theme.xml";
     std::vector<std::string> names;
     float limit = 600.0f;
-    float seed = 1.0f;
+    uint32_t seed = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (options.take(argc, argv, i)) {
@@ -165,9 +167,16 @@ int main(int argc, char** argv) {
             setName = argv[++i];
         } else if (arg == "--theme" && i + 1 < argc) {
             themeFile = argv[++i];
-        } else if ((arg == "--limit" || arg == "--seed") && i + 1 < argc) {
-            float& value = arg == "--limit" ? limit : seed;
-            if (!parseNumber(argv[++i], value) || value > 100000.0f) {
+        } else if (arg == "--limit" && i + 1 < argc) {
+            if (!parseNumber(argv[++i], limit) || limit > 100000.0f) {
+                std::fputs(kUsage, stderr);
+                return 2;
+            }
+        } else if (arg == "--seed" && i + 1 < argc) {
+            const char* const text = argv[++i];
+            const char* const end = text + std::char_traits<char>::length(text);
+            const auto result = std::from_chars(text, end, seed);
+            if (result.ec != std::errc() || result.ptr != end) {
                 std::fputs(kUsage, stderr);
                 return 2;
             }
@@ -209,7 +218,7 @@ int main(int argc, char** argv) {
         std::printf("%-16s %-6s %8s %7s %6s %6s %7s\n", "level", "result", "seconds", "clicks", "paths", "coins",
                     "score");
         for (const std::string& name : names) {
-            const levelcheck::LevelResult result = playLevel(name, limit, static_cast<uint32_t>(seed));
+            const levelcheck::LevelResult result = playLevel(name, limit, seed);
             std::printf("%-16s %-6s %8.1f %7d %6d %6d %7d%s%s\n", result.level.c_str(), result.won ? "won" : "lost",
                         static_cast<double>(result.seconds), result.clicks, result.paths, result.coins, result.score,
                         result.note.empty() ? "" : "  ", result.note.c_str());
