@@ -62,23 +62,27 @@ bool parseNumber(const char* text, float& value) {
     return result.ec == std::errc() && result.ptr == end && std::isfinite(value) && value >= 0.0f;
 }
 
-// The item under key in set or in the private sets of its items.
-IBaseDataItem* findNested(DataSet& set, const std::string& key) {
-    if (IBaseDataItem* const found = set.findItem(key)) {
-        return found;
+// The set that holds the item under key: set itself or the private set of one of its items (a chapter's levels).
+DataSet* findOwner(DataSet& set, const std::string& key) {
+    if (set.findItem(key)) {
+        return &set;
     }
     for (const auto& [itemKey, item] : set.getEntries()) {
         if (DataSet* const inner = privateDataSetOf(item.get())) {
-            if (IBaseDataItem* const found = findNested(*inner, key)) {
-                return found;
+            if (DataSet* const owner = findOwner(*inner, key)) {
+                return owner;
             }
         }
     }
     return nullptr;
 }
 
+std::string levelKey(const std::string& name) {
+    return classNameOf<GameLevelClass>() + " / " + engine::toLowerCopy(name);
+}
+
 bool isNormalLevel(DataSet& set, const std::string& name) {
-    return findNested(set, classNameOf<GameLevelClass>() + " / " + engine::toLowerCopy(name)) != nullptr;
+    return findOwner(set, levelKey(name)) != nullptr;
 }
 
 // Every normal level the chapters of the set name, in the order of the chapters' entries and their progressions.
@@ -98,7 +102,7 @@ std::vector<std::string> chapterLevels(DataSet& set) {
     return levels;
 }
 
-levelcheck::LevelResult playLevel(const std::string& name, float limit, uint32_t seed) {
+levelcheck::LevelResult playLevel(DataSet& set, const std::string& name, float limit, uint32_t seed) {
     engine::srand(seed);
     testsupport::FakeGameAppServices services;
     testsupport::FakeGameMgr manager;
@@ -108,7 +112,12 @@ levelcheck::LevelResult playLevel(const std::string& name, float limit, uint32_t
     manager.levelHud = &hud;
     levelcheck::LevelResult result;
     result.level = name;
-    const engine::Ref<GameLevel> level(instantiate<GameLevel, GameLevelClass>(name, nullptr));
+    // A chapter's levels are made from its private set, as the chapter makes them.
+    DataSet* const owner = findOwner(set, levelKey(name));
+    const engine::Ref<GameLevel> level(
+        owner ? checkInstanceType<GameLevel>(DataAccess::instance()->createInstance(owner, levelKey(name), nullptr),
+                                             levelKey(name))
+              : nullptr);
     if (!level) {
         result.note = "no such level";
         return result;
@@ -218,7 +227,7 @@ int main(int argc, char** argv) {
         std::printf("%-16s %-6s %8s %7s %6s %6s %7s\n", "level", "result", "seconds", "clicks", "paths", "coins",
                     "score");
         for (const std::string& name : names) {
-            const levelcheck::LevelResult result = playLevel(name, limit, seed);
+            const levelcheck::LevelResult result = playLevel(*set, name, limit, seed);
             std::printf("%-16s %-6s %8.1f %7d %6d %6d %7d%s%s\n", result.level.c_str(), result.won ? "won" : "lost",
                         static_cast<double>(result.seconds), result.clicks, result.paths, result.coins, result.score,
                         result.note.empty() ? "" : "  ", result.note.c_str());
