@@ -19,6 +19,7 @@
 #include "game/hud/PathLengthMeter.h"
 #include "game/level/GameLevel.h"
 #include "game/level/CreateReward.h"
+#include "game/level/UnlockProcessor.h"
 #include "game/level/VelmarisScoringEvent.h"
 #include "game/progression/GameStats.h"
 #include "game/board/BoardFactories.h"
@@ -113,6 +114,7 @@ engine::Application* createGameApplication(engine::AppDescriptor* descriptor) {
     VelmarisMap::registerFactory();
     registerBoardFactories();
     GameLevel::registerFactory();
+    UnlockProcessor::registerFactory();
     BonusLevel::registerFactory();
     BonusLevelThingySequence::registerFactory();
     mountArchive(engine);
