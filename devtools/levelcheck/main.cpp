@@ -21,6 +21,7 @@
 #include "game/hud/PathLengthMeter.h"
 #include "game/level/CreateReward.h"
 #include "game/level/GameLevel.h"
+#include "game/level/UnlockProcessor.h"
 #include "tests/support/game/FakeGameAppServices.h"
 #include "tests/support/game/FakeGameMgr.h"
 #include "tests/support/game/FakeGameMode.h"
@@ -110,6 +111,7 @@ levelcheck::LevelResult playLevel(DataSet& set, const std::string& name, float l
     testsupport::FakeLevelHUD hud;
     testsupport::FakeLevelHost host;
     manager.levelHud = &hud;
+    services.rewardMaker = [](const std::string& reward) { return createReward(reward); };
     levelcheck::LevelResult result;
     result.level = name;
     // A chapter's levels are made from its private set, as the chapter makes them.
@@ -215,6 +217,7 @@ int main(int argc, char** argv) {
         registerRewardFactories();
         GameLevel::registerFactory();
         PathLengthMeter::registerFactory();
+        UnlockProcessor::registerFactory();
         const engine::Ref<DataSet> set = devtools::loadNamedSet(setName);
         if (!set) {
             std::fprintf(stderr, "levelcheck: the data set \"%s\" cannot be loaded\n", setName.c_str());
