@@ -21,7 +21,10 @@
 #include "game/level/CreateReward.h"
 #include "game/level/UnlockProcessor.h"
 #include "game/level/VelmarisScoringEvent.h"
+#include "game/progression/GameMode.h"
 #include "game/progression/GameStats.h"
+#include "game/progression/VelmarisChapter.h"
+#include "game/progression/VelmarisGameMgr.h"
 #include "game/board/BoardFactories.h"
 #include "game/progression/VelmarisJournal.h"
 #include "game/progression/VelmarisMap.h"
@@ -111,6 +114,9 @@ engine::Application* createGameApplication(engine::AppDescriptor* descriptor) {
     CoinFlightMaker::registerMaker();
     GameTimer::registerFactory();
     GameStats::registerFactory();
+    GameMode::registerFactory();
+    VelmarisGameMgr::registerFactory();
+    VelmarisChapter::registerFactory();
     VelmarisMap::registerFactory();
     registerBoardFactories();
     GameLevel::registerFactory();
