@@ -11,6 +11,7 @@
 #include "data/classes/HighScoreClasses.h"
 #include "data/classes/ProgressionClasses.h"
 #include "data/classes/SceneClasses.h"
+#include "devtools/contentlint/ContentRules.h"
 #include "devtools/contentlint/RequiredNames.h"
 #include "engine/DataWarning.h"
 #include "engine/Engine.h"
@@ -306,6 +307,7 @@ void ContentLint::checkTextFiles() {
             }
             checkPaths(file, outline);
             checkThingyLifetimes(file, outline);
+            checkContentRules(outline, [&](int line, const std::string& message) { add(file, line, message); });
             if (!outline.elements.empty() && outline.elements.front().name == "screen") {
                 m_screenFiles.push_back(file);
             }

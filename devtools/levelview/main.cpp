@@ -13,6 +13,7 @@
 #include "engine/Container.h"
 #include "engine/ErrorReport.h"
 #include "engine/Exception.h"
+#include "engine/Random.h"
 #include "engine/Ref.h"
 #include "engine/Text.h"
 #include "game/board/BoardFactories.h"
@@ -20,6 +21,7 @@
 #include "tests/support/HeadlessRender.h"
 #include "tests/support/game/BoardDriver.h"
 #include "tools/Theme.h"
+#include "tools/VelmarisTheme.h"
 
 #include <charconv>
 #include <cmath>
@@ -37,9 +39,9 @@ constexpr const char* kUsage =
     "\n"
     "Loads the data-set list config/datasets.xml and the data set DATASET (default \"baseset\") as the\n"
     "game starts, finds the level LEVEL (a gamelevel item of the set or of a chapter in it), builds its\n"
-    "board with its first cells as the level does, runs S seconds of frames (60 a second) with the\n"
-    "level's energizing and completed-path search, and draws the board on black into SHOT.png, every\n"
-    "place of its grid with a margin of 8 pixels.\n"
+    "board with its first cells as the level does (its random draws start from the seed 1), runs S\n"
+    "seconds of frames (60 a second) with the level's energizing and completed-path search, and draws\n"
+    "the board on black into SHOT.png, every place of its grid with a margin of 8 pixels.\n"
     "\n"
     "  --root DIR     the content root (default: the current folder)\n"
     "  --archive FILE mount a SAF archive (relative to the root) and read resources from it only\n"
@@ -168,6 +170,8 @@ int main(int argc, char** argv) {
             theme->loadFile(themeFile);
         }
         const devtools::ThemeApp app(theme.get());
+        // Data sets that carry a theme (the shipped "gamedata") read it into a theme of the tools.
+        VelmarisTheme::registerThemeFactory();
         registerBoardFactories();
         const engine::Ref<DataSet> set = devtools::loadNamedSet(setName);
         auto* const level = set ? dynamic_cast<GameLevelClass*>(findNested(*set, classNameOf<GameLevelClass>() + " / " +
@@ -181,6 +185,9 @@ int main(int argc, char** argv) {
             status = 1;
         } else {
             testsupport::BoardDriver driver;
+            // The board's draws start from one seed, so that its picture depends on the level alone and not on
+            // what the loading drew before it.
+            engine::srand(1);
             Gameboard* const board = driver.build(boardClass, level);
             driver.play(clicks, seconds, kFrame);
             std::fputs(driver.log.c_str(), stdout);

@@ -1,0 +1,22 @@
+// ContentRules: the game's rules that one content file can break on its own, read from the file's outline, so
+// that a level, a path picture class or a character is caught before the game meets it.
+#pragma once
+
+#include "devtools/contentlint/XmlOutline.h"
+
+#include <functional>
+#include <string>
+
+namespace contentlint {
+
+// Called with the line of the element at fault and what is wrong.
+using RuleReport = std::function<void(int line, const std::string& message)>;
+
+// Every rule below on one file's outline:
+// - a path image class (without a base to inherit from) shows an endpoint picture on all six sides;
+// - each tier of a path-length meter names the endpoint class it spawns ("spawnclass");
+// - a character quote has text ("string" of a "quote", "quotestrid" where it is given);
+// - the building costs of a level, and the world points of a building tier's ranks, rise from rank to rank.
+void checkContentRules(const XmlOutline& outline, const RuleReport& report);
+
+} // namespace contentlint
