@@ -40,26 +40,31 @@ function(quillamoor_collect_targets dir out)
     set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
-# Gives every C++ target of the build one of the two shared precompiled headers: the one with GoogleTest to the
+# Test programs and their support code compile at -O0 in a debug build, still under the sanitizers: most of a test
+# object's compile time is optimising the expanded assertion macros, while the code under test keeps its own flags.
+# Every C++ target of the build also gets one of the two shared precompiled headers: the one with GoogleTest to the
 # targets that link it (directly or through the test support), the standard one to the rest. A target built with
 # flags of its own (without the sanitizers, say) keeps parsing its headers, since a precompiled header is only
 # valid with the flags it was built with.
-function(quillamoor_precompile_headers)
-    if(NOT QUILLAMOOR_PCH)
-        return()
-    endif()
+function(quillamoor_tune_targets)
+    set(test_options $<$<CONFIG:Debug>:-O0>)
     set(stub ${PROJECT_BINARY_DIR}/pch/pch_stub.cpp)
     file(CONFIGURE OUTPUT ${stub} CONTENT "// The precompiled headers' own object.\n")
     add_library(quillamoor_pch_std OBJECT ${stub})
-    target_precompile_headers(quillamoor_pch_std PRIVATE ${QUILLAMOOR_PCH_STD_HEADERS})
     get_property(common_options TARGET quillamoor_pch_std PROPERTY COMPILE_OPTIONS)
     set(with_gtest FALSE)
     if(TARGET GTest::gtest AND TARGET GTest::gmock)
         set(with_gtest TRUE)
         add_library(quillamoor_pch_test OBJECT ${stub})
         target_link_libraries(quillamoor_pch_test PRIVATE GTest::gtest GTest::gmock)
-        target_precompile_headers(quillamoor_pch_test PRIVATE
-            <gmock/gmock.h> <gtest/gtest.h> ${QUILLAMOOR_PCH_STD_HEADERS})
+        target_compile_options(quillamoor_pch_test PRIVATE ${test_options})
+    endif()
+    if(QUILLAMOOR_PCH)
+        target_precompile_headers(quillamoor_pch_std PRIVATE ${QUILLAMOOR_PCH_STD_HEADERS})
+        if(with_gtest)
+            target_precompile_headers(quillamoor_pch_test PRIVATE
+                <gmock/gmock.h> <gtest/gtest.h> ${QUILLAMOOR_PCH_STD_HEADERS})
+        endif()
     endif()
 
     quillamoor_collect_targets(${PROJECT_SOURCE_DIR} targets)
@@ -76,9 +81,13 @@ function(quillamoor_precompile_headers)
         endif()
         get_property(links TARGET ${target} PROPERTY LINK_LIBRARIES)
         if(with_gtest AND links MATCHES "(GTest::|test_support)")
-            target_precompile_headers(${target} REUSE_FROM quillamoor_pch_test)
+            target_compile_options(${target} PRIVATE ${test_options})
+            set(donor quillamoor_pch_test)
         else()
-            target_precompile_headers(${target} REUSE_FROM quillamoor_pch_std)
+            set(donor quillamoor_pch_std)
+        endif()
+        if(QUILLAMOOR_PCH)
+            target_precompile_headers(${target} REUSE_FROM ${donor})
         endif()
     endforeach()
 endfunction()
