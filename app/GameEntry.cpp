@@ -19,8 +19,12 @@
 #include "game/hud/PathLengthMeter.h"
 #include "game/level/GameLevel.h"
 #include "game/level/CreateReward.h"
+#include "game/level/UnlockProcessor.h"
 #include "game/level/VelmarisScoringEvent.h"
+#include "game/progression/GameMode.h"
 #include "game/progression/GameStats.h"
+#include "game/progression/VelmarisChapter.h"
+#include "game/progression/VelmarisGameMgr.h"
 #include "game/board/BoardFactories.h"
 #include "game/progression/VelmarisJournal.h"
 #include "game/progression/VelmarisMap.h"
@@ -110,9 +114,13 @@ engine::Application* createGameApplication(engine::AppDescriptor* descriptor) {
     CoinFlightMaker::registerMaker();
     GameTimer::registerFactory();
     GameStats::registerFactory();
+    GameMode::registerFactory();
+    VelmarisGameMgr::registerFactory();
+    VelmarisChapter::registerFactory();
     VelmarisMap::registerFactory();
     registerBoardFactories();
     GameLevel::registerFactory();
+    UnlockProcessor::registerFactory();
     BonusLevel::registerFactory();
     BonusLevelThingySequence::registerFactory();
     mountArchive(engine);

@@ -162,6 +162,20 @@ const std::map<std::string, std::string>& itemClasses() {
     return classes;
 }
 
+constexpr int kEscapeKeyCode = 27;
+
+// "a|b" as {"a", "b"}; empty for an empty text.
+std::vector<std::string> splitAlternatives(const std::string& text) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t bar = std::min(text.find('|', start), text.size());
+        parts.push_back(text.substr(start, bar - start));
+        start = bar + 1;
+    }
+    return parts;
+}
+
 std::map<std::string, std::string> appKeys(const VelmarisAppClass& app) {
     return {
         {"vendorname", app.vendorName},
@@ -478,6 +492,7 @@ void ContentLint::checkItems() {
         checkClassNames(*app);
     }
     checkLayouts(app);
+    checkWaitingLayouts();
     // Screens nothing names yet still have to load, with the theme, as the game's own will.
     for (const std::string& file : m_screenFiles) {
         if (!m_checkedPaths.count(file)) {
@@ -586,7 +601,8 @@ void ContentLint::checkLayouts(const VelmarisAppClass* app) {
 }
 
 void ContentLint::checkLayout(const std::string& owner, const std::string& file, bool themed,
-                              const std::vector<std::string>& components, const std::vector<std::string>& exits) {
+                              const std::vector<std::string>& components, const std::vector<std::string>& exits,
+                              const std::string& escapeClosers) {
     if (!engine::gEngine->resourceExists(file)) {
         add(file, 0,
             owner.find('/') == std::string::npos ? "is missing: the program builds it for \"" + owner + "\""
@@ -609,7 +625,7 @@ void ContentLint::checkLayout(const std::string& owner, const std::string& file,
             add(file, 0, "has no component \"" + component + "\": the program looks it up");
         }
     }
-    if (exits.empty()) {
+    if (exits.empty() && escapeClosers.empty()) {
         return;
     }
     std::set<std::string> offered = layout->actions;
@@ -618,8 +634,23 @@ void ContentLint::checkLayout(const std::string& owner, const std::string& file,
     }
     offered.insert(layout->getDefaultAction());
     offered.insert(layout->getCancelAction());
-    if (layout->getCancelAction().empty()) {
+    // What Escape fires: the cancel action, and the actions bound to the key itself.
+    std::set<std::string> escapes;
+    if (!layout->getCancelAction().empty()) {
+        escapes.insert(layout->getCancelAction());
+    }
+    const auto escapeKey = layout->getKeyActions().find(kEscapeKeyCode);
+    if (escapeKey != layout->getKeyActions().end()) {
+        escapes.insert(escapeKey->second.begin(), escapeKey->second.end());
+    }
+    escapes.erase("");
+    const std::vector<std::string> closers = splitAlternatives(escapeClosers);
+    if (escapes.empty()) {
         add(file, 0, "has no cancel action: Escape does not leave it");
+    } else if (!closers.empty() && std::none_of(closers.begin(), closers.end(), [&](const std::string& closer) {
+                   return escapes.count(closer) > 0;
+               })) {
+        add(file, 0, "gives Escape as \"" + *escapes.begin() + "\", which does not close it (\"" + escapeClosers + "\" do)");
     }
     for (const std::string& exit : exits) {
         if (!offered.count(exit)) {

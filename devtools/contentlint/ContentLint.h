@@ -49,8 +49,13 @@ private:
     void checkScene(const VelmarisAppClass& app);
     void checkClassNames(const VelmarisAppClass& app);
     void checkLayouts(const VelmarisAppClass* app);
+    // escapeClosers: the actions of which Escape must fire one ('|' between them), empty for any.
     void checkLayout(const std::string& owner, const std::string& file, bool themed,
-                     const std::vector<std::string>& components, const std::vector<std::string>& exits);
+                     const std::vector<std::string>& components, const std::vector<std::string>& exits,
+                     const std::string& escapeClosers = "");
+    // The layouts the running game's waiting states open offer the ways out of them.
+    void checkWaitingLayouts();
+    void checkWaitingLayout(const std::string& owner, const std::string& file);
     void checkLayoutNames(const std::string& file, bool themed);
     bool resolves(const std::string& kind, const std::string& name, bool themed);
 
@@ -61,6 +66,7 @@ private:
     bool m_walkFiles;
     std::vector<Finding> m_findings;
     std::set<std::string> m_checkedPaths;
+    std::set<std::string> m_waitingChecked;
     // Every file under the root whose document is a screen layout.
     std::vector<std::string> m_screenFiles;
 

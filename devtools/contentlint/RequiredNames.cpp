@@ -118,7 +118,32 @@ const std::vector<LayoutUse> kLayouts = {
     {kJournal, true},
 };
 
+// The running game's waiting layouts: its menu and dialogs, the levels' and the chapters' layouts, the questions
+// and the game-over screens.
+const std::vector<WaitingLayout> kWaiting = {
+    // Escape in the in-game menu resumes the game as its "ok" does.
+    {"ingamemenulayout", {"resumegame"}, "resumegame|ok|escapekey"},
+    {"ingamequitconfirmdialog", {"quityes"}, ""},
+    {"endgameconfirmdialog", {"endgameyes"}, ""},
+    {"levelplaytip", {}, "closemodal|ok"},
+    {"successpostlevellayout", {}, "ok"},
+    // The chapter's own layouts, closed by "ok".
+    {"introlayout", {}, "ok"},
+    {"outrolayout", {}, "ok"},
+    // The continue question after a lost level: "no" (Escape too) declines, "ok" spends a continue.
+    {"config/screens/askcontinue.xml", {"ok", "no"}, "no"},
+    {"config/screens/askcontinuenohs.xml", {"ok", "no"}, "no"},
+    {"config/screens/heromodeunlocked.xml", {}, "ok"},
+    {"config/screens/menus/asknewgame.xml", {"newgame", "continuegame"}, ""},
+    {"config/screens/menus/gameover.xml", {"gameoverpost"}, ""},
+    {"config/screens/menus/gameovernohs.xml", {}, ""},
+};
+
 } // namespace
+
+const std::vector<WaitingLayout>& waitingLayouts() {
+    return kWaiting;
+}
 
 const std::vector<Requirement>& requiredNames() {
     return kRequired;

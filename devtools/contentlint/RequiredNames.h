@@ -44,4 +44,18 @@ struct LayoutUse {
 
 const std::vector<LayoutUse>& layoutUses();
 
+// A layout that a waiting state of the running game opens and waits on until the player closes it.
+// owner: a key of the game class ("gameoptions"), of every level class ("levelplaytip",
+// "successpostlevellayout") or of every chapter class ("introlayout", "outrolayout"), or a fixed file
+// (holding a '/'). Each action of required must be offered; Escape must fire one of
+// escapeClosers ('|' between them; empty when any action closes the layout). Checked when the
+// content has a game class, since no game runs without one.
+struct WaitingLayout {
+    const char* owner;
+    std::vector<const char*> required;
+    const char* escapeClosers;
+};
+
+const std::vector<WaitingLayout>& waitingLayouts();
+
 } // namespace contentlint

@@ -461,6 +461,8 @@ TEST_F(BoardRecordsTest, UnlockProcessorsAndTheirEndpointBonusTable) {
     }
     EXPECT_EQ(firstLine(read("<unlockprocessor name='e' baseclass='gone'/>")),
               "COULD NOT LOAD REQUESTED ITEM \"unlockprocessorclass / gone\"");
+    // A grace time below 0 would keep a processor collecting for good.
+    EXPECT_EQ(firstLine(read("<unlockprocessor name='e' loopcompletegracetime='-0.5'/>")), "?");
 }
 
 } // namespace

@@ -84,6 +84,8 @@ const RecordTable<VelmarisGameMgrClass>& VelmarisGameMgrClass::fields() {
     using R = VelmarisGameMgrClass;
     static const RecordTable<R> table{
         field<&R::dataSet>("dataset", "dataSet"),
+        field<&R::preChapterDelay>("prechapterdelay", "preChapterDelay", 1.0f),
+        field<&R::postChapterDelay>("postchapterdelay", "postChapterDelay", 1.0f),
         field<&R::chapterProgression>("chapterprogression", "chapterProgression").replaces(),
         field<&R::bonusLevelProgression>("bonuslevelprogression", "bonusLevelProgression").replaces(),
         field<&R::autoPauseOnBlur>("autopauseonblur", "autoPauseOnBlur", true),
@@ -102,6 +104,7 @@ const RecordTable<VelmarisGameMgrClass>& VelmarisGameMgrClass::fields() {
         custom<&writeContinueThresholds>(),
         field<&R::inGameMenuMusic>("ingamemenumusic", "inGameMenuMusic"),
         field<&R::inGameMenuLayout>("ingamemenulayout", "inGameMenuLayout"),
+        field<&R::totalWorldPointsAvailable>("totalworldpointsavailable", "totalWorldPointsAvailable", 100),
         field<&R::quitConfirmDialog>("ingamequitconfirmdialog", "quitConfirmDialog"),
         field<&R::endGameConfirmDialog>("endgameconfirmdialog", "endGameConfirmDialog"),
         custom<&writeRandomCoins>(),

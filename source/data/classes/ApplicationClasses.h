@@ -73,6 +73,9 @@ public:
     };
 
     std::string dataSet;
+    // Read with the class; the chapter keeps its own delays, so the game's states leave these alone.
+    float preChapterDelay;
+    float postChapterDelay;
     // Lower case, in play order.
     std::vector<std::string> chapterProgression;
     std::vector<std::string> bonusLevelProgression;
@@ -90,6 +93,8 @@ public:
     std::set<int> continueThresholds{10000};
     std::string inGameMenuMusic;
     std::string inGameMenuLayout;
+    // Read with the class for the content's own bookkeeping; the running game does not use it.
+    int totalWorldPointsAvailable;
     std::string quitConfirmDialog;
     std::string endGameConfirmDialog;
     std::vector<RandomCoinEntry> randomCoins;

@@ -7,6 +7,8 @@
 #include <iterator>
 
 namespace {
+// The longest a processor may wait for further paths before its network locks.
+constexpr float kMaxGraceTime = 600.0f;
 
 void writeNames(FieldWriter& out, const char* name, const std::map<std::string, std::string>& names) {
     out.beginGroup(name);
@@ -267,7 +269,8 @@ const RecordTable<UnlockProcessorClass::SparkleDesc>& UnlockProcessorClass::Spar
 const RecordTable<UnlockProcessorClass>& UnlockProcessorClass::fields() {
     using R = UnlockProcessorClass;
     static const RecordTable<R> table{
-        field<&R::loopCompleteGraceTime>("loopcompletegracetime", "loopCompleteGraceTime", 0.5f),
+        // Below 0 would collect for good and the board would never settle.
+        field<&R::loopCompleteGraceTime>("loopcompletegracetime", "loopCompleteGraceTime", 0.5f).bounds(0.0f, kMaxGraceTime),
         custom<&writeSparkles>(),
         listed<&R::sparkleTotalWeight>("sparkleTotalWeight"),
         field<&R::preRewardDelay>("prerewarddelay", "preRewardDelay", 5.0f),

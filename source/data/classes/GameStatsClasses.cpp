@@ -238,6 +238,7 @@ const RecordTable<DisplayStatDesc>& DisplayStatDesc::fields() {
         field<&R::countTime>("counttime", "countTime"),
         field<&R::pointsPerScoreUnit>("pointsperscoreunit", "pointsPerScoreUnit"),
         field<&R::tickSound>("ticksound", "tickSound"),
+        field<&R::soundTickTimer>("soundticktimer", "soundTickTimer"),
         field<&R::tickPitchRange>("soundpitchrange", "tickPitchRange", 1.0f, 1.0f),
         custom<&writeNumbers>(),
     };

@@ -108,6 +108,8 @@ struct DisplayStatDesc {
     float countTime;
     float pointsPerScoreUnit;
     std::string tickSound;
+    // Read with the record; the count ticks on whole-number changes, not on a timer.
+    float soundTickTimer;
     engine::RandomRange tickPitchRange;
     // "__score" is the score value, "__display" the displayed value.
     std::map<std::string, StatNumberDesc> numbers;

@@ -25,8 +25,16 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
+
+// A pot's place on the board (row, then column); pots without a place come last.
+std::tuple<bool, int, int> boardOrderKey(IPot* pot) {
+    const engine::Vector2<int>* const position = pot ? pot->getGridPosition() : nullptr;
+    return position ? std::make_tuple(false, position->y, position->x) : std::make_tuple(true, 0, 0);
+}
 
 CellClass* findCellClass(const std::string& name) {
     if (name.empty()) {
@@ -395,12 +403,15 @@ IHostPot* GameLevel::chooseSpawnTarget(CellClass* cellClass, const std::set<std:
 void GameLevel::collectSpawnCandidates(int spacing, const std::set<CellClass*>& avoided,
                                        const std::set<std::string>& tags, std::vector<IGameCell*>& candidates) {
     candidates.clear();
-    std::set<IPot*> pots;
+    std::set<IPot*> tagged;
     for (const std::string& tag : tags) {
         if (const auto found = m_potsByTag.find(tag); found != m_potsByTag.end()) {
-            pots.insert(found->second.begin(), found->second.end());
+            tagged.insert(found->second.begin(), found->second.end());
         }
     }
+    // In board order, not in the order of the pots' addresses: a seeded game then picks the same pots every run.
+    std::vector<IPot*> pots(tagged.begin(), tagged.end());
+    std::stable_sort(pots.begin(), pots.end(), [](IPot* a, IPot* b) { return boardOrderKey(a) < boardOrderKey(b); });
     auto avoidedAt = [&avoided](IPot* pot) {
         IPotContents* const contents = pot->getContents();
         IGameCell* const cell = contents ? contents->asGameCell() : nullptr;

@@ -28,8 +28,18 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
+#include <vector>
 
 namespace {
+
+// A cell's place on the board (row, then column); cells off the board come last.
+std::tuple<bool, int, int> boardOrderKey(IGameCell* cell) {
+    IPotContents* const contents = cell->asPotContents();
+    IPot* const pot = contents ? contents->getHost() : nullptr;
+    const engine::Vector2<int>* const position = pot ? pot->getGridPosition() : nullptr;
+    return position ? std::make_tuple(false, position->y, position->x) : std::make_tuple(true, 0, 0);
+}
 
 IGameCell* cellOf(ICellPathSegment* segment) {
     IPathHost* const host = segment ? segment->getHost() : nullptr;
@@ -179,8 +189,13 @@ void GameLevel::refreshEnergy() {
 }
 
 void GameLevel::findCompletedPaths() {
-    // A copy: a path's processor may change the set while the search runs.
-    const std::set<IGameCell*> cells = m_energyCells;
+    // A copy: a path's processor may change the set while the search runs. Searched in board order, not in the
+    // order of the cells' addresses, so that paths completed in one frame get their processors in the same order
+    // in every run of a seeded game.
+    std::vector<IGameCell*> cells(m_energyCells.begin(), m_energyCells.end());
+    std::stable_sort(cells.begin(), cells.end(), [](IGameCell* a, IGameCell* b) {
+        return boardOrderKey(a) < boardOrderKey(b);
+    });
     for (IGameCell* cell : cells) {
         if (m_energyCells.count(cell)) {
             cell->asEnergyCell()->findCompletedPaths();

@@ -36,6 +36,10 @@ public:
     virtual void abort(IGameCell* cell, ICellPathSegment* segment) = 0;
     // Nothing of the processor's payout is running.
     virtual bool isIdle() = 0;
+    // Still taking new paths into its network.
+    virtual bool isCollecting() = 0;
+    // The pop sound for the length of the network's path.
+    virtual std::string getLengthPopSound() = 0;
 
 protected:
     IUnlockProcessor() = default;

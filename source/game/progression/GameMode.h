@@ -88,7 +88,6 @@ public:
     void start();
     void update(float dt);
     bool onQuitRequest();
-    void setContinuing(const std::string& chapter);
     // The chapter select is offered: two chapters reached on the map, or always.
     bool isChapterSelectOffered();
     void setState(GameModeState* state);
@@ -107,6 +106,7 @@ public:
     VelmarisMap* getChapterSelectMap() override { return m_chapterSelectMap.get(); }
     BuildingCompRegistry* getBestBuildings() override { return m_bestBuildings.get(); }
     std::string getSelectedChapter() override { return m_selectedChapter; }
+    void setContinuing(const std::string& chapter) override;
 
     // The mode's states and operations in order, for logs and tests.
     sigslot::signal1<const std::string&> eventSignal;

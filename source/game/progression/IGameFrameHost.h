@@ -29,6 +29,9 @@ public:
     // Takes the title's main menu off its stack, or shows it again when a game was not started after all.
     virtual void removeTitleMenu() = 0;
     virtual void showTitleMenu() = 0;
+    // Unlocks hero mode for the current user and stores it; false (and nothing changes) when it was unlocked
+    // already or there is no user.
+    virtual bool unlockHeroMode() = 0;
 
     static IGameFrameHost* getInstance();
     static void setInstance(IGameFrameHost* host);

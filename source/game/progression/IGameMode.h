@@ -36,6 +36,8 @@ public:
     virtual BuildingCompRegistry* getBestBuildings() = 0;
     // Game modes: the chapter the next game starts at, empty for none.
     virtual std::string getSelectedChapter() = 0;
+    // Game modes: a level of the running game was finished in that chapter, so the game can be continued.
+    virtual void setContinuing(const std::string& chapter) = 0;
 
 protected:
     IGameMode() = default;

@@ -12,6 +12,7 @@
 #include "data/PrintLog.h"
 #include "data/classes/ProgressionClasses.h"
 #include "engine/Container.h"
+#include "engine/Engine.h"
 #include "engine/ErrorReport.h"
 #include "engine/PersistKey.h"
 #include "engine/PersistSave.h"
@@ -132,6 +133,7 @@ VelmarisGameMgr* VelmarisGameMgr::get() {
 
 void VelmarisGameMgr::startGame(IGameMode* mode) {
     m_gameMode = mode;
+    connectInput();
     // A scoring event falls back on a splat of its name; the factory stays quiet about names it lacks.
     m_splatFactory = new SplatFactory();
     for (const std::string& file : getDataClass()->splatFiles) {
@@ -142,6 +144,23 @@ void VelmarisGameMgr::startGame(IGameMode* mode) {
     m_gameStats = restoreInstance<GameStats, GameStatsClass>("global", "std", DataAccess::kGameRoot);
     loadGameDataSet();
     setState(&gameInitState);
+}
+
+// The game takes the engine's keys, buttons and window changes itself for as long as it runs; the application
+// forwards its focus and its land stack's pops.
+void VelmarisGameMgr::connectInput() {
+    engine::Engine* const engine = engine::gEngine;
+    if (!engine) {
+        return;
+    }
+    engine->keyDownSignal.connect(this, &VelmarisGameMgr::handleDebugKey);
+    engine->leftDownSignal.connect(this, &VelmarisGameMgr::onMouseDown);
+    engine->rightDownSignal.connect(this, &VelmarisGameMgr::onRightMouseDown);
+    engine->mouseMoveSignal.connect(this, &VelmarisGameMgr::forwardMouseToLevel);
+    engine->wheelSignal.connect(this, &VelmarisGameMgr::onMouseWheel);
+    engine->minimizeSignal.connect(this, &VelmarisGameMgr::onWindowRestored);
+    engine->maximizeSignal.connect(this, &VelmarisGameMgr::onWindowRestored);
+    engine->restoreSignal.connect(this, &VelmarisGameMgr::onWindowRestored);
 }
 
 // The scene objects need the application's scene; a headless game runs without them.

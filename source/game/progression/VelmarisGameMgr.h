@@ -361,6 +361,7 @@ private:
     // The chapter position as an index into "chapterprogression" (its size past the end).
     size_t indexOf(const std::vector<std::string>& list, const std::string& name) const;
     void recountStarsAndPersist();
+    void connectInput();
     void buildSceneObjects();
     void loadGameDataSet();
     // True once the game's data set (if any) is pushed.

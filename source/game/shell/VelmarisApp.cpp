@@ -13,6 +13,9 @@
 #include "engine/UpdateContext.h"
 #include "game/level/CreateReward.h"
 #include "game/level/ICellReward.h"
+#include "game/progression/GameMode.h"
+#include "game/progression/IVelmarisGameMgr.h"
+#include "game/progression/VelmarisGameMgr.h"
 #include "game/progression/VelmarisJournal.h"
 #include "game/shell/VelmarisDebugManager.h"
 #include "game/shell/VelmarisOptionScreen.h"
@@ -63,6 +66,8 @@ VelmarisApp::VelmarisApp(VelmarisAppClass* appClass, engine::PersistKey* key)
 }
 
 VelmarisApp::~VelmarisApp() {
+    // The game reaches the application while it ends.
+    releaseGameMode();
     stopMusic();
     m_userManager = nullptr;
     m_userData = nullptr;
@@ -92,6 +97,9 @@ VelmarisApp::~VelmarisApp() {
     }
     if (IGameAppServices::getInstance() == &m_gameServices) {
         IGameAppServices::setInstance(nullptr);
+    }
+    if (IGameFrameHost::getInstance() == this) {
+        IGameFrameHost::setInstance(nullptr);
     }
 }
 
@@ -140,6 +148,7 @@ void VelmarisApp::init(engine::Engine* engine) {
     gVelmarisApp = this;
     IVelmarisApp::setInstance(this);
     IGameAppServices::setInstance(&m_gameServices);
+    IGameFrameHost::setInstance(this);
 
     engine->createDisplay(m_options && m_options->getFullScreen());
     updateFullScreenOption(engine->isFullScreen());
@@ -157,6 +166,7 @@ void VelmarisApp::init(engine::Engine* engine) {
     m_skyStack->menuRegion = "sky";
     m_landStack = new MenuStack("menu", "menu_under", "darken", "menupopup", "darkenpopup");
     m_landStack->menuRegion = "land";
+    m_landStack->poppedSignal.connect(this, &VelmarisApp::onLandScreenPopped);
 
     VelmarisDebugManager* const debug = instantiate<VelmarisDebugManager, VelmarisDebugManagerClass>("std", nullptr);
     m_debugManager = debug;
@@ -264,7 +274,11 @@ void VelmarisApp::handleQuitRequest() {
     if (!m_quitRequested || !m_screensToPop.empty() || (m_scene && m_scene->isSliding())) {
         return;
     }
-    // No game mode exists yet in this program, so the application's own dialog always answers.
+    // A running game may take the request itself (its own dialog); otherwise the application's answers.
+    if (m_state == &playState && m_gameMode && m_gameMode->onQuitRequest()) {
+        m_quitRequested = false;
+        return;
+    }
     if (m_quitConfirm) {
         pushScreen(m_quitConfirm.get(), true, true, true);
     }
@@ -447,6 +461,9 @@ void VelmarisApp::onFocusChanged(bool focused) {
         m_scene->setCapture(nullptr);
     }
     focusSignal.emit(focused);
+    if (auto* const game = dynamic_cast<VelmarisGameMgr*>(IVelmarisGameMgr::getInstance())) {
+        game->onAppFocus(focused);
+    }
     setThrottleReason("focus", !focused);
     m_focused = focused;
     updateHeroModeButtons();

@@ -11,6 +11,7 @@
 #include "engine/Vector2.h"
 #include "engine/sigslot.h"
 #include "game/IGameAppServices.h"
+#include "game/progression/IGameFrameHost.h"
 #include "game/shell/ShellFunctions.h"
 #include "game/shell/VelmarisUserManager.h"
 #include "game/shell/VisitUrl.h"
@@ -27,6 +28,7 @@
 
 class BassMusicPlayer;
 class DataSet;
+class GameMode;
 class GenericScreen;
 class HighScoreScreen;
 class VelmarisJournal;
@@ -48,6 +50,7 @@ class VelmarisApp : public GenericApplication,
                     public IVelmarisApp,
                     public IShellEvents,
                     public IUserScreenHost,
+                    public IGameFrameHost,
                     public VelmarisPersistedClassInstance<VelmarisAppClass> {
 public:
     // The application's states, member objects of the application.
@@ -81,6 +84,7 @@ public:
     };
     class PlayState : public AppState {
     public:
+        void update(float dt) override;
         bool isGameRunning() override { return true; }
     };
     class ResettingToTitleState : public RegionChangeState<AppState> {
@@ -115,8 +119,27 @@ public:
     bool playSound(const std::string& name, float volume, float pitch) override;
 
     virtual void update(engine::UpdateContext* context);
-    virtual void returnToTitle(bool showHighScores);
     virtual void onFocusChanged(bool focused);
+
+    // IGameFrameHost: the running game's view of the camera, the title, the high scores and the quit.
+    void slideToRegion(float time, const std::string& region) override;
+    float getRegionDistance(const std::string& region) override;
+    std::string getTargetRegion() override;
+    void finishRegionSlide() override;
+    bool isScreenShown(GenericScreen* screen) override;
+    void returnToTitle(bool showHighScores) override;
+    bool isHighScore(int score, bool timed) override;
+    void addHighScore(const std::string& userName, int score, bool untimed) override;
+    std::string getCurrentUserName() override;
+    void quit(int exitCode) override;
+    void removeTitleMenu() override;
+    void showTitleMenu() override;
+    bool unlockHeroMode() override;
+
+    // Restores the current user's story or hero mode from the user's key, starts it and enters play. False (and
+    // the title stays) when the mode's class is missing.
+    bool startGameMode(bool heroMode);
+    GameMode* getGameMode() const { return m_gameMode.get(); }
 
     // IVelmarisApp
     Theme* getTheme() override;
@@ -140,7 +163,6 @@ public:
     int getTargetFps() const;
     void updateFullScreenOption(bool fullScreen);
     void updateRestoreButton();
-    bool isScreenShown(GenericScreen* screen);
     void requestClose();
     void cancelQuit();
     void onQuitConfirmButton(const std::string& action);
@@ -174,7 +196,6 @@ public:
     static constexpr float kHeroModeLockedHintSeconds = 4.0f;
     void openHighScores();
     void showCredits();
-    void addHighScore(const std::string& userName, int score, bool untimed);
     std::string getVersionText() const;
     void recordGameVersion();
     void onWindowOverlayButton(const std::string& action);
@@ -275,6 +296,9 @@ private:
     VelmarisJournal* createNakedJournal(void (VelmarisApp::*handler)(const std::string&));
     void visitUrl();
     void setViewMode(const std::string& name, bool on);
+    // A land-stack screen popped: the running game lets go of its modal screen.
+    void onLandScreenPopped(GenericScreen* screen);
+    void releaseGameMode();
 
     engine::Ref<VelmarisUserManager> m_userManager;
     engine::Ref<VelmarisUserData> m_userData;
@@ -288,6 +312,8 @@ private:
     engine::Ref<GenericScreen> m_notAssembled;
     engine::Ref<MenuStack> m_skyStack;
     engine::Ref<MenuStack> m_landStack;
+    // The mode of the running game; held from the title's start until the slide back to the title ends.
+    engine::Ref<GameMode> m_gameMode;
     engine::Ref<HighScoreScreen> m_timedHighScores;
     engine::Ref<HighScoreScreen> m_untimedHighScores;
     bool m_focused = true;

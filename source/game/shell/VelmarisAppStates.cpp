@@ -155,5 +155,6 @@ void VelmarisApp::ResettingToTitleState::enter() {
 }
 
 void VelmarisApp::ResettingToTitleState::onRegionChanged() {
+    owner->releaseGameMode();
     owner->setState(&owner->titleState);
 }

@@ -69,7 +69,8 @@ inline std::string levelItems() {
 
 class GameLevelFixture : public BoardFixture {
 protected:
-    GameLevelFixture() : BoardFixture(levelItems()) {
+    // Further items a test's content adds to the level items.
+    explicit GameLevelFixture(const std::string& extraItems = std::string()) : BoardFixture(levelItems() + extraItems) {
         engine::srand(1);
         m_engine.addFile("layouts/level.xml", testsupport::readFile(QUILLAMOOR_FIXTURES "/board/layouts/level.xml"));
         GameLevel::registerFactory();

@@ -62,6 +62,11 @@ public:
     }
     void removeTitleMenu() override { ++titleMenuRemovals; }
     void showTitleMenu() override { ++titleMenuShows; }
+    bool unlockHeroMode() override {
+        const bool wasLocked = !heroModeUnlocked;
+        heroModeUnlocked = true;
+        return wasLocked;
+    }
 
     // One frame of the camera.
     void tick() {
@@ -86,6 +91,7 @@ public:
     std::function<void(int)> onQuit;
     int titleMenuRemovals = 0;
     int titleMenuShows = 0;
+    bool heroModeUnlocked = false;
 
 private:
     IGameFrameHost* m_previous;

@@ -26,6 +26,7 @@ public:
     VelmarisMap* getChapterSelectMap() override { return chapterSelectMap; }
     BuildingCompRegistry* getBestBuildings() override { return bestBuildings; }
     std::string getSelectedChapter() override { return selectedChapter; }
+    void setContinuing(const std::string& chapter) override { continuing.push_back(chapter); }
 
     GameModeClass modeClass;
     WorldPointRegistry* worldPoints = nullptr;
@@ -36,6 +37,7 @@ public:
     VelmarisMap* chapterSelectMap = nullptr;
     BuildingCompRegistry* bestBuildings = nullptr;
     std::string selectedChapter;
+    std::vector<std::string> continuing;
 
 private:
     IGameMode* m_previous;

@@ -29,6 +29,13 @@ public:
     // The last clash state set, and every sound event played.
     std::pair<bool, bool> clash{false, false};
     std::vector<std::string> sounds;
+    // What an unlock processor did to the cell: the reward delays it set, its hurries, its releases.
+    std::vector<float> rewardDelays;
+    int hurries = 0;
+    int releases = 0;
+    bool advancesMeter = false;
+    bool countsInLength = false;
+    bool replaceable = false;
 
     bool canPreview() override { return stable; }
     bool isMoving() override { return moving; }
@@ -40,6 +47,12 @@ public:
     void setClashState(bool clashing, bool low) override { clash = {clashing, low}; }
     void playSoundEvent(const std::string& event) override { sounds.push_back(event); }
     std::string getDebugName() override { return name; }
+    void setRewardDelay(float seconds) override { rewardDelays.push_back(seconds); }
+    void hurryReward() override { ++hurries; }
+    void clearReward() override { ++releases; }
+    bool countsForGoal() override { return advancesMeter; }
+    bool countsInPathLength() override { return countsInLength; }
+    bool canBeReplaced() override { return replaceable; }
 };
 
 class FakePathHost : public IPathHost {
@@ -59,6 +72,8 @@ public:
     IPathHost* neighbours[6] = {};
     std::string pathTag;
     int dirtyMarks = 0;
+    // When set, every sparkle notice is noted there as "entered NAME", "crossed NAME", "exited NAME", "left NAME".
+    std::vector<std::string>* journal = nullptr;
     // The host of the walk's start and the length of its path, for every activation walk that arrived.
     std::vector<std::pair<IPathHost*, size_t>> energizedBy;
     engine::Ref<engine::Container> pathLayer{new engine::Container("path")};
@@ -86,10 +101,10 @@ public:
     void onSegmentEnergized(IPathHost* from, const ICellPathSegment::SegmentList& path) override {
         energizedBy.emplace_back(from, path.size());
     }
-    void onSparkleEntered(IUnlockProcessor*) override {}
-    void onSparkleCrossed(IUnlockProcessor*) override {}
-    void onSparkleExited(IUnlockProcessor*) override {}
-    void onSparkleNotice(IUnlockProcessor*) override {}
+    void onSparkleEntered(IUnlockProcessor*) override { note("entered"); }
+    void onSparkleCrossed(IUnlockProcessor*) override { note("crossed"); }
+    void onSparkleExited(IUnlockProcessor*) override { note("exited"); }
+    void onSparkleNotice(IUnlockProcessor*) override { note("left"); }
     void reserveForSparkle(IUnlockProcessor*) override {}
     void refreshEndpoints(IUnlockProcessor*) override {}
     engine::Container* getPathLayer() override { return pathLayer.get(); }
@@ -97,6 +112,13 @@ public:
     IGameCell* asGameCell() override { return &cell; }
     IDynamicPathHost* asDynamicPathHost() override { return nullptr; }
     void setPathDirty() override { ++dirtyMarks; }
+
+private:
+    void note(const char* what) {
+        if (journal) {
+            journal->push_back(std::string(what) + " " + cell.name);
+        }
+    }
 };
 
 } // namespace testsupport

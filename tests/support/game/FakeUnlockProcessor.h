@@ -61,6 +61,8 @@ public:
     }
     void abort(IGameCell* cell, ICellPathSegment* segment) override { aborts.emplace_back(cell, segment); }
     bool isIdle() override { return idle; }
+    bool isCollecting() override { return !finished; }
+    std::string getLengthPopSound() override { return "pop"; }
 };
 
 class FakeCellReward : public engine::Object, public ICellReward {

@@ -1,0 +1,102 @@
+// ContentLint: the layouts the running game's waiting states open (the in-game menu, its dialogs, a level's play
+// tip and outro, a chapter's intro and outro, the questions, the game-over screens) each offer the way out of
+// their state.
+#include "devtools/contentlint/ContentLint.h"
+
+#include "data/DataSet.h"
+#include "data/classes/ApplicationClasses.h"
+#include "data/classes/LevelClasses.h"
+#include "data/classes/ProgressionClasses.h"
+#include "devtools/contentlint/RequiredNames.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace contentlint {
+
+namespace {
+
+std::map<std::string, std::string> gameKeys(const VelmarisGameMgrClass& game) {
+    return {
+        {"ingamemenulayout", game.inGameMenuLayout},
+        {"ingamequitconfirmdialog", game.quitConfirmDialog},
+        {"endgameconfirmdialog", game.endGameConfirmDialog},
+    };
+}
+
+// The layouts the waiting states open, by owner, of every level and chapter class.
+struct ContentLayouts {
+    std::map<std::string, std::vector<std::string>> byOwner;
+
+    void add(const std::string& owner, const std::string& file) {
+        if (!file.empty()) {
+            byOwner[owner].push_back(file);
+        }
+    }
+    // The classes of a set, with the levels the chapters of the set hold in their private sets.
+    void collect(DataSet& set) {
+        for (const DataSet::Entry& entry : set.getEntries()) {
+            if (auto* const level = dynamic_cast<const GameLevelClass*>(entry.second.get())) {
+                add("levelplaytip", level->levelPlayTip);
+                add("successpostlevellayout", level->successPostLevelLayout);
+            } else if (auto* const chapter = dynamic_cast<const VelmarisChapterClass*>(entry.second.get())) {
+                add("introlayout", chapter->introLayout);
+                add("outrolayout", chapter->outroLayout);
+                if (chapter->privateDataSet) {
+                    collect(*chapter->privateDataSet);
+                }
+            }
+        }
+    }
+};
+
+} // namespace
+
+void ContentLint::checkWaitingLayouts() {
+    std::vector<std::pair<std::string, const VelmarisGameMgrClass*>> games;
+    ContentLayouts layouts;
+    for (const engine::Ref<DataSet>& set : m_sets) {
+        for (const DataSet::Entry& entry : set->getEntries()) {
+            if (auto* const game = dynamic_cast<const VelmarisGameMgrClass*>(entry.second.get())) {
+                games.emplace_back(entry.first, game);
+            }
+        }
+        layouts.collect(*set);
+    }
+    if (games.empty()) {
+        return;
+    }
+    for (const WaitingLayout& use : waitingLayouts()) {
+        const std::string owner = use.owner;
+        if (owner.find('/') != std::string::npos) {
+            checkWaitingLayout(owner, owner);
+        } else if (gameKeys(*games.front().second).count(owner)) {
+            for (const auto& [item, game] : games) {
+                const std::string file = gameKeys(*game).at(owner);
+                if (!file.empty()) {
+                    checkWaitingLayout(owner, file);
+                }
+            }
+        } else {
+            for (const std::string& file : layouts.byOwner[owner]) {
+                checkWaitingLayout(owner, file);
+            }
+        }
+    }
+}
+
+void ContentLint::checkWaitingLayout(const std::string& owner, const std::string& file) {
+    // Levels and game classes share their layouts: one finding per layout and use.
+    if (!m_waitingChecked.insert(owner + "\n" + file).second) {
+        return;
+    }
+    for (const WaitingLayout& use : waitingLayouts()) {
+        if (owner == use.owner) {
+            checkLayout(owner, file, true, {}, std::vector<std::string>(use.required.begin(), use.required.end()),
+                        use.escapeClosers);
+        }
+    }
+}
+
+} // namespace contentlint

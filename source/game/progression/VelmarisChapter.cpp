@@ -1,0 +1,476 @@
+// VelmarisChapter: construction from its key, the level progression and its resume, the persisted progress, the
+// buffered world points, the level it creates and hosts, and what the running game asks of it.
+#include "game/progression/VelmarisChapter.h"
+
+#include "data/ClassNameOf.h"
+#include "data/DataAccess.h"
+#include "data/DataSet.h"
+#include "data/InstanceFactoryRegistry.h"
+#include "data/classes/BonusLevelClasses.h"
+#include "data/classes/LevelClasses.h"
+#include "engine/Container.h"
+#include "engine/ErrorReport.h"
+#include "engine/PersistKey.h"
+#include "engine/PersistSave.h"
+#include "game/IGameAppServices.h"
+#include "game/bonus/IBonusGameLevel.h"
+#include "game/level/IGameLevel.h"
+#include "game/progression/GameStats.h"
+#include "game/progression/IGameMode.h"
+#include "game/progression/VelmarisGameMgr.h"
+#include "game/progression/WorldPointRegistry.h"
+#include "tools/GenericScreen.h"
+#include "tools/IVelmarisApp.h"
+#include "tools/VelmarisScene.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+// The key path below the running game's root: name itself when it already starts with the type's name.
+std::string keyPathOf(const std::string& typeName, const std::string& name) {
+    return name.compare(0, typeName.size(), typeName) == 0 ? name : typeName + ":" + name;
+}
+
+std::string lowerCase(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return text;
+}
+
+engine::Container* sceneLayer(const char* name) {
+    IVelmarisApp* const app = IVelmarisApp::getInstance();
+    VelmarisScene* const scene = app ? app->getScene() : nullptr;
+    return scene ? scene->getLayer(name) : nullptr;
+}
+
+} // namespace
+
+VelmarisChapter::VelmarisChapter(VelmarisChapterClass* chapterClass, engine::PersistKey* key)
+    : VelmarisPersistedClassInstance<VelmarisChapterClass>(chapterClass, key), m_node(new engine::Container()) {
+    m_node->setName("Chapter " + chapterClass->name);
+    restore();
+    restoreStats();
+    findResumeLevel(m_progress.currentLevel);
+    persistAll();
+    // The freshly written values are read back.
+    restoreStats();
+    setState(&initialChapterState);
+}
+
+VelmarisChapter::~VelmarisChapter() {
+    // A data set still loading when the chapter goes (the window closed during the intro) leaves no thread behind.
+    for (LoadingState* loading : {static_cast<LoadingState*>(&loadingChapterPreDataState),
+                                  static_cast<LoadingState*>(&loadingChapterDataState)}) {
+        if (loading->loader) {
+            loading->loader->stopAndWait();
+            loading->loader = nullptr;
+        }
+    }
+    m_machine.current = nullptr;
+    m_level = nullptr;
+    if (m_node) {
+        if (engine::Container* parent = m_node->getParent()) {
+            parent->removeChild(m_node.get());
+        }
+    }
+    if (DataAccess* access = DataAccess::peekInstance()) {
+        for (const std::string* name : {&getDataClass()->chapterDataSet, &getDataClass()->chapterPreDataSet}) {
+            if (!name->empty()) {
+                access->removeDataSetByName(*name);
+            }
+        }
+    }
+}
+
+AbstractClassInstance* VelmarisChapter::create(IBaseDataClass& dataClass, engine::PersistKey* key) {
+    auto* const chapterClass = dynamic_cast<VelmarisChapterClass*>(&dataClass);
+    return chapterClass ? new VelmarisChapter(chapterClass, key) : nullptr;
+}
+
+void VelmarisChapter::registerFactory() {
+    InstanceFactoryRegistry::instance().registerFactory(classNameOf<VelmarisChapterClass>(), &VelmarisChapter::create);
+}
+
+void VelmarisChapter::setState(ChapterState* state) {
+    if (state) {
+        logEvent(std::string("chapter ") + state->getName());
+    }
+    m_machine.setState(state);
+}
+
+// ---- Progress --------------------------------------------------------------------------------------------------
+
+void VelmarisChapter::restore() {
+    const std::vector<std::string>& entries = getDataClass()->levelProgression;
+    const std::string first = entries.empty() ? std::string() : entries.front();
+    engine::PersistKey* const key = getPersistKey();
+    m_progress.currentLevel = key ? key->getString("currentlevel", first) : first;
+    m_progress.buildingKeyName = key ? key->getString("buildingpersist", "") : std::string();
+    m_progress.bufferedWorldPoints.clear();
+    if (key) {
+        key->readIntMap("bufferedwps", m_progress.bufferedWorldPoints);
+    }
+}
+
+void VelmarisChapter::persist() {
+    engine::PersistKey* const key = getPersistKey();
+    if (!key) {
+        return;
+    }
+    engine::PersistSave save(key);
+    key->setString("buildingpersist", m_progress.buildingKeyName);
+    key->setString("currentlevel", m_progress.currentLevel);
+    key->writeIntMap("bufferedwps", m_progress.bufferedWorldPoints);
+    key->updateVerifyDigest();
+    save.commit();
+}
+
+void VelmarisChapter::persistAll() {
+    VelmarisGameMgr* const game = VelmarisGameMgr::get();
+    engine::PersistSave save(getPersistKey());
+    if (game) {
+        game->saveAll();
+    }
+    persist();
+    if (m_stats) {
+        m_stats->persist();
+    }
+    if (game && game->getGameStats()) {
+        game->getGameStats()->persist();
+    }
+    save.commit();
+}
+
+void VelmarisChapter::restoreStats() {
+    m_stats = restoreInstance<GameStats, GameStatsClass>(getName(), "std", DataAccess::kGameRoot);
+}
+
+void VelmarisChapter::findResumeLevel(const std::string& storedName) {
+    const std::vector<std::string>& entries = getDataClass()->levelProgression;
+    std::string wanted = lowerCase(storedName);
+    int bonusLeft = 0;
+    if (wanted.rfind(kBonusEntry, 0) == 0) {
+        const std::size_t slash = wanted.find('/');
+        bonusLeft = slash == std::string::npos ? 0 : std::atoi(wanted.c_str() + slash + 1);
+        wanted = kBonusEntry;
+    }
+    m_bonusCounter = 0;
+    m_currentEntry = 0;
+    for (; m_currentEntry < entries.size(); ++m_currentEntry) {
+        const std::string& entry = entries[m_currentEntry];
+        if (entry == kBonusEntry) {
+            ++m_bonusCounter;
+        }
+        if (entry == wanted && (entry != kBonusEntry || --bonusLeft < 0)) {
+            break;
+        }
+    }
+    // An unknown name starts the chapter over; a stored end stays past the last entry.
+    if (m_currentEntry == entries.size() && storedName != kEnd) {
+        m_currentEntry = 0;
+        m_bonusCounter = 0;
+    }
+}
+
+bool VelmarisChapter::isPastLastEntry() const {
+    return m_currentEntry >= getDataClass()->levelProgression.size();
+}
+
+void VelmarisChapter::advanceLevel() {
+    const std::vector<std::string>& entries = getDataClass()->levelProgression;
+    if (isPastLastEntry()) {
+        m_progress.currentLevel = kEnd;
+        return;
+    }
+    if (IGameAppServices* services = IGameAppServices::getInstance()) {
+        services->setLastLevelEntry(entries[m_currentEntry]);
+    }
+    ++m_currentEntry;
+    if (isPastLastEntry()) {
+        m_progress.currentLevel = kEnd;
+    } else if (entries[m_currentEntry] != kBonusEntry) {
+        m_progress.currentLevel = entries[m_currentEntry];
+    } else {
+        m_progress.currentLevel = std::string(kBonusEntry) + "/" + std::to_string(m_bonusCounter);
+        ++m_bonusCounter;
+    }
+}
+
+std::string VelmarisChapter::getCurrentLevelName() {
+    if (isPastLastEntry()) {
+        return std::string();
+    }
+    const std::string& entry = getDataClass()->levelProgression[m_currentEntry];
+    if (entry == kBonusEntry) {
+        VelmarisGameMgr* const game = VelmarisGameMgr::get();
+        return game ? game->getCurrentBonusLevel() : std::string();
+    }
+    return entry;
+}
+
+engine::Ref<IGameLevel> VelmarisChapter::createCurrentLevel() {
+    if (isPastLastEntry()) {
+        return engine::Ref<IGameLevel>();
+    }
+    const std::string& entry = getDataClass()->levelProgression[m_currentEntry];
+    DataAccess* const access = DataAccess::instance();
+    if (entry != kBonusEntry) {
+        const std::string classPath = classNameOf<GameLevelClass>() + " / " + entry;
+        return engine::Ref<IGameLevel>(checkInstanceType<IGameLevel>(
+            access->createInstance(getDataClass()->privateDataSet.get(), classPath, nullptr), classPath));
+    }
+    VelmarisGameMgr* const game = VelmarisGameMgr::get();
+    const std::string bonusLevel = game ? game->getCurrentBonusLevel() : std::string();
+    if (bonusLevel.empty()) {
+        return engine::Ref<IGameLevel>();
+    }
+    const std::string classPath = classNameOf<BonusLevelClass>() + " / " + bonusLevel;
+    AbstractClassInstance* const made = access->createInstance(nullptr, classPath, nullptr);
+    auto* const bonus = dynamic_cast<IBonusGameLevel*>(made);
+    IGameLevel* const level = bonus ? bonus->asGameLevel() : nullptr;
+    if (!level) {
+        // The made object goes with this reference.
+        const engine::Ref<AbstractClassInstance> discarded(made);
+        return engine::Ref<IGameLevel>();
+    }
+    return engine::Ref<IGameLevel>(level);
+}
+
+void VelmarisChapter::finishLevel() {
+    advanceLevel();
+    std::string tier;
+    std::string rank;
+    std::string worldPointName;
+    int worldPoints = 0;
+    if (m_level) {
+        m_level->copyBuildingTierName(tier, rank, worldPointName, worldPoints);
+    }
+    if (!worldPointName.empty() && worldPoints != 0) {
+        setWorldPoints(worldPointName, worldPoints);
+    }
+    if (isPastLastEntry() || m_endRequested) {
+        const int sum = getBufferedWorldPoints();
+        IGameMode* const mode = IGameMode::getInstance();
+        WorldPointRegistry* const registry = mode ? mode->getWorldPoints() : nullptr;
+        const int stored = registry ? registry->getGroupPoints(getName()) : 0;
+        if (sum >= stored) {
+            commitWorldPoints();
+        }
+        recordBuildingComposite(tier, rank, sum);
+    }
+    persistAll();
+    if (IGameMode* mode = IGameMode::getInstance()) {
+        mode->setContinuing(getName());
+    }
+}
+
+void VelmarisChapter::setWorldPoints(const std::string& name, int value) {
+    m_progress.bufferedWorldPoints[name] = value;
+}
+
+int VelmarisChapter::getBufferedWorldPoints() const {
+    int sum = 0;
+    for (const auto& [name, value] : m_progress.bufferedWorldPoints) {
+        sum += value;
+    }
+    return sum;
+}
+
+void VelmarisChapter::commitWorldPoints() {
+    if (VelmarisGameMgr* game = VelmarisGameMgr::get()) {
+        for (const auto& [name, value] : m_progress.bufferedWorldPoints) {
+            game->setWorldPoints(name, value);
+        }
+    }
+    m_progress.bufferedWorldPoints.clear();
+    IGameMode* const mode = IGameMode::getInstance();
+    if (WorldPointRegistry* registry = mode ? mode->getWorldPoints() : nullptr) {
+        registry->save();
+    }
+}
+
+std::string VelmarisChapter::getWorldPointsImage(int value) const {
+    return getDataClass()->wreathImageFor(value);
+}
+
+bool VelmarisChapter::wasTooltipShown(const std::string& tooltip) const {
+    return m_prohibitedTooltipGroups.count(tooltip.substr(0, tooltip.find('/'))) > 0;
+}
+
+void VelmarisChapter::resetProgress() {
+    DataAccess* const access = DataAccess::peekInstance();
+    engine::PersistKey* const root = access ? access->getPersistRootSlot(DataAccess::kGameRoot).get() : nullptr;
+    if (!root) {
+        return;
+    }
+    root->deleteSubKey(lowerCase(keyPathOf(classNameOf<GameStats>(), getName())), true);
+    root->deleteSubKey(lowerCase(keyPathOf("VelmarisBuilding", "building")), true);
+}
+
+std::string VelmarisChapter::getPersistName() {
+    engine::PersistKey* const key = getPersistKey();
+    return key ? key->getName() : std::string();
+}
+
+// ---- What the running game asks --------------------------------------------------------------------------------
+
+void VelmarisChapter::startLoading() {
+    if (m_machine.current) {
+        m_machine.current->startLoading();
+    }
+}
+
+bool VelmarisChapter::isPreDataLoaded() {
+    return !m_machine.current || m_machine.current->isPreDataLoaded();
+}
+
+void VelmarisChapter::loadData() {
+    if (m_machine.current) {
+        m_machine.current->loadData();
+    }
+}
+
+bool VelmarisChapter::isDataLoaded() {
+    return !m_machine.current || m_machine.current->isDataLoaded();
+}
+
+void VelmarisChapter::beginChapter() {
+    if (m_machine.current) {
+        m_machine.current->beginChapter();
+    }
+}
+
+bool VelmarisChapter::isDone() {
+    return !m_machine.current || m_machine.current->isDone();
+}
+
+bool VelmarisChapter::canShowTooltips() {
+    return m_machine.current && m_machine.current->canShowTooltips();
+}
+
+void VelmarisChapter::skip() {
+    if (m_machine.current) {
+        m_machine.current->skip();
+    }
+}
+
+void VelmarisChapter::showLoadingScreen() {
+    IVelmarisApp* const app = IVelmarisApp::getInstance();
+    m_loadingScreen = new GenericScreen(getDataClass()->introBackgroundLayout, app ? app->getTheme() : nullptr);
+    m_loadingImage = m_loadingScreen->getComponent("loadingimg", true);
+    if (engine::Container* layer = sceneLayer("skybg")) {
+        layer->addChild(m_loadingScreen.get());
+    }
+    if (IGameAppServices* services = IGameAppServices::getInstance()) {
+        services->setMusic(getDataClass()->introMusic);
+    }
+}
+
+engine::Component* VelmarisChapter::getSceneObject() {
+    return m_node.get();
+}
+
+int VelmarisChapter::getIntroJournalPageCount() {
+    return static_cast<int>(getDataClass()->introJournalPages.size());
+}
+
+// An index past the pages answers an empty name.
+std::string VelmarisChapter::getIntroJournalPage(int index) {
+    const std::vector<std::string>& pages = getDataClass()->introJournalPages;
+    return index >= 0 && static_cast<std::size_t>(index) < pages.size() ? pages[static_cast<std::size_t>(index)]
+                                                                          : std::string();
+}
+
+int VelmarisChapter::getOutroJournalPageCount() {
+    return static_cast<int>(getDataClass()->outroJournalPages.size());
+}
+
+std::string VelmarisChapter::getOutroJournalPage(int index) {
+    const std::vector<std::string>& pages = getDataClass()->outroJournalPages;
+    return index >= 0 && static_cast<std::size_t>(index) < pages.size() ? pages[static_cast<std::size_t>(index)]
+                                                                          : std::string();
+}
+
+bool VelmarisChapter::isFirstLevel() {
+    return m_currentEntry == 0 && !getDataClass()->levelProgression.empty();
+}
+
+// The backdrop behind the building; the building itself joins it once the chapter has one.
+void VelmarisChapter::setupBuilding() {
+    for (const char* name : {"background", "skybg"}) {
+        if (engine::Container* layer = sceneLayer(name)) {
+            layer->removeAllChildren();
+        }
+    }
+    m_loadingScreen = nullptr;
+    m_loadingImage = nullptr;
+    if (engine::Container* layer = sceneLayer("skybg")) {
+        IVelmarisApp* const app = IVelmarisApp::getInstance();
+        const engine::Ref<GenericScreen> sky(new GenericScreen("config/screens/skybg.xml", app->getTheme()));
+        layer->addChild(sky.get());
+    }
+    persistAll();
+}
+
+void VelmarisChapter::update(float dt) {
+    m_elapsed += dt;
+    if (m_machine.current) {
+        m_machine.current->update(dt);
+    }
+    updateBackgroundTint();
+}
+
+void VelmarisChapter::onMouseDown(const engine::Vector2<float>& point, int button) {
+    if (m_machine.current) {
+        m_machine.current->onMouseDown(static_cast<int>(std::floor(point.x)), static_cast<int>(std::floor(point.y)),
+                                       button);
+    }
+}
+
+void VelmarisChapter::onMouseWheel(const engine::Vector2<float>& point, int delta) {
+    if (m_machine.current) {
+        m_machine.current->onMouseWheel(static_cast<int>(std::floor(point.x)), static_cast<int>(std::floor(point.y)),
+                                        delta);
+    }
+}
+
+// The backdrop darkens with the building; without a building there is nothing to tint.
+void VelmarisChapter::updateBackgroundTint() {}
+
+// ---- The level's host ------------------------------------------------------------------------------------------
+
+// The tier's ranks come from the building; a chapter without one has none.
+void VelmarisChapter::getTierRanks(std::set<BuildingTierRank>& ranks) {
+    ranks.clear();
+}
+
+void VelmarisChapter::setBuildingRank(const std::string& rank) {
+    m_buildingRank = rank;
+    if (m_buildingTier.empty()) {
+        fatalErrorf("NOBODY SET THE BUILDING TIER!");
+    }
+}
+
+bool VelmarisChapter::findObject(const std::string& name, engine::Interface*& object) {
+    const auto found = m_namedObjects.find(name);
+    if (found == m_namedObjects.end()) {
+        return false;
+    }
+    object = found->second;
+    return true;
+}
+
+void VelmarisChapter::setBuildingDarkness(float, bool, bool) {}
+
+void VelmarisChapter::setBuildProgress(float) {}
+
+void VelmarisChapter::completeBuild(float) {}
+
+void VelmarisChapter::startBuildingSequence() {}
+
+void VelmarisChapter::recordBuildingComposite(const std::string&, const std::string&, int) {}

@@ -1,0 +1,109 @@
+// The application as the running game's host: the camera's regions, the title menu, the high-score tables and the
+// quit, and the game mode it holds from the title's start until the slide back to the title has ended.
+#include "data/DataAccess.h"
+#include "engine/Engine.h"
+#include "game/progression/GameMode.h"
+#include "game/progression/IVelmarisGameMgr.h"
+#include "game/progression/VelmarisGameMgr.h"
+#include "game/shell/VelmarisApp.h"
+#include "game/shell/VelmarisUserData.h"
+#include "tools/GenericScreen.h"
+#include "tools/HighScoreScreen.h"
+#include "tools/MenuStack.h"
+#include "tools/VelmarisScene.h"
+
+namespace {
+
+VelmarisGameMgr* runningGame() {
+    return dynamic_cast<VelmarisGameMgr*>(IVelmarisGameMgr::getInstance());
+}
+
+} // namespace
+
+void VelmarisApp::slideToRegion(float time, const std::string& region) {
+    if (m_scene) {
+        m_scene->slideToRegion(time, region);
+    }
+}
+
+float VelmarisApp::getRegionDistance(const std::string& region) {
+    return m_scene ? m_scene->getRegionDistance(region) : 1.0f;
+}
+
+std::string VelmarisApp::getTargetRegion() {
+    if (!m_scene) {
+        return std::string();
+    }
+    return m_scene->isSliding() ? m_scene->getTargetRegion() : m_scene->getCurrentRegion();
+}
+
+void VelmarisApp::finishRegionSlide() {
+    if (m_scene) {
+        m_scene->finishRegionSlide();
+    }
+}
+
+bool VelmarisApp::isHighScore(int score, bool timed) {
+    HighScoreScreen* const table = timed ? m_timedHighScores.get() : m_untimedHighScores.get();
+    return table && table->isHighScore(score);
+}
+
+std::string VelmarisApp::getCurrentUserName() {
+    return ::getCurrentUserName();
+}
+
+void VelmarisApp::quit(int exitCode) {
+    if (m_engine) {
+        m_engine->quit(exitCode);
+    }
+}
+
+void VelmarisApp::removeTitleMenu() {
+    popScreen(m_mainMenu.get());
+}
+
+void VelmarisApp::showTitleMenu() {
+    if (m_mainMenu && !isScreenShown(m_mainMenu.get())) {
+        pushScreen(m_mainMenu.get(), true, false, true);
+    }
+}
+
+bool VelmarisApp::startGameMode(bool heroMode) {
+    releaseGameMode();
+    m_lastGameWasStory = !heroMode;
+    m_quitRequested = false;
+    m_gameMode = heroMode ? restoreInstance<GameMode, GameModeClass>("heromode", "hero", DataAccess::kUserRoot)
+                          : restoreInstance<GameMode, GameModeClass>("storymode", "story", DataAccess::kUserRoot);
+    if (!m_gameMode) {
+        return false;
+    }
+    m_gameMode->start();
+    setState(&playState);
+    return true;
+}
+
+void VelmarisApp::releaseGameMode() {
+    // The mode goes with its game, its chapter and its level.
+    m_gameMode = nullptr;
+}
+
+void VelmarisApp::onLandScreenPopped(GenericScreen* screen) {
+    if (VelmarisGameMgr* const game = runningGame()) {
+        game->onModalScreenClosed(screen);
+    }
+}
+
+void VelmarisApp::PlayState::update(float dt) {
+    if (GameMode* const mode = owner->getGameMode()) {
+        mode->update(dt);
+    }
+}
+
+bool VelmarisApp::unlockHeroMode() {
+    if (!m_userData || m_userData->heroModeUnlocked) {
+        return false;
+    }
+    m_userData->heroModeUnlocked = true;
+    m_userData->persist();
+    return true;
+}

@@ -1,0 +1,246 @@
+// One click pays: a real level on a column of three pots (energy cells at both ends around a cell that pays 5 points
+// and one coin) with the real unlock processor, sparkle, cell reward and reward action, run at 1/60 s a frame with
+// every random range fixed. The fake HUD's scale counts every coin thrown as flying, and the fake game manager
+// credits a fired event's value to the score, as the manager's own event look-up does.
+#include "data/PathId.h"
+#include "game/board/CPathedCell.h"
+#include "game/board/Gameboard.h"
+#include "game/board/IEnergyCell.h"
+#include "game/board/IPot.h"
+#include "game/level/CreateReward.h"
+#include "game/level/UnlockProcessor.h"
+#include "tests/game/level/GameLevelFixture.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace gametest {
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+std::string payoutItems() {
+    std::string sparkleEnds;
+    for (int d = 0; d < 6; ++d) {
+        sparkleEnds += "<endpoint direction='" + std::to_string(d) + "' image='end_red" + std::to_string(d) + "'/>";
+    }
+    return "<pathimageclass name='sparkle' overlaypriority='10' energizecolour='red' energizerank='1'>" + sparkleEnds +
+           "</pathimageclass>"
+           "<cellclass name='hub' baseclass='red0' explicitpathid='012345' unlockprocessor='payout' "
+           "indestructable='true'/>"
+           "<cellclass name='bluehub' baseclass='blue2' explicitpathid='012345' unlockprocessor='payout' "
+           "indestructable='true'/>"
+           "<cellclass name='payer' baseclass='normal' switchtoonpop='normal'>"
+           "<energizemap><energizeparms reward='pay5'/></energizemap></cellclass>"
+           "<cellreward name='pay5'><giveactions><action action='popcoin' value='1' points='5'/></giveactions>"
+           "</cellreward>"
+           "<unlockprocessor name='payout' tallysplat='tally'>"
+           "<sparkles><sparkle delay='0' speed='100'/></sparkles></unlockprocessor>"
+           "<pathidpoolclass name='straight'><item pathid='03'/></pathidpoolclass>"
+           "<board name='column'><potprops size='40,46'/><pathidpool name='default' class='straight'/><layout>"
+           "<pot pos='0,0' initialcellclass='hub'/><pot pos='0,1' initialcellclass='payer' initialpathid='25'/>"
+           "<pot pos='0,2' initialcellclass='hub'/></layout></board>"
+           "<board name='twocolours'><potprops size='40,46'/><pathidpool name='default' class='straight'/><layout>"
+           "<pot pos='0,0' initialcellclass='hub'/><pot pos='0,1' initialcellclass='payer' initialpathid='25'/>"
+           "<pot pos='0,2' initialcellclass='bluehub'/></layout></board>"
+           "<gamelevel name='paylevel' baseclass='runlevel' boardid='column' desiredendpoints='2' coinstocomplete='1' "
+           "specialspawnpoolinterval='1000'/>"
+           "<gamelevel name='twocolourlevel' baseclass='paylevel' boardid='twocolours'/>";
+}
+
+// A scale that counts every coin the manager was asked to throw as flying.
+class ThrownCoinsHUD : public testsupport::FakeLevelHUD {
+public:
+    explicit ThrownCoinsHUD(testsupport::FakeGameMgr& manager) : m_manager(manager) {}
+    float getLandedPlusFlying() override { return landed + static_cast<float>(m_manager.coins.size()); }
+
+private:
+    testsupport::FakeGameMgr& m_manager;
+};
+
+struct RouteCount : sigslot::HasSlots {
+    int routes = 0;
+    void heard(ICellPathSegment::SegmentList&) { ++routes; }
+};
+
+class PayoutTest : public GameLevelFixture {
+protected:
+    PayoutTest() : GameLevelFixture(payoutItems()) {
+        UnlockProcessor::registerFactory();
+        registerRewardFactories();
+        m_services.rewardMaker = [](const std::string& name) { return createReward(name); };
+        m_manager.levelHud = &m_scale;
+        m_manager.onFire = [this](const testsupport::FakeGameMgr::Fired& fired) -> VelmarisScoringEvent* {
+            m_manager.addScore(fired.value);
+            return nullptr;
+        };
+    }
+
+    // Starts the level and runs it until play begins; listens to every energy cell's routes.
+    engine::Ref<GameLevel> start(const std::string& name) {
+        engine::Ref<GameLevel> level = make(name);
+        for (int frame = 0; level && level->getCurrentState() != &level->playState && frame < 600; ++frame) {
+            level->update(kFrame);
+        }
+        if (level) {
+            for (IGameCell* cell : level->getEnergyCells()) {
+                cell->asEnergyCell()->getPathsCompletedSignal().connect(&m_routes, &RouteCount::heard);
+            }
+        }
+        return level;
+    }
+    void click(GameLevel& level, int row, int button) {
+        Gameboard* const board = level.getBoard();
+        const engine::Vector2<float> origin = board->getScenePosition();
+        const engine::Vector2<float> local = board->getPot(0, row)->asObject()->getPosition();
+        level.onMouseDown(engine::Vector2<int>(static_cast<int>(std::floor(origin.x) + local.x),
+                                               static_cast<int>(std::floor(origin.y) + local.y)),
+                          button);
+    }
+    static CPathedCell* cellAt(GameLevel& level, int row) {
+        return dynamic_cast<CPathedCell*>(level.getBoard()->getPot(0, row)->getContents());
+    }
+    static std::string pathOf(GameLevel& level, int row) {
+        CPathedCell* const cell = cellAt(level, row);
+        return cell && cell->getSegment() ? cell->getSegment()->getPathId().getDigits() : "-";
+    }
+    // Runs frames until the level is done or the time is up, noting what happened in which frame.
+    void runFor(GameLevel& level, float seconds) {
+        for (int frame = 0; frame < static_cast<int>(seconds * 60.0f) && !level.isDone(); ++frame) {
+            const int routesBefore = m_routes.routes;
+            const size_t coinsBefore = m_manager.coins.size();
+            level.update(kFrame);
+            ++m_frame;
+            if (m_routes.routes > routesBefore && m_routeFrame < 0) {
+                m_routeFrame = m_frame;
+                m_routesInFrame = m_routes.routes - routesBefore;
+                m_processorsInFrame = level.getProcessorCount();
+                auto* const processor = dynamic_cast<UnlockProcessor*>(level.getCellOwner(cellAt(level, 1)));
+                m_processor = processor;
+                m_pathsInFrame = processor ? processor->getPathCount() : 0;
+            }
+            if (m_processor && m_lockFrame < 0 &&
+                std::string(m_processor->getCurrentState()->getName()) == "UnlockingNetwork") {
+                m_lockFrame = m_frame;
+                m_sparkles = m_processor->getSparklesLaunched();
+            }
+            if (m_manager.coins.size() > coinsBefore && m_coinFrame < 0) {
+                m_coinFrame = m_frame;
+                m_pointsAtCoin = m_processor ? m_processor->getPoints() : -1;
+            }
+            if (m_tallyFrame < 0 && !m_manager.fired.empty() && m_manager.fired.back().names == "tally") {
+                m_tallyFrame = m_frame;
+                CPathedCell* const middle = cellAt(level, 1);
+                m_refill = middle;
+                m_refillPath = pathOf(level, 1);
+                m_refillClass = middle ? middle->getClassName() : "-";
+                CPathedCell* const bottom = cellAt(level, 0);
+                CPathedCell* const top = cellAt(level, 2);
+                m_endsIdleAtTally = bottom && top && bottom->isIdle() && top->isIdle();
+            }
+            if (m_playEndFrame < 0 && level.getCurrentState() != &level.playState) {
+                m_playEndFrame = m_frame;
+            }
+        }
+    }
+
+    ThrownCoinsHUD m_scale{m_manager};
+    RouteCount m_routes;
+    int m_frame = 0, m_routeFrame = -1, m_lockFrame = -1, m_coinFrame = -1, m_playEndFrame = -1;
+    int m_routesInFrame = 0;
+    size_t m_processorsInFrame = 0, m_pathsInFrame = 0, m_sparkles = 0;
+    int m_pointsAtCoin = -1;
+    int m_tallyFrame = -1;
+    // Compared, never used: the cell in the middle pot in the frame of the tally.
+    IGameCell* m_refill = nullptr;
+    std::string m_refillPath, m_refillClass;
+    bool m_endsIdleAtTally = false;
+    // Not counted: the level drops the processor when it finishes; only its numbers are read while it runs.
+    UnlockProcessor* m_processor = nullptr;
+};
+
+TEST_F(PayoutTest, OneRightClickOnTheMiddlePotPaysOneCoinAndFivePoints) {
+    const engine::Ref<GameLevel> level = start("paylevel");
+    ASSERT_TRUE(level);
+    ASSERT_EQ(level->getCurrentState(), &level->playState);
+    const int scoreBefore = m_manager.score;
+    IGameCell* const original = cellAt(*level, 1);
+    click(*level, 1, 1);
+    runFor(*level, 20.0f);
+
+    EXPECT_EQ(m_routesInFrame, 2);
+    EXPECT_EQ(m_processorsInFrame, 1u);
+    EXPECT_EQ(m_pathsInFrame, 1u);
+    EXPECT_NEAR((m_lockFrame - m_routeFrame) * kFrame, 0.5f, 1.5f * kFrame);
+    EXPECT_EQ(m_sparkles, 1u);
+    ASSERT_EQ(m_manager.coins.size(), 1u);
+    EXPECT_GT(m_coinFrame, m_lockFrame);
+    EXPECT_EQ(m_pointsAtCoin, 5);
+    EXPECT_EQ(m_playEndFrame, m_coinFrame);
+
+    int tallies = 0;
+    for (const auto& fired : m_manager.fired) {
+        if (fired.names != "tally") {
+            continue;
+        }
+        ++tallies;
+        EXPECT_EQ(fired.value, 5);
+        const engine::Vector2<float> centre = level->getBoard()->getPot(0, 1)->asObject()->getScenePosition();
+        EXPECT_NEAR(fired.position.x, centre.x, 1.0f);
+        EXPECT_NEAR(fired.position.y, centre.y, 1.0f);
+    }
+    EXPECT_EQ(tallies, 1);
+    EXPECT_EQ(m_manager.score, scoreBefore + 5);
+    EXPECT_EQ(level->getProcessorCount(), 0u);
+    // In the frame of the tally the cells are released: the middle pot holds a new cell and the ends are idle.
+    EXPECT_GT(m_tallyFrame, m_coinFrame);
+    EXPECT_NE(m_refill, nullptr);
+    EXPECT_NE(m_refill, original);
+    EXPECT_EQ(m_refillPath, "03");
+    EXPECT_EQ(m_refillClass, "normal");
+    EXPECT_TRUE(m_endsIdleAtTally);
+}
+
+TEST_F(PayoutTest, WhatCompletesNothing) {
+    {
+        SCOPED_TRACE("a left click turns 25 into 14");
+        const engine::Ref<GameLevel> level = start("paylevel");
+        ASSERT_TRUE(level);
+        click(*level, 1, 0);
+        runFor(*level, 2.0f);
+        EXPECT_EQ(pathOf(*level, 1), "14");
+        EXPECT_EQ(m_routes.routes, 0);
+        EXPECT_TRUE(m_manager.coins.empty());
+    }
+    {
+        SCOPED_TRACE("a second colour at one end");
+        m_routes.routes = 0;
+        const engine::Ref<GameLevel> level = start("twocolourlevel");
+        ASSERT_TRUE(level);
+        click(*level, 1, 1);
+        runFor(*level, 2.0f);
+        EXPECT_EQ(pathOf(*level, 1), "03");
+        EXPECT_EQ(m_routes.routes, 0);
+        EXPECT_EQ(level->getProcessorCount(), 0u);
+    }
+    {
+        // The search runs while the middle cell turns, its segment already showing the joining shape.
+        SCOPED_TRACE("a middle cell still rotating");
+        m_routes.routes = 0;
+        const engine::Ref<GameLevel> level = start("paylevel");
+        ASSERT_TRUE(level);
+        click(*level, 1, 1);
+        level->update(kFrame);
+        CPathedCell* const middle = cellAt(*level, 1);
+        ASSERT_FALSE(middle->isIdle());
+        middle->getSegment()->setPathId(PathId("03"));
+        level->refreshEnergy();
+        level->findCompletedPaths();
+        EXPECT_EQ(m_routes.routes, 0);
+        EXPECT_EQ(level->getProcessorCount(), 0u);
+    }
+}
+
+} // namespace
+} // namespace gametest
