@@ -61,6 +61,9 @@ public:
     virtual void updateBackgroundTint() = 0;
     // Cuts the running level or the building animation short (the HUD's "skiplevel").
     virtual void skip() = 0;
+    // Buffers the points of a world-point award for the level being played; a later award of the same name replaces
+    // it. The chapter stores them when the level ends.
+    virtual void setWorldPoints(const std::string& name, int value) = 0;
 
 protected:
     IVelmarisChapter() = default;

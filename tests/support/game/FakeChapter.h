@@ -12,6 +12,7 @@
 #include "game/progression/IVelmarisChapter.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -85,7 +86,9 @@ public:
     void onMouseWheel(const engine::Vector2<float>&, int) override {}
     void updateBackgroundTint() override {}
     void skip() override { ++skips; }
+    void setWorldPoints(const std::string& name, int value) override { worldPoints.push_back({name, value}); }
     int skips = 0;
+    std::vector<std::pair<std::string, int>> worldPoints;
 
     struct Click {
         engine::Vector2<float> point;
