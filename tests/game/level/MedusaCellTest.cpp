@@ -216,6 +216,54 @@ TEST_F(MedusaCellTest, ClickFrenzyCancelsTheZapAndGivesTheTargetsBack) {
     }
 }
 
+TEST_F(MedusaCellTest, ACondemnedMedusaFinishesItsTargetsFirst) {
+    const engine::Ref<GameLevel> level = start("medusalevel");
+    ASSERT_TRUE(level);
+    const engine::Ref<CMedusaCell> cell(medusa(*level));
+    ASSERT_TRUE(cell);
+    cell->onTurn();
+    for (int frame = 0; frame < 120 && cell->getBeamTimer() <= 0.0f; ++frame) {
+        level->update(kFrame);
+    }
+    ASSERT_EQ(cell->getTargets().size(), 2u);
+    std::vector<IPot*> pots;
+    for (const auto& [pot, target] : cell->getTargets()) {
+        pots.push_back(pot);
+    }
+    cell->condemn();
+    for (IPot* pot : pots) {
+        EXPECT_EQ(pot->getContents()->asGameCell()->getClassName(), "stone");
+    }
+    EXPECT_EQ(potAt(*level, 2, 0)->getContents(), nullptr);
+    EXPECT_FALSE(level->getBusyCells().count(cell.get()));
+    // Its update while it fades out does nothing more.
+    cell->update(1.0f);
+    EXPECT_FALSE(level->getBusyCells().count(cell.get()));
+}
+
+// In the developer debug mode a Ctrl left click makes an idle medusa zap at once; anything else is a normal click.
+TEST_F(MedusaCellTest, DebugClick) {
+    const struct {
+        bool debug, ctrl;
+        int button;
+        bool zapsNow;
+    } cases[] = {{true, true, 0, true}, {true, false, 0, false}, {false, true, 0, false}, {true, true, 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.debug) + std::to_string(c.ctrl) + std::to_string(c.button));
+        const engine::Ref<GameLevel> level = start("medusalevel");
+        ASSERT_TRUE(level);
+        // A debug right click crushes the cell.
+        const engine::Ref<CMedusaCell> cell(medusa(*level));
+        ASSERT_TRUE(cell);
+        m_services.debugMode = c.debug;
+        m_services.ctrl = c.ctrl;
+        potAt(*level, 2, 0)->onClick(c.button);
+        EXPECT_EQ(cell->getGlareTimer() > 0.0f, c.zapsNow);
+        m_services.debugMode = false;
+        m_services.ctrl = false;
+    }
+}
+
 TEST_F(MedusaCellTest, AReplacementItCannotMakeLeavesTheTargetInPlay) {
     for (const char* cellClass : {"emptymedusa", "pathlessmedusa"}) {
         SCOPED_TRACE(cellClass);

@@ -210,6 +210,24 @@ TEST_F(MinotaurCellTest, AnEmptyPotAheadIsEnteredWithoutACrush) {
     EXPECT_EQ(pathAt(*level, 4, 0), "14");
 }
 
+// In the developer debug mode a Ctrl left click arms the minotaur to charge almost at once.
+TEST_F(MinotaurCellTest, DebugClick) {
+    const engine::Ref<GameLevel> level = start("minotaurlevel");
+    ASSERT_TRUE(level);
+    CMinotaurCell* const cell = minotaurAt(*level, 4, 0);
+    ASSERT_NE(cell, nullptr);
+    m_services.debugMode = true;
+    potAt(*level, 4, 0)->onClick(0);
+    EXPECT_EQ(cell->getCrushTimer(), CMinotaurCell::kDisarmed);
+    m_services.ctrl = true;
+    potAt(*level, 4, 0)->onClick(0);
+    EXPECT_EQ(cell->getCrushTimer(), 0.01f);
+    m_services.debugMode = false;
+    m_services.ctrl = false;
+    run(*level, 0.1f);
+    EXPECT_TRUE(cell->isCharging());
+}
+
 TEST_F(MinotaurCellTest, TheRubbleClassMustExistAndHostPaths) {
     const struct {
         const char* cellClass;
