@@ -77,21 +77,24 @@ namespace {
 // Slot value of an empty slot; a filled slot holds an index of the entries.
 constexpr uint32_t kEmptySlot = UINT32_MAX;
 
+size_t hashKey(std::string_view key) {
+    return std::hash<std::string_view>{}(key);
+}
+
 } // namespace
 
-DataSet::Stored* DataSet::findStored(std::string_view key, size_t hash) {
+DataSet::Stored* DataSet::findStored(std::string_view key) {
     if (m_slots.empty()) {
         return nullptr;
     }
     const size_t mask = m_slots.size() - 1;
-    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    for (size_t slot = hashKey(key) & mask;; slot = (slot + 1) & mask) {
         const uint32_t index = m_slots[slot];
         if (index == kEmptySlot) {
             return nullptr;
         }
-        Stored& stored = m_items[index];
-        if (stored.hash == hash && stored.key == key) {
-            return &stored;
+        if (m_items[index].key == key) {
+            return &m_items[index];
         }
     }
 }
@@ -101,10 +104,9 @@ bool DataSet::addItem(const std::string& name, IBaseDataItem* item) {
     std::string key(written);
     engine::toLower(key);
     std::string replaced;
-    const size_t hash = hashKey(key);
     {
         const std::lock_guard guard(m_lock);
-        Stored* stored = findStored(key, hash);
+        Stored* stored = findStored(key);
         if (stored) {
             const std::string_view before = writtenName(*stored);
             if (before != written) {
@@ -116,7 +118,7 @@ bool DataSet::addItem(const std::string& name, IBaseDataItem* item) {
                 m_slots.assign(m_slots.empty() ? 64 : 2 * m_slots.size(), kEmptySlot);
                 const size_t mask = m_slots.size() - 1;
                 for (uint32_t index = 0; index < m_items.size(); ++index) {
-                    size_t slot = m_items[index].hash & mask;
+                    size_t slot = hashKey(m_items[index].key) & mask;
                     while (m_slots[slot] != kEmptySlot) {
                         slot = (slot + 1) & mask;
                     }
@@ -124,14 +126,13 @@ bool DataSet::addItem(const std::string& name, IBaseDataItem* item) {
                 }
             }
             const size_t mask = m_slots.size() - 1;
-            size_t slot = hash & mask;
+            size_t slot = hashKey(key) & mask;
             while (m_slots[slot] != kEmptySlot) {
                 slot = (slot + 1) & mask;
             }
             m_slots[slot] = static_cast<uint32_t>(m_items.size());
             stored = &m_items.emplace_back();
             stored->key = std::move(key);
-            stored->hash = hash;
         }
         stored->item = item;
         if (written == stored->key) {

@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -95,9 +94,6 @@ private:
         // The name as the last item stored under the key was written, blanks around it removed;
         // empty when it is the key itself, as most names are written in lower case already.
         std::string writtenName;
-        // The key's hash, kept so that growing the slots never hashes a key again and a probe compares
-        // texts only when the hashes agree.
-        size_t hash = 0;
         // Looked up at least once: the report of unused entries leaves it out.
         bool used = false;
     };
@@ -105,9 +101,7 @@ private:
         return stored.writtenName.empty() ? std::string_view(stored.key) : stored.writtenName;
     }
     // The stored entry of a key, or null; the caller holds the lock.
-    Stored* findStored(std::string_view key) { return findStored(key, hashKey(key)); }
-    Stored* findStored(std::string_view key, size_t hash);
-    static size_t hashKey(std::string_view key) { return std::hash<std::string_view>{}(key); }
+    Stored* findStored(std::string_view key);
     // The entries in key order, sorted again only when items were added since; the caller holds the lock.
     const std::vector<Stored*>& sortedEntries();
 
