@@ -13,6 +13,7 @@ class Component;
 
 class GameStats;
 class IGameLevel;
+class VelmarisBuilding;
 
 class IVelmarisChapter : public virtual engine::Interface {
 public:
@@ -61,6 +62,16 @@ public:
     virtual void updateBackgroundTint() = 0;
     // Cuts the running level or the building animation short (the HUD's "skiplevel").
     virtual void skip() = 0;
+    // The building's layout when its class names "__chapter".
+    virtual std::string getBuildingLayout() = 0;
+    // The number of the current (or last passed) "__bonus" entry from 0; -1 before the first.
+    virtual int getCurrentLevelIndex() = 0;
+    // The chapter's building; null before setupBuilding.
+    virtual VelmarisBuilding* getBuilding() = 0;
+    // Toggles the building between hidden and shown, in whichever form it shows (a developer key).
+    virtual void refreshBuildingVisibility() = 0;
+    // The chapter ends after the running level, as if it were the last.
+    virtual void requestChapterEnd() = 0;
 
 protected:
     IVelmarisChapter() = default;

@@ -85,6 +85,14 @@ public:
     void onMouseWheel(const engine::Vector2<float>&, int) override {}
     void updateBackgroundTint() override {}
     void skip() override { ++skips; }
+    std::string getBuildingLayout() override { return getDataClass()->buildingLayout; }
+    int getCurrentLevelIndex() override { return bonusIndex; }
+    VelmarisBuilding* getBuilding() override { return nullptr; }
+    void refreshBuildingVisibility() override { ++visibilityToggles; }
+    void requestChapterEnd() override { ++endRequests; }
+    int bonusIndex = -1;
+    int visibilityToggles = 0;
+    int endRequests = 0;
     int skips = 0;
 
     struct Click {
