@@ -5,6 +5,8 @@
 #include "tests/data/DataTestSupport.h"
 #include "tests/support/HeadlessRender.h"
 
+#include <cstdio>
+
 namespace buildingtest {
 
 const char* const kHallScript = R"(<velmarisdata>
@@ -54,6 +56,8 @@ namespace {
 
 void addPicture(testsupport::PixelTestEngine& engine, const std::string& name, int width, int height,
                 const engine::Color& colour) {
+    // The layout opens a picture as a file when the file exists; its pixels are the engine's.
+    engine.addFile(name, "png");
     engine.addPixelImage(name, testsupport::blankSurface(width, height, colour).get());
 }
 
@@ -79,6 +83,9 @@ BuildingFixture::BuildingFixture() : m_theme(new Theme()), m_app(m_theme.get()) 
 }
 
 BuildingFixture::~BuildingFixture() {
+    if (HasFailure()) {
+        std::fprintf(stderr, "%s\n", m_errors.log.c_str());
+    }
     m_game.chapter = nullptr;
 }
 

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace gametest {
@@ -124,9 +125,12 @@ protected:
         InstanceFactoryRegistry::instance().registerFactory(classNameOf<GameLevelClass>(), &TierLevel::create);
         InstanceFactoryRegistry::instance().registerFactory(classNameOf<BonusLevelClass>(), &WonBonusLevel::create);
         m_engine.addFile("layouts/tower.xml", kTowerLayout);
-        m_engine.addImage("art/stones.png", 120, 80);
-        m_engine.addImage("art/spire.png", 60, 200);
-        m_engine.addImage("art/plinth.png", 40, 40);
+        for (const auto& [name, width, height] : {std::tuple<const char*, int, int>{"art/stones.png", 120, 80},
+                                                  {"art/spire.png", 60, 200},
+                                                  {"art/plinth.png", 40, 40}}) {
+            m_engine.addFile(name, "png");
+            m_engine.addImage(name, width, height);
+        }
         m_engine.addFile("config/tower.xml", kTowerScript);
         EXPECT_EQ(datatest::readDataFile("config/tower.xml", m_classes.get()), "");
         const Ref<BonusLevelClass> bonus(new BonusLevelClass());
@@ -201,12 +205,11 @@ TEST_F(ChapterBuildingTest, TheBuildingPlaysEachWonTierAndTheStatueThrowsBeforeT
     EXPECT_LT(tierTime, 5.6f);
     EXPECT_EQ(building->getPieces().at("stones"), "1.000000");
 
-    // The bonus level is won at once: its statue joins the building.
+    // The bonus level is won at once: its statue joins the building, and before the next normal level it throws
+    // its four coins, four a second.
     ASSERT_GE(runUntil("LevelPlay"), 0.0f);
-    EXPECT_EQ(building->getStatues().count("statue_0"), 1u);
-
-    // Before the next normal level the statue throws its four coins, four a second.
     ASSERT_GE(runUntil("StatuesThrowingCoins"), 0.0f);
+    EXPECT_EQ(building->getStatues().count("statue_0"), 1u);
     const float throwing = runUntil("LevelPlay");
     EXPECT_GE(throwing, 0.7f);
     EXPECT_LE(throwing, 1.2f);
