@@ -240,6 +240,8 @@ void VelmarisBuilding::resetComponents() {
     }
     m_live.clear();
     m_byName.clear();
+    // The dropped pieces no longer hide the darkening.
+    m_darkenKillers.clear();
     reveal(getDataClass()->ownComponents, kForever);
     m_lastProgress = 0;
     setProgress(0.0f);
@@ -263,6 +265,7 @@ void VelmarisBuilding::registerComponent(VelmarisBuildingComponent* component) {
         const bool wasVisible = registered->isVisible();
         const engine::Ref<VelmarisBuildingComponent> old = registered;
         old->drop();
+        m_darkenKillers.erase(old.get());
         registered = component;
         for (auto it = m_live.begin(); it != m_live.end(); ++it) {
             if (it->get() == old.get()) {
