@@ -364,6 +364,14 @@ void Component::setFlags(uint32_t bits) {
     markSubtreeFlags(m_parent, bits);
 }
 
+void Component::clearOwnFlags(uint32_t bits) {
+    if (!(m_ownFlags & bits)) {
+        return;
+    }
+    m_ownFlags &= ~bits;
+    refreshFlags(bits);
+}
+
 void Component::markSubtreeFlags(Component* from, uint32_t bits) {
     for (Component* c = from; c; c = c->m_parent) {
         if ((c->m_subtreeFlags & bits) == bits) {

@@ -119,6 +119,8 @@ public:
     virtual void runModifiers(UpdateContext* ctx);
 
     void setFlags(uint32_t bits);
+    // Takes bits out of the own flags and refreshes the subtree words that held them only through this one.
+    void clearOwnFlags(uint32_t bits);
     // True when this component's draw preparation changes nothing in the draw state but the place,
     // scale, turn and opacity: no font, colour mode, smoothing, effect, exclusion or turned subtree.
     bool preparesOnlyPlacement() const {

@@ -79,6 +79,11 @@ bool VelmarisBuildingClassLoader::openTier(const engine::Params& attributes) {
     m_tier = tier.get();
     VelmarisBuildingTierClass::fields().read(*tier, attributes, {"BUILDING CLASS", &getItemName(), " TIER"});
     tier->coinsPerSecond = attributes.getFloat("coinspersecond", static_cast<float>(tier->bonusCoins));
+    // A statue without a positive rate would never finish throwing, and the chapter waits for it.
+    if (tier->bonusCoins > 0 && !(tier->coinsPerSecond > 0.0f)) {
+        raiseDataError("BUILDING CLASS %s TIER %s: COINSPERSECOND MUST BE ABOVE 0 FOR %d BONUS COINS",
+                       getItemName().c_str(), m_tierName.c_str(), tier->bonusCoins);
+    }
     tier->key = engine::toLowerCopy(getItemName()) + ":" + m_tierName;
     return true;
 }

@@ -77,6 +77,7 @@ public:
     float rankTime;
     std::string scoreEvent;
     std::string meterZone;
+    std::string textItem;
     int worldPoints;
     // Lower case; each names a component of this rank's own set.
     std::set<std::string> mainComponents;
@@ -124,6 +125,7 @@ public:
     float hurryMult;
     int maxBonusStatues;
     std::string darkenRect;
+    std::string finalBuildAttachName;
     std::set<std::string> bonusTierNames;
     std::set<std::string> completeSounds;
     // Lower-case tier name -> tier.

@@ -102,6 +102,7 @@ const RecordTable<VelmarisChapterClass>& VelmarisChapterClass::fields() {
         field<&R::buildingLayout>("buildinglayout", "buildingLayout"),
         field<&R::explicitBonusLevel>("explicitselectbonuslevel", "explicitBonusLevel"),
         field<&R::preChapterDelay>("prechapterdelay", "preChapterDelay", 0.01f),
+        field<&R::minPostChapterDelay>("minpostchapterdelay", "minPostChapterDelay", 0.01f),
         field<&R::introJournalPages>("introjournalpages", "introJournalPages").replaces(),
         field<&R::outroJournalPages>("outrojournalpages", "outroJournalPages").replaces(),
         field<&R::outroMusic>("outromusic", "outroMusic"),

@@ -33,6 +33,8 @@ public:
     std::string buildingLayout;
     std::string explicitBonusLevel;
     float preChapterDelay;
+    // Read with the class; the chapter itself does not wait on it.
+    float minPostChapterDelay;
     std::vector<std::string> introJournalPages;
     std::vector<std::string> outroJournalPages;
     std::string outroMusic;

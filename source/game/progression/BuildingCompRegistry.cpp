@@ -38,6 +38,9 @@ constexpr const char* kPendingPictures = "pendingpictures";
 constexpr const char* kNothingPending = "\x01";
 constexpr int kCentre = 1;
 
+// The scope whose surrounding save installs the pictures, or null.
+BuildingCompRegistry::InstallAfterCommit* s_installAfterCommit = nullptr;
+
 std::string withoutSlash(const std::string& folder) {
     return !folder.empty() && folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder;
 }
@@ -293,11 +296,50 @@ void BuildingCompRegistry::save() {
         pictures.discardTemps();
         return;
     }
-    if (!folder.empty() && pictures.install(keep)) {
+    if (folder.empty()) {
+        return;
+    }
+    if (s_installAfterCommit) {
+        s_installAfterCommit->m_pending.push_back({engine::Ref<BuildingCompRegistry>(this), keep});
+        return;
+    }
+    installPictures(keep);
+}
+
+void BuildingCompRegistry::installPictures(const std::set<std::string>& keep) {
+    engine::PersistKey* const key = getPersistKey();
+    PictureFolder pictures(withoutSlash(getFolder()));
+    if (key && pictures.install(keep)) {
         engine::PersistSave done(key);
         key->deleteValue(kPendingPictures);
         key->updateVerifyDigest();
         done.commit();
+    }
+}
+
+BuildingCompRegistry::InstallAfterCommit::InstallAfterCommit() : m_outer(s_installAfterCommit) {
+    s_installAfterCommit = this;
+}
+
+BuildingCompRegistry::InstallAfterCommit::~InstallAfterCommit() {
+    if (s_installAfterCommit == this) {
+        finish(false);
+    }
+}
+
+void BuildingCompRegistry::InstallAfterCommit::finish(bool committed) {
+    if (s_installAfterCommit != this) {
+        return;
+    }
+    s_installAfterCommit = m_outer;
+    std::vector<Pending> pending;
+    pending.swap(m_pending);
+    for (const Pending& entry : pending) {
+        if (committed) {
+            entry.registry->installPictures(entry.keep);
+        } else {
+            PictureFolder(withoutSlash(entry.registry->getFolder())).discardTemps();
+        }
     }
 }
 

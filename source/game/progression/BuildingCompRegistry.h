@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 class BuildingCompRegistryFactory;
 class DataSet;
@@ -42,6 +43,28 @@ public:
     // One save of the key store; the folder's pictures are replaced only once it has committed, and a kill at any
     // point leaves the old set of pictures or the new one. A picture that cannot be written stays in memory.
     void save();
+
+    // While one lives, the saves of every registry join a save around them: each writes its new pictures beside
+    // the old ones and records them as pending, and they are put in place by finish once that save has committed
+    // (or removed when it has not). A kill before the commit leaves the old pictures with the old key values.
+    class InstallAfterCommit {
+    public:
+        InstallAfterCommit();
+        ~InstallAfterCommit();
+        InstallAfterCommit(const InstallAfterCommit&) = delete;
+        InstallAfterCommit& operator=(const InstallAfterCommit&) = delete;
+        // committed: whether the surrounding save was stored.
+        void finish(bool committed);
+
+    private:
+        struct Pending {
+            engine::Ref<BuildingCompRegistry> registry;
+            std::set<std::string> keep;
+        };
+        std::vector<Pending> m_pending;
+        InstallAfterCommit* m_outer;
+        friend class BuildingCompRegistry;
+    };
     // Names every picture in the application's custom theme, now and from then on; a second call does nothing.
     void registerImages();
     // The other's entries in place of these; the pictures are shared, not copied.
@@ -68,6 +91,8 @@ private:
     // Completes a save that committed but did not install its pictures, or removes the pictures of one that never
     // committed.
     void finishInterruptedSave(const std::string& folder);
+    // Puts the pictures of a committed save in place and forgets them as pending.
+    void installPictures(const std::set<std::string>& keep);
 
     std::map<std::string, engine::Ref<engine::Surface>> m_images;
     std::map<std::string, std::string> m_wreaths;

@@ -13,6 +13,7 @@ class Component;
 
 class GameStats;
 class IGameLevel;
+class VelmarisBuilding;
 
 class IVelmarisChapter : public virtual engine::Interface {
 public:
@@ -64,6 +65,16 @@ public:
     // Buffers the points of a world-point award for the level being played; a later award of the same name replaces
     // it. The chapter stores them when the level ends.
     virtual void setWorldPoints(const std::string& name, int value) = 0;
+    // The building's layout when its class names "__chapter".
+    virtual std::string getBuildingLayout() = 0;
+    // The number of the current (or last passed) "__bonus" entry from 0; -1 before the first.
+    virtual int getCurrentLevelIndex() = 0;
+    // The chapter's building; null before setupBuilding.
+    virtual VelmarisBuilding* getBuilding() = 0;
+    // Toggles the building between hidden and shown, in whichever form it shows (a developer key).
+    virtual void refreshBuildingVisibility() = 0;
+    // The chapter ends after the running level, as if it were the last.
+    virtual void requestChapterEnd() = 0;
 
 protected:
     IVelmarisChapter() = default;

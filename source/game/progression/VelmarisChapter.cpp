@@ -9,20 +9,28 @@
 #include "data/classes/BonusLevelClasses.h"
 #include "data/classes/LevelClasses.h"
 #include "engine/Container.h"
+#include "engine/DrawContext.h"
+#include "engine/Engine.h"
 #include "engine/ErrorReport.h"
+#include "engine/Image.h"
 #include "engine/PersistKey.h"
 #include "engine/PersistSave.h"
+#include "engine/Surface.h"
 #include "game/IGameAppServices.h"
 #include "game/bonus/IBonusGameLevel.h"
 #include "game/level/IGameLevel.h"
+#include "game/progression/BuildingCompRegistry.h"
 #include "game/progression/GameStats.h"
 #include "game/progression/IGameMode.h"
+#include "game/progression/VelmarisBuilding.h"
 #include "game/progression/VelmarisGameMgr.h"
+#include "game/progression/VelmarisMap.h"
 #include "game/progression/WorldPointRegistry.h"
 #include "tools/GenericScreen.h"
 #include "tools/IVelmarisApp.h"
 #include "tools/VelmarisScene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -73,6 +81,10 @@ VelmarisChapter::~VelmarisChapter() {
     }
     m_machine.current = nullptr;
     m_level = nullptr;
+    if (m_building) {
+        m_building->removeFromScene();
+        m_building = nullptr;
+    }
     if (m_node) {
         if (engine::Container* parent = m_node->getParent()) {
             parent->removeChild(m_node.get());
@@ -94,6 +106,8 @@ AbstractClassInstance* VelmarisChapter::create(IBaseDataClass& dataClass, engine
 
 void VelmarisChapter::registerFactory() {
     InstanceFactoryRegistry::instance().registerFactory(classNameOf<VelmarisChapterClass>(), &VelmarisChapter::create);
+    // The chapter is the one maker of buildings.
+    VelmarisBuilding::registerFactory();
 }
 
 void VelmarisChapter::setState(ChapterState* state) {
@@ -241,7 +255,12 @@ engine::Ref<IGameLevel> VelmarisChapter::createCurrentLevel() {
     return engine::Ref<IGameLevel>(level);
 }
 
+// One save of the key store: the building's pieces, the chapter, the statistics, the world points and the game mode's
+// record of the chapter played; at a chapter's end also the committed world points and the pictures, whose files
+// are put in place only once that save has committed.
 void VelmarisChapter::finishLevel() {
+    engine::PersistSave save(getPersistKey());
+    BuildingCompRegistry::InstallAfterCommit pictures;
     advanceLevel();
     std::string tier;
     std::string rank;
@@ -252,6 +271,9 @@ void VelmarisChapter::finishLevel() {
     }
     if (!worldPointName.empty() && worldPoints != 0) {
         setWorldPoints(worldPointName, worldPoints);
+    }
+    if (m_building) {
+        m_building->persist(tier, rank);
     }
     if (isPastLastEntry() || m_endRequested) {
         const int sum = getBufferedWorldPoints();
@@ -267,6 +289,8 @@ void VelmarisChapter::finishLevel() {
     if (IGameMode* mode = IGameMode::getInstance()) {
         mode->setContinuing(getName());
     }
+    // Without a key of its own the chapter has no save to join; each store then saved on its own.
+    pictures.finish(getPersistKey() ? save.commit() : true);
 }
 
 void VelmarisChapter::setWorldPoints(const std::string& name, int value) {
@@ -383,7 +407,7 @@ int VelmarisChapter::getIntroJournalPageCount() {
 std::string VelmarisChapter::getIntroJournalPage(int index) {
     const std::vector<std::string>& pages = getDataClass()->introJournalPages;
     return index >= 0 && static_cast<std::size_t>(index) < pages.size() ? pages[static_cast<std::size_t>(index)]
-                                                                          : std::string();
+                                                                        : std::string();
 }
 
 int VelmarisChapter::getOutroJournalPageCount() {
@@ -393,14 +417,14 @@ int VelmarisChapter::getOutroJournalPageCount() {
 std::string VelmarisChapter::getOutroJournalPage(int index) {
     const std::vector<std::string>& pages = getDataClass()->outroJournalPages;
     return index >= 0 && static_cast<std::size_t>(index) < pages.size() ? pages[static_cast<std::size_t>(index)]
-                                                                          : std::string();
+                                                                        : std::string();
 }
 
 bool VelmarisChapter::isFirstLevel() {
     return m_currentEntry == 0 && !getDataClass()->levelProgression.empty();
 }
 
-// The backdrop behind the building; the building itself joins it once the chapter has one.
+// The backdrop, the building's still picture and the building itself, restored from its key.
 void VelmarisChapter::setupBuilding() {
     for (const char* name : {"background", "skybg"}) {
         if (engine::Container* layer = sceneLayer(name)) {
@@ -409,20 +433,97 @@ void VelmarisChapter::setupBuilding() {
     }
     m_loadingScreen = nullptr;
     m_loadingImage = nullptr;
+    m_buildingSurface = engine::gEngine ? engine::gEngine->createSurface(800, 600) : nullptr;
+    if (m_buildingSurface) {
+        m_buildingSurface->fill(engine::Color(0.0f, 0.0f, 0.0f, 0.0f));
+        m_buildingSurface->setPixelKind(0, 0);
+        m_buildingImage = new engine::Image(m_buildingSurface.get());
+        m_buildingImage->suppressedFlags |= engine::kFlagVisible;
+    }
+    m_buildingAsImage = false;
     if (engine::Container* layer = sceneLayer("skybg")) {
         IVelmarisApp* const app = IVelmarisApp::getInstance();
         const engine::Ref<GenericScreen> sky(new GenericScreen("config/screens/skybg.xml", app->getTheme()));
         layer->addChild(sky.get());
     }
+    engine::Container* const background = sceneLayer("background");
+    if (background && m_buildingImage) {
+        background->addChild(m_buildingImage.get());
+    }
+    if (m_building) {
+        m_building->removeFromScene();
+    }
+    m_building = nullptr;
+    if (!getDataClass()->buildingScript.empty()) {
+        m_building = restoreInstance<VelmarisBuilding, VelmarisBuildingClass>(
+            "building", getDataClass()->buildingScript, DataAccess::kGameRoot);
+    }
+    engine::PersistKey* const buildingKey = m_building ? m_building->getPersistKey() : nullptr;
+    m_progress.buildingKeyName = buildingKey ? buildingKey->getName() : std::string();
     persistAll();
+    if (m_building) {
+        if (background) {
+            background->addChild(m_building->getComponent());
+        }
+        m_building->update(0.03f);
+    }
 }
 
 void VelmarisChapter::update(float dt) {
     m_elapsed += dt;
+    if (m_building) {
+        m_building->update(dt);
+    }
     if (m_machine.current) {
         m_machine.current->update(dt);
     }
+    updateBuildingView();
     updateBackgroundTint();
+}
+
+void VelmarisChapter::updateBuildingView() {
+    if (!m_building) {
+        return;
+    }
+    const bool still = m_building->isIdle() && m_machine.current && m_machine.current->isLevelFadedIn();
+    engine::Container* const live = m_building->getComponent();
+    if (still && !m_buildingAsImage && m_buildingSurface && m_buildingImage) {
+        const engine::Ref<engine::DrawContext> ctx(engine::gEngine->createDrawContext(m_buildingSurface.get()));
+        if (ctx) {
+            ctx->pushState();
+            live->prepareDraw(ctx.get());
+            live->draw(ctx.get());
+            ctx->popState();
+        }
+        m_buildingImage->suppressedFlags &= ~engine::kFlagVisible;
+        m_building->setVisible(false);
+        m_buildingAsImage = true;
+    } else if (!still && m_buildingAsImage) {
+        m_buildingSurface->fill(engine::Color(0.0f, 0.0f, 0.0f, 0.0f));
+        m_buildingImage->suppressedFlags |= engine::kFlagVisible;
+        m_building->setVisible(true);
+        m_buildingAsImage = false;
+    }
+}
+
+void VelmarisChapter::refreshBuildingVisibility() {
+    if (!m_building) {
+        return;
+    }
+    bool visible = false;
+    if (m_buildingAsImage && m_buildingImage) {
+        visible = (m_buildingImage->getOwnFlags() & ~m_buildingImage->suppressedFlags & engine::kFlagVisible) != 0;
+    } else {
+        visible = m_building->isVisible();
+    }
+    if (m_buildingImage) {
+        if (m_buildingAsImage && !visible) {
+            m_buildingImage->suppressedFlags &= ~engine::kFlagVisible;
+        } else {
+            m_buildingImage->suppressedFlags |= engine::kFlagVisible;
+        }
+    }
+    m_building->setVisible(!m_buildingAsImage && !visible);
 }
 
 void VelmarisChapter::onMouseDown(const engine::Vector2<float>& point, int button) {
@@ -439,20 +540,47 @@ void VelmarisChapter::onMouseWheel(const engine::Vector2<float>& point, int delt
     }
 }
 
-// The backdrop darkens with the building; without a building there is nothing to tint.
-void VelmarisChapter::updateBackgroundTint() {}
+// The backgrounds darken with the building, towards blue, as the camera reaches the land.
+void VelmarisChapter::updateBackgroundTint() {
+    if (!m_building) {
+        return;
+    }
+    IVelmarisApp* const app = IVelmarisApp::getInstance();
+    VelmarisScene* const scene = app ? app->getScene() : nullptr;
+    const float d = m_building->getDarkness();
+    const float t = scene ? scene->getRegionDistance("land") : 1.0f;
+    const float b = 1.0f - d * (1.0f - t) * (1.0f - t);
+    for (const char* name : {"background", "skybg"}) {
+        engine::Container* const layer = sceneLayer(name);
+        if (!layer) {
+            continue;
+        }
+        if (b == 1.0f) {
+            layer->setColorMode(0);
+        } else {
+            layer->setColorMode(3);
+            layer->setColor(engine::Color(b, b, std::min(1.0f, 1.5f * b), 1.0f));
+        }
+    }
+}
 
 // ---- The level's host ------------------------------------------------------------------------------------------
 
 // The tier's ranks come from the building; a chapter without one has none.
 void VelmarisChapter::getTierRanks(std::set<BuildingTierRank>& ranks) {
     ranks.clear();
+    if (m_building) {
+        m_building->loadTierRanks(ranks, m_buildingTier);
+    }
 }
 
 void VelmarisChapter::setBuildingRank(const std::string& rank) {
     m_buildingRank = rank;
     if (m_buildingTier.empty()) {
         fatalErrorf("NOBODY SET THE BUILDING TIER!");
+    }
+    if (m_building) {
+        m_building->startTier(m_buildingTier, m_buildingRank);
     }
 }
 
@@ -465,12 +593,50 @@ bool VelmarisChapter::findObject(const std::string& name, engine::Interface*& ob
     return true;
 }
 
-void VelmarisChapter::setBuildingDarkness(float, bool, bool) {}
+void VelmarisChapter::setBuildingDarkness(float darkness, bool keepFloor, bool keepCeiling) {
+    if (m_building) {
+        m_building->setDarkness(darkness, keepFloor, keepCeiling);
+    }
+}
 
-void VelmarisChapter::setBuildProgress(float) {}
+void VelmarisChapter::setBuildProgress(float fraction) {
+    if (m_building) {
+        m_building->setProgress(fraction);
+    }
+}
 
-void VelmarisChapter::completeBuild(float) {}
+void VelmarisChapter::completeBuild(float seconds) {
+    if (m_building) {
+        m_building->revealAll(seconds);
+    }
+}
 
-void VelmarisChapter::startBuildingSequence() {}
+void VelmarisChapter::startBuildingSequence() {
+    if (m_building) {
+        m_building->setState(&m_building->idleState);
+    }
+}
 
-void VelmarisChapter::recordBuildingComposite(const std::string&, const std::string&, int) {}
+// The picture goes to the game mode's best buildings and to the game's own; each keeps a higher value it holds.
+void VelmarisChapter::recordBuildingComposite(const std::string& tier, const std::string& rank, int value) {
+    engine::Ref<engine::Surface> picture;
+    if (m_building) {
+        picture = !tier.empty() && !rank.empty() ? m_building->makeRankComposite(tier, rank, 175, 175)
+                                                 : m_building->makeComposite(175, 175);
+    }
+    const std::string wreath = getWorldPointsImage(value);
+    IGameMode* const mode = IGameMode::getInstance();
+    if (BuildingCompRegistry* best = mode ? mode->getBestBuildings() : nullptr) {
+        best->setComposite(getName(), picture.get(), wreath, value);
+    }
+    if (BuildingCompRegistry* local = localBuildings()) {
+        local->setComposite(getName(), picture.get(), wreath, value);
+    }
+}
+
+// The game's own pictures, which the in-game map holds (the game manager makes them with the map).
+BuildingCompRegistry* VelmarisChapter::localBuildings() {
+    VelmarisGameMgr* const game = VelmarisGameMgr::get();
+    VelmarisMap* const map = game ? game->getInGameMap() : nullptr;
+    return map ? map->getBuildingRegistry() : nullptr;
+}

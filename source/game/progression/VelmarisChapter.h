@@ -22,11 +22,15 @@
 
 namespace engine {
 class Container;
-}
+class Image;
+class Surface;
+} // namespace engine
 
+class BuildingCompRegistry;
 class GameStats;
 class GenericScreen;
 class IGameLevel;
+class VelmarisBuilding;
 
 class VelmarisChapter : public engine::Object,
                         public sigslot::HasSlots,
@@ -91,11 +95,12 @@ public:
     public:
         const char* getName() const override { return "LevelWait"; }
     };
-    class LevelStatuesThrowingCoinsState : public ChapterState {
+    class LevelStatuesThrowingCoinsState : public ChapterState, public sigslot::HasSlots {
     public:
         void enter() override;
         void update(float dt) override;
         const char* getName() const override { return "StatuesThrowingCoins"; }
+        void onCoinsDone() { statuesDone = true; }
 
         bool statuesDone = false;
     };
@@ -113,12 +118,14 @@ public:
 
         engine::Ref<IGameLevel> level;
     };
-    // The building plays the rank the level reached; until the chapter has a building it is done at once.
-    class LevelBuildingState : public ChapterState {
+    // The building plays the rank the level reached; a chapter without a building is done at once.
+    class LevelBuildingState : public ChapterState, public sigslot::HasSlots {
     public:
         void enter() override;
         void update(float dt) override;
+        void skip() override;
         const char* getName() const override { return "LevelBuilding"; }
+        void onTierDone() { buildingDone = true; }
 
         bool buildingDone = false;
     };
@@ -190,8 +197,6 @@ public:
     void setWorldPoints(const std::string& name, int value) override;
     std::string getWorldPointsImage(int value) const;
     std::string getCurrentLevelName();
-    // The number of the current (or last passed) "__bonus" entry from 0; -1 before the first.
-    int getCurrentLevelIndex() const { return m_bonusCounter - 1; }
     // The current entry's position in "levelprogression"; its size when past the last.
     std::size_t getCurrentEntry() const { return m_currentEntry; }
     bool isPastLastEntry() const;
@@ -199,7 +204,6 @@ public:
     bool wasTooltipShown(const std::string& tooltip) const;
     bool canShowTooltips();
     void skip() override;
-    void requestChapterEnd() { m_endRequested = true; }
     float getElapsedTime() const { return m_elapsed; }
     void enterStatuesState() { setState(&levelStatuesThrowingCoinsState); }
     void enterLevelWait() { setState(&levelWaitState); }
@@ -238,6 +242,13 @@ public:
     void onMouseDown(const engine::Vector2<float>& point, int button) override;
     void onMouseWheel(const engine::Vector2<float>& point, int delta) override;
     void updateBackgroundTint() override;
+    std::string getBuildingLayout() override { return getDataClass()->buildingLayout; }
+    int getCurrentLevelIndex() override { return m_bonusCounter - 1; }
+    VelmarisBuilding* getBuilding() override { return m_building.get(); }
+    void refreshBuildingVisibility() override;
+    void requestChapterEnd() override { m_endRequested = true; }
+    // Whether the idle building stands in as its one still picture.
+    bool isBuildingShownAsImage() const { return m_buildingAsImage; }
 
     // ILevelHost
     void setBuildingTier(const std::string& tier) override { m_buildingTier = tier; }
@@ -270,6 +281,10 @@ public:
 
 private:
     void restoreStats();
+    // The level view over an idle building: the building drawn once into a still picture; the live building back
+    // as soon as the level fades or the building animates.
+    void updateBuildingView();
+    BuildingCompRegistry* localBuildings();
     void logEvent(const std::string& event) { eventSignal.emit(event); }
 
     std::size_t m_currentEntry = 0;
@@ -290,5 +305,9 @@ private:
     std::set<std::string> m_prohibitedTooltipGroups;
     int m_levelStartScore = 0;
     engine::Ref<engine::Container> m_node;
+    engine::Ref<VelmarisBuilding> m_building;
+    engine::Ref<engine::Surface> m_buildingSurface;
+    engine::Ref<engine::Image> m_buildingImage;
+    bool m_buildingAsImage = false;
     StaticStateMachine<ChapterState> m_machine{this};
 };

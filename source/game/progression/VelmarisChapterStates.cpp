@@ -15,6 +15,7 @@
 #include "game/progression/GameStats.h"
 #include "game/progression/IGameFrameHost.h"
 #include "game/progression/IGameMode.h"
+#include "game/progression/VelmarisBuilding.h"
 #include "game/progression/VelmarisChapter.h"
 #include "game/progression/VelmarisGameMgr.h"
 #include "tools/ISceneObject.h"
@@ -150,14 +151,19 @@ void VelmarisChapter::PreChapterState::onLayoutDone() {
 
 // ---- Levels ----------------------------------------------------------------------------------------------------
 
-// The building's coin statues throw before a normal level; until the chapter has a building there are none.
+// The building's coin statues throw before a normal level; a bonus level or the chapter's end starts at once.
 void VelmarisChapter::LevelStatuesThrowingCoinsState::enter() {
     if (VelmarisGameMgr* game = VelmarisGameMgr::get()) {
         game->setMidasCondition("bonuslevelsucceeded", false);
         game->setMidasCondition("bonuslevelfailed", false);
     }
     setLastLevelEntry(std::string());
-    statuesDone = true;
+    const bool bonusOrEnd =
+        owner->isPastLastEntry() || owner->getDataClass()->levelProgression[owner->m_currentEntry] == kBonusEntry;
+    statuesDone = bonusOrEnd || !owner->m_building;
+    if (!statuesDone) {
+        owner->m_building->startThrowingCoins().connect(this, &LevelStatuesThrowingCoinsState::onCoinsDone);
+    }
 }
 
 void VelmarisChapter::LevelStatuesThrowingCoinsState::update(float) {
@@ -170,6 +176,11 @@ void VelmarisChapter::LevelPlayState::enter() {
     VelmarisGameMgr* const game = VelmarisGameMgr::get();
     owner->m_levelStartScore = game ? game->getScore() : 0;
     owner->m_won = false;
+    if (VelmarisBuilding* building = owner->m_building.get()) {
+        if (VelmarisBuilding::BuildingState* state = building->getState()) {
+            state->acknowledge();
+        }
+    }
     level = owner->createCurrentLevel();
     owner->m_level = level;
     owner->m_prohibitedTooltipGroups.clear();
@@ -213,6 +224,9 @@ void VelmarisChapter::LevelPlayState::exit() {
 void VelmarisChapter::LevelPlayState::update(float dt) {
     VelmarisGameMgr* const game = VelmarisGameMgr::get();
     if (owner->m_endRequested) {
+        if (level && level->asBonusLevel() && owner->m_building) {
+            owner->m_building->addBonusStatue(std::string());
+        }
         if (level && level->asBonusLevel() && game) {
             game->addBonusLevelToMaps(owner->getCurrentLevelName());
         }
@@ -230,6 +244,9 @@ void VelmarisChapter::LevelPlayState::update(float dt) {
     owner->logEvent(owner->m_won ? "level won" : (owner->m_lostWithContinue ? "level lost, continue" : "level lost"));
     if (owner->m_won) {
         owner->m_outroLayout = level->getSucceedOutro();
+        if (level->asBonusLevel() && owner->m_building) {
+            owner->m_building->addBonusStatue(std::string());
+        }
         if (level->asBonusLevel() && game) {
             game->addBonusLevelToMaps(owner->getCurrentLevelName());
         }
@@ -276,14 +293,30 @@ void VelmarisChapter::LevelPlayState::skip() {
     }
 }
 
-// The building plays the rank the level chose; until the chapter has a building the tier is done at once.
+// The building plays the rank the level chose; a chapter without a building is done at once.
 void VelmarisChapter::LevelBuildingState::enter() {
     if (VelmarisGameMgr* game = VelmarisGameMgr::get()) {
         game->setMidasCondition("bonuslevelsucceeded", false);
     }
+    VelmarisBuilding* const building = owner->m_building.get();
+    buildingDone = !building;
     owner->m_buildingTier.clear();
     owner->m_buildingRank.clear();
-    buildingDone = true;
+    if (building) {
+        building->tierDoneSignal.connect(this, &LevelBuildingState::onTierDone);
+        // A building the level never put in its idle state has no sequence to wait for.
+        if (VelmarisBuilding::BuildingState* state = building->getState()) {
+            state->begin();
+        } else {
+            buildingDone = true;
+        }
+    }
+}
+
+void VelmarisChapter::LevelBuildingState::skip() {
+    if (owner->m_building) {
+        owner->m_building->hurry();
+    }
 }
 
 void VelmarisChapter::LevelBuildingState::update(float) {
@@ -298,6 +331,10 @@ void VelmarisChapter::LevelPostBuildingState::enter() {
 
 void VelmarisChapter::LevelPostBuildingState::onLayoutDone() {
     setLastLevelEntry(std::string());
+    VelmarisBuilding* const building = owner->m_building.get();
+    if (const VelmarisBuildingTierClass* tier = building ? building->getCurrentTier() : nullptr) {
+        building->reveal(tier->postFinish, VelmarisBuilding::kYear);
+    }
     VelmarisGameMgr* const game = VelmarisGameMgr::get();
     if (owner->m_lostWithContinue) {
         const bool continuesLeft = game && game->getContinues() > 0;

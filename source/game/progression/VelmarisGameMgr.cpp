@@ -158,6 +158,9 @@ void VelmarisGameMgr::connectInput() {
         return;
     }
     engine->keyDownSignal.connect(this, &VelmarisGameMgr::handleDebugKey);
+    engine->keyUpSignal.connect(this, &VelmarisGameMgr::onDebugKeyUp);
+    // The developer's game speed holds for the whole program run.
+    timeDivisor = getDebugTimeDivisor();
     engine->leftDownSignal.connect(this, &VelmarisGameMgr::onMouseDown);
     engine->rightDownSignal.connect(this, &VelmarisGameMgr::onRightMouseDown);
     engine->mouseMoveSignal.connect(this, &VelmarisGameMgr::forwardMouseToLevel);
@@ -299,9 +302,11 @@ void VelmarisGameMgr::update(float dt) {
         }
         logEvent("pause menu open");
     }
+    updateGrowStarList(scaled);
     if (m_machine.current) {
         m_machine.current->update(scaled);
     }
+    updateDeveloperCoins(scaled);
 }
 
 // ---- Input -----------------------------------------------------------------------------------------------------
@@ -333,7 +338,11 @@ void VelmarisGameMgr::forwardMouseToLevel(const engine::Vector2<int>& point) {
 void VelmarisGameMgr::handleDebugKey(int key) {
     IGameAppServices* const services = IGameAppServices::getInstance();
     const bool developerKeys = services && services->isDebugMode() && services->isCtrlHeld();
-    if (developerKeys || (key != kEscapeKey && key != kSpaceKey)) {
+    if (developerKeys) {
+        handleDeveloperKey(key);
+        return;
+    }
+    if (key != kEscapeKey && key != kSpaceKey) {
         return;
     }
     if (m_machine.current && !m_machine.current->isPaused()) {

@@ -9,15 +9,19 @@
 #include "engine/Ref.h"
 #include "engine/Vector2.h"
 #include "engine/sigslot.h"
+#include "game/hud/ICoinFlip.h"
 #include "game/progression/GameProgress.h"
+#include "game/progression/GrowStar.h"
 #include "game/progression/IVelmarisGameMgr.h"
 #include "tools/LayoutState.h"
 #include "tools/StaticState.h"
 
 #include <deque>
+#include <list>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace engine {
 class Container;
@@ -228,8 +232,16 @@ public:
     void onRightMouseDown(const engine::Vector2<int>& point);
     void onMouseWheel(const engine::Vector2<int>& point, int delta);
     void forwardMouseToLevel(const engine::Vector2<int>& point);
-    // The pause keys (Escape, space) outside the developer's Ctrl keys.
+    // The pause keys (Escape, space) outside the developer's Ctrl keys; with the debug mode and Ctrl, the
+    // developer keys.
     void handleDebugKey(int key);
+    // The developer's coin modes end with their keys, whatever the debug mode.
+    void onDebugKeyUp(int key);
+    // Developer time divisors: the frame's dt is divided by the current one. Shared by the whole program run.
+    static float getDebugTimeDivisor();
+    static void resetDebugTimeDivisor();
+    bool isThrowingDebugCoins() const { return m_throwCoinsMode; }
+    bool isTakingDebugCoins() const { return m_takeCoinsMode; }
     void onWindowRestored();
     void onAppFocus(bool active);
     // A quit request of the application, for the current state.
@@ -325,8 +337,8 @@ public:
     bool triggerTooltipsAt(const std::string&, const engine::Vector2<float>&) override { return false; }
     bool triggerTooltipsFor(const std::string&, ITooltipFocus*) override { return false; }
     void closeTooltip(const std::string&) override {}
-    void spawnGrowStar(engine::Component*, bool, float) override {}
-    int getGrowStarCount() override { return 0; }
+    void spawnGrowStar(engine::Component* container, bool hold, float baseScale) override;
+    int getGrowStarCount() override { return static_cast<int>(m_growStars.size()); }
     void spitAcidOnCoins() override { spitAcidOnCoins(std::string(), engine::Vector2<float>(0.0f, 0.0f)); }
     void spitAcidOnCoins(const std::string& animation, const engine::Vector2<float>& from) override;
     int getProgressValue(const std::string& name, int fallback) override;
@@ -343,7 +355,7 @@ public:
     void addFreeze(float seconds) override;
     void setFrozen(bool freeze, bool playEffects, bool force) override;
     ILevelHUD* getLevelHUD() override;
-    void updateGrowStars() override {}
+    void updateGrowStars() override;
     float getScoreMultiplier() override { return m_totalMultiplier; }
 
     sigslot::signal1<bool> pausedSignal;
@@ -373,6 +385,12 @@ private:
     void deleteRunningChapterKey();
     // The game's HUD from "hudclass", on the scene layer "hud"; none when the data lack that HUD class.
     void buildHUD();
+    // Grow stars and the developer's coins, each frame with the divided dt.
+    void updateGrowStarList(float dt);
+    void updateDeveloperCoins(float dt);
+    void handleDeveloperKey(int key);
+    void throwRandomCoin();
+    void flipCoinOffScale();
 
     bool m_pauseRequested = false;
     engine::Ref<GameCheckpoint> m_checkpoint;
@@ -399,5 +417,12 @@ private:
     bool m_multipliersActive = false;
     bool m_dataSetPushed = false;
     engine::Ref<ILoadingThread> m_loader;
+    std::list<GrowStar> m_growStars;
+    bool m_throwCoinsMode = false;
+    bool m_shiftHeld = false;
+    bool m_takeCoinsMode = false;
+    float m_developerAccumulator = 1.0f;
+    std::vector<engine::Ref<ICoinFlip>> m_developerFlights;
+    bool m_scaleSmoothing = false;
     StaticStateMachine<GameState> m_machine{this};
 };

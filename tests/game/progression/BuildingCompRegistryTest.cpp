@@ -5,6 +5,7 @@
 
 #include "dxdriver/EngineSurface.h"
 #include "engine/PersistKey.h"
+#include "engine/PersistSave.h"
 #include "engine/Ref.h"
 #include "game/progression/PictureFolder.h"
 #include "plat/FileSystem.h"
@@ -128,6 +129,25 @@ TEST_F(BuildingCompRegistryTest, ASaveLeavesExactlyThePicturesOfItsKeys) {
     registry->truncateFrom("b");
     registry->save();
     EXPECT_EQ(files(), (std::set<std::string>{"a.png"}));
+}
+
+// Inside a surrounding save (a chapter's end) the new picture waits beside the old one until that save has
+// committed; only then is it put in place.
+TEST_F(BuildingCompRegistryTest, PicturesOfASurroundingSaveArePutInPlaceOnlyOnceItCommits) {
+    const Ref<BuildingCompRegistry> registry = restore();
+    ASSERT_TRUE(registry->setComposite("a", solidPicture(4, 4, 0xff000001u).get(), "old", 1));
+    {
+        engine::PersistSave save(registry->getPersistKey());
+        BuildingCompRegistry::InstallAfterCommit pictures;
+        ASSERT_TRUE(registry->setComposite("a", solidPicture(4, 4, 0xff000002u).get(), "new", 2));
+        EXPECT_EQ(files(), (std::set<std::string>{"a.png", "a.png.tmp"}));
+        pictures.finish(save.commit());
+    }
+    EXPECT_EQ(files(), (std::set<std::string>{"a.png"}));
+    std::string wreath;
+    int value = 0;
+    EXPECT_EQ(pixelOf(restore()->getComposite("a", wreath, value)), 0xff000002u);
+    EXPECT_EQ(value, 2);
 }
 
 TEST_F(BuildingCompRegistryTest, DamagedLinkedAndOversizedFilesAreSkipped) {

@@ -87,6 +87,14 @@ public:
     void updateBackgroundTint() override {}
     void skip() override { ++skips; }
     void setWorldPoints(const std::string& name, int value) override { worldPoints.push_back({name, value}); }
+    std::string getBuildingLayout() override { return getDataClass()->buildingLayout; }
+    int getCurrentLevelIndex() override { return bonusIndex; }
+    VelmarisBuilding* getBuilding() override { return nullptr; }
+    void refreshBuildingVisibility() override { ++visibilityToggles; }
+    void requestChapterEnd() override { ++endRequests; }
+    int bonusIndex = -1;
+    int visibilityToggles = 0;
+    int endRequests = 0;
     int skips = 0;
     std::vector<std::pair<std::string, int>> worldPoints;
 
