@@ -171,6 +171,7 @@ simplesound::SoundHandle* SimpleSoundDX::createHandle(const char* name, int flag
         return nullptr;
     }
     SoundHandleDX* created = handle.get();
+    const std::lock_guard lock(m_handlesMutex);
     m_handles.push_back(std::move(handle));
     created->setGroup(group);
     return created;
@@ -182,6 +183,7 @@ std::unique_ptr<plat::Voice> SimpleSoundDX::createBuffer(const plat::VoiceFormat
 }
 
 void SimpleSoundDX::destroyHandle(SoundHandleDX* handle) {
+    const std::lock_guard lock(m_handlesMutex);
     const auto found =
         std::find_if(m_handles.begin(), m_handles.end(), [handle](const auto& slot) { return slot.get() == handle; });
     if (found == m_handles.end()) {
@@ -200,6 +202,7 @@ void SimpleSoundDX::dropReleasedSlots() {
 template <typename Action>
 void SimpleSoundDX::forEachHandle(Action action) {
     // By index: a listener may create or release handles while the loop runs.
+    const std::lock_guard lock(m_handlesMutex);
     ++m_iterating;
     for (size_t i = 0; i < m_handles.size(); ++i) {
         if (SoundHandleDX* handle = m_handles[i].get()) {
@@ -234,6 +237,7 @@ void SimpleSoundDX::stopAll() {
 void SimpleSoundDX::update(int milliseconds) {
     // Handles released since the last update are no longer on anyone's stack (unless update is called from
     // a listener, which it must not be).
+    const std::lock_guard lock(m_handlesMutex);
     if (m_iterating == 0) {
         m_released.clear();
     }

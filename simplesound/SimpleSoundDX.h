@@ -81,6 +81,10 @@ private:
     std::array<float, kGroupCount> m_groupVolumes;
     // The output: what the DirectSound object and its primary buffer were.
     std::shared_ptr<plat::AudioDevice> m_device;
+    // The loading thread makes handles (a theme's sound pools) while the main thread updates them: the list, the
+    // released slots and the iteration count are locked. Recursive, since a handle's listener may make or release
+    // handles inside the main thread's walk.
+    std::recursive_mutex m_handlesMutex;
     std::vector<std::unique_ptr<SoundHandleDX>> m_handles; // released ones leave an empty slot while iterated
     std::vector<std::unique_ptr<SoundHandleDX>> m_released;
     int m_iterating = 0;

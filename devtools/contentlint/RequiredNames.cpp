@@ -6,7 +6,6 @@ namespace contentlint {
 namespace {
 
 constexpr const char* kCredits = "config/screens/menus/storyCredits.xml";
-constexpr const char* kNotAssembled = "config/screens/menus/notAssembled.xml";
 // The layout of the journal class "naked", which the credits and the high scores open in.
 constexpr const char* kJournal = "config/screens/menus/journal.xml";
 
@@ -101,7 +100,6 @@ const std::vector<Requirement> kRequired = {
     {Need::ExitAction, "userdeletelayout", "deleteUserNo"},
     {Need::ExitAction, "quitconfirmdialog", "quityes"},
     {Need::ExitAction, kJournal, "closejournal"},
-    {Need::ExitAction, kNotAssembled, "ok"},
 };
 
 const std::vector<LayoutUse> kLayouts = {
@@ -114,7 +112,6 @@ const std::vector<LayoutUse> kLayouts = {
     {"quitconfirmdialog", true},
     {"windowoverlayout", true},
     {kCredits, true},
-    {kNotAssembled, true},
     {kJournal, true},
 };
 

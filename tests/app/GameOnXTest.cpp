@@ -9,6 +9,8 @@
 #include "dxdriver/EngineImpl.h"
 #include "engine/Random.h"
 #include "engine/UpdateContext.h"
+#include "game/progression/VelmarisChapter.h"
+#include "game/progression/VelmarisGameMgr.h"
 #include "game/progression/VelmarisJournal.h"
 #include "game/shell/DebugHud.h"
 #include "game/shell/VelmarisApp.h"
@@ -144,6 +146,27 @@ protected:
         } else {
             ++waited;
         }
+    }
+
+    // The running game's chapter, or null.
+    static VelmarisChapter* runningChapter() {
+        VelmarisGameMgr* const game = VelmarisGameMgr::get();
+        return game ? dynamic_cast<VelmarisChapter*>(game->getChapter()) : nullptr;
+    }
+
+    // The first start's name entry, answered with a name.
+    void enterName(const char* name) {
+        steps.push_back(
+            [](VelmarisApp& app) { return onTitle(app) && app.isScreenShown(app.getUserManager()->getEntryScreen()); });
+        steps.push_back([name](VelmarisApp& app) {
+            GenericScreen* const entry = app.getUserManager()->getEntryScreen();
+            if (auto* const box = dynamic_cast<EditBox*>(entry->getComponent("nameEntry", true))) {
+                box->setString(name);
+            }
+            entry->fireAction("userEntryDone");
+            return true;
+        });
+        steps.push_back([](VelmarisApp& app) { return !app.isScreenShown(app.getUserManager()->getEntryScreen()); });
     }
 
     // Done once the title is current and its main menu shown, a few frames on.
@@ -312,9 +335,11 @@ TEST_F(GameOnXTest, SecondStartGoesToTheTitleWithTheStoredName) {
         app.onTitleButton("startheromode");
         return true;
     });
+    // The hero game begins; once its chapter is on, the game goes back to the title as its end would.
+    steps.push_back([](VelmarisApp& app) { return app.getState() == &app.playState && runningChapter(); });
     steps.push_back(waitFrames(5));
     steps.push_back([](VelmarisApp& app) {
-        app.onNotAssembledButton("ok");
+        app.returnToTitle(false);
         return true;
     });
     steps.push_back(onTitle);
@@ -361,17 +386,7 @@ TEST_F(GameOnXTest, SteppedTitleMatchesItsGoldenAndTheSwitchWordOpensTheTimingDi
     bool keysSent = true;
     engine::Ref<dxdriver::EngineSurface> texts;
     engine::Ref<dxdriver::EngineSurface> timing;
-    steps.push_back(
-        [](VelmarisApp& app) { return onTitle(app) && app.isScreenShown(app.getUserManager()->getEntryScreen()); });
-    steps.push_back([](VelmarisApp& app) {
-        GenericScreen* const entry = app.getUserManager()->getEntryScreen();
-        if (auto* const box = dynamic_cast<EditBox*>(entry->getComponent("nameEntry", true))) {
-            box->setString("Wren");
-        }
-        entry->fireAction("userEntryDone");
-        return true;
-    });
-    steps.push_back([](VelmarisApp& app) { return !app.isScreenShown(app.getUserManager()->getEntryScreen()); });
+    enterName("Wren");
     steps.push_back(waitFrames(kSettleFrames));
     steps.push_back([&](VelmarisApp&) {
         title = capture();
@@ -435,6 +450,99 @@ TEST_F(GameOnXTest, SteppedTitleMatchesItsGoldenAndTheSwitchWordOpensTheTimingDi
     // and the graph's stacked bars fill most of its area.
     EXPECT_GT(changedPixels(*title, *texts, 0, 0, 120, 80), 120 * 80 / 2);
     EXPECT_GT(changedPixels(*texts, *timing, 0, 200, 180, 600), 180 * 400 / 10);
+}
+
+// The title's Play on the shipped content, on the stepped clock and a fixed seed: the first chapter's intro card
+// and its first level in play must match their golden pictures at fixed frames; Escape, pressed through the X
+// server, pauses the level under the in-game menu, whose way out asks first and then leads back to the title with
+// the game gone.
+TEST_F(GameOnXTest, PlayStartsTheFirstChapterAndEscapePausesItOnTheWayBackToTheTitle) {
+    constexpr int kIntroFrames = 30;
+    constexpr int kPlayFrames = 150;
+    constexpr std::uint32_t kSeed = 2026;
+    engine::Ref<dxdriver::EngineSurface> intro;
+    engine::Ref<dxdriver::EngineSurface> level;
+    std::string chapterName;
+    std::string levelName;
+    bool keysSent = true;
+    bool pausedByEscape = false;
+    bool gameGone = false;
+    enterName("Wren");
+    steps.push_back([](VelmarisApp& app) {
+        app.onTitleButton("startstorymode");
+        return true;
+    });
+    steps.push_back([](VelmarisApp&) {
+        VelmarisChapter* const chapter = runningChapter();
+        return chapter && chapter->getState() == &chapter->preChapterState && chapter->preChapterState.screen &&
+               chapter->preChapterState.screen->getOpacity() > 0.99f;
+    });
+    steps.push_back(waitFrames(kIntroFrames));
+    steps.push_back([&](VelmarisApp&) {
+        intro = capture();
+        VelmarisChapter* const chapter = runningChapter();
+        chapterName = chapter->getName();
+        chapter->preChapterState.screen->fireAction("ok");
+        return true;
+    });
+    steps.push_back([](VelmarisApp&) {
+        VelmarisChapter* const chapter = runningChapter();
+        return chapter && chapter->getState() == &chapter->levelPlayState;
+    });
+    steps.push_back(waitFrames(kPlayFrames));
+    steps.push_back([&](VelmarisApp&) {
+        level = capture();
+        levelName = runningChapter()->getCurrentLevelName();
+        keysSent = pressKeys("key Escape") && keysSent;
+        return true;
+    });
+    steps.push_back([&](VelmarisApp& app) {
+        VelmarisGameMgr* const game = VelmarisGameMgr::get();
+        pausedByEscape = game->getState() == &game->pauseState && app.isScreenShown(game->getInGameMenu());
+        return pausedByEscape;
+    });
+    steps.push_back(waitFrames(30));
+    steps.push_back([](VelmarisApp&) {
+        VelmarisGameMgr::get()->getInGameMenu()->fireAction("quitgame");
+        return true;
+    });
+    steps.push_back([](VelmarisApp&) {
+        VelmarisGameMgr* const game = VelmarisGameMgr::get();
+        GenericScreen* const dialog = game->endGameConfirmState.screen.get();
+        return game->getState() == &game->endGameConfirmState && dialog && dialog->getOpacity() > 0.99f;
+    });
+    steps.push_back([](VelmarisApp&) {
+        VelmarisGameMgr::get()->endGameConfirmState.screen->fireAction("endgameyes");
+        return true;
+    });
+    steps.push_back(onTitle);
+    steps.push_back([&](VelmarisApp&) {
+        gameGone = VelmarisGameMgr::get() == nullptr;
+        return true;
+    });
+    quitThroughTheDialog();
+
+    if (getenv("QUILLAMOOR_GAME_STAGE") == nullptr) {
+        GTEST_SKIP() << "run by run-game-stages.sh in a home of its own";
+    }
+    if (std::system("command -v xdotool >/dev/null") != 0) {
+        GTEST_SKIP() << "xdotool is not installed (scripts/setup-deps installs it)";
+    }
+    useSteppedClock();
+    engine::srand(kSeed);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(failedAt, static_cast<std::size_t>(-1)) << "stuck at step " << failedAt;
+    EXPECT_EQ(chapterName, "meadowford");
+    EXPECT_EQ(levelName, "meadow01");
+    EXPECT_TRUE(keysSent);
+    EXPECT_TRUE(pausedByEscape);
+    EXPECT_TRUE(gameGone);
+    ASSERT_TRUE(intro && level);
+    for (const auto& [picture, name] : {std::pair{intro, "chapter_intro"}, std::pair{level, "level_play"}}) {
+        const testsupport::GoldenResult golden = testsupport::compareWithGolden(
+            *picture, QUILLAMOOR_FIXTURES "/app/" + std::string(name) + ".png", startFolder, name);
+        EXPECT_TRUE(golden.same) << golden.message;
+    }
 }
 
 } // namespace

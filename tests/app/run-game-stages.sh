@@ -1,6 +1,6 @@
 #!/bin/sh
 # Runs the game's starts, each on a private Xvfb display: the first two in this order and with one home of
-# their own, the third in a fresh home. $1: run-on-xvfb.sh; $2: the test program.
+# their own, the third and the fourth each in a fresh home. $1: run-on-xvfb.sh; $2: the test program.
 set -u
 homes=$(mktemp -d) || exit 1
 trap 'rm -rf "$homes"' EXIT
@@ -14,4 +14,6 @@ use_home shared
 sh "$1" "$2" --gtest_filter='*FirstStart*' || exit $?
 sh "$1" "$2" --gtest_filter='*SecondStart*' || exit $?
 use_home fresh
-sh "$1" "$2" --gtest_filter='*SteppedTitle*'
+sh "$1" "$2" --gtest_filter='*SteppedTitle*' || exit $?
+use_home play
+sh "$1" "$2" --gtest_filter='*PlayStarts*'

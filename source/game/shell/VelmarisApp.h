@@ -93,8 +93,6 @@ public:
         void onRegionChanged() override;
     };
 
-    // The screen the title's start buttons open while the game itself is not part of the program.
-    static constexpr const char* kNotAssembledLayout = "config/screens/menus/notAssembled.xml";
     static constexpr const char* kCreditsLayout = "config/screens/menus/storyCredits.xml";
 
     VelmarisApp(VelmarisAppClass* appClass, engine::PersistKey* key);
@@ -202,7 +200,6 @@ public:
     void onOptionsButton(const std::string& action);
     void onCreditsButton(const std::string& action);
     void onHighScoresButton(const std::string& action);
-    void onNotAssembledButton(const std::string& action);
     void popQuitConfirm() { popScreen(m_quitConfirm.get()); }
     // On the title's entry after a game that asked for them; once.
     void openHighScoresIfDue();
@@ -309,7 +306,6 @@ private:
     engine::Ref<GenericScreen> m_mainMenu;
     engine::Ref<VelmarisJournal> m_creditsJournal;
     engine::Ref<VelmarisJournal> m_highScoreJournal;
-    engine::Ref<GenericScreen> m_notAssembled;
     engine::Ref<MenuStack> m_skyStack;
     engine::Ref<MenuStack> m_landStack;
     // The mode of the running game; held from the title's start until the slide back to the title ends.

@@ -79,9 +79,6 @@ void VelmarisApp::createScreens() {
         m_creditsJournal->addPage(engine::Ref<GenericScreen>(new GenericScreen(kCreditsLayout, theme)).get(), false);
     }
 
-    m_notAssembled = new GenericScreen(kNotAssembledLayout, theme);
-    m_notAssembled->actionSignal.connect(this, &VelmarisApp::onNotAssembledButton);
-    setFadeTransitions(*m_notAssembled, 0.25f);
 
     m_currentUserNameText = m_mainMenu->getTextItem("currentUserName", true);
     if (m_options) {
@@ -167,10 +164,7 @@ void VelmarisApp::popShellScreens() {
 void VelmarisApp::onTitleButton(const std::string& action) {
     if (action == "startstorymode" || action == "startheromode") {
         popShellScreens();
-        m_quitRequested = false;
-        m_lastGameWasStory = action == "startstorymode";
-        // The game itself is not part of the program yet: its screen says so and leads back to the title.
-        pushScreen(m_notAssembled.get(), true, false, true);
+        startGameMode(action == "startheromode");
     } else if (action == "optionsmenu") {
         m_quitRequested = false;
         popScreen(m_quitConfirm.get());
@@ -382,11 +376,5 @@ void VelmarisApp::onCreditsButton(const std::string& action) {
 void VelmarisApp::onHighScoresButton(const std::string& action) {
     if (action == "ok" || action == "closejournal") {
         popScreen(m_highScoreJournal.get());
-    }
-}
-
-void VelmarisApp::onNotAssembledButton(const std::string& action) {
-    if (action == "ok") {
-        popScreen(m_notAssembled.get());
     }
 }
