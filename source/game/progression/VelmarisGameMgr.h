@@ -327,7 +327,7 @@ public:
     void closeTooltip(const std::string&) override {}
     void spawnGrowStar(engine::Component*, bool, float) override {}
     int getGrowStarCount() override { return 0; }
-    void spitAcidOnCoins() override {}
+    void spitAcidOnCoins(const std::string& animation, const engine::Vector2<float>& position) override;
     int getProgressValue(const std::string& name, int fallback) override;
     void setProgressValue(const std::string& name, int value) override;
     void throwCoin(const std::string& animation, int value, const engine::Vector2<float>& position, float startScale,
@@ -344,6 +344,7 @@ public:
     ILevelHUD* getLevelHUD() override;
     void updateGrowStars() override {}
     float getScoreMultiplier() override { return m_totalMultiplier; }
+    void removeFrenzyStar(const engine::Vector2<float>& position) override;
 
     sigslot::signal1<bool> pausedSignal;
     float timeDivisor = 1.0f;

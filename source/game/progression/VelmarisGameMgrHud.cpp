@@ -54,6 +54,21 @@ void VelmarisGameMgr::addStar(float scale, float launchSpeed, const engine::Vect
     }
 }
 
+void VelmarisGameMgr::spitAcidOnCoins(const std::string& animation, const engine::Vector2<float>& position) {
+    if (IVelmarisApp* const app = IVelmarisApp::getInstance()) {
+        app->playSound("acidspit", 1.0f, 1.0f);
+    }
+    if (m_hud && m_hud->getCoinScale()) {
+        m_hud->getCoinScale()->throwAcidGlob(animation, position);
+    }
+}
+
+void VelmarisGameMgr::removeFrenzyStar(const engine::Vector2<float>& position) {
+    if (m_hud && m_hud->getClickFrenzyMeter()) {
+        m_hud->getClickFrenzyMeter()->removeStar(position);
+    }
+}
+
 void VelmarisGameMgr::triggerMidasEvent(const std::string& name) {
     if (m_hud) {
         m_hud->triggerMidasEvent(name);

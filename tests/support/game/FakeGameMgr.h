@@ -119,7 +119,10 @@ public:
 
     void spawnGrowStar(engine::Component*, bool, float scale) override { growStars.push_back(scale); }
     int getGrowStarCount() override { return static_cast<int>(growStars.size()); }
-    void spitAcidOnCoins() override { ++acidSpits; }
+    void spitAcidOnCoins(const std::string&, const engine::Vector2<float>& position) override {
+        ++acidSpits;
+        acidPositions.push_back(position);
+    }
 
     int getProgressValue(const std::string& name, int fallback) override {
         const auto found = progress.find(name);
@@ -147,6 +150,7 @@ public:
     ILevelHUD* getLevelHUD() override { return levelHud; }
     void updateGrowStars() override { ++growStarUpdates; }
     float getScoreMultiplier() override { return scoreMultiplier; }
+    void removeFrenzyStar(const engine::Vector2<float>& position) override { starsRemoved.push_back(position); }
 
     IVelmarisChapter* chapter = nullptr;
     IGameLevel* currentLevel = nullptr;
@@ -180,6 +184,8 @@ public:
     std::vector<std::string> closedTooltips;
     std::vector<float> growStars;
     int acidSpits = 0;
+    std::vector<engine::Vector2<float>> acidPositions;
+    std::vector<engine::Vector2<float>> starsRemoved;
     std::map<std::string, int> progress;
     std::vector<CoinThrow> coins;
     std::vector<StarLaunch> stars;
