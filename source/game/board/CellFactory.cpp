@@ -6,6 +6,9 @@
 #include "engine/Text.h"
 #include "game/board/CEnergyCell.h"
 #include "game/board/CGlobCell.h"
+#include "game/board/CKrakenCell.h"
+#include "game/board/CMedusaCell.h"
+#include "game/board/CMinotaurCell.h"
 #include "game/board/CPandoraCell.h"
 #include "game/board/CPathedCell.h"
 #include "game/board/CSirenCell.h"
@@ -26,12 +29,20 @@ CBaseCell* makeCell(CellClass* cellClass) {
 }
 
 // Every kind of cell by its "type", in the order the types are compared; one line a kind.
+// clang-format off
 constexpr std::pair<std::string_view, CellMaker> kCellKinds[] = {
-    {"normal", &makeCell<CNormalCell>},     {"energycell", &makeCell<CEnergyCell>},
-    {"pandora", &makeCell<CPandoraCell>},   {"spinner", &makeCell<CSpinnerCell>},
-    {"siren", &makeCell<CSirenCell>},       {"acidglob", &makeCell<CAcidGlobCell>},
+    {"normal", &makeCell<CNormalCell>},
+    {"energycell", &makeCell<CEnergyCell>},
+    {"pandora", &makeCell<CPandoraCell>},
+    {"medusa", &makeCell<CMedusaCell>},
+    {"minotaur", &makeCell<CMinotaurCell>},
+    {"kraken", &makeCell<CKrakenCell>},
+    {"spinner", &makeCell<CSpinnerCell>},
+    {"siren", &makeCell<CSirenCell>},
+    {"acidglob", &makeCell<CAcidGlobCell>},
     {"starglob", &makeCell<CStarGlobCell>},
 };
+// clang-format on
 
 } // namespace
 
