@@ -1,6 +1,9 @@
 // A long seeded run of a board holding every special cell at once, with random clicks of both buttons, through the
 // real level. Under the sanitizers of the debug build it must end without a report, and the level's books on its
 // cells must agree with the board.
+#include "game/board/CKrakenCell.h"
+#include "game/board/CMedusaCell.h"
+#include "game/board/CMinotaurCell.h"
 #include "game/board/IPot.h"
 #include "game/hud/PathLengthMeter.h"
 #include "tests/game/level/SpecialCellFixture.h"
@@ -52,6 +55,7 @@ TEST_F(AllSpecialsRunTest, ThousandsOfFramesOfRandomClicksKeepTheBooksStraight) 
     const int columns = level->getBoard()->getColumnCount();
     const int rows = level->getBoard()->getRowCount();
     int clicks = 0;
+    bool krakenAte = false, medusaZapped = false, minotaurCharged = false;
     for (int frame = 0; frame < 6000 && !level->isDone(); ++frame) {
         // About one click in six frames, on any pot, either button.
         if (engine::rand() % 6 == 0) {
@@ -63,7 +67,21 @@ TEST_F(AllSpecialsRunTest, ThousandsOfFramesOfRandomClicksKeepTheBooksStraight) 
             }
         }
         level->update(kFrame);
+        for (IPot* pot : level->getBoard()->getPots()) {
+            IPotContents* const contents = pot ? pot->getContents() : nullptr;
+            if (auto* const kraken = dynamic_cast<CKrakenCell*>(contents)) {
+                krakenAte = krakenAte || !kraken->getSuckedCoins().empty();
+            } else if (auto* const medusa = dynamic_cast<CMedusaCell*>(contents)) {
+                medusaZapped = medusaZapped || !medusa->getTargets().empty();
+            } else if (auto* const minotaur = dynamic_cast<CMinotaurCell*>(contents)) {
+                minotaurCharged = minotaurCharged || minotaur->getChargeDirection().isValid();
+            }
+        }
     }
+    // Every monster had its turn at least once.
+    EXPECT_TRUE(krakenAte);
+    EXPECT_TRUE(medusaZapped);
+    EXPECT_TRUE(minotaurCharged);
     EXPECT_GT(clicks, 600);
     EXPECT_GE(turns(*level), 3);
     expectBooksAgree(*level);
