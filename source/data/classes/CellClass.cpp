@@ -142,7 +142,7 @@ const RecordTable<CellClass>& CellClass::fields() {
               "rubblecellclass coinspereat spawnsicknessturns numtozap coinaccel startspeed velocitydampmult "
               "eyebeamdelay beamzapdelay fxheight lefteyepos righteyepos chargespeed chargeaccel "
               "usespawningpoolinstance usespawningpoolclass songtime songsound clickpausetime autorotatespeed "
-              "shaketime shakemagnitude plmfxheight"),
+              "shaketime shakemagnitude plmfxheight eatnumstars"),
     };
     return table;
 }

@@ -408,6 +408,10 @@ public:
     float getLifetime() const { return m_lifetime; }
     float getRotateSpeed() const { return m_rotateSpeed; }
     void setRotateSpeed(float speed) { m_rotateSpeed = speed; }
+    // While set, the rotating state goes on with another right-hand step at the end of each step instead of
+    // returning to idle.
+    void setKeepTurning(bool on) { m_keepTurning = on; }
+    bool isKeepTurning() const { return m_keepTurning; }
     bool isExtraReward() const { return m_extraReward; }
     bool isSwitchLocked() const { return m_switchLocked; }
     IPotContents* getOldContents() const { return m_oldContents.get(); }
@@ -470,6 +474,7 @@ protected:
     bool m_switchLocked = false;
     bool m_lockAfterSwitch = false;
     float m_rotateSpeed = 0.0f;
+    bool m_keepTurning = false;
     VelmarisTooltip* m_tooltip = nullptr;
 
     // Holds the record as long as the cell lives, so a data set popped meanwhile cannot free it.

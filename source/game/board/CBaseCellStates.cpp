@@ -198,6 +198,15 @@ void CBaseCell::RotatingState::update(float dt) {
         CBaseCell* const cell = owner;
         const Direction turned = steps;
         cell->onRotated(turned);
+        if (cell->m_keepTurning && cell->m_current == this) {
+            // The layers snap to the new direction and the next right-hand step starts from there.
+            cell->m_layerStack->endRotation();
+            steps = Direction();
+            ++steps;
+            pending = kOneStep;
+            cell->m_layerStack->beginRotation(angle);
+            return;
+        }
         cell->setState("idle");
     }
 }

@@ -2,15 +2,49 @@
 #include "game/board/CellFactory.h"
 
 #include "data/classes/CellClass.h"
+#include "engine/ErrorReport.h"
 #include "engine/Text.h"
 #include "game/board/CEnergyCell.h"
+#include "game/board/CGlobCell.h"
 #include "game/board/CKrakenCell.h"
 #include "game/board/CMedusaCell.h"
 #include "game/board/CMinotaurCell.h"
+#include "game/board/CPandoraCell.h"
 #include "game/board/CPathedCell.h"
+#include "game/board/CSirenCell.h"
+#include "game/board/CSpinnerCell.h"
 #include "tools/IVelmarisApp.h"
 
+#include <string_view>
+#include <utility>
 #include <vector>
+
+namespace {
+
+using CellMaker = CBaseCell* (*)(CellClass* cellClass);
+
+template <class Cell>
+CBaseCell* makeCell(CellClass* cellClass) {
+    return new Cell(cellClass);
+}
+
+// Every kind of cell by its "type", in the order the types are compared; one line a kind.
+// clang-format off
+constexpr std::pair<std::string_view, CellMaker> kCellKinds[] = {
+    {"normal", &makeCell<CNormalCell>},
+    {"energycell", &makeCell<CEnergyCell>},
+    {"pandora", &makeCell<CPandoraCell>},
+    {"medusa", &makeCell<CMedusaCell>},
+    {"minotaur", &makeCell<CMinotaurCell>},
+    {"kraken", &makeCell<CKrakenCell>},
+    {"spinner", &makeCell<CSpinnerCell>},
+    {"siren", &makeCell<CSirenCell>},
+    {"acidglob", &makeCell<CAcidGlobCell>},
+    {"starglob", &makeCell<CStarGlobCell>},
+};
+// clang-format on
+
+} // namespace
 
 AbstractClassInstance* createCell(IBaseDataClass& dataClass, engine::PersistKey*) {
     auto* const cellClass = dynamic_cast<CellClass*>(&dataClass);
@@ -18,24 +52,12 @@ AbstractClassInstance* createCell(IBaseDataClass& dataClass, engine::PersistKey*
         return nullptr;
     }
     const std::string& type = cellClass->type;
-    if (type == "normal") {
-        return new CNormalCell(cellClass);
+    for (const auto& [name, make] : kCellKinds) {
+        if (type == name) {
+            return make(cellClass);
+        }
     }
-    if (type == "energycell") {
-        return new CEnergyCell(cellClass);
-    }
-    if (type == "medusa") {
-        return new CMedusaCell(cellClass);
-    }
-    if (type == "minotaur") {
-        return new CMinotaurCell(cellClass);
-    }
-    if (type == "kraken") {
-        return new CKrakenCell(cellClass);
-    }
-    // The special cells ("pandora", "medusa", "minotaur", "kraken", "spinner", "siren") and the glob cells
-    // ("acidglob", "starglob") join this table as they are built; until then their types make no cell.
-    return nullptr;
+    raiseDataError("CELL CLASS \"%s\": \"%s\" IS NO KIND OF CELL", cellClass->name.c_str(), type.c_str());
 }
 
 const std::map<std::string, std::set<std::string>>& exclusiveViewModeGroups() {

@@ -14,8 +14,8 @@ namespace engine {
 class PersistKey;
 }
 
-// The instance factory of CellClass: the kind its "type" names exactly (letter case counts); null for a type that
-// names no kind, which the data system reports as a class it cannot instantiate.
+// The instance factory of CellClass: the kind its "type" names exactly (letter case counts). A type that names no
+// kind (an empty one too) is a data error naming the class.
 AbstractClassInstance* createCell(IBaseDataClass& dataClass, engine::PersistKey* key);
 
 // Each view-mode key of the four groups mapped to every key of its group (itself included); built on first use.

@@ -72,8 +72,9 @@ public:
     // Growing stars: a star image grows in the component with the grow-star effect and sound.
     virtual void spawnGrowStar(engine::Component* component, bool flag, float scale) = 0;
     virtual int getGrowStarCount() = 0;
-    // Spits acid with an empty animation from the screen's origin (the full form is below).
-    virtual void spitAcidOnCoins() = 0;
+    // Plays "acidspit" and has the HUD's coin scale throw an acid glob of that animation from the scene position onto
+    // one of its stacks; only the sound before the HUD is built.
+    virtual void spitAcidOnCoins(const std::string& animation, const engine::Vector2<float>& position) = 0;
 
     // Values of the running game's persisted progress by name ("quillamoorstars": the star count).
     virtual int getProgressValue(const std::string& name, int fallback) = 0;
@@ -108,9 +109,9 @@ public:
     virtual void updateGrowStars() = 0;
     // The product of the active score multipliers (1 when none).
     virtual float getScoreMultiplier() = 0;
-    // Plays "acidspit" and has the HUD's coin scale throw an acid glob with that animation from the screen point onto
-    // one of its stacks; only the sound without a HUD or a scale.
-    virtual void spitAcidOnCoins(const std::string& animation, const engine::Vector2<float>& from) = 0;
+    // The HUD's click-frenzy meter gives up a star toward the scene position (ClickFrenzyMeter::removeStar); nothing
+    // before the HUD is built.
+    virtual void removeFrenzyStar(const engine::Vector2<float>& position) = 0;
 
 protected:
     IVelmarisGameMgr() = default;

@@ -339,7 +339,6 @@ public:
     void closeTooltip(const std::string&) override {}
     void spawnGrowStar(engine::Component* container, bool hold, float baseScale) override;
     int getGrowStarCount() override { return static_cast<int>(m_growStars.size()); }
-    void spitAcidOnCoins() override { spitAcidOnCoins(std::string(), engine::Vector2<float>(0.0f, 0.0f)); }
     void spitAcidOnCoins(const std::string& animation, const engine::Vector2<float>& from) override;
     int getProgressValue(const std::string& name, int fallback) override;
     void setProgressValue(const std::string& name, int value) override;
@@ -357,6 +356,7 @@ public:
     ILevelHUD* getLevelHUD() override;
     void updateGrowStars() override;
     float getScoreMultiplier() override { return m_totalMultiplier; }
+    void removeFrenzyStar(const engine::Vector2<float>& position) override;
 
     sigslot::signal1<bool> pausedSignal;
     float timeDivisor = 1.0f;

@@ -62,6 +62,12 @@ void VelmarisGameMgr::addStar(float scale, float launchSpeed, const engine::Vect
     }
 }
 
+void VelmarisGameMgr::removeFrenzyStar(const engine::Vector2<float>& position) {
+    if (m_hud && m_hud->getClickFrenzyMeter()) {
+        m_hud->getClickFrenzyMeter()->removeStar(position);
+    }
+}
+
 void VelmarisGameMgr::triggerMidasEvent(const std::string& name) {
     if (m_hud) {
         m_hud->triggerMidasEvent(name);

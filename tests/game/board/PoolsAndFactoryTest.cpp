@@ -3,6 +3,7 @@
 #include "data/DataAccess.h"
 #include "data/ErrorSuppressionStack.h"
 #include "data/classes/CellClass.h"
+#include "engine/Exception.h"
 #include "engine/Random.h"
 #include "engine/Ref.h"
 #include "game/board/BoardFactories.h"
@@ -137,11 +138,16 @@ TEST_F(PoolsTest, PathIdPoolsTurnTheirShapesAndGiveZeroForNoShape) {
     EXPECT_EQ(none->nextPathId().getDigits(), "0");
 }
 
-TEST_F(PoolsTest, OnlyTheExactTypeNamesMakeACell) {
+TEST_F(PoolsTest, ATypeThatNamesNoKindIsADataErrorNamingTheClass) {
     const ErrorSuppressionScope quiet;
     for (const char* name : {"capital", "untyped"}) {
-        IGameCell* const made = instantiate<IGameCell, CellClass>(name, nullptr);
-        EXPECT_EQ(made, nullptr) << name;
+        try {
+            instantiate<IGameCell, CellClass>(name, nullptr);
+            ADD_FAILURE() << name << " made a cell";
+        } catch (const engine::Exception& error) {
+            EXPECT_NE(std::string(error.what()).find(std::string("\"") + name + "\""), std::string::npos)
+                << error.what();
+        }
     }
 }
 

@@ -48,7 +48,7 @@ public:
     ~FakeSoundHandle() override = default;
 
     void play() override { playing = true; }
-    void pause() override {}
+    void pause() override { ++pauses; }
     void resume() override {}
     void stop() override {
         playing = false;
@@ -84,6 +84,7 @@ public:
     bool looping = false;
     bool playing = true;
     int stops = 0;
+    int pauses = 0;
 };
 
 // An effect screen that runs until a test finishes it; stopping it is recorded.

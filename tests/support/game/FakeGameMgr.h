@@ -119,7 +119,6 @@ public:
 
     void spawnGrowStar(engine::Component*, bool, float scale) override { growStars.push_back(scale); }
     int getGrowStarCount() override { return static_cast<int>(growStars.size()); }
-    void spitAcidOnCoins() override { ++acidSpits; }
     void spitAcidOnCoins(const std::string& animation, const engine::Vector2<float>& from) override {
         ++acidSpits;
         acidGlobs.push_back({animation, from});
@@ -151,6 +150,7 @@ public:
     ILevelHUD* getLevelHUD() override { return levelHud; }
     void updateGrowStars() override { ++growStarUpdates; }
     float getScoreMultiplier() override { return scoreMultiplier; }
+    void removeFrenzyStar(const engine::Vector2<float>& position) override { starsRemoved.push_back(position); }
 
     IVelmarisChapter* chapter = nullptr;
     IGameLevel* currentLevel = nullptr;
@@ -189,6 +189,7 @@ public:
         engine::Vector2<float> from;
     };
     std::vector<AcidGlob> acidGlobs;
+    std::vector<engine::Vector2<float>> starsRemoved;
     std::map<std::string, int> progress;
     std::vector<CoinThrow> coins;
     std::vector<StarLaunch> stars;

@@ -1,0 +1,58 @@
+// The glob cells: their sickness, their turn-end attacks and the debug click.
+#include "game/board/CGlobCell.h"
+
+#include "data/PathId.h"
+#include "data/classes/CellClass.h"
+#include "game/IGameAppServices.h"
+#include "game/board/ICellPathSegment.h"
+#include "game/level/INormalGameLevel.h"
+#include "game/progression/IVelmarisGameMgr.h"
+
+CGlobCell::CGlobCell(CellClass* cellClass)
+    : CNormalCell(cellClass), m_spawnSicknessLeft(cellClass->classAttributes.getInt("spawnsicknessturns", 0)) {
+    // A glob joins no sides: the path-making fills in a shape for an invalid id, which is taken back here.
+    CNormalCell::setPath(PathId::makeInvalid(), "normal");
+    if (m_segment) {
+        m_segment->setPathId(PathId::makeInvalid());
+    }
+}
+
+CGlobCell::~CGlobCell() = default;
+
+void CGlobCell::onTurnEnded() {
+    const int previous = m_spawnSicknessLeft--;
+    if (previous >= 1) {
+        return;
+    }
+    INormalGameLevel* const level = getLevel();
+    if (level && level->isClickFrenzy()) {
+        return;
+    }
+    attack();
+}
+
+void CGlobCell::onPotClick(int button) {
+    IGameAppServices* const services = IGameAppServices::getInstance();
+    if (button == 0 && services && services->isDebugMode() && services->isCtrlHeld()) {
+        onTurnEnded();
+        return;
+    }
+    CNormalCell::onPotClick(button);
+}
+
+void CAcidGlobCell::attack() {
+    if (IVelmarisGameMgr* const manager = IVelmarisGameMgr::getInstance()) {
+        manager->spitAcidOnCoins(std::string(), getScenePosition());
+    }
+}
+
+void CStarGlobCell::attack() {
+    const int stars = getCellClass()->classAttributes.getInt("eatnumstars", 1);
+    IVelmarisGameMgr* const manager = IVelmarisGameMgr::getInstance();
+    if (!manager) {
+        return;
+    }
+    for (int i = 0; i < stars; ++i) {
+        manager->removeFrenzyStar(getScenePosition());
+    }
+}
