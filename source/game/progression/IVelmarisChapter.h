@@ -61,6 +61,10 @@ public:
     virtual void updateBackgroundTint() = 0;
     // Cuts the running level or the building animation short (the HUD's "skiplevel").
     virtual void skip() = 0;
+    // The game's tooltip queue: whether the current level suppresses a tooltip (only the part of its name before
+    // the first "/" counts), and whether the chapter's state lets a tooltip appear now.
+    virtual bool wasTooltipShown(const std::string& tooltip) = 0;
+    virtual bool canShowTooltips() = 0;
 
 protected:
     IVelmarisChapter() = default;

@@ -31,6 +31,7 @@
 #include "game/progression/VelmarisJournal.h"
 #include "game/progression/VelmarisMap.h"
 #include "game/progression/WorldPointRegistry.h"
+#include "game/shell/VelmarisTooltip.h"
 #include "tools/GenericScreen.h"
 #include "tools/IVelmarisApp.h"
 #include "tools/SplatFactory.h"
@@ -99,6 +100,9 @@ VelmarisGameMgr::~VelmarisGameMgr() {
         m_loader->stopAndWait();
         m_loader = nullptr;
     }
+    // The tooltips go before what they point at.
+    m_shownTooltip = nullptr;
+    m_tooltipQueue.clear();
     m_chapter = nullptr;
     m_hud = nullptr;
     m_splatFactory = nullptr;
@@ -297,6 +301,7 @@ void VelmarisGameMgr::update(float dt) {
     if (m_machine.current) {
         m_machine.current->update(scaled);
     }
+    updateTooltips(scaled);
 }
 
 // ---- Input -----------------------------------------------------------------------------------------------------

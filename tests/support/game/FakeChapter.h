@@ -11,6 +11,7 @@
 #include "engine/PersistSave.h"
 #include "game/progression/IVelmarisChapter.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -85,7 +86,13 @@ public:
     void onMouseWheel(const engine::Vector2<float>&, int) override {}
     void updateBackgroundTint() override {}
     void skip() override { ++skips; }
+    bool wasTooltipShown(const std::string& tooltip) override {
+        return suppressedTooltips.count(tooltip.substr(0, tooltip.find('/'))) > 0;
+    }
+    bool canShowTooltips() override { return tooltipsAllowed; }
     int skips = 0;
+    std::set<std::string> suppressedTooltips;
+    bool tooltipsAllowed = true;
 
     struct Click {
         engine::Vector2<float> point;
