@@ -27,13 +27,13 @@
 #include "game/level/GameLevel.h"
 #include "game/level/UnlockProcessor.h"
 #include "tests/support/FakeVelmarisApp.h"
+#include "tests/support/game/CoinPayingProcessor.h"
 #include "tests/support/game/FakeGameAppServices.h"
 #include "tests/support/game/FakeGameMgr.h"
 #include "tests/support/game/FakeGameMode.h"
 #include "tests/support/game/FakeLevelHUD.h"
 #include "tests/support/game/FakeLevelHost.h"
 #include "tests/support/game/FakePathHost.h"
-#include "tests/support/game/FakeUnlockProcessor.h"
 #include "tools/Theme.h"
 
 #include <array>
@@ -49,35 +49,6 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kPlaySeconds = 60.0f;
-
-// Finishes half a second after its first path and pops a coin for each of its cells, as the level tests' one.
-class BenchProcessor : public VelmarisClassInstance<UnlockProcessorClass>, public testsupport::FakeUnlockProcessor {
-public:
-    explicit BenchProcessor(UnlockProcessorClass* dataClass) : VelmarisClassInstance(dataClass) {}
-    void addCompletedPath(ICellPathSegment::SegmentList& path) override {
-        for (ICellPathSegment* segment : path) {
-            IGameCell* const cell = segment->getHost() ? segment->getHost()->asGameCell() : nullptr;
-            if (cell && level) {
-                level->setCellOwner(cell, this);
-            }
-        }
-        FakeUnlockProcessor::addCompletedPath(path);
-    }
-    bool update(float dt) override {
-        const bool was = finished;
-        const bool now = FakeUnlockProcessor::update(dt);
-        if (now && !was && level) {
-            for (size_t i = 0; i < paths.front().size(); ++i) {
-                level->popCoin("coin", 1, engine::Vector2<float>(0.0f, 0.0f));
-            }
-        }
-        return now;
-    }
-    static AbstractClassInstance* create(IBaseDataClass& dataClass, engine::PersistKey*) {
-        auto* const processorClass = dynamic_cast<UnlockProcessorClass*>(&dataClass);
-        return processorClass ? new BenchProcessor(processorClass) : nullptr;
-    }
-};
 
 // The fixture content loaded once: the base set with the board, and the level items above it.
 struct Content {
@@ -99,7 +70,7 @@ struct Content {
         GameLevel::registerFactory();
         PathLengthMeter::registerFactory();
         InstanceFactoryRegistry::instance().registerFactory(classNameOf<UnlockProcessorClass>(),
-                                                            &BenchProcessor::create);
+                                                            &testsupport::CoinPayingProcessor::create);
         const engine::Ref<AbstractClassInstance> made(
             DataAccess::instance()->createInstance(nullptr, "datasetloaderclass / baseset", nullptr));
         auto* const loader = dynamic_cast<DataSetLoader*>(made.get());
@@ -148,6 +119,7 @@ void LevelRun_Ours(benchmark::State& state) {
         hud = testsupport::FakeLevelHUD();
         manager.coins.clear();
         host.calls.clear();
+        testsupport::CoinPayingProcessor::made().clear();
         const engine::Ref<GameLevel> level(instantiate<GameLevel, GameLevelClass>("benchlevel", nullptr));
         manager.currentLevel = level.get();
         services.currentLevel = level.get();

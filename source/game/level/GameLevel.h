@@ -233,6 +233,7 @@ public:
         void onCoinLanded();
         void onCoinLandedKind(int) { onCoinLanded(); }
         void advanceBar(float s);
+        static void stretchTo(engine::Component* item, float x);
     };
     class LevelDoneState : public LevelState {
     public:

@@ -10,10 +10,12 @@
 #include "game/level/ILevelHUD.h"
 #include "game/level/ILevelHost.h"
 #include "game/progression/IGameMode.h"
+#include "game/progression/IVelmarisChapter.h"
 #include "game/progression/IVelmarisGameMgr.h"
 #include "game/shell/IShellApp.h"
 #include "tools/GenericScreen.h"
 #include "tools/IVelmarisApp.h"
+#include "tools/RectangleItem.h"
 #include "tools/TextItem.h"
 
 #include <algorithm>
@@ -359,17 +361,22 @@ void GameLevel::LevelCountMoneyState::setUpBar() {
     const auto zones = data.meterZones.find(untimedPlay());
     tiers.clear();
     float f = -kTierSpacing;
+    engine::Component* previous = nullptr;
     for (const BuildingTierRank& rank : ranks) {
         Tier tier{rank.rankName, rank.value, rank.meterZone, 0, rank.scoreEvent, rank.worldPoints, rank.tierId};
         const bool own = zones != data.meterZones.end() && zones->second.count(rank.rankName);
         f = own ? zones->second.at(rank.rankName) : f + kTierSpacing;
         const float x = f * barLength;
-        if (engine::Component* const item = screen->getComponent(tier.item, true)) {
+        engine::Component* const item = screen->getComponent(tier.item, true);
+        if (item) {
             item->setPosition(engine::Vector2<float>(x, item->getPosition().y));
         }
+        stretchTo(previous, x);
+        previous = item;
         tier.x = static_cast<int>(x);
         tiers.push_back(tier);
     }
+    stretchTo(previous, barLength);
     const float lastThreshold = tiers.empty() ? static_cast<float>(goal) : static_cast<float>(tiers.back().threshold);
     barMax = lastThreshold + data.bonusStarExtraValue - static_cast<float>(goal);
     ILevelHUD* const hud = level.getHUD();
@@ -394,6 +401,17 @@ void GameLevel::LevelCountMoneyState::setUpBar() {
     coinsPerSecond = coins / countTime;
     barSpeed = targetX / countTime;
     coinLandItem = screen->getComponent("coinland", true);
+}
+
+void GameLevel::LevelCountMoneyState::stretchTo(engine::Component* item, float x) {
+    // A tier drawn as a rectangle spans the bar from its own x to the next tier's (the last one to the bar's end).
+    auto* const rectangle = dynamic_cast<RectangleItem*>(item);
+    if (!rectangle) {
+        return;
+    }
+    const engine::Rect<float> rect = rectangle->getBounds();
+    const float width = std::max(x - rectangle->getPosition().x, 0.0f);
+    rectangle->setRect(rect.left, rect.top, rect.left + width, rect.bottom);
 }
 
 void GameLevel::LevelCountMoneyState::onLayoutShown() {
@@ -505,10 +523,17 @@ void GameLevel::LevelCountMoneyState::advanceBar(float s) {
     }
     while (nextTier < tiers.size() && static_cast<float>(tiers[nextTier].x) <= barX + kBarTolerance) {
         const Tier& tier = tiers[nextTier++];
-        if (engine::Component* const active = screen ? screen->getComponent("active" + tier.key, true) : nullptr) {
-            if (IVelmarisGameMgr* const manager = IVelmarisGameMgr::getInstance()) {
-                manager->fireScoringEvent(tier.scoreEvent, screenPositionOf(active), 0, std::string());
-            }
+        IVelmarisGameMgr* const manager = IVelmarisGameMgr::getInstance();
+        engine::Component* const active = screen ? screen->getComponent("active" + tier.key, true) : nullptr;
+        if (active && manager) {
+            manager->fireScoringEvent(tier.scoreEvent, screenPositionOf(active), 0, std::string());
+        }
+        // The award does not hang on the tier's lamp: a layout without one still pays its world points.
+        IVelmarisChapter* const chapter = manager ? manager->getChapter() : nullptr;
+        if (chapter && !tier.award.empty() && tier.worldPoints > 0) {
+            chapter->setWorldPoints(tier.award, tier.worldPoints);
+        }
+        if (active) {
             active->setOpacity(1.0f);
         }
     }

@@ -65,6 +65,9 @@ public:
     // the first "/" counts), and whether the chapter's state lets a tooltip appear now.
     virtual bool wasTooltipShown(const std::string& tooltip) = 0;
     virtual bool canShowTooltips() = 0;
+    // Buffers the points of a world-point award for the level being played; a later award of the same name replaces
+    // it. The chapter stores them when the level ends.
+    virtual void setWorldPoints(const std::string& name, int value) = 0;
 
 protected:
     IVelmarisChapter() = default;

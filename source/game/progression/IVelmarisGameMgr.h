@@ -72,7 +72,7 @@ public:
     // Growing stars: a star image grows in the component with the grow-star effect and sound.
     virtual void spawnGrowStar(engine::Component* component, bool flag, float scale) = 0;
     virtual int getGrowStarCount() = 0;
-    // Plays "acidspit" and throws an acid glob at the coin scale.
+    // Spits acid with an empty animation from the screen's origin (the full form is below).
     virtual void spitAcidOnCoins() = 0;
 
     // Values of the running game's persisted progress by name ("quillamoorstars": the star count).
@@ -108,6 +108,9 @@ public:
     virtual void updateGrowStars() = 0;
     // The product of the active score multipliers (1 when none).
     virtual float getScoreMultiplier() = 0;
+    // Plays "acidspit" and has the HUD's coin scale throw an acid glob with that animation from the screen point onto
+    // one of its stacks; only the sound without a HUD or a scale.
+    virtual void spitAcidOnCoins(const std::string& animation, const engine::Vector2<float>& from) = 0;
 
 protected:
     IVelmarisGameMgr() = default;

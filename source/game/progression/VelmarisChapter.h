@@ -187,7 +187,7 @@ public:
     void finishLevel();
     int getBufferedWorldPoints() const;
     void commitWorldPoints();
-    void setWorldPoints(const std::string& name, int value);
+    void setWorldPoints(const std::string& name, int value) override;
     std::string getWorldPointsImage(int value) const;
     std::string getCurrentLevelName();
     // The number of the current (or last passed) "__bonus" entry from 0; -1 before the first.

@@ -18,6 +18,7 @@
 #include "engine/PersistSave.h"
 #include "game/IGameAppServices.h"
 #include "game/hud/ClickFrenzyMeter.h"
+#include "game/hud/MidasDude.h"
 #include "game/hud/VelmarisHUD.h"
 #include "game/level/IGameLevel.h"
 #include "game/progression/BuildingCompRegistry.h"
@@ -277,6 +278,10 @@ void VelmarisGameMgr::update(float dt) {
     }
     if (m_hud) {
         m_hud->update(scaled);
+        // The character holds its quotes back while a tooltip shows; the manager shows no tooltip of its own yet.
+        if (MidasDude* const dude = m_hud->getMidasDude()) {
+            dude->setQuotesAllowed(true);
+        }
     }
     IGameFrameHost* const host = IGameFrameHost::getInstance();
     const bool menuShown = m_inGameMenu && host && host->isScreenShown(m_inGameMenu.get());

@@ -342,7 +342,8 @@ public:
     void closeTooltip(const std::string& name) override { triggerTooltip(name); }
     void spawnGrowStar(engine::Component*, bool, float) override {}
     int getGrowStarCount() override { return 0; }
-    void spitAcidOnCoins() override {}
+    void spitAcidOnCoins() override { spitAcidOnCoins(std::string(), engine::Vector2<float>(0.0f, 0.0f)); }
+    void spitAcidOnCoins(const std::string& animation, const engine::Vector2<float>& from) override;
     int getProgressValue(const std::string& name, int fallback) override;
     void setProgressValue(const std::string& name, int value) override;
     void throwCoin(const std::string& animation, int value, const engine::Vector2<float>& position, float startScale,

@@ -9,6 +9,7 @@
 #include "game/hud/JackpotChest.h"
 #include "game/hud/MidasDude.h"
 #include "game/hud/VelmarisHUD.h"
+#include "game/progression/SoundShortcuts.h"
 #include "game/progression/VelmarisGameMgr.h"
 #include "tools/IVelmarisApp.h"
 #include "tools/VelmarisScene.h"
@@ -45,6 +46,13 @@ void VelmarisGameMgr::throwCoin(const std::string& animation, int value, const e
                                 float startScale, const std::string& coinEffect) {
     if (m_hud && m_hud->getCoinScale()) {
         m_hud->getCoinScale()->throwCoin(animation, value, position, startScale, coinEffect);
+    }
+}
+
+void VelmarisGameMgr::spitAcidOnCoins(const std::string& animation, const engine::Vector2<float>& from) {
+    playSound("acidspit");
+    if (m_hud && m_hud->getCoinScale()) {
+        m_hud->getCoinScale()->throwAcidGlob(animation, from);
     }
 }
 

@@ -137,6 +137,40 @@ TEST_F(CoinFlipTest, AFlightWithoutDistanceOrSpeedLandsAtOnceOnItsTarget) {
     }
 }
 
+TEST_F(CoinFlipTest, ABrokenPlaceOrFrameNeverMovesTheCoinToNaN) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* what;
+        Vector2<float> start, target, retarget;
+        float dt;
+    } cases[] = {
+        {"a start of NaN", {nan, nan}, {120, 0}, {120, 0}, 1.0f / 60.0f},
+        {"an endless target", {0, 0}, {inf, 40}, {inf, 40}, 1.0f / 60.0f},
+        {"a target of NaN height", {0, 0}, {120, nan}, {120, nan}, 1.0f / 60.0f},
+        {"a retarget to NaN", {0, 0}, {120, 0}, {nan, 10}, 1.0f / 60.0f},
+        {"frames of NaN", {0, 0}, {120, 0}, {120, 0}, nan},
+        {"backward frames", {0, 0}, {120, 0}, {120, 0}, -1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_landings.kinds.clear();
+        m_coin->setPosition(0.0f, 0.0f);
+        const Ref<CoinFlip> coin = flight(c.start, c.target, 300.0f);
+        coin->update(c.dt);
+        coin->retarget(c.retarget);
+        for (int frame = 0; frame < 120; ++frame) {
+            coin->update(c.dt);
+            ASSERT_TRUE(std::isfinite(m_coin->getPosition().x) && std::isfinite(m_coin->getPosition().y));
+        }
+        // Whatever the frames, a sound frame afterwards ends the flight once.
+        for (int frame = 0; frame < 120 && !coin->update(1.0f / 60.0f); ++frame) {
+        }
+        EXPECT_TRUE(std::isfinite(m_coin->getPosition().x) && std::isfinite(m_coin->getPosition().y));
+        EXPECT_EQ(m_landings.kinds.size(), 1u);
+    }
+}
+
 TEST_F(CoinFlipTest, TheFlyingPictureHasItsAnimationAndItsTrailEndsInTheEffectLayer) {
     const Ref<CoinFlip> coin(new CoinFlip("coin", "sparkles", 7, nullptr, 400.0f, {10, 20}, {90, 20}, 1.0f));
     auto* const flyer = dynamic_cast<engine::Container*>(coin->getComponent());

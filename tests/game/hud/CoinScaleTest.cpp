@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -188,6 +189,23 @@ TEST_F(CoinScaleTest, AFrameOfATenthRunsThreeStepsAndCarriesTheRest) {
     }
     EXPECT_GT(carried, 0.0f);
     EXPECT_LT(carried, 1e-6f);
+}
+
+TEST_F(CoinScaleTest, AnEndlessOrBrokenFrameStepsTheTrayABoundedNumberOfTimes) {
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const float dt : {inf, std::numeric_limits<float>::quiet_NaN(), 1e9f, -3.0f}) {
+        SCOPED_TRACE(dt);
+        const Ref<CoinScale> scale = make();
+        fill(*scale, 0, 3);
+        scale->update(dt);
+        scale->update(0.1f);
+        EXPECT_TRUE(std::isfinite(scale->getTrayDrop()));
+        EXPECT_GE(scale->getTrayDrop(), 0.0f);
+        EXPECT_LE(scale->getTrayDrop(), scale->getTravel());
+        EXPECT_TRUE(std::isfinite(scale->getTrayVelocity()));
+        EXPECT_GE(scale->getAccumulator(), 0.0f);
+        EXPECT_LT(scale->getAccumulator(), CoinScale::kStep);
+    }
 }
 
 TEST_F(CoinScaleTest, ThrownCoinsFlyToTheEmptiestStacksAndLand) {

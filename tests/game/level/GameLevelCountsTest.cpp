@@ -5,6 +5,7 @@
 #include "game/board/IGameCell.h"
 #include "game/board/IPot.h"
 #include "tests/game/level/GameLevelFixture.h"
+#include "tests/support/game/FakeChapter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -216,17 +217,31 @@ TEST_F(GameLevelCountsTest, JackpotCountWithoutJackpotsPassesAtOnceWithoutItsScr
 }
 
 // Coins worth 16 against a goal of 8 reach the second of three tiers (thresholds 10, 14 and 20 on a bar of 400
-// pixels at 0, 132 and 264): the bar stops a third of the way to the third.
+// pixels at 0, 132 and 264): the bar stops a third of the way to the third. The walls and the roof are rectangles
+// that stretch to the next tier and to the bar's end; only the tiers the bar passes give their world points, and
+// only those with an award name and points above 0.
 TEST_F(GameLevelCountsTest, MoneyCountFillsTheBarAcrossTheTiersAndWaitsForAnAction) {
     m_host.buildingTier = "hut";
-    for (const auto& [name, value] : {std::pair<const char*, int>{"hutbase", 10}, {"hutwalls", 14}, {"hutroof", 20}}) {
+    struct Rank {
+        const char* name;
+        int threshold;
+        const char* award;
+        int points;
+    };
+    for (const Rank& r :
+         {Rank{"hutbase", 10, "", 5}, Rank{"hutwalls", 14, "hutwork", 8}, Rank{"hutroof", 20, "hutwork", 12}}) {
         BuildingTierRank rank;
-        rank.rankName = name;
-        rank.value = value;
-        rank.meterZone = name;
-        rank.scoreEvent = std::string(name) + "event";
+        rank.rankName = r.name;
+        rank.value = r.threshold;
+        rank.meterZone = r.name;
+        rank.scoreEvent = std::string(r.name) + "event";
+        rank.tierId = r.award;
+        rank.worldPoints = r.points;
         m_host.ranks.insert(rank);
     }
+    const engine::Ref<VelmarisChapterClass> chapterClass(new VelmarisChapterClass());
+    const engine::Ref<testsupport::FakeChapter> chapter(new testsupport::FakeChapter(chapterClass.get(), nullptr));
+    m_manager.chapter = chapter.get();
     const engine::Ref<GameLevel> level = make("runlevel");
     m_hud.landed = 16.0f;
     m_hud.scaleCoins.assign(16, 1);
@@ -238,6 +253,16 @@ TEST_F(GameLevelCountsTest, MoneyCountFillsTheBarAcrossTheTiersAndWaitsForAnActi
     EXPECT_NEAR(count.targetX, 132.0f + 132.0f / 3.0f, 0.01f);
     EXPECT_EQ(m_host.buildingRank, "hutwalls");
     EXPECT_EQ(count.barMax, 22.0f);
+    const struct {
+        const char* item;
+        float width;
+    } widths[] = {{"hutwalls", 132.0f}, {"hutroof", 136.0f}};
+    for (const auto& w : widths) {
+        engine::Component* const item = count.getScreen()->getComponent(w.item, true);
+        ASSERT_NE(item, nullptr) << w.item;
+        EXPECT_FLOAT_EQ(item->getBounds().right - item->getBounds().left, w.width) << w.item;
+        EXPECT_FLOAT_EQ(item->getBounds().bottom - item->getBounds().top, 8.0f) << w.item << " keeps its height";
+    }
 
     count.onLayoutShown();
     run(*level, 8.0f);
@@ -248,6 +273,8 @@ TEST_F(GameLevelCountsTest, MoneyCountFillsTheBarAcrossTheTiersAndWaitsForAnActi
     EXPECT_EQ(events("hutroofevent"), 0u) << "the roof's tier lies beyond the bar";
     EXPECT_EQ(level->getCoinCounts().at(1), 16);
     EXPECT_FALSE(count.starGrown);
+    const std::vector<std::pair<std::string, int>> awarded = {{"hutwork", 8}};
+    EXPECT_EQ(chapter->worldPoints, awarded);
 
     count.onAction("ok");
     run(*level, 1.0f);

@@ -1,6 +1,6 @@
 // The game level's tests' fixture: the board fixture's content with its level items (config/level.xml),
 // the level's layout, recording fakes of the HUD's instruments, the chapter and the game mode, and unlock processors
-// made by the data system that pay a coin per cell of their paths when they finish.
+// made by the data system that pay a coin per cell of their paths when they finish (CoinPayingProcessor).
 #pragma once
 
 #include "data/ClassNameOf.h"
@@ -12,53 +12,18 @@
 #include "game/hud/PathLengthMeter.h"
 #include "game/level/GameLevel.h"
 #include "tests/game/board/BoardFixture.h"
+#include "tests/support/game/CoinPayingProcessor.h"
 #include "tests/support/game/FakeGameMode.h"
 #include "tests/support/game/FakeLevelHUD.h"
 #include "tests/support/game/FakeLevelHost.h"
-#include "tests/support/game/FakeUnlockProcessor.h"
 
 #include <string>
 #include <vector>
 
 namespace gametest {
 
-// A processor the data system makes for "unlockprocessor" items: it finishes half a second after its first path
-// and then pops one coin of value 1 for every cell of its first path.
-class TestProcessor : public VelmarisClassInstance<UnlockProcessorClass>, public testsupport::FakeUnlockProcessor {
-public:
-    explicit TestProcessor(UnlockProcessorClass* dataClass) : VelmarisClassInstance(dataClass) {
-        made().push_back(this);
-    }
-    // Claims the path's cells, as a processor does, so the search's second announcement comes back to it.
-    void addCompletedPath(ICellPathSegment::SegmentList& path) override {
-        for (ICellPathSegment* segment : path) {
-            IGameCell* const cell = segment->getHost() ? segment->getHost()->asGameCell() : nullptr;
-            if (cell && level) {
-                level->setCellOwner(cell, this);
-            }
-        }
-        FakeUnlockProcessor::addCompletedPath(path);
-    }
-    bool update(float dt) override {
-        const bool was = finished;
-        const bool now = FakeUnlockProcessor::update(dt);
-        if (now && !was && level) {
-            for (size_t i = 0; i < paths.front().size(); ++i) {
-                level->popCoin("coin", 1, engine::Vector2<float>(10.0f * static_cast<float>(i), 0.0f));
-            }
-        }
-        return now;
-    }
-    static AbstractClassInstance* create(IBaseDataClass& dataClass, engine::PersistKey*) {
-        auto* const processorClass = dynamic_cast<UnlockProcessorClass*>(&dataClass);
-        return processorClass ? new TestProcessor(processorClass) : nullptr;
-    }
-    // Every processor made, in order (not counted).
-    static std::vector<TestProcessor*>& made() {
-        static std::vector<TestProcessor*> all;
-        return all;
-    }
-};
+// The processor the data system makes for "unlockprocessor" items in these tests.
+using TestProcessor = testsupport::CoinPayingProcessor;
 
 inline std::string levelItems() {
     const std::string text = testsupport::readFile(QUILLAMOOR_FIXTURES "/board/config/level.xml");

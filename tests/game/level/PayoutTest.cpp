@@ -1,7 +1,9 @@
 // One click pays: a real level on a column of three pots (energy cells at both ends around a cell that pays 5 points
 // and one coin) with the real unlock processor, sparkle, cell reward and reward action, run at 1/60 s a frame with
 // every random range fixed. The fake HUD's scale counts every coin thrown as flying, and the fake game manager
-// credits a fired event's value to the score, as the manager's own event look-up does.
+// credits a fired event's value to the score, as the manager's own event look-up does; a twin runs the same click
+// through the game's own manager and its scoring event, so the score checked there is the one the game keeps.
+#include "data/DataAccess.h"
 #include "data/PathId.h"
 #include "game/board/CPathedCell.h"
 #include "game/board/Gameboard.h"
@@ -9,11 +11,17 @@
 #include "game/board/IPot.h"
 #include "game/level/CreateReward.h"
 #include "game/level/UnlockProcessor.h"
+#include "game/level/VelmarisScoringEvent.h"
+#include "game/progression/VelmarisGameMgr.h"
 #include "tests/game/level/GameLevelFixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace gametest {
 namespace {
@@ -46,17 +54,32 @@ std::string payoutItems() {
            "<pot pos='0,2' initialcellclass='bluehub'/></layout></board>"
            "<gamelevel name='paylevel' baseclass='runlevel' boardid='column' desiredendpoints='2' coinstocomplete='1' "
            "specialspawnpoolinterval='1000'/>"
-           "<gamelevel name='twocolourlevel' baseclass='paylevel' boardid='twocolours'/>";
+           "<gamelevel name='twocolourlevel' baseclass='paylevel' boardid='twocolours'/>"
+           "<scoringevent name='tally'/>";
 }
 
 // A scale that counts every coin the manager was asked to throw as flying.
 class ThrownCoinsHUD : public testsupport::FakeLevelHUD {
 public:
-    explicit ThrownCoinsHUD(testsupport::FakeGameMgr& manager) : m_manager(manager) {}
-    float getLandedPlusFlying() override { return landed + static_cast<float>(m_manager.coins.size()); }
+    explicit ThrownCoinsHUD(std::function<size_t()> thrown) : m_thrown(std::move(thrown)) {}
+    float getLandedPlusFlying() override { return landed + static_cast<float>(m_thrown()); }
 
 private:
-    testsupport::FakeGameMgr& m_manager;
+    std::function<size_t()> m_thrown;
+};
+
+// The game's own manager; only its HUD is the test's scale, as no HUD is built from this content.
+class ScaleOnlyGameMgr : public VelmarisGameMgr {
+public:
+    ScaleOnlyGameMgr(VelmarisGameMgrClass* gameClass, engine::PersistKey* key)
+        : VelmarisGameMgr(gameClass, key), scale([this] { return thrown; }) {}
+    ILevelHUD* getLevelHUD() override { return &scale; }
+    void throwCoin(const std::string&, int, const engine::Vector2<float>&, float, const std::string&) override {
+        ++thrown;
+    }
+
+    size_t thrown = 0;
+    ThrownCoinsHUD scale;
 };
 
 struct RouteCount : sigslot::HasSlots {
@@ -145,7 +168,7 @@ protected:
         }
     }
 
-    ThrownCoinsHUD m_scale{m_manager};
+    ThrownCoinsHUD m_scale{[this] { return m_manager.coins.size(); }};
     RouteCount m_routes;
     int m_frame = 0, m_routeFrame = -1, m_lockFrame = -1, m_coinFrame = -1, m_playEndFrame = -1;
     int m_routesInFrame = 0;
@@ -240,6 +263,48 @@ TEST_F(PayoutTest, WhatCompletesNothing) {
         EXPECT_EQ(m_routes.routes, 0);
         EXPECT_EQ(level->getProcessorCount(), 0u);
     }
+}
+
+TEST_F(PayoutTest, TheGameManagerKeepsTheTallyOfOneClick) {
+    engine::Ref<VelmarisGameMgrClass> gameClass(new VelmarisGameMgrClass());
+    gameClass->name = "std";
+    gameClass->chapterProgression = {"a"};
+    gameClass->bonusLevelProgression = {"x"};
+    gameClass->continueThresholds = {10000};
+    const engine::Ref<ScaleOnlyGameMgr> manager(new ScaleOnlyGameMgr(gameClass.get(), m_engine.openAppPersistKey()));
+    std::vector<std::string> events;
+    struct Recorder : sigslot::HasSlots {
+        std::vector<std::string>* events = nullptr;
+        void record(const std::string& event) { events->push_back(event); }
+    } recorder;
+    recorder.events = &events;
+    manager->eventSignal.connect(&recorder, &Recorder::record);
+    VelmarisScoringEvent::registerFactory();
+    ASSERT_EQ(IVelmarisGameMgr::getInstance(), manager.get());
+    {
+        const engine::Ref<GameLevel> level = start("paylevel");
+        ASSERT_TRUE(level);
+        ASSERT_EQ(level->getCurrentState(), &level->playState);
+        const int before = manager->getScore();
+        click(*level, 1, 1);
+        int scoreAtCoin = -1;
+        for (int frame = 0; frame < 20 * 60 && !level->isDone(); ++frame) {
+            const size_t thrownBefore = manager->thrown;
+            level->update(kFrame);
+            if (manager->thrown > thrownBefore && scoreAtCoin < 0) {
+                scoreAtCoin = manager->getScore();
+            }
+        }
+        EXPECT_EQ(manager->thrown, 1u);
+        // The points wait for the tally: the coin's frame has not credited them yet.
+        EXPECT_EQ(scoreAtCoin, before);
+        EXPECT_EQ(manager->getScore(), before + 5);
+        EXPECT_EQ(std::count(events.begin(), events.end(), "scoring event tally"), 1);
+        EXPECT_EQ(level->getProcessorCount(), 0u);
+        EXPECT_TRUE(m_manager.fired.empty());
+    }
+    IVelmarisGameMgr::setInstance(&m_manager);
+    DataAccess::instance()->setPersistRoot(DataAccess::kGameRoot, nullptr);
 }
 
 } // namespace

@@ -1,11 +1,13 @@
-// The pause overlay and the question about a stored game as the running game opens them over a scene: drawn headless
-// at fixed frames of their fade-in and when shown, against golden pictures.
+// The pause overlay, the question about a stored game and the chapter's question about spending a continue as the
+// running game opens them over a scene: drawn headless at fixed frames of their fade-in and when shown, against
+// golden pictures.
 #include "data/ClassNameOf.h"
 #include "data/DataAccess.h"
 #include "data/classes/ProgressionClasses.h"
 #include "data/classes/SceneClasses.h"
 #include "engine/UpdateContext.h"
 #include "game/progression/GameMode.h"
+#include "game/progression/VelmarisChapter.h"
 #include "game/progression/VelmarisGameMgr.h"
 #include "game/progression/VelmarisJournal.h"
 #include "game/progression/VelmarisMap.h"
@@ -54,6 +56,11 @@ protected:
                          R"(<group name="chapterprogresstextgroup">)"
                          R"(<text name="chapternametext" font="pixel" x="8" y="6" string="-"/></group>)"
                          R"(<rect bounds="8,22,46,36" color="90,160,220"/><rect bounds="54,22,92,36" color="220,90,90"/>)"
+                         R"(</screen>)");
+        m_engine.addFile(VelmarisChapter::kAskContinueLayout,
+                         R"(<screen cancelaction="no"><rect bounds="0,0,100,44" color="40,40,70"/>)"
+                         R"(<text font="pixel" x="8" y="6" string="CONTINUE"/>)"
+                         R"(<rect bounds="8,22,46,36" color="90,200,120"/><rect bounds="54,22,92,36" color="220,90,90"/>)"
                          R"(</screen>)");
         m_engine.addFile("layouts/journal.xml", R"(<screen><group name="clientarea"/><rect name="scrolltop" bounds="0,0,10,4"/>)"
                                                 R"(<rect name="scrollbottom" bounds="0,0,10,4" y="40"/></screen>)");
@@ -179,6 +186,34 @@ TEST_F(GameFramePictureTest, TheQuestionAboutAStoredGameShowsItsChapter) {
         frame();
     }
     expectGolden(question, "question_shown");
+}
+
+// A lost level with a continue to spend and a score for the high-score table: the chapter asks, fading the question in.
+TEST_F(GameFramePictureTest, TheChapterAsksWhetherToSpendAContinue) {
+    startStory();
+    frame();
+    VelmarisGameMgr* const game = m_mode->getGame();
+    ASSERT_NE(game, nullptr);
+    game->addScore(500);
+    VelmarisChapter::registerFactory();
+    const Ref<engine::PersistKey> key(m_engine.openChildPersistKey(m_userKey.get(), "velmarischapter:a"));
+    const Ref<VelmarisChapter> chapter(
+        dynamic_cast<VelmarisChapter*>(VelmarisChapter::create(*m_world.chapters[0], key.get())));
+    ASSERT_TRUE(chapter);
+    const size_t pushedBefore = m_pushed.size();
+    chapter->setState(&chapter->checkContinueState);
+    ASSERT_EQ(m_pushed.size(), pushedBefore + 1);
+    GenericScreen& question = *m_pushed.back();
+    ASSERT_EQ(&question, chapter->checkContinueState.getScreen());
+    chapter->update(0.1f);
+    frame();
+    expectGolden(question, "continue_fading");
+    for (int i = 0; i < 5; ++i) {
+        chapter->update(0.1f);
+        frame();
+    }
+    expectGolden(question, "continue_shown");
+    chapter->setState(nullptr);
 }
 
 } // namespace

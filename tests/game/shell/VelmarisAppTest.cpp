@@ -1,11 +1,16 @@
-// The application object without a window: the throttle, the quit routing, the loading frames, the music
-// stack and the title's web address.
+// The application object without a window: the throttle, the quit routing, the loading frames, the application as
+// the running game's host, the music stack and the title's web address.
 #include "game/shell/VelmarisApp.h"
 
 #include "data/DataAccess.h"
 #include "data/DataSet.h"
 #include "engine/Exception.h"
+#include "game/progression/GameMode.h"
+#include "game/progression/IGameFrameHost.h"
+#include "game/progression/VelmarisGameMgr.h"
 #include "game/shell/VelmarisOptions.h"
+#include "game/shell/VelmarisUserData.h"
+#include "tests/game/progression/GameMgrFixture.h"
 #include "tests/game/shell/ShellTestEngine.h"
 #include "tests/support/ErrorCapture.h"
 #include "tests/support/FakeMusicBackend.h"
@@ -205,6 +210,52 @@ TEST_F(VelmarisAppTest, TheLoadingFramesShowTheJobAndResumeAWaitingLoaderOneFram
     // A "noupdate" job holds the application's updates.
     loader->updates = false;
     EXPECT_FALSE(app->loadingState.allowsUpdate());
+}
+
+// The application as the running game's host: it holds the game mode it starts until the slide back to the title has
+// ended, hands the quit to the engine and the focus to the running game, and unlocks hero mode once a player.
+TEST_F(VelmarisAppTest, AsTheGamesHostItHoldsTheModeAndHandsOnQuitFocusAndHeroMode) {
+    gametest::GameWorld world(engine);
+    world.gameClass->autoPauseOnBlur = true;
+    IGameFrameHost::setInstance(app.get());
+
+    EXPECT_FALSE(app->unlockHeroMode()) << "no player yet";
+    app->setUser("Heather");
+    EXPECT_TRUE(app->unlockHeroMode());
+    EXPECT_FALSE(app->unlockHeroMode()) << "already unlocked";
+    app->setUser("Moss");
+    EXPECT_FALSE(app->getUserData()->heroModeUnlocked);
+    app->setUser("Heather");
+    EXPECT_TRUE(app->getUserData()->heroModeUnlocked) << "kept in the player's keys";
+
+    ASSERT_TRUE(app->startGameMode(false));
+    GameMode* const mode = app->getGameMode();
+    ASSERT_NE(mode, nullptr);
+    for (int frame = 0; frame < 5; ++frame) {
+        app->playState.update(0.1f);
+    }
+    auto* const game = dynamic_cast<VelmarisGameMgr*>(IVelmarisGameMgr::getInstance());
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game, mode->getGame());
+
+    app->onFocusChanged(false);
+    EXPECT_TRUE(game->isBlurPausePending());
+    EXPECT_EQ(engine.targetFps, 10);
+    app->onFocusChanged(true);
+    EXPECT_FALSE(game->isBlurPausePending());
+    EXPECT_EQ(engine.targetFps, 60);
+
+    app->quit(4);
+    EXPECT_EQ(engine.quitCode, 4);
+
+    // Back to the title: the mode and its game stay until the camera's slide to the sky has ended.
+    app->returnToTitle(false);
+    EXPECT_EQ(app->getGameMode(), mode);
+    EXPECT_EQ(IVelmarisGameMgr::getInstance(), game);
+    app->resettingToTitleState.onRegionChanged();
+    EXPECT_EQ(app->getGameMode(), nullptr);
+    EXPECT_EQ(IVelmarisGameMgr::getInstance(), nullptr);
+    app = nullptr;
 }
 
 struct MusicTest : VelmarisAppTest {

@@ -13,6 +13,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -90,9 +91,11 @@ public:
         return suppressedTooltips.count(tooltip.substr(0, tooltip.find('/'))) > 0;
     }
     bool canShowTooltips() override { return tooltipsAllowed; }
+    void setWorldPoints(const std::string& name, int value) override { worldPoints.push_back({name, value}); }
     int skips = 0;
     std::set<std::string> suppressedTooltips;
     bool tooltipsAllowed = true;
+    std::vector<std::pair<std::string, int>> worldPoints;
 
     struct Click {
         engine::Vector2<float> point;

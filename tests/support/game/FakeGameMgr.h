@@ -120,6 +120,10 @@ public:
     void spawnGrowStar(engine::Component*, bool, float scale) override { growStars.push_back(scale); }
     int getGrowStarCount() override { return static_cast<int>(growStars.size()); }
     void spitAcidOnCoins() override { ++acidSpits; }
+    void spitAcidOnCoins(const std::string& animation, const engine::Vector2<float>& from) override {
+        ++acidSpits;
+        acidGlobs.push_back({animation, from});
+    }
 
     int getProgressValue(const std::string& name, int fallback) override {
         const auto found = progress.find(name);
@@ -180,6 +184,11 @@ public:
     std::vector<std::string> closedTooltips;
     std::vector<float> growStars;
     int acidSpits = 0;
+    struct AcidGlob {
+        std::string animation;
+        engine::Vector2<float> from;
+    };
+    std::vector<AcidGlob> acidGlobs;
     std::map<std::string, int> progress;
     std::vector<CoinThrow> coins;
     std::vector<StarLaunch> stars;
