@@ -31,6 +31,7 @@
 #include "game/progression/VelmarisMap.h"
 #include "game/shell/VelmarisApp.h"
 #include "game/shell/VelmarisDebugManager.h"
+#include "game/shell/VelmarisTooltip.h"
 #include "tools/VelmarisTheme.h"
 
 #include <filesystem>
@@ -120,6 +121,7 @@ engine::Application* createGameApplication(engine::AppDescriptor* descriptor) {
     VelmarisGameMgr::registerFactory();
     VelmarisChapter::registerFactory();
     VelmarisMap::registerFactory();
+    VelmarisTooltip::registerFactory();
     registerBoardFactories();
     GameLevel::registerFactory();
     UnlockProcessor::registerFactory();

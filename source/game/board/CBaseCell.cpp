@@ -27,7 +27,7 @@ CBaseCell::CBaseCell(CellClass* cellClass)
 }
 
 CBaseCell::~CBaseCell() {
-    if (VelmarisTooltip* const tooltip = m_tooltip) {
+    if (ITooltip* const tooltip = m_tooltip) {
         m_tooltip = nullptr;
         tooltip->dismiss();
     }
@@ -252,17 +252,18 @@ void CBaseCell::update(float dt) {
     }
 }
 
-void CBaseCell::setTooltip(VelmarisTooltip* tooltip) {
+void CBaseCell::attachTooltip(ITooltip* tooltip) {
     if (m_tooltip && m_tooltip != tooltip) {
-        VelmarisTooltip* const old = m_tooltip;
+        ITooltip* const old = m_tooltip;
         m_tooltip = nullptr;
         old->dismiss();
     }
     m_tooltip = tooltip;
 }
 
-void CBaseCell::onTooltipHidden(VelmarisTooltip*) {
+bool CBaseCell::onTooltipHidden(ITooltip*) {
     m_tooltip = nullptr;
+    return true;
 }
 
 void CBaseCell::debugDraw(engine::DrawContext* ctx) {

@@ -376,11 +376,11 @@ public:
     bool isHovered() override { return m_hovered; }
 
     // ITooltipFocus.
-    void setTooltip(VelmarisTooltip* tooltip) override;
-    void onTooltipShown(VelmarisTooltip*) override {}
-    void onTooltipHidden(VelmarisTooltip* tooltip) override;
-    engine::Vector2<float> getTooltipAnchor(VelmarisTooltip*) override { return getSceneCenter(); }
-    bool isTooltipEnabled(VelmarisTooltip*) override { return true; }
+    void attachTooltip(ITooltip* tooltip) override;
+    void onTooltipShown(ITooltip*) override {}
+    bool onTooltipHidden(ITooltip* tooltip) override;
+    engine::Vector2<float> getTooltipAnchor(ITooltip*) override { return getSceneCenter(); }
+    bool isReadyForTooltip(ITooltip*) override { return true; }
 
     // The debug draw goes to the current state.
     void debugDraw(engine::DrawContext* ctx) override;
@@ -475,7 +475,7 @@ protected:
     bool m_lockAfterSwitch = false;
     float m_rotateSpeed = 0.0f;
     bool m_keepTurning = false;
-    VelmarisTooltip* m_tooltip = nullptr;
+    ITooltip* m_tooltip = nullptr;
 
     // Holds the record as long as the cell lives, so a data set popped meanwhile cannot free it.
     engine::Ref<CellClass> m_classRef;

@@ -376,14 +376,15 @@ bool CPotBase::queryContents(int kind) {
     return contents->isQuiet(kind);
 }
 
-void CPotBase::setTooltip(VelmarisTooltip* attached) {
+void CPotBase::attachTooltip(ITooltip* attached) {
     tooltipState = kTooltipQueued;
     tooltip = attached;
 }
 
-void CPotBase::onTooltipHidden(VelmarisTooltip*) {
+bool CPotBase::onTooltipHidden(ITooltip*) {
     tooltipState = kTooltipDone;
     tooltip = nullptr;
+    return true;
 }
 
 void CPotBase::onEngineUpdate(engine::UpdateContext* ctx) {
@@ -393,7 +394,7 @@ void CPotBase::onEngineUpdate(engine::UpdateContext* ctx) {
 void CPotBase::dismissTooltip() {
     if (tooltip) {
         // Dismissing calls onTooltipHidden, which lets go of the tooltip while it still runs.
-        const engine::Ref<VelmarisTooltip> held(tooltip);
+        const engine::Ref<ITooltip> held(tooltip);
         held->dismiss();
     }
 }

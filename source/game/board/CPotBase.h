@@ -82,11 +82,11 @@ public:
     bool queryContents(int kind) override;
     const engine::Vector2<int>* getGridPosition2() override { return &gridPosition; }
 
-    void setTooltip(VelmarisTooltip* tooltip) override;
-    void onTooltipShown(VelmarisTooltip*) override { tooltipState = kTooltipShown; }
-    void onTooltipHidden(VelmarisTooltip* tooltip) override;
-    engine::Vector2<float> getTooltipAnchor(VelmarisTooltip*) override { return getSceneCenter(); }
-    bool isTooltipEnabled(VelmarisTooltip*) override { return true; }
+    void attachTooltip(ITooltip* tooltip) override;
+    void onTooltipShown(ITooltip*) override { tooltipState = kTooltipShown; }
+    bool onTooltipHidden(ITooltip* tooltip) override;
+    engine::Vector2<float> getTooltipAnchor(ITooltip*) override { return getSceneCenter(); }
+    bool isReadyForTooltip(ITooltip*) override { return true; }
 
     virtual void rearmTooltip() { tooltipState = kTooltipCountdown; }
     // Connected to the engine's update signal while the clicked cell holds the level busy, so the pot and
@@ -103,7 +103,7 @@ protected:
     Gameboard* board = nullptr;
     INormalGameLevel* level = nullptr;
     engine::Ref<CellSpawningPool> spawningPool;
-    engine::Ref<VelmarisTooltip> tooltip;
+    engine::Ref<ITooltip> tooltip;
     bool isSpawningPot = false;
     bool isSolid = false;
     float tooltipDelayLeft = 0.0f;

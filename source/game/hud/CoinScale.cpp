@@ -416,19 +416,20 @@ void CoinScale::onAcidRemoved(CoinScaleStack* stack) {
     }
 }
 
-void CoinScale::setTooltip(VelmarisTooltip* tooltip) {
+void CoinScale::attachTooltip(ITooltip* tooltip) {
     m_tooltip = tooltip;
 }
 
-void CoinScale::onTooltipShown(VelmarisTooltip*) {
+void CoinScale::onTooltipShown(ITooltip*) {
     m_tooltipShown = true;
 }
 
-void CoinScale::onTooltipHidden(VelmarisTooltip*) {
+bool CoinScale::onTooltipHidden(ITooltip*) {
     m_tooltip = nullptr;
     m_tooltipShown = false;
+    return true;
 }
 
-engine::Vector2<float> CoinScale::getTooltipAnchor(VelmarisTooltip*) {
+engine::Vector2<float> CoinScale::getTooltipAnchor(ITooltip*) {
     return m_trayNode->getOffsetTo(nullptr) + kTooltipOffset;
 }

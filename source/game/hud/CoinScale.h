@@ -107,11 +107,11 @@ public:
     }
 
     // ITooltipFocus.
-    void setTooltip(VelmarisTooltip* tooltip) override;
-    void onTooltipShown(VelmarisTooltip* tooltip) override;
-    void onTooltipHidden(VelmarisTooltip* tooltip) override;
-    engine::Vector2<float> getTooltipAnchor(VelmarisTooltip* tooltip) override;
-    bool isTooltipEnabled(VelmarisTooltip*) override { return true; }
+    void attachTooltip(ITooltip* tooltip) override;
+    void onTooltipShown(ITooltip* tooltip) override;
+    bool onTooltipHidden(ITooltip* tooltip) override;
+    engine::Vector2<float> getTooltipAnchor(ITooltip* tooltip) override;
+    bool isReadyForTooltip(ITooltip*) override { return true; }
 
 private:
     void checkClass() const;
@@ -141,7 +141,7 @@ private:
 
     engine::Ref<TextItem> m_coinText;
     float m_accumulator = 0.0f;
-    VelmarisTooltip* m_tooltip = nullptr;
+    ITooltip* m_tooltip = nullptr;
     bool m_tooltipShown = false;
     bool m_tooltipArmed = false;
 

@@ -62,6 +62,10 @@ public:
     virtual void updateBackgroundTint() = 0;
     // Cuts the running level or the building animation short (the HUD's "skiplevel").
     virtual void skip() = 0;
+    // The game's tooltip queue: whether the current level suppresses a tooltip (only the part of its name before
+    // the first "/" counts), and whether the chapter's state lets a tooltip appear now.
+    virtual bool wasTooltipShown(const std::string& tooltip) = 0;
+    virtual bool canShowTooltips() = 0;
     // Buffers the points of a world-point award for the level being played; a later award of the same name replaces
     // it. The chapter stores them when the level ends.
     virtual void setWorldPoints(const std::string& name, int value) = 0;

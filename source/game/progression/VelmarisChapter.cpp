@@ -322,7 +322,7 @@ std::string VelmarisChapter::getWorldPointsImage(int value) const {
     return getDataClass()->wreathImageFor(value);
 }
 
-bool VelmarisChapter::wasTooltipShown(const std::string& tooltip) const {
+bool VelmarisChapter::wasTooltipShown(const std::string& tooltip) {
     return m_prohibitedTooltipGroups.count(tooltip.substr(0, tooltip.find('/'))) > 0;
 }
 

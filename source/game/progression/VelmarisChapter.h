@@ -201,8 +201,8 @@ public:
     std::size_t getCurrentEntry() const { return m_currentEntry; }
     bool isPastLastEntry() const;
     const ChapterProgress& getProgress() const { return m_progress; }
-    bool wasTooltipShown(const std::string& tooltip) const;
-    bool canShowTooltips();
+    bool wasTooltipShown(const std::string& tooltip) override;
+    bool canShowTooltips() override;
     void skip() override;
     float getElapsedTime() const { return m_elapsed; }
     void enterStatuesState() { setState(&levelStatuesThrowingCoinsState); }

@@ -32,6 +32,7 @@
 #include "game/progression/VelmarisJournal.h"
 #include "game/progression/VelmarisMap.h"
 #include "game/progression/WorldPointRegistry.h"
+#include "game/shell/VelmarisTooltip.h"
 #include "tools/GenericScreen.h"
 #include "tools/IVelmarisApp.h"
 #include "tools/SplatFactory.h"
@@ -100,6 +101,9 @@ VelmarisGameMgr::~VelmarisGameMgr() {
         m_loader->stopAndWait();
         m_loader = nullptr;
     }
+    // The tooltips go before what they point at.
+    m_shownTooltip = nullptr;
+    m_tooltipQueue.clear();
     m_chapter = nullptr;
     m_hud = nullptr;
     m_splatFactory = nullptr;
@@ -307,6 +311,7 @@ void VelmarisGameMgr::update(float dt) {
         m_machine.current->update(scaled);
     }
     updateDeveloperCoins(scaled);
+    updateTooltips(scaled);
 }
 
 // ---- Input -----------------------------------------------------------------------------------------------------

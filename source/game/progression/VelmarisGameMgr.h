@@ -39,6 +39,7 @@ class SplatFactory;
 class VelmarisJournal;
 class VelmarisMap;
 class VelmarisHUD;
+class VelmarisTooltip;
 
 class VelmarisGameMgr : public engine::Object,
                         public sigslot::HasSlots,
@@ -247,6 +248,20 @@ public:
     // A quit request of the application, for the current state.
     void onQuitRequest();
 
+    // Tooltips: one shown at a time while the camera rests on the land and the chapter allows it; a shown tooltip
+    // pauses the game. A tooltip is queued only when allowed (the coin scale short of its goal, the game class's
+    // "tooltipsallowed", the user's switch and seen set, the chapter's suppressions).
+    bool canShowTooltip(const std::string& name);
+    VelmarisTooltip* queueTooltipFor(const std::string& name, const std::string& corner, ITooltipFocus* focus);
+    VelmarisTooltip* queueTooltipAt(const engine::Vector2<float>& point, const std::string& name,
+                                    const std::string& corner);
+    // Dismisses the shown and the queued tooltips of that name; only the part before the first "/" counts.
+    void triggerTooltip(const std::string& name);
+    void dismissAllTooltips();
+    void updateTooltips(float dt);
+    VelmarisTooltip* getShownTooltip() const { return m_shownTooltip.get(); }
+    const std::deque<engine::Ref<VelmarisTooltip>>& getTooltipQueue() const { return m_tooltipQueue; }
+
     // Pause and screens.
     void showScreen(const void* handle);
     void closeScreen(const void* handle);
@@ -334,9 +349,9 @@ public:
                       const std::string& format, int value) override;
     void addStat(const std::string& name, float value) override;
     void addStats(const std::string& names, float value) override;
-    bool triggerTooltipsAt(const std::string&, const engine::Vector2<float>&) override { return false; }
-    bool triggerTooltipsFor(const std::string&, ITooltipFocus*) override { return false; }
-    void closeTooltip(const std::string&) override {}
+    bool triggerTooltipsAt(const std::string& names, const engine::Vector2<float>& point) override;
+    bool triggerTooltipsFor(const std::string& names, ITooltipFocus* focus) override;
+    void closeTooltip(const std::string& name) override { triggerTooltip(name); }
     void spawnGrowStar(engine::Component* container, bool hold, float baseScale) override;
     int getGrowStarCount() override { return static_cast<int>(m_growStars.size()); }
     void spitAcidOnCoins(const std::string& animation, const engine::Vector2<float>& from) override;
@@ -402,6 +417,8 @@ private:
     engine::Ref<GenericScreen> m_inGameMenu;
     engine::Ref<GameStats> m_gameStats;
     engine::Ref<GenericScreen> m_modalScreen;
+    std::deque<engine::Ref<VelmarisTooltip>> m_tooltipQueue;
+    engine::Ref<VelmarisTooltip> m_shownTooltip;
     engine::Ref<SplatFactory> m_splatFactory;
     engine::Ref<VelmarisMap> m_inGameMap;
     engine::Ref<VelmarisJournal> m_journal;

@@ -238,8 +238,8 @@ public:
     ResettingToTitleState resettingToTitleState;
 
 private:
-    // The game objects' view of the application. Without a running game there is no pause, no level, no
-    // statistics and no tooltips yet.
+    // The game objects' view of the application. The pause, the level, the statistics, the tooltips and the debug
+    // cell classes are the running game's; without one there are none.
     class GameServices : public IGameAppServices {
     public:
         explicit GameServices(VelmarisApp& app) : m_app(app) {}
@@ -247,14 +247,14 @@ private:
             return m_app.showFxScreen(name, container);
         }
         void setCursorViewMode(const std::string& name, const void* user, bool on) override;
-        bool triggerTooltipsFor(const std::string&, ITooltipFocus*) override { return false; }
-        bool isGamePaused() override { return false; }
+        bool triggerTooltipsFor(const std::string& tooltips, ITooltipFocus* focus) override;
+        bool isGamePaused() override;
         bool isDebugMode() override;
         bool isCtrlHeld() override;
         bool isShiftHeld() override;
-        std::string getNextDebugCellClass(int&) override { return std::string(); }
-        void addStats(const std::string&, float) override {}
-        INormalGameLevel* getCurrentLevel() override { return nullptr; }
+        std::string getNextDebugCellClass(int& index) override;
+        void addStats(const std::string& stat, float value) override;
+        INormalGameLevel* getCurrentLevel() override;
         engine::Ref<ICellReward> createCellReward(const std::string& name) override;
         MessageMap& getMessageMap() override { return m_app.m_messageMap; }
         void pushMusic(const std::string& name) override { m_app.pushMusic(name); }

@@ -2,6 +2,7 @@
 // quit, and the game mode it holds from the title's start until the slide back to the title has ended.
 #include "data/DataAccess.h"
 #include "engine/Engine.h"
+#include "game/level/IGameLevel.h"
 #include "game/progression/GameMode.h"
 #include "game/progression/IVelmarisGameMgr.h"
 #include "game/progression/VelmarisGameMgr.h"
@@ -106,4 +107,33 @@ bool VelmarisApp::unlockHeroMode() {
     m_userData->heroModeUnlocked = true;
     m_userData->persist();
     return true;
+}
+
+// ---- The game objects' services that belong to the running game ----------------------------------------------
+
+bool VelmarisApp::GameServices::triggerTooltipsFor(const std::string& tooltips, ITooltipFocus* focus) {
+    VelmarisGameMgr* const game = runningGame();
+    return game && game->triggerTooltipsFor(tooltips, focus);
+}
+
+bool VelmarisApp::GameServices::isGamePaused() {
+    VelmarisGameMgr* const game = runningGame();
+    return game && game->isPaused();
+}
+
+std::string VelmarisApp::GameServices::getNextDebugCellClass(int& index) {
+    VelmarisGameMgr* const game = runningGame();
+    return game ? game->getNextDebugCellClass(index) : std::string();
+}
+
+void VelmarisApp::GameServices::addStats(const std::string& stat, float value) {
+    if (VelmarisGameMgr* const game = runningGame()) {
+        game->addStats(stat, value);
+    }
+}
+
+INormalGameLevel* VelmarisApp::GameServices::getCurrentLevel() {
+    VelmarisGameMgr* const game = runningGame();
+    IGameLevel* const level = game ? game->getCurrentLevel() : nullptr;
+    return level ? level->asNormalLevel() : nullptr;
 }

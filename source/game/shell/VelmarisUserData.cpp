@@ -9,13 +9,28 @@
 #include "game/shell/UserName.h"
 #include "game/shell/VelmarisUserManager.h"
 
+namespace {
+
+VelmarisUserData* s_current = nullptr;
+
+} // namespace
+
 VelmarisUserData::VelmarisUserData(VelmarisUserDataFactory* factory, engine::PersistKey* key)
     : VelmarisPersistedClassInstance<VelmarisUserDataFactory>(factory, key) {
     restore();
     persist();
+    s_current = this;
 }
 
-VelmarisUserData::~VelmarisUserData() = default;
+VelmarisUserData::~VelmarisUserData() {
+    if (s_current == this) {
+        s_current = nullptr;
+    }
+}
+
+VelmarisUserData* VelmarisUserData::getCurrent() {
+    return s_current;
+}
 
 void VelmarisUserData::restore() {
     engine::PersistKey* const key = getPersistKey();

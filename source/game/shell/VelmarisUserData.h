@@ -25,6 +25,10 @@ public:
     virtual bool shouldShowTooltip(const std::string& name);
     virtual void resetSeenTooltips();
 
+    // The current user's record: the one made last and still alive (the application holds one at a time); null
+    // without a user.
+    static VelmarisUserData* getCurrent();
+
     std::set<std::string> seenTooltips;
     bool showTooltips = true;
     bool heroModeUnlocked = false;

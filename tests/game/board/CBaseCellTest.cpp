@@ -666,7 +666,7 @@ TEST_F(CellTest, LightningFinishesMovementOnlyInCrushableStates) {
     }
 }
 
-class FakeTooltip : public engine::Object, public VelmarisTooltip {
+class FakeTooltip : public engine::Object, public ITooltip {
 public:
     ITooltipFocus* focus = nullptr;
     int dismissed = 0;
@@ -684,8 +684,8 @@ TEST_F(CellTest, TooltipsAreDismissedWhenReplacedOrWhenTheCellGoes) {
         const engine::Ref<TestCell> cell(new TestCell(cls.get()));
         EXPECT_EQ(cell->getDebugName(), "testcell/(-1,-1)");
         first.focus = second.focus = cell->asTooltipFocus();
-        cell->setTooltip(&first);
-        cell->setTooltip(&second);
+        cell->attachTooltip(&first);
+        cell->attachTooltip(&second);
         EXPECT_EQ(first.dismissed, 1);
         EXPECT_EQ(second.dismissed, 0);
     }

@@ -72,11 +72,11 @@ std::string meterLayout(int slots, const std::string& omit = "") {
 // A middle pot the intro can point the frenzy tooltip at.
 class FocusPot : public SceneObjectLayer, public ITooltipFocus {
 public:
-    void setTooltip(VelmarisTooltip*) override {}
-    void onTooltipShown(VelmarisTooltip*) override {}
-    void onTooltipHidden(VelmarisTooltip*) override {}
-    Vector2<float> getTooltipAnchor(VelmarisTooltip*) override { return {}; }
-    bool isTooltipEnabled(VelmarisTooltip*) override { return true; }
+    void attachTooltip(ITooltip*) override {}
+    void onTooltipShown(ITooltip*) override {}
+    bool onTooltipHidden(ITooltip*) override { return true; }
+    Vector2<float> getTooltipAnchor(ITooltip*) override { return {}; }
+    bool isReadyForTooltip(ITooltip*) override { return true; }
 };
 
 struct Counter : sigslot::HasSlots {

@@ -420,7 +420,7 @@ TEST_F(CoinScaleTest, TheTooltipIsOfferedOnceEnoughCoinsHaveLandedAndHoldsTheTra
     // While the tooltip shows, the tray (which the new coin has just set moving) stands still; the tooltip points
     // just inside the tray's corner.
     const Ref<testsupport::FakeTooltip> tooltip(new testsupport::FakeTooltip(scale.get()));
-    scale->setTooltip(tooltip.get());
+    scale->attachTooltip(tooltip.get());
     tooltip->show();
     const float drop = scale->getTrayDrop();
     scale->update(1.0f);

@@ -11,6 +11,7 @@
 #include "engine/PersistSave.h"
 #include "game/progression/IVelmarisChapter.h"
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,6 +87,10 @@ public:
     void onMouseWheel(const engine::Vector2<float>&, int) override {}
     void updateBackgroundTint() override {}
     void skip() override { ++skips; }
+    bool wasTooltipShown(const std::string& tooltip) override {
+        return suppressedTooltips.count(tooltip.substr(0, tooltip.find('/'))) > 0;
+    }
+    bool canShowTooltips() override { return tooltipsAllowed; }
     void setWorldPoints(const std::string& name, int value) override { worldPoints.push_back({name, value}); }
     std::string getBuildingLayout() override { return getDataClass()->buildingLayout; }
     int getCurrentLevelIndex() override { return bonusIndex; }
@@ -96,6 +101,8 @@ public:
     int visibilityToggles = 0;
     int endRequests = 0;
     int skips = 0;
+    std::set<std::string> suppressedTooltips;
+    bool tooltipsAllowed = true;
     std::vector<std::pair<std::string, int>> worldPoints;
 
     struct Click {

@@ -26,7 +26,7 @@
 namespace testsupport {
 
 // A tooltip attached to its focus; show() and dismiss() tell the focus as the real one does.
-class FakeTooltip : public engine::Object, public VelmarisTooltip {
+class FakeTooltip : public engine::Object, public ITooltip {
 public:
     explicit FakeTooltip(ITooltipFocus* focus) : focus(focus) {}
     void show() { focus->onTooltipShown(this); }
@@ -135,7 +135,7 @@ public:
             return false;
         }
         tooltips.emplace_back(new FakeTooltip(focus));
-        focus->setTooltip(tooltips.back().get());
+        focus->attachTooltip(tooltips.back().get());
         return true;
     }
     Theme* getCustomTheme() override { return customTheme; }

@@ -1,0 +1,233 @@
+// VelmarisTooltip: building, placing, timing, closing and dismissing the popup, and the tooltip name parsers.
+#include "game/shell/VelmarisTooltip.h"
+
+#include "data/ClassNameOf.h"
+#include "data/DataAccess.h"
+#include "data/InstanceFactoryRegistry.h"
+#include "data/PrintLog.h"
+#include "engine/Component.h"
+#include "engine/Container.h"
+#include "engine/ErrorReport.h"
+#include "engine/Text.h"
+#include "game/shell/VelmarisUserData.h"
+#include "tools/CheckBox.h"
+#include "tools/GenericScreen.h"
+#include "tools/IVelmarisApp.h"
+#include "tools/Transition.h"
+
+namespace {
+
+// The screen the corners are chosen on.
+constexpr float kHalfWidth = 400.0f;
+constexpr float kHalfHeight = 300.0f;
+
+Theme* appTheme() {
+    IVelmarisApp* const app = IVelmarisApp::getInstance();
+    return app ? app->getTheme() : nullptr;
+}
+
+} // namespace
+
+VelmarisTooltip::VelmarisTooltip(VelmarisTooltipClass* tooltipClass)
+    : VelmarisClassInstance<VelmarisTooltipClass>(tooltipClass) {}
+
+VelmarisTooltip::~VelmarisTooltip() {
+    if (ITooltipFocus* const focus = m_focus) {
+        m_focus = nullptr;
+        focus->onTooltipHidden(this);
+    }
+}
+
+AbstractClassInstance* VelmarisTooltip::create(IBaseDataClass& dataClass, engine::PersistKey*) {
+    auto* const tooltipClass = dynamic_cast<VelmarisTooltipClass*>(&dataClass);
+    return tooltipClass ? new VelmarisTooltip(tooltipClass) : nullptr;
+}
+
+void VelmarisTooltip::registerFactory() {
+    InstanceFactoryRegistry::instance().registerFactory(classNameOf<VelmarisTooltipClass>(), &VelmarisTooltip::create);
+}
+
+const std::string& VelmarisTooltip::getName() const {
+    return getDataClass()->name;
+}
+
+bool VelmarisTooltip::show() {
+    if (m_closed) {
+        return false;
+    }
+    const VelmarisTooltipClass& tooltipClass = *getDataClass();
+    m_lifeTimer = tooltipClass.lifetime > 0.0f ? tooltipClass.lifetime + tooltipClass.fadeTime : 0.0f;
+    VelmarisTooltipBackgroundSetClass* const set = getTooltipBackgroundSet(tooltipClass.backgroundLayoutSet);
+    if (!set) {
+        fatalErrorf("NO BACKGROUND LAYOUT SET called (%s) FOR Tooltip", tooltipClass.backgroundLayoutSet.c_str());
+    }
+    const engine::Ref<Transition> fade(new FadeTransition(tooltipClass.fadeTime));
+    if (m_focus) {
+        m_anchor = m_focus->getTooltipAnchor(this);
+    }
+    m_background = createTooltipScreen(*set, m_corner, m_anchor);
+    m_background->actionSignal.connect(this, &VelmarisTooltip::close);
+    m_background->setTransitions(fade.get(), fade.get());
+    m_content = new GenericScreen(tooltipClass.contentLayout, appTheme());
+    m_content->actionSignal.connect(this, &VelmarisTooltip::close);
+    engine::Container* const clientArea = m_background->getGroup(kClientArea, true);
+    if (!clientArea) {
+        fatalErrorf("NO \"%s\" IN Tooltip BACKGROUND (SET \"%s\")", kClientArea,
+                    tooltipClass.backgroundLayoutSet.c_str());
+    }
+    clientArea->addChild(m_content.get());
+    container->addChild(m_background.get());
+    m_background->setFlags(engine::kFlagUpdateTransparent);
+    m_background->show();
+    m_background->setInputFocus(true, true, false, false);
+    if (auto* const box = dynamic_cast<CheckBox*>(m_background->getComponent(kCheckBox, true))) {
+        box->setChecked(true);
+    }
+    m_shown = true;
+    if (m_focus) {
+        m_focus->onTooltipShown(this);
+    }
+    if (IVelmarisApp* app = IVelmarisApp::getInstance()) {
+        app->playSound(tooltipClass.revealSound, 1.0f, 1.0f);
+    }
+    printLog("Showing tooltip \"%s\"\n", getName().c_str());
+    return true;
+}
+
+bool VelmarisTooltip::update(float dt) {
+    if (!m_closed) {
+        if (m_lifeTimer > 0.0f) {
+            m_lifeTimer -= dt;
+            if (m_lifeTimer <= 0.0f) {
+                close("ok");
+            }
+        }
+        return false;
+    }
+    const engine::Ref<VelmarisTooltip> self(this);
+    if (m_shown && m_background) {
+        // The fade-out plays on after the tooltip is gone: the background leaves its parent once hidden.
+        m_background->hide(false);
+        m_background->setFlags(engine::kFlagRemoveWhenFinished);
+        m_background = nullptr;
+        removeOnDestroy = false;
+    }
+    if (ITooltipFocus* const focus = m_focus) {
+        m_focus = nullptr;
+        focus->onTooltipHidden(this);
+    }
+    return true;
+}
+
+void VelmarisTooltip::close(const std::string& result) {
+    if (result != "ok") {
+        return;
+    }
+    m_closed = true;
+    VelmarisUserData* const user = VelmarisUserData::getCurrent();
+    if (!m_shown || !m_background || !user) {
+        return;
+    }
+    auto* const box = dynamic_cast<CheckBox*>(m_background->getComponent(kCheckBox, true));
+    if (box && !box->isChecked()) {
+        user->showTooltips = false;
+        user->persist();
+    }
+}
+
+void VelmarisTooltip::dismiss() {
+    const engine::Ref<VelmarisTooltip> self(this);
+    if (ITooltipFocus* const focus = m_focus) {
+        m_focus = nullptr;
+        focus->onTooltipHidden(this);
+    }
+    close("ok");
+}
+
+void VelmarisTooltip::markSeen() {
+    VelmarisUserData* const user = VelmarisUserData::getCurrent();
+    if (!user) {
+        return;
+    }
+    for (const std::string& name : getDataClass()->seenNames) {
+        user->seenTooltips.insert(name);
+        user->persist();
+    }
+}
+
+// ---- Helpers ---------------------------------------------------------------------------------------------------
+
+VelmarisTooltipBackgroundSetClass* getTooltipBackgroundSet(const std::string& name) {
+    const std::string key = classNameOf<VelmarisTooltipBackgroundSetClass>() + " / " + name;
+    IBaseDataItem* const item = DataAccess::instance()->getItem(nullptr, key);
+    auto* const set = dynamic_cast<VelmarisTooltipBackgroundSetClass*>(item);
+    if (item && !set) {
+        DataAccess::reportNotADataClass(key);
+    }
+    return set;
+}
+
+std::string chooseTooltipCorner(const std::string& corner, const engine::Vector2<float>& anchor) {
+    if (!corner.empty()) {
+        const std::string lower = engine::toLowerCopy(corner);
+        return lower == "lr" || lower == "ur" || lower == "ll" ? lower : "ul";
+    }
+    const bool right = anchor.x >= kHalfWidth;
+    const bool lower = anchor.y >= kHalfHeight;
+    if (right) {
+        return lower ? "lr" : "ur";
+    }
+    return lower ? "ll" : "ul";
+}
+
+GenericScreen* createTooltipScreen(const VelmarisTooltipBackgroundSetClass& set, const std::string& corner,
+                                   const engine::Vector2<float>& anchor) {
+    const std::string chosen = chooseTooltipCorner(corner, anchor);
+    const std::string* layout = &set.upperLeftLayout;
+    engine::Vector2<float> target = set.upperLeftTargetPoint;
+    if (chosen == "lr") {
+        layout = &set.lowerRightLayout;
+        target = set.lowerRightTargetPoint;
+    } else if (chosen == "ur") {
+        layout = &set.upperRightLayout;
+        target = set.upperRightTargetPoint;
+    } else if (chosen == "ll") {
+        layout = &set.lowerLeftLayout;
+        target = set.lowerLeftTargetPoint;
+    }
+    auto* const screen = new GenericScreen(*layout, appTheme());
+    screen->updateBounds();
+    screen->setPosition(anchor - target);
+    return screen;
+}
+
+std::pair<std::string, std::string> splitTooltipName(const std::string& text) {
+    const std::size_t slash = text.find('/');
+    if (slash == std::string::npos) {
+        return {text, std::string()};
+    }
+    return {text.substr(0, slash), text.substr(slash + 1)};
+}
+
+void splitTooltipNameInto(const std::string& text, std::string& name, std::string& corner) {
+    std::tie(name, corner) = splitTooltipName(text);
+}
+
+void parseTooltipList(const std::string& text, std::vector<std::pair<std::string, std::string>>& list) {
+    std::vector<std::string> items;
+    bool startItem = true;
+    for (const char c : text) {
+        if (c == ',') {
+            startItem = true;
+            continue;
+        }
+        if (startItem) {
+            items.emplace_back();
+            startItem = false;
+        }
+        items.back() += engine::toLowerCopy(std::string(1, c));
+    }
+    for (const std::string& item : items) {
+        list.push_back(splitTooltipName(item));
+    }
+}

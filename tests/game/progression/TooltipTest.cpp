@@ -1,0 +1,252 @@
+// Tooltips: the popup's parsers, corners and timing, and the game's tooltip queue on a restored game manager: which
+// requests are queued, and which tooltip is shown when, one at a time, with focuses that are or are not ready,
+// dismissals, the user's seen set and the camera away.
+#include "data/ClassNameOf.h"
+#include "data/DataAccess.h"
+#include "data/classes/SceneClasses.h"
+#include "game/ITooltipFocus.h"
+#include "game/shell/VelmarisTooltip.h"
+#include "game/shell/VelmarisUserData.h"
+#include "tests/game/progression/GameMgrFixture.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using engine::Ref;
+
+// A target that records what its tooltips tell it.
+struct RecordingFocus : ITooltipFocus {
+    explicit RecordingFocus(std::vector<std::string>& log, std::string name) : log(log), name(std::move(name)) {}
+    void attachTooltip(ITooltip*) override { log.push_back(name + " attached"); }
+    void onTooltipShown(ITooltip*) override { log.push_back(name + " shown"); }
+    bool onTooltipHidden(ITooltip*) override {
+        log.push_back(name + " hidden");
+        return true;
+    }
+    engine::Vector2<float> getTooltipAnchor(ITooltip*) override { return {500.0f, 100.0f}; }
+    bool isReadyForTooltip(ITooltip*) override { return ready; }
+
+    std::vector<std::string>& log;
+    std::string name;
+    bool ready = true;
+};
+
+class GameMgrTooltipTest : public gametest::GameMgrFixture {
+protected:
+    GameMgrTooltipTest() {
+        VelmarisTooltip::registerFactory();
+        m_engine.addFile("tt/back.xml", "<screen><group name=\"clientareaattach\"/></screen>");
+        m_engine.addFile("tt/content.xml", "<screen/>");
+        const Ref<VelmarisTooltipBackgroundSetClass> set(new VelmarisTooltipBackgroundSetClass());
+        set->upperLeftLayout = set->upperRightLayout = set->lowerLeftLayout = set->lowerRightLayout = "tt/back.xml";
+        m_classes->addItem(classNameOf<VelmarisTooltipBackgroundSetClass>() + " / frame", set.get());
+        for (const char* name : {"intro", "coins", "frenzy"}) {
+            const Ref<VelmarisTooltipClass> tooltip(new VelmarisTooltipClass());
+            tooltip->name = name;
+            tooltip->backgroundLayoutSet = "frame";
+            tooltip->contentLayout = "tt/content.xml";
+            tooltip->fadeTime = 0.0f;
+            tooltip->lifetime = 1.0f;
+            tooltip->seenNames = {name};
+            m_classes->addItem(classNameOf<VelmarisTooltipClass>() + " / " + name, tooltip.get());
+        }
+        m_userFactory = new VelmarisUserDataFactory();
+        m_user = new VelmarisUserData(m_userFactory.get(), nullptr);
+        m_host.region = "land";
+        m_manager = restoreManager();
+    }
+
+    // Frames of 0.5 s; the name of the tooltip on screen after each, "-" for none.
+    std::vector<std::string> run(int frames, const std::function<void(int)>& beforeFrame = {}) {
+        std::vector<std::string> shown;
+        for (int i = 0; i < frames; ++i) {
+            if (beforeFrame) {
+                beforeFrame(i);
+            }
+            frame(*m_manager, 0.5f);
+            VelmarisTooltip* const tooltip = m_manager->getShownTooltip();
+            shown.push_back(tooltip ? tooltip->getName() : "-");
+        }
+        return shown;
+    }
+
+    // The focuses outlive the manager, whose queued tooltips still point at them when it goes.
+    std::vector<std::string> m_log;
+    RecordingFocus m_first{m_log, "first"};
+    RecordingFocus m_second{m_log, "second"};
+    Ref<VelmarisUserDataFactory> m_userFactory;
+    Ref<VelmarisUserData> m_user;
+    Ref<VelmarisGameMgr> m_manager;
+};
+
+using Shown = std::vector<std::string>;
+
+// Each tooltip lives 1 s: its timer runs out in its third frame of 0.5 s, and in the fourth it is released and the
+// next one taken.
+TEST_F(GameMgrTooltipTest, TheQueueShowsOneTooltipAtATimeWhenItsFocusIsReadyAndTheCameraIsOnTheLand) {
+    struct Case {
+        const char* what;
+        std::function<void()> setup;
+        std::function<void(int)> beforeFrame;
+        Shown expected;
+    };
+    const std::vector<Case> cases = {
+        {"two in turn",
+         [this]() { m_manager->triggerTooltipsFor("intro,coins", &m_first); },
+         nullptr,
+         {"intro", "intro", "intro", "coins", "coins", "coins", "-"}},
+        {"not ready passed over, shown once ready",
+         [this]() {
+             m_first.ready = false;
+             m_manager->triggerTooltipsFor("intro", &m_first);
+             m_manager->triggerTooltipsFor("coins", &m_second);
+         },
+         [this](int i) { m_first.ready = i >= 1; },
+         {"coins", "coins", "coins", "intro", "intro", "intro", "-"}},
+        {"dismissed before shown is dropped",
+         [this]() {
+             m_manager->triggerTooltipsFor("intro", &m_first);
+             m_manager->triggerTooltipsAt("coins/UR", {10.0f, 10.0f});
+             m_manager->getTooltipQueue().front()->dismiss();
+         },
+         nullptr,
+         {"coins", "coins", "coins", "-"}},
+        {"seen after queueing is dropped",
+         [this]() {
+             m_manager->triggerTooltipsFor("intro,coins", &m_first);
+             m_user->seenTooltips.insert("intro");
+         },
+         nullptr,
+         {"coins", "coins", "coins", "-"}},
+        {"camera away waits",
+         [this]() {
+             m_host.region = "sky";
+             m_manager->triggerTooltipsFor("intro", &m_first);
+         },
+         [this](int i) { m_host.region = i >= 2 ? "land" : "sky"; },
+         {"-", "-", "intro", "intro"}},
+        {"closed by name, corner ignored",
+         [this]() { m_manager->triggerTooltipsFor("frenzy/lr,coins", &m_first); },
+         [this](int i) {
+             if (i == 1) {
+                 m_manager->triggerTooltip("frenzy/ul");
+             }
+         },
+         {"frenzy", "coins", "coins", "coins", "-"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_manager = nullptr;
+        m_user->seenTooltips.clear();
+        m_host.region = "land";
+        m_first.ready = m_second.ready = true;
+        m_manager = restoreManager();
+        c.setup();
+        const Shown shown = run(static_cast<int>(c.expected.size()), c.beforeFrame);
+        EXPECT_EQ(shown, c.expected);
+    }
+}
+
+// A request is refused outright, and the trigger answers false, when the tooltip may not be shown at all.
+TEST_F(GameMgrTooltipTest, RequestsTheUserOrTheGameRulesOutAreNotQueued) {
+    EXPECT_TRUE(m_manager->triggerTooltipsFor(",Intro/LR,,coins", &m_first));
+    ASSERT_EQ(m_manager->getTooltipQueue().size(), 2u);
+    EXPECT_EQ(m_manager->getTooltipQueue().front()->getCorner(), "lr");
+    EXPECT_EQ(m_log, (std::vector<std::string>{"first attached", "first attached"}));
+
+    m_user->seenTooltips.insert("frenzy");
+    EXPECT_FALSE(m_manager->triggerTooltipsAt("frenzy", {1.0f, 2.0f}));
+    m_user->showTooltips = false;
+    EXPECT_FALSE(m_manager->triggerTooltipsFor("coins", &m_second));
+    m_user->showTooltips = true;
+    m_gameClass->tooltipsAllowed = false;
+    EXPECT_FALSE(m_manager->triggerTooltipsFor("coins", &m_second));
+    EXPECT_EQ(m_manager->getTooltipQueue().size(), 2u);
+}
+
+// Shown, a tooltip records its names as seen and tells its focus; once it finishes the focus forgets it.
+TEST_F(GameMgrTooltipTest, AShownTooltipIsSeenAndItsFocusHearsShowAndHide) {
+    m_manager->triggerTooltipsFor("intro", &m_first);
+    run(4);
+    EXPECT_EQ(m_user->seenTooltips.count("intro"), 1u);
+    EXPECT_EQ(m_log, (std::vector<std::string>{"first attached", "first shown", "first hidden"}));
+    EXPECT_EQ(m_manager->getShownTooltip(), nullptr);
+}
+
+TEST(TooltipNames, ListsSplitAtCommasLowerCasedWithTheCornerAfterTheFirstSlash) {
+    struct Case {
+        const char* text;
+        std::vector<std::pair<std::string, std::string>> pairs;
+    };
+    const std::vector<Case> cases = {
+        {",Intro/LR,,coins", {{"intro", "lr"}, {"coins", ""}}},
+        {"a/b/c", {{"a", "b/c"}}},
+        {" x ,", {{" x ", ""}}},
+        {",,", {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<std::string, std::string>> pairs;
+        parseTooltipList(c.text, pairs);
+        EXPECT_EQ(pairs, c.pairs) << c.text;
+    }
+}
+
+TEST(TooltipCorners, AGivenCornerWinsElseTheAnchorsQuarterOfTheScreen) {
+    struct Case {
+        const char* corner;
+        engine::Vector2<float> anchor;
+        const char* chosen;
+    };
+    const std::vector<Case> cases = {
+        {"", {400.0f, 299.0f}, "ur"}, {"", {399.0f, 300.0f}, "ll"}, {"", {400.0f, 300.0f}, "lr"},
+        {"", {0.0f, 0.0f}, "ul"},     {"UR", {0.0f, 0.0f}, "ur"},   {"xy", {700.0f, 500.0f}, "ul"},
+        {"Ll", {700.0f, 0.0f}, "ll"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(chooseTooltipCorner(c.corner, c.anchor), c.chosen)
+            << c.corner << " " << c.anchor.x << "," << c.anchor.y;
+    }
+}
+
+// The popup on its own: placed with its corner's target point on the focus's anchor, closed by its lifetime after
+// lifetime + fade time, or never without a lifetime; a dismissal before showing leaves the user's switch alone.
+TEST_F(GameMgrTooltipTest, APopupIsPlacedOnItsAnchorAndLivesItsLifetimePlusItsFade) {
+    const Ref<VelmarisTooltipBackgroundSetClass> set = getTooltipBackgroundSet("frame");
+    ASSERT_TRUE(set);
+    set->upperRightTargetPoint = {30.0f, 10.0f};
+    const Ref<VelmarisTooltipClass> timed = getDataClass<VelmarisTooltipClass>("intro");
+    timed->lifetime = 3.0f;
+    timed->fadeTime = 1.0f;
+    const Ref<VelmarisTooltip> tooltip(new VelmarisTooltip(timed.get()));
+    tooltip->setFocus(&m_first);
+    ASSERT_TRUE(tooltip->show());
+    EXPECT_EQ(tooltip->getBackground()->getPosition(), (engine::Vector2<float>{470.0f, 90.0f}));
+    EXPECT_FALSE(tooltip->update(3.5f));
+    EXPECT_FALSE(tooltip->isClosed());
+    EXPECT_FALSE(tooltip->update(0.5f));
+    EXPECT_TRUE(tooltip->isClosed());
+    EXPECT_TRUE(tooltip->update(0.0f));
+    EXPECT_EQ(m_log, (std::vector<std::string>{"first shown", "first hidden"}));
+
+    const Ref<VelmarisTooltipClass> untimed = getDataClass<VelmarisTooltipClass>("coins");
+    untimed->lifetime = 0.0f;
+    const Ref<VelmarisTooltip> lasting(new VelmarisTooltip(untimed.get()));
+    ASSERT_TRUE(lasting->show());
+    EXPECT_FALSE(lasting->update(1000.0f));
+    lasting->close("cancel");
+    EXPECT_FALSE(lasting->update(0.0f));
+    lasting->close("ok");
+    EXPECT_TRUE(lasting->update(0.0f));
+
+    const Ref<VelmarisTooltip> unshown(new VelmarisTooltip(untimed.get()));
+    unshown->dismiss();
+    EXPECT_FALSE(unshown->show());
+    EXPECT_TRUE(unshown->update(0.0f));
+    EXPECT_TRUE(m_user->showTooltips);
+}
+
+} // namespace
