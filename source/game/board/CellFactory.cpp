@@ -4,6 +4,9 @@
 #include "data/classes/CellClass.h"
 #include "engine/Text.h"
 #include "game/board/CEnergyCell.h"
+#include "game/board/CKrakenCell.h"
+#include "game/board/CMedusaCell.h"
+#include "game/board/CMinotaurCell.h"
 #include "game/board/CPathedCell.h"
 #include "tools/IVelmarisApp.h"
 
@@ -20,6 +23,15 @@ AbstractClassInstance* createCell(IBaseDataClass& dataClass, engine::PersistKey*
     }
     if (type == "energycell") {
         return new CEnergyCell(cellClass);
+    }
+    if (type == "medusa") {
+        return new CMedusaCell(cellClass);
+    }
+    if (type == "minotaur") {
+        return new CMinotaurCell(cellClass);
+    }
+    if (type == "kraken") {
+        return new CKrakenCell(cellClass);
     }
     // The special cells ("pandora", "medusa", "minotaur", "kraken", "spinner", "siren") and the glob cells
     // ("acidglob", "starglob") join this table as they are built; until then their types make no cell.
