@@ -113,7 +113,6 @@ void checkQuote(const XmlElement& element, const RuleReport& report) {
     }
 }
 
-
 bool isTrue(const std::string& text) {
     return text == "true" || text == "1" || text == "yes";
 }
@@ -166,7 +165,8 @@ void checkRefillRoads(const XmlOutline& outline, size_t index, const RuleReport&
             }
             if (above && potsBelow) {
                 report(pot.line, "the pot at " + std::to_string(column) + "," + std::to_string(pot.row) + " of " +
-                                     owner + " stays empty and names no \"spawningpoolid\": the pots below it are "
+                                     owner +
+                                     " stays empty and names no \"spawningpoolid\": the pots below it are "
                                      "never refilled");
             }
         }

@@ -2,8 +2,8 @@
 #include "devtools/levelcheck/LevelPlayer.h"
 
 #include "data/Direction.h"
-#include "data/classes/CellClass.h"
 #include "data/PathId.h"
+#include "data/classes/CellClass.h"
 #include "engine/Random.h"
 #include "engine/Vector2.h"
 #include "game/board/Gameboard.h"
