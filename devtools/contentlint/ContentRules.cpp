@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cstddef>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -112,6 +113,78 @@ void checkQuote(const XmlElement& element, const RuleReport& report) {
     }
 }
 
+bool isTrue(const std::string& text) {
+    return text == "true" || text == "1" || text == "yes";
+}
+
+// A board's pots by column, each with its row, whether it stays empty and whether it refills the pots below it.
+struct BoardPot {
+    long long row = 0;
+    bool staysEmpty = false;
+    bool refills = false;
+    int line = 0;
+};
+
+// Every column of a board is topped by a refill pot (it stays empty and names a "spawningpoolid"), and a pot that
+// stays empty above other pots of its column (a rock) refills them too: otherwise an emptied pot below it is never
+// filled again and the board never settles. Pots written with a "pos" are checked; spans are left to the game.
+void checkRefillRoads(const XmlOutline& outline, size_t index, const RuleReport& report) {
+    const XmlElement& board = outline.elements[index];
+    std::map<long long, std::vector<BoardPot>> columns;
+    for (size_t i = index + 1; i < outline.elements.size() && outline.elements[i].depth > board.depth; ++i) {
+        const XmlElement& pot = outline.elements[i];
+        const std::string pos = pot.get("pos");
+        const size_t comma = pos.find(',');
+        long long column = 0;
+        BoardPot entry;
+        if (pot.name != "pot" || comma == std::string::npos || !readInt(pos.substr(0, comma), column) ||
+            !readInt(pos.substr(comma + 1), entry.row)) {
+            continue;
+        }
+        entry.staysEmpty = isTrue(pot.get("stayempty"));
+        entry.refills = entry.staysEmpty && !pot.get("spawningpoolid").empty();
+        entry.line = pot.line;
+        columns[column].push_back(entry);
+    }
+    const std::string owner = board.get("name").empty() ? "the board" : "the board \"" + board.get("name") + "\"";
+    for (const auto& [column, pots] : columns) {
+        const BoardPot* top = &pots.front();
+        for (const BoardPot& pot : pots) {
+            top = pot.row > top->row ? &pot : top;
+        }
+        if (!top->refills) {
+            report(top->line, owner + " has no refill road in column " + std::to_string(column) +
+                                  ": its top pot (row " + std::to_string(top->row) +
+                                  ") must stay empty and name a \"spawningpoolid\"");
+        }
+        for (const BoardPot& pot : pots) {
+            const bool above = &pot != top && pot.staysEmpty && !pot.refills;
+            bool potsBelow = false;
+            for (const BoardPot& other : pots) {
+                potsBelow = potsBelow || other.row < pot.row;
+            }
+            if (above && potsBelow) {
+                report(pot.line, "the pot at " + std::to_string(column) + "," + std::to_string(pot.row) + " of " +
+                                     owner +
+                                     " stays empty and names no \"spawningpoolid\": the pots below it are "
+                                     "never refilled");
+            }
+        }
+    }
+}
+
+// A kraken pulls coins in with an acceleration and no damping at all lets them overshoot and circle it.
+void checkKraken(const XmlElement& cellClass, const RuleReport& report) {
+    if (cellClass.get("type") != "kraken" || !cellClass.get("baseclass").empty()) {
+        return;
+    }
+    const std::string damping = cellClass.get("velocitydampmult");
+    if (damping.find_first_not_of(" \t0.") == std::string::npos) {
+        report(cellClass.line, "warning: the kraken class \"" + cellClass.get("name") +
+                                   "\" sets no \"velocitydampmult\": its coins would circle it instead of landing");
+    }
+}
+
 } // namespace
 
 void checkContentRules(const XmlOutline& outline, const RuleReport& report) {
@@ -125,6 +198,10 @@ void checkContentRules(const XmlOutline& outline, const RuleReport& report) {
             checkRising(outline, i, "rank", "buildrank", "cost", "building cost", report);
         } else if (element.name == "tier") {
             checkRising(outline, i, "rank", "name", "worldpoints", "world points", report);
+        } else if (element.name == "board") {
+            checkRefillRoads(outline, i, report);
+        } else if (element.name == "cellclass") {
+            checkKraken(element, report);
         }
         checkQuote(element, report);
     }

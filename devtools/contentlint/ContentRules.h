@@ -16,7 +16,10 @@ using RuleReport = std::function<void(int line, const std::string& message)>;
 // - a path image class (without a base to inherit from) shows an endpoint picture on all six sides;
 // - each tier of a path-length meter names the endpoint class it spawns ("spawnclass");
 // - a character quote has text ("string" of a "quote", "quotestrid" where it is given);
-// - the building costs of a level, and the world points of a building tier's ranks, rise from rank to rank.
+// - the building costs of a level, and the world points of a building tier's ranks, rise from rank to rank;
+// - every column of a board has a refill road: its top pot stays empty and names a "spawningpoolid", and so does any
+//   other pot that stays empty above pots of its column;
+// - a kraken class (without a base) sets its coins' damping, "velocitydampmult" (a warning).
 void checkContentRules(const XmlOutline& outline, const RuleReport& report);
 
 } // namespace contentlint

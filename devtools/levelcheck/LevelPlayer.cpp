@@ -3,6 +3,7 @@
 
 #include "data/Direction.h"
 #include "data/PathId.h"
+#include "data/classes/CellClass.h"
 #include "engine/Random.h"
 #include "engine/Vector2.h"
 #include "game/board/Gameboard.h"
@@ -32,7 +33,9 @@ struct Place {
     IGameCell* cell = nullptr;
     unsigned sides = 0;
     std::string colour;
+    // A path cell a chain may go through; only a rotatable one may be turned to join it.
     bool turnable = false;
+    bool rotatable = false;
     // Index of the neighbouring place on each side, -1 for none.
     int neighbour[kSides] = {-1, -1, -1, -1, -1, -1};
 };
@@ -86,6 +89,7 @@ public:
                 place.colour = energy->getColourName();
             } else {
                 place.turnable = true;
+                place.rotatable = !cell->getCellClass() || !cell->getCellClass()->noRotate;
             }
             index[pot] = static_cast<int>(places.size());
             pots.push_back(pot);
@@ -119,10 +123,12 @@ public:
     }
 
 private:
-    // The fewest steps (0 to 5) that turn the place's track onto both sides; -1 when its shape cannot.
+    // The fewest steps (0 to 5) that turn the place's track onto both sides; -1 when its shape cannot. A cell that
+    // never turns (a kraken, a medusa) joins them only as it lies.
     int stepsJoining(int place, int a, int b) const {
         int bestSteps = -1;
-        for (int steps = 0; steps < kSides; ++steps) {
+        const int tries = places[static_cast<size_t>(place)].rotatable ? kSides : 1;
+        for (int steps = 0; steps < tries; ++steps) {
             const unsigned mask = turned(places[place].sides, steps);
             if ((mask & (1u << a)) && (mask & (1u << b)) &&
                 (bestSteps < 0 || clicksFor(steps) < clicksFor(bestSteps))) {
@@ -244,7 +250,7 @@ LevelPlayer::Turn LevelPlayer::chooseTurn(GameLevel& level) {
     }
     std::vector<size_t> turnable;
     for (size_t i = 0; i < model.places.size(); ++i) {
-        if (model.places[i].turnable) {
+        if (model.places[i].rotatable) {
             turnable.push_back(i);
         }
     }

@@ -1,6 +1,7 @@
 // LevelPlayer: a simple player for one normal level run headless on the real level code: it looks for the shortest
-// chain of cells whose turns would join two gems of a colour and makes the first of those turns; without such a
-// chain it turns a random cell. It plays until the level is done or the time limit runs out.
+// chain of cells whose turns would join two gems of a colour and makes the first of those turns (a cell that never
+// turns joins a chain only as it lies); without such a chain it turns a random cell that can turn. It plays until
+// the level is done or the time limit runs out.
 #pragma once
 
 #include <functional>
