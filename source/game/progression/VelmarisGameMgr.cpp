@@ -281,9 +281,9 @@ void VelmarisGameMgr::update(float dt) {
     }
     if (m_hud) {
         m_hud->update(scaled);
-        // The character holds its quotes back while a tooltip shows; the manager shows no tooltip of its own yet.
+        // The character holds its quotes back while a tooltip shows, so the two never talk over each other.
         if (MidasDude* const dude = m_hud->getMidasDude()) {
-            dude->setQuotesAllowed(true);
+            dude->setQuotesAllowed(!m_shownTooltip);
         }
     }
     IGameFrameHost* const host = IGameFrameHost::getInstance();
