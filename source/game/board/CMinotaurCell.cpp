@@ -2,6 +2,7 @@
 #include "game/board/CMinotaurCell.h"
 
 #include "data/DataAccess.h"
+#include "data/ElementReaders.h"
 #include "data/ErrorSuppressionStack.h"
 #include "data/PrintLog.h"
 #include "data/classes/CellClass.h"
@@ -22,14 +23,7 @@ namespace {
 // Comma-separated names in their order, empty entries dropped.
 std::vector<std::string> splitNames(const std::string& text) {
     std::vector<std::string> names;
-    size_t start = 0;
-    while (start <= text.size()) {
-        const size_t comma = std::min(text.find(',', start), text.size());
-        if (comma > start) {
-            names.push_back(text.substr(start, comma - start));
-        }
-        start = comma + 1;
-    }
+    splitList(false, names, text);
     return names;
 }
 
