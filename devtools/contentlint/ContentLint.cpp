@@ -474,6 +474,8 @@ void ContentLint::checkItems() {
             findItem<IBaseDataItem>(row.owner, row.name, true);
         } else if (row.need == Need::ThemeFont && !m_themeNames["font"].count(lower(row.name))) {
             add(kDataSetList, 0, std::string("the theme has no font \"") + row.name + "\": the program uses it");
+        } else if (row.need == Need::ThemeSound && !m_themeNames["sound"].count(lower(row.name))) {
+            add(kDataSetList, 0, std::string("the theme has no sound \"") + row.name + "\": the program plays it");
         }
     }
     if (m_sets.empty()) {

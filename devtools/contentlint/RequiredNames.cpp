@@ -63,6 +63,15 @@ const std::vector<Requirement> kRequired = {
     {Need::SceneLayer, "", "bonuslevelthingies"},
 
     {Need::ThemeFont, "", "debugfont"},
+    // The sounds the code plays by a name of its own rather than one from data.
+    {Need::ThemeSound, "", "acidspit"},
+    {Need::ThemeSound, "", "acideat"},
+    {Need::ThemeSound, "", "spinnercountdown"},
+    {Need::ThemeSound, "", "pathexplode13+"},
+    {Need::ThemeSound, "", "timerfreezebreak"},
+    {Need::ThemeSound, "", "gameover"},
+    {Need::ThemeSound, "", "levelcomplete"},
+    {Need::ThemeSound, "", "menuclick"},
 
     {Need::Component, "windowoverlayout", "restore"},
     {Need::Component, "mainmenulayout", "currentUserName"},

@@ -19,6 +19,8 @@ enum class Need {
     SceneLayer,
     // A font of the application theme.
     ThemeFont,
+    // A sound of the application theme that the code plays by its own name.
+    ThemeSound,
     // A component of a layout: owner names the layout (an application key, or a file when it
     // holds a '/').
     Component,

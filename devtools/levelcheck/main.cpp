@@ -5,6 +5,7 @@
 #include "data/DataAccess.h"
 #include "data/DataSet.h"
 #include "data/RecordDump.h"
+#include "data/classes/HudInstrumentClasses.h"
 #include "data/classes/LevelClasses.h"
 #include "data/classes/ProgressionClasses.h"
 #include "devtools/levelcheck/LevelPlayer.h"
@@ -103,6 +104,14 @@ std::vector<std::string> chapterLevels(DataSet& set) {
     return levels;
 }
 
+// How many coins one acid glob eats off the HUD's coin scale "std" (the scale's own default when the set has none).
+int coinsPerGlob(DataSet& set) {
+    constexpr int kScaleDefault = 4;
+    const auto* const scale =
+        dynamic_cast<const CoinScaleClass*>(set.findItem(classNameOf<CoinScaleClass>() + " / std"));
+    return scale ? scale->acidCoinsEaten : kScaleDefault;
+}
+
 levelcheck::LevelResult playLevel(DataSet& set, const std::string& name, float limit, uint32_t seed) {
     engine::srand(seed);
     testsupport::FakeGameAppServices services;
@@ -129,20 +138,37 @@ levelcheck::LevelResult playLevel(DataSet& set, const std::string& name, float l
     services.currentLevel = level.get();
     level->start(&host);
     level->attachHUD(nullptr);
-    // The scale lands every coin at once: the goal counts the coins' values.
+    // The scale lands every coin at once: the goal counts the coins' values. An acid glob spat at the scale eats
+    // as many coins off the pile as the shipped scale's glob does, at once, so acid costs the player here too.
     struct Scale {
         testsupport::FakeGameMgr& manager;
-        testsupport::FakeLevelHUD& hud;
+        int coinsPerGlob;
+        std::vector<int> pile;
+        size_t coinsSeen = 0;
+        int spitsSeen = 0;
+        void update() {
+            for (; coinsSeen < manager.coins.size(); ++coinsSeen) {
+                pile.push_back(manager.coins[coinsSeen].value);
+            }
+            for (; spitsSeen < manager.acidSpits; ++spitsSeen) {
+                for (int i = 0; i < coinsPerGlob && !pile.empty(); ++i) {
+                    pile.pop_back();
+                }
+            }
+        }
         float landed() const {
             float sum = 0.0f;
-            for (const auto& coin : manager.coins) {
-                sum += static_cast<float>(coin.value);
+            for (const int value : pile) {
+                sum += static_cast<float>(value);
             }
             return sum;
         }
-    } scale{manager, hud};
+    } scale{manager, coinsPerGlob(set), {}};
     levelcheck::LevelPlayer player(limit);
-    player.onFrame = [&] { hud.landed = scale.landed(); };
+    player.onFrame = [&] {
+        scale.update();
+        hud.landed = scale.landed();
+    };
     result = player.play(*level);
     result.level = name;
     result.coins = static_cast<int>(scale.landed());
