@@ -185,6 +185,18 @@ void checkKraken(const XmlElement& cellClass, const RuleReport& report) {
     }
 }
 
+// A glob joins no sides, yet its path layer still draws the shape the cell was made with: a track that leads nowhere.
+void checkGlob(const XmlElement& cellClass, const RuleReport& report) {
+    const std::string type = cellClass.get("type");
+    if ((type != "acidglob" && type != "starglob") || !cellClass.get("baseclass").empty()) {
+        return;
+    }
+    if (isTrue(cellClass.get("pathvisible")) || cellClass.get("pathvisible").empty()) {
+        report(cellClass.line, "warning: the glob class \"" + cellClass.get("name") +
+                                   "\" shows its path layer: set \"pathvisible\" false, a glob joins no sides");
+    }
+}
+
 } // namespace
 
 void checkContentRules(const XmlOutline& outline, const RuleReport& report) {
@@ -202,6 +214,7 @@ void checkContentRules(const XmlOutline& outline, const RuleReport& report) {
             checkRefillRoads(outline, i, report);
         } else if (element.name == "cellclass") {
             checkKraken(element, report);
+            checkGlob(element, report);
         }
         checkQuote(element, report);
     }
