@@ -34,8 +34,11 @@ struct Rank {
     int worldPoints;
 };
 // The post-level layout has bar items named after the hut's ranks; the mill's ranks use them too.
-const Rank kRanks[] = {{"hut", "hutbase", 10, 5},   {"hut", "hutwalls", 14, 8}, {"hut", "hutroof", 20, 12},
-                       {"mill", "hutbase", 10, 3}, {"mill", "hutroof", 12, 20}};
+const Rank kRanks[] = {{"hut", "hutbase", 10, 5},
+                       {"hut", "hutwalls", 14, 8},
+                       {"hut", "hutroof", 20, 12},
+                       {"mill", "hutbase", 10, 3},
+                       {"mill", "hutroof", 12, 20}};
 
 // The chapter with its building's ranks given by the test; the picture it records at its end keeps its points.
 class RankedChapter : public VelmarisChapter {
