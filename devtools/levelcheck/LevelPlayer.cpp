@@ -36,6 +36,7 @@ struct Place {
     // A path cell a chain may go through; only a rotatable one may be turned to join it.
     bool turnable = false;
     bool rotatable = false;
+    ICellPathSegment* segment = nullptr;
     // Index of the neighbouring place on each side, -1 for none.
     int neighbour[kSides] = {-1, -1, -1, -1, -1, -1};
 };
@@ -84,6 +85,7 @@ public:
             }
             Place place;
             place.cell = cell;
+            place.segment = segment;
             place.sides = sidesOf(segment->getPathId().getDigits());
             if (IEnergyCell* const energy = cell->asEnergyCell()) {
                 place.colour = energy->getColourName();
@@ -143,11 +145,16 @@ private:
         return place.turnable || (place.colour == colour && (place.sides & (1u << side)));
     }
 
+    // A cell that holds the energy of a colour ranked above the gem's is no part of the gem's paths as it lies: the
+    // game's path search does not enter it, so a chain may only pass through it by turning it.
+    static bool heldAbove(const Place& place, int rank) { return place.segment && !place.segment->acceptsRank(rank); }
+
     // A breadth-first search from the gem at start through turnable cells to another gem of its colour, over
     // (place, side entered by) so that a place may be tried from each side, keeping every chain free of repeats;
     // fills route with the turns (steps above 0) and returns their clicks, or -1 when no gem is reached.
     int search(int start, std::vector<Step>& route) const {
         const Place& gem = places[start];
+        const int rank = gem.segment ? gem.segment->getEnergizeRank() : 0;
         struct State {
             int place;
             int entry;
@@ -200,7 +207,7 @@ private:
                     continue;
                 }
                 const int turn = stepsJoining(state.place, state.entry, side);
-                if (turn >= 0) {
+                if (turn > 0 || (turn == 0 && !heldAbove(place, rank))) {
                     enter(static_cast<int>(at), next, side, turn);
                 }
             }

@@ -510,8 +510,10 @@ void GameLevel::copyBuildingTierName(std::string& tier, std::string& rankName, s
     tier = getDataClass()->buildingTierName;
     if (m_rankReached) {
         rankName = m_reachedRank.rankName;
-        rankString = m_reachedRank.meterZone;
-        rankValue = m_reachedRank.value;
+        // The rank's world points under the name the money count awarded them under as its bar passed the rank:
+        // the chapter keeps one value per name, so they are counted once.
+        rankString = m_reachedRank.tierId;
+        rankValue = m_reachedRank.worldPoints;
     }
 }
 

@@ -3,7 +3,7 @@
 #include "game/board/CPandoraCell.h"
 #include "game/board/CellSpawningPool.h"
 #include "game/board/ICellPathSegment.h"
-#include "tests/game/level/SpecialCellFixture.h"
+#include "tests/game/level/TricksterCellFixture.h"
 
 #include <gtest/gtest.h>
 #include <set>
@@ -12,7 +12,7 @@
 namespace gametest {
 namespace {
 
-class PandoraCellTest : public SpecialCellFixture {};
+class PandoraCellTest : public TricksterCellFixture {};
 
 TEST_F(PandoraCellTest, APathOpensBothBoxesIntoTheSharedPoolsEntriesInTurn) {
     const engine::Ref<GameLevel> level = start("boxlevel");

@@ -5,7 +5,7 @@
 #include "game/board/CSirenCell.h"
 #include "game/board/ICellPathSegment.h"
 #include "game/hud/PathLengthMeter.h"
-#include "tests/game/level/SpecialCellFixture.h"
+#include "tests/game/level/TricksterCellFixture.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -14,7 +14,7 @@
 namespace gametest {
 namespace {
 
-class SirenAndGlobTest : public SpecialCellFixture {
+class SirenAndGlobTest : public TricksterCellFixture {
 protected:
     // The current tier's drain gathered over one frame; negative when the frame took a step off the tier.
     static float drainOverFrame(GameLevel& level) {

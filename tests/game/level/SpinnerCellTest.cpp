@@ -3,7 +3,7 @@
 // still for good.
 #include "game/board/CSpinnerCell.h"
 #include "game/board/ICellPathSegment.h"
-#include "tests/game/level/SpecialCellFixture.h"
+#include "tests/game/level/TricksterCellFixture.h"
 #include "tools/ISceneObject.h"
 
 #include <cmath>
@@ -13,7 +13,7 @@
 namespace gametest {
 namespace {
 
-class SpinnerCellTest : public SpecialCellFixture {
+class SpinnerCellTest : public TricksterCellFixture {
 protected:
     static float shakeOffset(CSpinnerCell& spinner) {
         const engine::Vector2<float> offset = spinner.getLayerObject(0)->getPosition();

@@ -1,4 +1,4 @@
-// The special cells' level tests' fixture: the level fixture with the content of config/specials.xml, the real
+// The trickster cells' level tests' fixture: the level fixture with the content of config/tricksters.xml, the real
 // unlock processor, sparkle and rewards, frames of 1/60 s, clicks on a pot of the running level, and a strip of
 // frames of the board drawn by the headless renderer for a golden picture.
 #pragma once
@@ -20,18 +20,20 @@
 
 namespace gametest {
 
-inline std::string specialItems() {
-    const std::string text = testsupport::readFile(QUILLAMOOR_FIXTURES "/board/config/specials.xml");
+inline std::string tricksterItems() {
+    const std::string text = testsupport::readFile(QUILLAMOOR_FIXTURES "/board/config/tricksters.xml");
     const size_t open = text.find("<velmarisdata>");
     const size_t close = text.rfind("</velmarisdata>");
     return text.substr(open + 14, close - open - 14);
 }
 
-class SpecialCellFixture : public GameLevelFixture {
+class TricksterCellFixture : public GameLevelFixture {
 protected:
     static constexpr float kFrame = 1.0f / 60.0f;
 
-    SpecialCellFixture() : GameLevelFixture(specialItems()) {
+    // Further items a test's content adds to the trickster items.
+    explicit TricksterCellFixture(const std::string& extraItems = std::string())
+        : GameLevelFixture(tricksterItems() + extraItems) {
         UnlockProcessor::registerFactory();
         registerRewardFactories();
         m_services.rewardMaker = [](const std::string& name) { return createReward(name); };

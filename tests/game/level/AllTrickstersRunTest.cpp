@@ -6,7 +6,7 @@
 #include "game/board/CMinotaurCell.h"
 #include "game/board/IPot.h"
 #include "game/hud/PathLengthMeter.h"
-#include "tests/game/level/SpecialCellFixture.h"
+#include "tests/game/level/TricksterCellFixture.h"
 
 #include <gtest/gtest.h>
 #include <set>
@@ -15,7 +15,7 @@
 namespace gametest {
 namespace {
 
-class AllSpecialsRunTest : public SpecialCellFixture {
+class AllTrickstersRunTest : public TricksterCellFixture {
 protected:
     // The level's sets of cells are subsets of its cells, and every settled cell in a pot is one of them.
     static void expectBooksAgree(GameLevel& level) {
@@ -48,7 +48,7 @@ protected:
     }
 };
 
-TEST_F(AllSpecialsRunTest, ThousandsOfFramesOfRandomClicksKeepTheBooksStraight) {
+TEST_F(AllTrickstersRunTest, ThousandsOfFramesOfRandomClicksKeepTheBooksStraight) {
     const engine::Ref<GameLevel> level = start("everythinglevel");
     ASSERT_TRUE(level);
     engine::srand(45);
