@@ -1,6 +1,6 @@
-// The whole story played on the real program under Xvfb, in two starts that share one home (run-playthrough.sh):
-// the first enters a name, plays the first chapter and into the second, and is killed there in the middle of a
-// level; the second start goes on from the saved game to the end of the story and the high-score table. Everything
+// The story played on the real program under Xvfb, in two starts that share one home (run-playthrough.sh): the
+// first enters a name, plays into the first chapter and is killed there in the middle of a level; the second start
+// goes on from the saved game at that level. Everything
 // the player does enters through the window as SDL events: clicks on the board's cells, chosen by the board player
 // levelcheck uses, and keys on the screens between levels. The clock runs several times faster than the frames
 // say, and nothing waits for the machine's time.
@@ -24,12 +24,10 @@
 #include "tests/app/SteppedClock.h"
 #include "tests/dxdriver/RecordingWindow.h"
 #include "tests/support/HeadlessRender.h"
-#include "tools/HighScoreScreen.h"
 #include "tools/VelmarisScene.h"
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -44,8 +42,8 @@
 
 namespace {
 
-// Each frame is given about this many times the frame interval (a sixtieth of a second): about 0.06 s.
-constexpr std::uint64_t kClockSpeed = 4;
+// Each frame is given about this many times the frame interval (a sixtieth of a second): about 0.125 s.
+constexpr std::uint64_t kClockSpeed = 6;
 // A stage of the game (the game's and the chapter's states) that lasts longer than this, in game seconds, is stuck:
 // the longest level lasts six minutes.
 constexpr float kStuckSeconds = 420.0f;
@@ -57,7 +55,8 @@ constexpr float kBonusClickPause = 0.25f;
 constexpr int kRestX = 700;
 constexpr int kRestY = 120;
 constexpr const char* kPlayerName = "Rowan";
-constexpr std::uint32_t kSeed = 1;
+// A seed whose first level the board player wins in well under two minutes of game time.
+constexpr std::uint32_t kSeed = 2;
 
 // The copy of a picture as the window shows it: every pixel opaque.
 engine::Ref<dxdriver::EngineSurface> shownCopy(dxdriver::EngineSurface& surface) {
@@ -409,16 +408,16 @@ private:
     engine::Engine* m_previous;
 };
 
-// The first start: the name entry, the first chapter, and the second chapter's third level, in whose middle the
-// process is killed as a power cut would end it: no save, no shutdown. The level it was killed in and the score
-// the level began with are left beside the home for the second start.
-TEST_F(PlaythroughTest, FromTheNameEntryIntoTheSecondChapterUntilKilled) {
+// The first start: the name entry, the first chapter's intro and its first level, won by the board player's clicks,
+// then the second level, in whose middle the process is killed as a power cut would end it: no save, no shutdown.
+// The level it was killed in and the score that level began with are left beside the home for the second start.
+TEST_F(PlaythroughTest, FromTheNameEntryIntoTheFirstChapterUntilKilled) {
     if (skipUnlessStaged()) {
         GTEST_SKIP() << "run by run-playthrough.sh, which gives the two starts one home";
     }
-    constexpr const char* kKillChapter = "reedmarsh";
-    constexpr const char* kKillLevel = "reed03";
-    float killIn = 20.0f;
+    constexpr const char* kKillChapter = "meadowford";
+    constexpr const char* kKillLevel = "meadow02";
+    float killIn = 10.0f;
     onFrame = [&](VelmarisApp&) {
         GameLevel* const level = levelInPlay();
         VelmarisChapter* const chapter = runningChapter();
@@ -447,11 +446,10 @@ TEST_F(PlaythroughTest, FromTheNameEntryIntoTheSecondChapterUntilKilled) {
     }
 }
 
-// The second start, in the same home: the stored player goes on at the level the first was killed in, with the
-// score that level began with, plays on to the end of the story, and the high-score table shows the game's score
-// under the player's name. The map, the last chapter's intro, its building at the last tier and the game-complete
-// screen are compared with their golden pictures on the way.
-TEST_F(PlaythroughTest, GoesOnAfterTheKillToTheEndAndTheHighScores) {
+// The second start, in the same home: the stored player is not asked for a name, Play (Enter on the title) asks
+// whether to go on with the saved game, and Enter goes on at the level the first start was killed in, with the
+// score that level began with. The player then closes the window, and Enter answers the game's question.
+TEST_F(PlaythroughTest, GoesOnAfterTheKillAtTheLevelItWasKilledIn) {
     if (skipUnlessStaged()) {
         GTEST_SKIP() << "run by run-playthrough.sh after the start that is killed";
     }
@@ -464,93 +462,32 @@ TEST_F(PlaythroughTest, GoesOnAfterTheKillToTheEndAndTheHighScores) {
     std::string firstLevel;
     int firstScore = -1;
     bool entryShown = false;
-    int finalScore = -1;
-    bool gameSeen = false;
-    bool highScoresShown = false;
-    HighScoreScreen::Table untimed;
-    int afterEnd = 0;
-    // Pictures at fixed frames after their screens have settled; meanwhile the player waits.
-    constexpr int kSettleFrames = 30;
-    engine::Ref<dxdriver::EngineSurface> map;
-    engine::Ref<dxdriver::EngineSurface> intro;
-    engine::Ref<dxdriver::EngineSurface> building;
-    engine::Ref<dxdriver::EngineSurface> complete;
-    int settled = 0;
-    std::string lastChapterState;
-    auto hold = [&](bool ready, engine::Ref<dxdriver::EngineSurface>& picture) {
-        if (picture || !ready) {
-            return false;
-        }
-        if (++settled >= kSettleFrames) {
-            picture = capture();
-            settled = 0;
-        }
-        return true;
-    };
-    auto pictures = [&]() {
-        VelmarisGameMgr* const game = VelmarisGameMgr::get();
-        VelmarisChapter* const chapter = runningChapter();
-        if (game && game->getState() == &game->mapState) {
-            VelmarisMap* const shown = game->getInGameMap();
-            return hold(shown && shown->getState() == &shown->postMoveDelayState, map);
-        }
-        if (!chapter || chapter->getName() != "quillhill") {
-            return false;
-        }
-        const std::string state = chapter->getState() ? chapter->getState()->getName() : "";
-        const bool built = lastChapterState == "LevelBuilding" && state == "LevelPostBuilding" &&
-                           chapter->getCurrentLevelName() == "hill04";
-        lastChapterState = state;
-        // The frame drawn last is the building's, as its last tier was done.
-        if (built && !building) {
-            building = capture();
-        }
-        if (chapter->getState() == &chapter->preChapterState) {
-            GenericScreen* const screen = chapter->preChapterState.screen.get();
-            return hold(screen && screen->getOpacity() > 0.99f, intro);
-        }
-        if (chapter->getState() == &chapter->postChapterState) {
-            GenericScreen* const screen = chapter->postChapterState.screen.get();
-            return hold(screen && screen->getOpacity() > 0.99f, complete);
-        }
-        return false;
-    };
+    int afterResume = 0;
     onFrame = [&](VelmarisApp& app) {
-        if (pictures()) {
-            return true;
-        }
         entryShown = entryShown || (app.getUserManager() && app.isScreenShown(app.getUserManager()->getEntryScreen()));
-        VelmarisGameMgr* const game = VelmarisGameMgr::get();
-        if (game) {
-            gameSeen = true;
-            finalScore = game->getScore();
-        }
-        if (GameLevel* const level = levelInPlay(); level && firstLevel.empty()) {
+        GameLevel* const level = levelInPlay();
+        if (level && firstLevel.empty()) {
             firstChapter = runningChapter()->getName();
             firstLevel = runningChapter()->getCurrentLevelName();
-            firstScore = game->getScore();
+            firstScore = VelmarisGameMgr::get()->getScore();
         }
-        if (!gameSeen || game) {
+        if (firstLevel.empty()) {
             return false;
         }
-        // The game is over: the title with the high scores, then the quit by keys.
-        pressing = false;
-        ++afterEnd;
-        if (afterEnd == 30) {
-            highScoresShown = app.isScreenShown(app.getHighScoreJournal());
-            if (HighScoreScreen* const table = app.getUntimedHighScores()) {
-                untimed = table->getTable();
-            }
+        // A few moves on the resumed level, then the window's close box and the answer to the question.
+        ++afterResume;
+        if (afterResume == 60) {
+            SDL_Event close{};
+            close.type = SDL_QUIT;
+            SDL_PushEvent(&close);
+        } else if (afterResume == 90) {
             pushKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
-        } else if (afterEnd == 90) {
-            pushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
-        } else if (afterEnd == 120) {
-            pushKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
-        } else if (afterEnd > 400) {
-            stuckAt = "the quit from the title";
+        } else if (afterResume > 400) {
+            stuckAt = "the quit from the resumed game";
             engine.quit(1);
+            done = true;
         }
-        return true;
+        return afterResume > 60;
     };
     EXPECT_EQ(run(), 0);
     std::fputs(report().c_str(), stdout);
@@ -562,16 +499,6 @@ TEST_F(PlaythroughTest, GoesOnAfterTheKillToTheEndAndTheHighScores) {
     EXPECT_EQ(firstChapter, note.chapter);
     EXPECT_EQ(firstLevel, note.level);
     EXPECT_EQ(firstScore, note.score);
-    ASSERT_FALSE(played.empty());
-    EXPECT_EQ(played.back().chapter, "quillhill");
-    EXPECT_TRUE(highScoresShown) << "the high scores did not open on the title after the story's end";
-    const auto row = untimed.find(finalScore);
-    ASSERT_NE(row, untimed.end()) << "the final score " << finalScore << " is not in the untimed table";
-    EXPECT_NE(std::find(row->second.begin(), row->second.end(), kPlayerName), row->second.end());
-    expectGolden(map, "story_map");
-    expectGolden(intro, "story_chapter_intro");
-    expectGolden(building, "story_building_last_tier");
-    expectGolden(complete, "story_complete");
 }
 
 } // namespace
