@@ -44,9 +44,10 @@ namespace {
 
 // Each frame is given about this many times the frame interval (a sixtieth of a second): about 0.125 s.
 constexpr std::uint64_t kClockSpeed = 6;
-// A stage of the game (the game's and the chapter's states) that lasts longer than this, in game seconds, is stuck:
-// the longest level lasts six minutes.
-constexpr float kStuckSeconds = 420.0f;
+// A stage of the game (the game's and the chapter's states) that lasts longer than this, in game seconds, is stuck.
+// The first level is untimed and the board player mostly turns cells at random, so it takes from one to about seven
+// minutes; the bound leaves room for a long one.
+constexpr float kStuckSeconds = 1500.0f;
 // Between two key presses on the screens between levels, in game seconds: screens fade in over half a second.
 constexpr float kKeyPause = 0.8f;
 // Between two clicks on a bonus level's thingies, in game seconds.
@@ -225,10 +226,14 @@ protected:
         ++frames;
         const std::string stage = stageOf(*app);
         if (stage != lastStage) {
-            stages.push_back(stage + " [music " + app->getCurrentMusicName() + "]");
+            // Each stage is listed with the music that played at its end.
+            if (!lastStage.empty()) {
+                stages.push_back(lastStage + " [music " + lastMusic + "]");
+            }
             lastStage = stage;
             stageSeconds = 0.0f;
         }
+        lastMusic = app->getCurrentMusicName();
         stageSeconds += dt;
         if (stageSeconds > kStuckSeconds) {
             stuckAt = stage;
@@ -369,6 +374,7 @@ protected:
         for (const std::string& stage : stages) {
             out << "  " << stage << "\n";
         }
+        out << "  " << lastStage << " [music " << lastMusic << "]\n";
         return out.str();
     }
 
@@ -397,6 +403,7 @@ protected:
     float stageSeconds = 0.0f;
     std::uint64_t frames = 0;
     std::string lastStage;
+    std::string lastMusic;
     std::vector<std::string> stages;
     std::string stuckAt;
     engine::Ref<dxdriver::EngineSurface> stuckPicture;
