@@ -1,277 +1,30 @@
-// LevelPlayer: the level's frames at 60 a second, and a player that reads the board's track shapes to pick its turns.
+// LevelPlayer: the level's frames at 60 a second, and the shared board player's moves made as the clicks arrive.
 #include "devtools/levelcheck/LevelPlayer.h"
 
-#include "data/Direction.h"
-#include "data/PathId.h"
-#include "data/classes/CellClass.h"
-#include "engine/Random.h"
+#include "devtools/boardplayer/BoardPlayer.h"
 #include "engine/Vector2.h"
-#include "game/board/Gameboard.h"
-#include "game/board/ICellPathSegment.h"
-#include "game/board/IEnergyCell.h"
-#include "game/board/IGameCell.h"
-#include "game/board/IPathHost.h"
-#include "game/board/IPot.h"
 #include "game/level/GameLevel.h"
-
-#include <cmath>
-#include <deque>
-#include <map>
-#include <vector>
 
 namespace levelcheck {
 
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
-// A player looks at the board for a moment before each turn.
-constexpr float kThinkTime = 0.3f;
-constexpr int kSides = 6;
-
-// One place of the board as the player sees it: its cell, the sides its track joins, and its gem colour.
-struct Place {
-    IGameCell* cell = nullptr;
-    unsigned sides = 0;
-    std::string colour;
-    // A path cell a chain may go through; only a rotatable one may be turned to join it.
-    bool turnable = false;
-    bool rotatable = false;
-    ICellPathSegment* segment = nullptr;
-    // Index of the neighbouring place on each side, -1 for none.
-    int neighbour[kSides] = {-1, -1, -1, -1, -1, -1};
-};
-
-unsigned sidesOf(const std::string& digits) {
-    unsigned mask = 0;
-    for (const char digit : digits) {
-        if (digit >= '0' && digit < '0' + kSides) {
-            mask |= 1u << (digit - '0');
-        }
-    }
-    return mask;
-}
-
-unsigned turned(unsigned mask, int steps) {
-    unsigned out = 0;
-    for (int side = 0; side < kSides; ++side) {
-        if (mask & (1u << side)) {
-            out |= 1u << ((side + steps) % kSides);
-        }
-    }
-    return out;
-}
-
-int clicksFor(int steps) {
-    return steps <= 3 ? steps : kSides - steps;
-}
-
-// One turn of a plan: the place and the steps clockwise.
-struct Step {
-    int place;
-    int steps;
-};
-
-class BoardModel {
-public:
-    explicit BoardModel(Gameboard& board) {
-        std::map<IPot*, int> index;
-        for (IPot* const pot : board.getPots()) {
-            IPotContents* const contents = pot->getContents();
-            IGameCell* const cell = contents ? contents->asGameCell() : nullptr;
-            IPathHost* const host = cell ? cell->asPathHost() : nullptr;
-            ICellPathSegment* const segment = host ? host->getSegment() : nullptr;
-            if (!segment || !cell->isIdle()) {
-                continue;
-            }
-            Place place;
-            place.cell = cell;
-            place.segment = segment;
-            place.sides = sidesOf(segment->getPathId().getDigits());
-            if (IEnergyCell* const energy = cell->asEnergyCell()) {
-                place.colour = energy->getColourName();
-            } else {
-                place.turnable = true;
-                place.rotatable = !cell->getCellClass() || !cell->getCellClass()->noRotate;
-            }
-            index[pot] = static_cast<int>(places.size());
-            pots.push_back(pot);
-            places.push_back(place);
-        }
-        for (size_t i = 0; i < pots.size(); ++i) {
-            for (int side = 0; side < kSides; ++side) {
-                const auto found = index.find(pots[i]->getNeighbour(Direction::fromIndex(side)));
-                places[i].neighbour[side] = found == index.end() ? -1 : found->second;
-            }
-        }
-    }
-
-    // The turns that join two gems of one colour by the shortest chain of cells, each turned so that its track
-    // joins the side the chain enters by to the side it leaves by; of all such chains, the one with the fewest
-    // clicks, which it returns: 0 when a chain is already joined, -1 when there is none.
-    int plan(std::vector<Step>& best) const {
-        int bestClicks = -1;
-        for (size_t start = 0; start < places.size(); ++start) {
-            if (places[start].colour.empty()) {
-                continue;
-            }
-            std::vector<Step> route;
-            const int clicks = search(static_cast<int>(start), route);
-            if (clicks >= 0 && (bestClicks < 0 || clicks < bestClicks)) {
-                best = route;
-                bestClicks = clicks;
-            }
-        }
-        return bestClicks;
-    }
-
-private:
-    // The fewest steps (0 to 5) that turn the place's track onto both sides; -1 when its shape cannot. A cell that
-    // never turns (a kraken, a medusa) joins them only as it lies.
-    int stepsJoining(int place, int a, int b) const {
-        int bestSteps = -1;
-        const int tries = places[static_cast<size_t>(place)].rotatable ? kSides : 1;
-        for (int steps = 0; steps < tries; ++steps) {
-            const unsigned mask = turned(places[place].sides, steps);
-            if ((mask & (1u << a)) && (mask & (1u << b)) &&
-                (bestSteps < 0 || clicksFor(steps) < clicksFor(bestSteps))) {
-                bestSteps = steps;
-            }
-        }
-        return bestSteps;
-    }
-
-    // A chain may go on through a cell that turns, and ends at a gem of its colour whose track faces it.
-    static bool canEnter(const Place& place, const std::string& colour, int side) {
-        return place.turnable || (place.colour == colour && (place.sides & (1u << side)));
-    }
-
-    // A cell that holds the energy of a colour ranked above the gem's is no part of the gem's paths as it lies: the
-    // game's path search does not enter it, so a chain may only pass through it by turning it.
-    static bool heldAbove(const Place& place, int rank) { return place.segment && !place.segment->acceptsRank(rank); }
-
-    // A breadth-first search from the gem at start through turnable cells to another gem of its colour, over
-    // (place, side entered by) so that a place may be tried from each side, keeping every chain free of repeats;
-    // fills route with the turns (steps above 0) and returns their clicks, or -1 when no gem is reached.
-    int search(int start, std::vector<Step>& route) const {
-        const Place& gem = places[start];
-        const int rank = gem.segment ? gem.segment->getEnergizeRank() : 0;
-        struct State {
-            int place;
-            int entry;
-            int parent;
-            // The turn of the parent's place that leads into this place.
-            int turn;
-        };
-        std::vector<State> states;
-        std::vector<char> seen(places.size() * kSides, 0);
-        auto onChain = [&](int state, int place) {
-            for (; state >= 0; state = states[static_cast<size_t>(state)].parent) {
-                if (states[static_cast<size_t>(state)].place == place) {
-                    return true;
-                }
-            }
-            return place == start;
-        };
-        auto enter = [&](int from, int next, int side, int turn) {
-            const int entry = (side + 3) % kSides;
-            const size_t key = static_cast<size_t>(next * kSides + entry);
-            if (seen[key] || !canEnter(places[static_cast<size_t>(next)], gem.colour, entry) || onChain(from, next)) {
-                return;
-            }
-            seen[key] = 1;
-            states.push_back(State{next, entry, from, turn});
-        };
-        for (int side = 0; side < kSides; ++side) {
-            const int next = gem.neighbour[side];
-            if ((gem.sides & (1u << side)) && next >= 0) {
-                enter(-1, next, side, 0);
-            }
-        }
-        for (size_t at = 0; at < states.size(); ++at) {
-            const State state = states[at];
-            const Place& place = places[static_cast<size_t>(state.place)];
-            if (!place.colour.empty()) {
-                int clicks = 0;
-                for (int child = static_cast<int>(at); child >= 0; child = states[static_cast<size_t>(child)].parent) {
-                    const State& link = states[static_cast<size_t>(child)];
-                    if (link.turn != 0) {
-                        route.push_back(Step{states[static_cast<size_t>(link.parent)].place, link.turn});
-                        clicks += clicksFor(link.turn);
-                    }
-                }
-                return clicks;
-            }
-            for (int side = 0; side < kSides; ++side) {
-                const int next = place.neighbour[side];
-                if (side == state.entry || next < 0) {
-                    continue;
-                }
-                const int turn = stepsJoining(state.place, state.entry, side);
-                if (turn > 0 || (turn == 0 && !heldAbove(place, rank))) {
-                    enter(static_cast<int>(at), next, side, turn);
-                }
-            }
-        }
-        return -1;
-    }
-
-public:
-    std::vector<IPot*> pots;
-    std::vector<Place> places;
-};
 
 } // namespace
 
 void LevelPlayer::click(GameLevel& level, IGameCell* cell, int button) {
-    Gameboard* const board = level.getBoard();
-    IPotContents* const contents = cell->asPotContents();
-    IPot* const pot = contents ? contents->getHost() : nullptr;
-    if (!board || !pot) {
-        return;
+    engine::Vector2<int> point;
+    if (boardplayer::clickPoint(level, cell, point)) {
+        level.onMouseDown(point, button);
+        ++m_clicks;
     }
-    const engine::Vector2<float> origin = board->getScenePosition();
-    const engine::Vector2<float> local = pot->asObject()->getPosition();
-    level.onMouseDown(engine::Vector2<int>(static_cast<int>(std::floor(origin.x) + local.x),
-                                           static_cast<int>(std::floor(origin.y) + local.y)),
-                      button);
-    ++m_clicks;
-}
-
-LevelPlayer::Turn LevelPlayer::chooseTurn(GameLevel& level) {
-    Gameboard* const board = level.getBoard();
-    if (!board) {
-        return {};
-    }
-    const BoardModel model(*board);
-    std::vector<Step> plan;
-    const int clicks = model.plan(plan);
-    Turn turn;
-    // A chain already joined waits for its payout; turning now would only break it.
-    if (clicks == 0) {
-        return turn;
-    }
-    if (clicks > 0) {
-        turn.cell = model.places[static_cast<size_t>(plan.front().place)].cell;
-        turn.steps = plan.front().steps;
-        return turn;
-    }
-    std::vector<size_t> turnable;
-    for (size_t i = 0; i < model.places.size(); ++i) {
-        if (model.places[i].rotatable) {
-            turnable.push_back(i);
-        }
-    }
-    if (!turnable.empty()) {
-        turn.cell = model.places[turnable[static_cast<size_t>(engine::rand()) % turnable.size()]].cell;
-        turn.steps = 1 + engine::rand() % (kSides - 1);
-    }
-    return turn;
 }
 
 LevelResult LevelPlayer::play(GameLevel& level) {
     LevelResult result;
     m_clicks = 0;
-    float think = kThinkTime;
+    float think = boardplayer::kThinkTime;
     size_t processors = 0;
     // Frames are counted so that a level that never ends cannot hold the check for ever.
     const int maxFrames = static_cast<int>((m_limit + 120.0f) / kFrame);
@@ -281,14 +34,14 @@ LevelResult LevelPlayer::play(GameLevel& level) {
             result.note = "limit";
             break;
         }
-        if (playing && level.isQuiet()) {
+        if (boardplayer::awaitsMove(level)) {
             think -= kFrame;
             if (think <= 0.0f) {
-                think = kThinkTime;
-                const Turn turn = chooseTurn(level);
+                think = boardplayer::kThinkTime;
+                const boardplayer::BoardMove move = boardplayer::chooseMove(level);
                 // Clicks on a turning cell add to its turn, so a whole turn goes in at once.
-                for (int i = 0; turn.cell && i < clicksFor(turn.steps); ++i) {
-                    click(level, turn.cell, turn.steps <= 3 ? 1 : 0);
+                for (int i = 0; move.cell && i < move.clicks; ++i) {
+                    click(level, move.cell, move.button);
                 }
             }
         }

@@ -1,7 +1,5 @@
-// LevelPlayer: a simple player for one normal level run headless on the real level code: it looks for the shortest
-// chain of cells whose turns would join two gems of a colour and makes the first of those turns (a cell that never
-// turns joins a chain only as it lies); without such a chain it turns a random cell that can turn. It plays until
-// the level is done or the time limit runs out.
+// LevelPlayer: one normal level run headless on the real level code, its frames driven here and its moves chosen by
+// the shared board player (devtools/boardplayer). It plays until the level is done or the time limit runs out.
 #pragma once
 
 #include <functional>
@@ -37,12 +35,6 @@ public:
     std::function<void()> onFrame;
 
 private:
-    struct Turn {
-        IGameCell* cell = nullptr;
-        int steps = 0;
-    };
-    // The best turn for the board as it stands, or none when no cell may turn.
-    Turn chooseTurn(GameLevel& level);
     // Sends the clicks of one turn (right turns one side clockwise, left one side back).
     void click(GameLevel& level, IGameCell* cell, int button);
 

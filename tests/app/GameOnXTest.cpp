@@ -19,13 +19,13 @@
 #include "game/shell/VelmarisOptions.h"
 #include "game/shell/VelmarisUserData.h"
 #include "plat/SdlWindow.h"
+#include "tests/app/SteppedClock.h"
 #include "tests/dxdriver/RecordingWindow.h"
 #include "tests/support/HeadlessRender.h"
 #include "tools/CheckBox.h"
 #include "tools/EditBox.h"
 #include "tools/TextItem.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -37,26 +37,6 @@
 namespace {
 
 constexpr std::uint64_t kGiveUpFrame = 3000;
-
-// A clock that moves only when it is read (one tick) or slept on (65 ticks a millisecond, or to the tick asked
-// for), never with the machine's time. Every frame of the main loop reads and sleeps the same way from its
-// start to the next one, so each frame at one target rate is given the same time however long it really
-// took, and the picture at a given frame no longer depends on the machine's speed. (The loading thread also
-// reads it, but only while loading, before anything that is compared has started.)
-class SteppedClock : public plat::TickClock {
-public:
-    std::uint64_t now() override { return m_ticks++; }
-    void sleepMs(std::uint32_t ms) override { m_ticks += std::uint64_t{ms} * kTicksPerMs; }
-    void sleepUntil(std::uint64_t tick) override {
-        std::uint64_t at = m_ticks.load();
-        while (at < tick && !m_ticks.compare_exchange_weak(at, tick)) {
-        }
-    }
-
-private:
-    static constexpr std::uint64_t kTicksPerMs = 65;
-    std::atomic<std::uint64_t> m_ticks{0};
-};
 
 // The copy of a picture as the window shows it: every pixel opaque.
 engine::Ref<dxdriver::EngineSurface> shownCopy(dxdriver::EngineSurface& surface) {
@@ -109,7 +89,7 @@ protected:
     // passes on that clock alone.
     void useSteppedClock() {
         dxdriver::EngineImpl::Platform platform;
-        platform.createClock = [] { return std::make_unique<SteppedClock>(); };
+        platform.createClock = [] { return std::make_unique<gametest::SteppedClock>(); };
         platform.createWindow = [](const std::string& title, int width, int height, std::string& error) {
             std::unique_ptr<plat::Window> real = plat::SdlWindow::create(title, width, height, error);
             if (!real) {

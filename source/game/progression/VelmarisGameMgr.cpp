@@ -39,6 +39,7 @@
 #include "tools/Transition.h"
 #include "tools/VelmarisScene.h"
 
+#include <cmath>
 #include <algorithm>
 
 namespace {
@@ -316,27 +317,40 @@ void VelmarisGameMgr::update(float dt) {
 
 // ---- Input -----------------------------------------------------------------------------------------------------
 
+// The engine reports the pointer in the window's pixels; the levels place their boards and bonus items in the
+// scene's camera space (below the camera's coordinate root), which the camera's slide between regions moves on the
+// screen. Without a scene (a headless game) the two are the same.
+engine::Vector2<int> VelmarisGameMgr::toScenePoint(const engine::Vector2<int>& point) const {
+    for (engine::Component* c = m_levelContainer.get(); c; c = c->getParent()) {
+        if (c->getOwnFlags() & ~c->suppressedFlags & engine::kFlagCoordinateRoot) {
+            const engine::Vector2<float> root = c->getAbsolutePosition();
+            return {point.x - static_cast<int>(std::floor(root.x)), point.y - static_cast<int>(std::floor(root.y))};
+        }
+    }
+    return point;
+}
+
 void VelmarisGameMgr::onMouseDown(const engine::Vector2<int>& point) {
     if (m_machine.current) {
-        m_machine.current->onMouseDown(point, 0);
+        m_machine.current->onMouseDown(toScenePoint(point), 0);
     }
 }
 
 void VelmarisGameMgr::onRightMouseDown(const engine::Vector2<int>& point) {
     if (m_machine.current) {
-        m_machine.current->onMouseDown(point, 1);
+        m_machine.current->onMouseDown(toScenePoint(point), 1);
     }
 }
 
 void VelmarisGameMgr::onMouseWheel(const engine::Vector2<int>& point, int delta) {
     if (m_machine.current) {
-        m_machine.current->onMouseWheel(point, delta);
+        m_machine.current->onMouseWheel(toScenePoint(point), delta);
     }
 }
 
 void VelmarisGameMgr::forwardMouseToLevel(const engine::Vector2<int>& point) {
     if (IGameLevel* level = getCurrentLevel()) {
-        level->onMouseMove(point);
+        level->onMouseMove(toScenePoint(point));
     }
 }
 

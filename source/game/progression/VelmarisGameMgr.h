@@ -233,6 +233,8 @@ public:
     void onRightMouseDown(const engine::Vector2<int>& point);
     void onMouseWheel(const engine::Vector2<int>& point, int delta);
     void forwardMouseToLevel(const engine::Vector2<int>& point);
+    // A window point in the scene's camera space, where the levels place their boards.
+    engine::Vector2<int> toScenePoint(const engine::Vector2<int>& point) const;
     // The pause keys (Escape, space) outside the developer's Ctrl keys; with the debug mode and Ctrl, the
     // developer keys.
     void handleDebugKey(int key);

@@ -1,0 +1,511 @@
+// The story played on the real program under Xvfb, in two starts that share one home (run-playthrough.sh): the
+// first enters a name, plays into the first chapter and is killed there in the middle of a level; the second start
+// goes on from the saved game at that level. Everything
+// the player does enters through the window as SDL events: clicks on the board's cells, chosen by the board player
+// levelcheck uses, and keys on the screens between levels. The clock runs several times faster than the frames
+// say, and nothing waits for the machine's time.
+#include "app/GameApplication.h"
+#include "devtools/boardplayer/BoardPlayer.h"
+#include "dxdriver/EngineImpl.h"
+#include "engine/Random.h"
+#include "engine/UpdateContext.h"
+#include "data/classes/BonusLevelClasses.h"
+#include "game/bonus/BonusLevel.h"
+#include "game/bonus/BonusLevelThingy.h"
+#include "game/bonus/BonusLevelThingySequence.h"
+#include "game/level/GameLevel.h"
+#include "game/progression/VelmarisChapter.h"
+#include "game/progression/VelmarisGameMgr.h"
+#include "game/progression/VelmarisJournal.h"
+#include "game/progression/VelmarisMap.h"
+#include "game/shell/VelmarisApp.h"
+#include "game/shell/VelmarisUserManager.h"
+#include "plat/SdlWindow.h"
+#include "tests/app/SteppedClock.h"
+#include "tests/dxdriver/RecordingWindow.h"
+#include "tests/support/HeadlessRender.h"
+#include "tools/VelmarisScene.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Each frame is given about this many times the frame interval (a sixtieth of a second): about 0.125 s.
+constexpr std::uint64_t kClockSpeed = 6;
+// A stage of the game (the game's and the chapter's states) that lasts longer than this, in game seconds, is stuck.
+// The first level is untimed and the board player mostly turns cells at random, so it takes from one to about seven
+// minutes; the bound leaves room for a long one.
+constexpr float kStuckSeconds = 1500.0f;
+// Between two key presses on the screens between levels, in game seconds: screens fade in over half a second.
+constexpr float kKeyPause = 0.8f;
+// Between two clicks on a bonus level's thingies, in game seconds.
+constexpr float kBonusClickPause = 0.25f;
+// Where the pointer rests between moves: beside the board, over the sky.
+constexpr int kRestX = 700;
+constexpr int kRestY = 120;
+constexpr const char* kPlayerName = "Rowan";
+// A seed whose first level the board player wins in well under two minutes of game time.
+constexpr std::uint32_t kSeed = 2;
+
+// The copy of a picture as the window shows it: every pixel opaque.
+engine::Ref<dxdriver::EngineSurface> shownCopy(dxdriver::EngineSurface& surface) {
+    engine::Ref<dxdriver::EngineSurface> copy =
+        testsupport::blankSurface(surface.getWidth(), surface.getHeight(), engine::Color(0.0f, 0.0f, 0.0f, 1.0f));
+    const dxdriver::LockedArea from = *surface.lockAll();
+    const dxdriver::LockedArea to = *copy->lockAll();
+    for (int y = 0; y < from.height; ++y) {
+        for (int x = 0; x < from.width; ++x) {
+            to.row(y)[x] = from.row(y)[x] | 0xff000000u;
+        }
+    }
+    copy->unlock();
+    surface.unlock();
+    return copy;
+}
+
+// Input as the window system delivers it: SDL's own events, read by the game's window on its next frame.
+void pushKey(SDL_Keycode key, SDL_Scancode scancode) {
+    for (const Uint32 type : {Uint32{SDL_KEYDOWN}, Uint32{SDL_KEYUP}}) {
+        SDL_Event event{};
+        event.type = type;
+        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.sym = key;
+        event.key.keysym.scancode = scancode;
+        SDL_PushEvent(&event);
+    }
+}
+
+void pushText(const std::string& text) {
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    std::snprintf(event.text.text, sizeof event.text.text, "%s", text.c_str());
+    SDL_PushEvent(&event);
+}
+
+void pushMove(const engine::Vector2<int>& point) {
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.x = point.x;
+    move.motion.y = point.y;
+    SDL_PushEvent(&move);
+}
+
+void pushClick(const engine::Vector2<int>& point, Uint8 button) {
+    pushMove(point);
+    for (const Uint32 type : {Uint32{SDL_MOUSEBUTTONDOWN}, Uint32{SDL_MOUSEBUTTONUP}}) {
+        SDL_Event event{};
+        event.type = type;
+        event.button.button = button;
+        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.button.clicks = 1;
+        event.button.x = point.x;
+        event.button.y = point.y;
+        SDL_PushEvent(&event);
+    }
+}
+
+// Where a point of the scene's camera space (where levels place their boards) shows in the window.
+engine::Vector2<int> inWindow(VelmarisApp& app, const engine::Vector2<float>& point) {
+    engine::Vector2<float> camera(0.0f, 0.0f);
+    if (VelmarisScene* const scene = app.getScene(); scene && scene->getCameraContainer()) {
+        camera = scene->getCameraContainer()->getAbsolutePosition();
+    }
+    return {static_cast<int>(std::floor(point.x + camera.x)), static_cast<int>(std::floor(point.y + camera.y))};
+}
+
+VelmarisChapter* runningChapter() {
+    VelmarisGameMgr* const game = VelmarisGameMgr::get();
+    return game ? dynamic_cast<VelmarisChapter*>(game->getChapter()) : nullptr;
+}
+
+// The normal level in play, or null (none, a bonus level, or one that is over).
+GameLevel* levelInPlay() {
+    VelmarisChapter* const chapter = runningChapter();
+    if (!chapter || chapter->getState() != &chapter->levelPlayState || !chapter->levelPlayState.level) {
+        return nullptr;
+    }
+    return dynamic_cast<GameLevel*>(chapter->levelPlayState.level.get());
+}
+
+// The bonus level in play, or null.
+BonusLevel* bonusInPlay() {
+    VelmarisChapter* const chapter = runningChapter();
+    if (!chapter || chapter->getState() != &chapter->levelPlayState || !chapter->levelPlayState.level) {
+        return nullptr;
+    }
+    return dynamic_cast<BonusLevel*>(chapter->levelPlayState.level.get());
+}
+
+// One level as the run saw it.
+struct PlayedLevel {
+    std::string chapter;
+    std::string level;
+    bool won = false;
+    // Game seconds from its first frame in play to its end, its fades included.
+    float seconds = 0.0f;
+    int moves = 0;
+    // Moves that joined no chain: the board as the player read it offered none.
+    int randomMoves = 0;
+};
+
+// What the first start leaves for the second: where it was killed and the score the level began with.
+struct KillNote {
+    std::string chapter;
+    std::string level;
+    int score = -1;
+};
+
+std::string notePath() {
+    const char* home = std::getenv("XDG_DATA_HOME");
+    return std::string(home ? home : ".") + "/playthrough-kill.txt";
+}
+
+class PlaythroughTest : public testing::Test, public sigslot::HasSlots {
+protected:
+    PlaythroughTest() : startFolder(std::filesystem::current_path().string()), m_previous(engine::gEngine) {
+        std::filesystem::current_path(QUILLAMOOR_CONTENT);
+        engine::gEngine = &engine;
+        engine.updateSignal.connect(this, &PlaythroughTest::onUpdate);
+        dxdriver::EngineImpl::Platform platform;
+        platform.createClock = [] { return std::make_unique<gametest::SteppedClock>(kClockSpeed); };
+        platform.createWindow = [](const std::string& title, int width, int height, std::string& error) {
+            std::unique_ptr<plat::Window> real = plat::SdlWindow::create(title, width, height, error);
+            if (!real) {
+                return real;
+            }
+            auto window = std::make_unique<dxdrivertest::RecordingWindow>(std::move(real));
+            window->setRealWaits(false);
+            return std::unique_ptr<plat::Window>(std::move(window));
+        };
+        engine.setPlatform(std::move(platform));
+    }
+    ~PlaythroughTest() override { engine::gEngine = m_previous; }
+
+    bool skipUnlessStaged() const { return std::getenv("QUILLAMOOR_GAME_STAGE") == nullptr; }
+
+    int run() {
+        const char* seed = std::getenv("QUILLAMOOR_PLAYTHROUGH_SEED");
+        engine::srand(seed ? static_cast<std::uint32_t>(std::strtoul(seed, nullptr, 10)) : kSeed);
+        return engine.run("", createGameApplication);
+    }
+
+    // The game's place as the player would name it: the game's state, the chapter and its state.
+    static std::string stageOf(VelmarisApp& app) {
+        VelmarisGameMgr* const game = VelmarisGameMgr::get();
+        if (!game || app.getState() != &app.playState) {
+            return app.getState() == &app.titleState ? "title" : "shell";
+        }
+        std::string stage = game->getState() ? game->getState()->getName() : "none";
+        if (VelmarisChapter* const chapter = runningChapter()) {
+            stage += std::string(" ") + chapter->getName() + " " +
+                     (chapter->getState() ? chapter->getState()->getName() : "none");
+        }
+        return stage;
+    }
+
+    void onUpdate(engine::UpdateContext* context) {
+        VelmarisApp* const app = getVelmarisAppObject();
+        if (!app || done) {
+            return;
+        }
+        const float dt = context->dt;
+        frameDt = dt;
+        gameSeconds += dt;
+        ++frames;
+        const std::string stage = stageOf(*app);
+        if (stage != lastStage) {
+            // Each stage is listed with the music that played at its end.
+            if (!lastStage.empty()) {
+                stages.push_back(lastStage + " [music " + lastMusic + "]");
+            }
+            lastStage = stage;
+            stageSeconds = 0.0f;
+        }
+        lastMusic = app->getCurrentMusicName();
+        stageSeconds += dt;
+        if (stageSeconds > kStuckSeconds) {
+            stuckAt = stage;
+            stuckPicture = shownCopy(*engine.getDisplay()->getBackSurface());
+            engine.quit(1);
+            done = true;
+            return;
+        }
+        if (onFrame && onFrame(*app)) {
+            return;
+        }
+        if (GameLevel* const level = levelInPlay()) {
+            playLevel(*app, *level);
+            return;
+        }
+        if (BonusLevel* const bonus = bonusInPlay()) {
+            playBonus(*app, *bonus);
+            return;
+        }
+        if (current) {
+            std::printf("%s %s %s in %.1f s, %d moves, %d random (frame %llu)\n", current->chapter.c_str(),
+                        current->level.c_str(), current->won ? "won" : "lost", current->seconds, current->moves,
+                        current->randomMoves, static_cast<unsigned long long>(frames));
+            std::fflush(stdout);
+        }
+        current = nullptr;
+        act(*app, dt);
+    }
+
+    // The level's line in the run's record, begun on its first frame in play.
+    void track(IGameLevel& level) {
+        VelmarisChapter* const chapter = runningChapter();
+        if (!current || current->level != chapter->getCurrentLevelName()) {
+            played.push_back(PlayedLevel{chapter->getName(), chapter->getCurrentLevelName()});
+            current = &played.back();
+            levelStartScore = VelmarisGameMgr::get()->getScore();
+            think = boardplayer::kThinkTime;
+        }
+        current->won = level.isWon();
+        current->seconds += frameDt;
+    }
+
+    // The board player's moves, one every think time while the board is still.
+    void playLevel(VelmarisApp& app, GameLevel& level) {
+        track(level);
+        // The coin count after a won level waits for the player to go on.
+        if (level.getCurrentState() == &level.countMoneyState) {
+            act(app, frameDt, true);
+            return;
+        }
+        if (!boardplayer::awaitsMove(level)) {
+            return;
+        }
+        think -= frameDt;
+        if (think > 0.0f) {
+            return;
+        }
+        think = boardplayer::kThinkTime;
+        const boardplayer::BoardMove move = boardplayer::chooseMove(level);
+        engine::Vector2<int> point;
+        if (!move.cell || !boardplayer::clickPoint(level, move.cell, point)) {
+            return;
+        }
+        point = inWindow(app, engine::Vector2<float>(static_cast<float>(point.x), static_cast<float>(point.y)));
+        // Clicks on a turning cell add to its turn, so a whole turn goes in at once.
+        for (int i = 0; i < move.clicks; ++i) {
+            pushClick(point, move.button == 1 ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT);
+        }
+        // The hand leaves the board while the player looks again: a hovered cell is not idle.
+        pushMove(engine::Vector2<int>(kRestX, kRestY));
+        ++current->moves;
+        current->randomMoves += move.planned ? 0 : 1;
+    }
+
+    // A click on a flying thingy that is worth one, a few times a second.
+    void playBonus(VelmarisApp& app, BonusLevel& bonus) {
+        track(bonus);
+        bonusWait -= frameDt;
+        BonusLevelThingySequence* const sequence = bonus.getSequence();
+        if (bonusWait > 0.0f || !sequence) {
+            return;
+        }
+        bonusWait = kBonusClickPause;
+        for (const engine::Ref<BonusLevelThingy>& thingy : sequence->getThingies()) {
+            if (!thingy->isClicked() && !thingy->hasLanded() && !thingy->getThingyClass()->nasty) {
+                pushClick(inWindow(app, thingy->getScreenPosition()), SDL_BUTTON_LEFT);
+                ++bonusClicks;
+                return;
+            }
+        }
+    }
+
+    // Between levels: the name on the entry screen, then Enter whenever a screen waits (Escape on the map, whose
+    // Enter is not bound), a key every so often.
+    void act(VelmarisApp& app, float dt, bool inLevel = false) {
+        keyWait -= dt;
+        if (keyWait > 0.0f || !pressing) {
+            return;
+        }
+        keyWait = kKeyPause;
+        if (!app.getUserManager()) {
+            return;
+        }
+        if (app.isScreenShown(app.getUserManager()->getEntryScreen())) {
+            if (!nameTyped) {
+                pushText(kPlayerName);
+                nameTyped = true;
+            }
+            pushKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
+            return;
+        }
+        VelmarisGameMgr* const game = VelmarisGameMgr::get();
+        if (game && game->getState() == &game->mapState) {
+            // The player watches the figure walk to the next chapter before going on.
+            VelmarisMap* const map = game->getInGameMap();
+            if (map && map->getState() == &map->postMoveDelayState) {
+                pushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+            }
+            return;
+        }
+        VelmarisChapter* const chapter = runningChapter();
+        // A bonus level plays out on its own; a building being built is watched.
+        if (!inLevel && chapter &&
+            (chapter->getState() == &chapter->levelPlayState || chapter->getState() == &chapter->levelBuildingState)) {
+            return;
+        }
+        pushKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    }
+
+    std::string report() const {
+        std::ostringstream out;
+        out << frames << " frames, " << gameSeconds << " s of game time, " << bonusClicks << " clicks on bonus levels\n";
+        for (const PlayedLevel& level : played) {
+            out << "  " << level.chapter << " " << level.level << (level.won ? " won" : " lost") << " in "
+                << level.seconds << " s, " << level.moves << " moves, " << level.randomMoves << " random\n";
+        }
+        out << "stages:\n";
+        for (const std::string& stage : stages) {
+            out << "  " << stage << "\n";
+        }
+        out << "  " << lastStage << " [music " << lastMusic << "]\n";
+        return out.str();
+    }
+
+    void expectGolden(const engine::Ref<dxdriver::EngineSurface>& picture, const std::string& name) {
+        ASSERT_TRUE(picture) << name << " was never shown";
+        const testsupport::GoldenResult golden = testsupport::compareWithGolden(
+            *picture, QUILLAMOOR_FIXTURES "/app/" + name + ".png", startFolder, name);
+        EXPECT_TRUE(golden.same) << golden.message;
+    }
+
+    engine::Ref<dxdriver::EngineSurface> capture() { return shownCopy(*engine.getDisplay()->getBackSurface()); }
+
+    const std::string startFolder;
+    dxdriver::EngineImpl engine;
+    // Called first every frame; true when it has acted for the frame.
+    std::function<bool(VelmarisApp&)> onFrame;
+    bool pressing = true;
+    bool done = false;
+    bool nameTyped = false;
+    float keyWait = kKeyPause;
+    float think = 0.0f;
+    float frameDt = 0.0f;
+    float bonusWait = 0.0f;
+    int bonusClicks = 0;
+    float gameSeconds = 0.0f;
+    float stageSeconds = 0.0f;
+    std::uint64_t frames = 0;
+    std::string lastStage;
+    std::string lastMusic;
+    std::vector<std::string> stages;
+    std::string stuckAt;
+    engine::Ref<dxdriver::EngineSurface> stuckPicture;
+    std::vector<PlayedLevel> played;
+    PlayedLevel* current = nullptr;
+    int levelStartScore = 0;
+
+private:
+    engine::Engine* m_previous;
+};
+
+// The first start: the name entry, the first chapter's intro and its first level, won by the board player's clicks,
+// then the second level, in whose middle the process is killed as a power cut would end it: no save, no shutdown.
+// The level it was killed in and the score that level began with are left beside the home for the second start.
+TEST_F(PlaythroughTest, FromTheNameEntryIntoTheFirstChapterUntilKilled) {
+    if (skipUnlessStaged()) {
+        GTEST_SKIP() << "run by run-playthrough.sh, which gives the two starts one home";
+    }
+    constexpr const char* kKillChapter = "meadowford";
+    constexpr const char* kKillLevel = "meadow02";
+    float killIn = 10.0f;
+    onFrame = [&](VelmarisApp&) {
+        GameLevel* const level = levelInPlay();
+        VelmarisChapter* const chapter = runningChapter();
+        if (!level || chapter->getName() != kKillChapter || chapter->getCurrentLevelName() != kKillLevel ||
+            level->getCurrentState() != &level->playState) {
+            return false;
+        }
+        killIn -= frameDt;
+        if (killIn > 0.0f) {
+            return false;
+        }
+        std::ofstream note(notePath());
+        note << chapter->getName() << " " << chapter->getCurrentLevelName() << " " << levelStartScore << "\n";
+        note.close();
+        std::fputs(report().c_str(), stdout);
+        std::fflush(stdout);
+        std::raise(SIGKILL);
+        return true;
+    };
+    run();
+    ADD_FAILURE() << "the run ended before it reached " << kKillChapter << " " << kKillLevel
+                  << (stuckAt.empty() ? "" : "; stuck at " + stuckAt) << "\n"
+                  << report();
+    if (stuckPicture) {
+        testsupport::savePng(*stuckPicture, startFolder + "/playthrough_stuck.png");
+    }
+}
+
+// The second start, in the same home: the stored player is not asked for a name, Play (Enter on the title) asks
+// whether to go on with the saved game, and Enter goes on at the level the first start was killed in, with the
+// score that level began with. The player then closes the window, and Enter answers the game's question.
+TEST_F(PlaythroughTest, GoesOnAfterTheKillAtTheLevelItWasKilledIn) {
+    if (skipUnlessStaged()) {
+        GTEST_SKIP() << "run by run-playthrough.sh after the start that is killed";
+    }
+    KillNote note;
+    {
+        std::ifstream in(notePath());
+        ASSERT_TRUE(in >> note.chapter >> note.level >> note.score) << "no note from the killed start at " << notePath();
+    }
+    std::string firstChapter;
+    std::string firstLevel;
+    int firstScore = -1;
+    bool entryShown = false;
+    int afterResume = 0;
+    onFrame = [&](VelmarisApp& app) {
+        entryShown = entryShown || (app.getUserManager() && app.isScreenShown(app.getUserManager()->getEntryScreen()));
+        GameLevel* const level = levelInPlay();
+        if (level && firstLevel.empty()) {
+            firstChapter = runningChapter()->getName();
+            firstLevel = runningChapter()->getCurrentLevelName();
+            firstScore = VelmarisGameMgr::get()->getScore();
+        }
+        if (firstLevel.empty()) {
+            return false;
+        }
+        // A few moves on the resumed level, then the window's close box and the answer to the question.
+        ++afterResume;
+        if (afterResume == 60) {
+            SDL_Event close{};
+            close.type = SDL_QUIT;
+            SDL_PushEvent(&close);
+        } else if (afterResume == 90) {
+            pushKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
+        } else if (afterResume > 400) {
+            stuckAt = "the quit from the resumed game";
+            engine.quit(1);
+            done = true;
+        }
+        return afterResume > 60;
+    };
+    EXPECT_EQ(run(), 0);
+    std::fputs(report().c_str(), stdout);
+    if (stuckPicture) {
+        testsupport::savePng(*stuckPicture, startFolder + "/playthrough_stuck.png");
+    }
+    EXPECT_TRUE(stuckAt.empty()) << "stuck at " << stuckAt;
+    EXPECT_FALSE(entryShown) << "the stored player was asked for a name again";
+    EXPECT_EQ(firstChapter, note.chapter);
+    EXPECT_EQ(firstLevel, note.level);
+    EXPECT_EQ(firstScore, note.score);
+}
+
+} // namespace
