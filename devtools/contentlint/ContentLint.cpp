@@ -159,6 +159,8 @@ const std::map<std::string, std::string>& itemClasses() {
         {"journalclass", classNameOf<VelmarisJournalClass>()},
         {"scene", classNameOf<VelmarisSceneClass>()},
         {"sound", classNameOf<VelmarisSoundClass>()},
+        {"tooltip", classNameOf<VelmarisTooltipClass>()},
+        {"tooltipbackgroundset", classNameOf<VelmarisTooltipBackgroundSetClass>()},
     };
     return classes;
 }
@@ -308,6 +310,7 @@ void ContentLint::checkTextFiles() {
             checkPaths(file, outline);
             checkThingyLifetimes(file, outline);
             checkContentRules(outline, [&](int line, const std::string& message) { add(file, line, message); });
+            collectTooltipUses(file, outline);
             if (!outline.elements.empty() && outline.elements.front().name == "screen") {
                 m_screenFiles.push_back(file);
             }
@@ -462,6 +465,12 @@ T* ContentLint::findItem(const std::string& tag, const std::string& name, bool r
     return nullptr;
 }
 
+// The tooltip check looks its items up from its own file.
+template VelmarisTooltipClass* ContentLint::findItem<VelmarisTooltipClass>(const std::string&, const std::string&,
+                                                                           bool);
+template VelmarisTooltipBackgroundSetClass*
+ContentLint::findItem<VelmarisTooltipBackgroundSetClass>(const std::string&, const std::string&, bool);
+
 void ContentLint::checkItems() {
     std::set<std::string> loaders;
     for (const LoaderEntry& loader : m_loaders) {
@@ -498,6 +507,7 @@ void ContentLint::checkItems() {
     checkLayouts(app);
     checkWaitingLayouts();
     // Screens nothing names yet still have to load, with the theme, as the game's own will.
+    checkTooltips();
     for (const std::string& file : m_screenFiles) {
         if (!m_checkedPaths.count(file)) {
             checkLayout("", file, true, {}, {});

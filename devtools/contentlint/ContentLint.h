@@ -58,6 +58,11 @@ private:
     void checkWaitingLayout(const std::string& owner, const std::string& file);
     void checkLayoutNames(const std::string& file, bool themed);
     bool resolves(const std::string& kind, const std::string& name, bool themed);
+    // The tooltip names a file's data gives, for checkTooltips once the data sets are loaded.
+    void collectTooltipUses(const std::string& file, const XmlOutline& outline);
+    // Every tooltip the data names, and (once the content defines tooltips) those the game asks for by name, is
+    // defined with its words ("contentlayout") and a background set that exists.
+    void checkTooltips();
 
     // An item of the loaded sets by element tag and name; null (after a finding) when none.
     template <typename T>
@@ -69,6 +74,15 @@ private:
     std::set<std::string> m_waitingChecked;
     // Every file under the root whose document is a screen layout.
     std::vector<std::string> m_screenFiles;
+
+    struct TooltipUse {
+        std::string file;
+        int line = 0;
+        std::string name;
+        bool byGame = false;
+    };
+    std::vector<TooltipUse> m_tooltipUses;
+    bool m_definesTooltips = false;
 
     struct LoaderEntry {
         std::string name;

@@ -1,5 +1,6 @@
 // IGameFrameHost: what the running game asks of the application beyond IVelmarisApp and IGameAppServices: the
-// camera's regions, the end of a game (back to the title, the high-score tables), the quit and the current user.
+// camera's regions, the end of a game (back to the title, the high-score tables), the quit, the current user and
+// the options screen.
 // Reached through the one global instance that the application (or a test's fake) sets.
 #pragma once
 
@@ -32,6 +33,9 @@ public:
     // Unlocks hero mode for the current user and stores it; false (and nothing changes) when it was unlocked
     // already or there is no user.
     virtual bool unlockHeroMode() = 0;
+    // Brings the options screen up to date and opens it over the in-game menu, on the sky stack with an input layer
+    // of its own; its "Done" takes it off again. False (and nothing opens) without a game mode or an options screen.
+    virtual bool showOptionsScreen() = 0;
 
     static IGameFrameHost* getInstance();
     static void setInstance(IGameFrameHost* host);

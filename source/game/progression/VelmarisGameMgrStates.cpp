@@ -245,6 +245,11 @@ void VelmarisGameMgr::PauseState::onMenuCommand(const std::string& action) {
         owner->resumeGame();
     } else if (action == "showmap") {
         owner->enterInGameMap();
+    } else if (action == "optionsmenu") {
+        // The options open over the menu, which stays under them: the pause holds until the player plays on.
+        if (IGameFrameHost* frameHost = host()) {
+            frameHost->showOptionsScreen();
+        }
     }
 }
 

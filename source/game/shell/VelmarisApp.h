@@ -133,6 +133,7 @@ public:
     void removeTitleMenu() override;
     void showTitleMenu() override;
     bool unlockHeroMode() override;
+    bool showOptionsScreen() override;
 
     // Restores the current user's story or hero mode from the user's key, starts it and enters play. False (and
     // the title stays) when the mode's class is missing.

@@ -7,6 +7,7 @@
 #include "game/progression/IVelmarisGameMgr.h"
 #include "game/progression/VelmarisGameMgr.h"
 #include "game/shell/VelmarisApp.h"
+#include "game/shell/VelmarisOptionScreen.h"
 #include "game/shell/VelmarisUserData.h"
 #include "tools/GenericScreen.h"
 #include "tools/HighScoreScreen.h"
@@ -107,6 +108,15 @@ bool VelmarisApp::unlockHeroMode() {
     m_userData->heroModeUnlocked = true;
     m_userData->persist();
     return true;
+}
+
+bool VelmarisApp::showOptionsScreen() {
+    if (!m_gameMode || !m_optionScreen) {
+        return false;
+    }
+    m_optionScreen->refresh();
+    m_optionScreen->updateFullScreenControls();
+    return pushScreen(m_optionScreen.get(), true, false, true);
 }
 
 // ---- The game objects' services that belong to the running game ----------------------------------------------

@@ -65,7 +65,13 @@ bool VelmarisTooltip::show() {
     if (m_focus) {
         m_anchor = m_focus->getTooltipAnchor(this);
     }
-    m_background = createTooltipScreen(*set, m_corner, m_anchor);
+    // Anchors are scene positions; the popup's layer follows the camera, so on the land it stands a region below
+    // the sky: the popup is placed, and its corner chosen, on the screen.
+    engine::Vector2<float> onScreen = m_anchor;
+    if (engine::Container* const layer = container->getParent()) {
+        onScreen -= layer->getOffsetTo(nullptr);
+    }
+    m_background = createTooltipScreen(*set, m_corner, onScreen);
     m_background->actionSignal.connect(this, &VelmarisTooltip::close);
     m_background->setTransitions(fade.get(), fade.get());
     m_content = new GenericScreen(tooltipClass.contentLayout, appTheme());

@@ -29,7 +29,7 @@ std::string readFile(const std::string& path) {
 }
 
 // The title, the game mode it starts and the game inside it, driven by script lines:
-//   story              the title's story button: the mode is restored and started
+//   story | hero       the title's story or hero button: the mode is restored and started
 //   frames N           N frames of 0.1 s
 //   win | lose         the current chapter ends with or without success
 //   score N            the game scores N points
@@ -100,8 +100,8 @@ protected:
             std::string argument;
             words >> command >> argument;
             log("> " + line);
-            if (command == "story") {
-                m_mode = restoreInstance<GameMode, GameModeClass>("storymode", "story", DataAccess::kUserRoot);
+            if (command == "story" || command == "hero") {
+                m_mode = restoreInstance<GameMode, GameModeClass>(command + "mode", command, DataAccess::kUserRoot);
                 m_mode->eventSignal.connect(this, &GameFrameRunner::record);
                 m_mode->start();
             } else if (command == "frames") {
@@ -199,6 +199,46 @@ TEST_F(GameFrameRunner, EveryWaitingStateLeavesOnItsExitInput) {
         // Each case starts a game of its own.
         m_modeKey->deleteSubKey("gamemode:storymode", true);
     }
+}
+
+// Every finished game, won to the end or lost, enters its score in the table of its mode: the untimed table for the
+// story, the timed one for hero mode.
+TEST_F(GameFrameRunner, EveryEndedGameFeedsTheHighScoreTableOfItsMode) {
+    struct Case {
+        std::string mode;
+        std::string ending;
+        bool untimed;
+    };
+    const std::string allWon = "win\nframes 6\nwin\nframes 6\nwin\nframes 6";
+    const std::string lost = "lose\nframes 2\naction gameoverpost\nframes 3";
+    const std::vector<Case> cases{
+        {"story", allWon, true}, {"hero", allWon, false}, {"story", lost, true}, {"hero", lost, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode + ": " + c.ending);
+        m_host.highScores.clear();
+        m_returnPending = false;
+        run(c.mode + "\nframes 4\nscore 1500\n" + c.ending);
+        ASSERT_EQ(m_host.highScores.size(), 1u) << eventLog();
+        EXPECT_EQ(m_host.highScores[0].score, 1500);
+        EXPECT_EQ(m_host.highScores[0].untimed, c.untimed);
+        EXPECT_EQ(m_host.highScores[0].user, m_host.userName);
+        EXPECT_EQ(game(), nullptr) << "the game ended at the title";
+        m_mode = nullptr;
+        m_modeKey->deleteSubKey("gamemode:" + c.mode + "mode", true);
+    }
+}
+
+// The in-game menu's options open over the pause, which holds while they are up (the camera stays on the sky)
+// and ends only when the player plays on.
+TEST_F(GameFrameRunner, TheOptionsOpenOverThePauseWhichHoldsUntilThePlayerPlaysOn) {
+    run("story\nframes 5\nkey 27\nframes 3\nmenu optionsmenu\nframes 10");
+    ASSERT_NE(game(), nullptr);
+    EXPECT_EQ(m_host.optionsScreens, 1);
+    EXPECT_STREQ(game()->getState()->getName(), "Pause");
+    EXPECT_EQ(m_host.region, "sky");
+    run("menu resumegame\nframes 5");
+    EXPECT_STREQ(game()->getState()->getName(), "Play");
+    EXPECT_EQ(m_host.optionsScreens, 1);
 }
 
 } // namespace

@@ -45,6 +45,11 @@ GameWorld::GameWorld(testsupport::TestEngine& engine) {
     modeClass->name = "story";
     modeClass->difficultyModes["medium"] = "std";
     classes->addItem(classNameOf<GameModeClass>() + " / story", modeClass.get());
+    heroModeClass = new GameModeClass();
+    heroModeClass->name = "hero";
+    heroModeClass->difficultyModes["medium"] = "std";
+    heroModeClass->timedMode = true;
+    classes->addItem(classNameOf<GameModeClass>() + " / hero", heroModeClass.get());
     DataAccess::instance()->pushDataSet(classes.get(), "");
 }
 

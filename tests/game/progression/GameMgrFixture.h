@@ -22,7 +22,7 @@
 
 namespace gametest {
 
-// The data classes of a three-chapter game ("a", "b", "c"; bonus levels "x", "y") and a story mode, with the
+// The data classes of a three-chapter game ("a", "b", "c"; bonus levels "x", "y"), a story and a hero mode, with the
 // factories the game registers, in a data set pushed on the engine's data access.
 struct GameWorld {
     explicit GameWorld(testsupport::TestEngine& engine);
@@ -33,6 +33,8 @@ struct GameWorld {
     engine::Ref<DataSet> classes;
     engine::Ref<VelmarisGameMgrClass> gameClass;
     engine::Ref<GameModeClass> modeClass;
+    // The timed mode "hero", on the same game class.
+    engine::Ref<GameModeClass> heroModeClass;
     std::vector<engine::Ref<VelmarisChapterClass>> chapters;
 };
 

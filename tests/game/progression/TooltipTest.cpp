@@ -4,6 +4,7 @@
 #include "data/ClassNameOf.h"
 #include "data/DataAccess.h"
 #include "data/classes/SceneClasses.h"
+#include "engine/Container.h"
 #include "game/ITooltipFocus.h"
 #include "game/shell/VelmarisTooltip.h"
 #include "game/shell/VelmarisUserData.h"
@@ -27,12 +28,13 @@ struct RecordingFocus : ITooltipFocus {
         log.push_back(name + " hidden");
         return true;
     }
-    engine::Vector2<float> getTooltipAnchor(ITooltip*) override { return {500.0f, 100.0f}; }
+    engine::Vector2<float> getTooltipAnchor(ITooltip*) override { return anchor; }
     bool isReadyForTooltip(ITooltip*) override { return ready; }
 
     std::vector<std::string>& log;
     std::string name;
     bool ready = true;
+    engine::Vector2<float> anchor{500.0f, 100.0f};
 };
 
 class GameMgrTooltipTest : public gametest::GameMgrFixture {
@@ -247,6 +249,27 @@ TEST_F(GameMgrTooltipTest, APopupIsPlacedOnItsAnchorAndLivesItsLifetimePlusItsFa
     EXPECT_FALSE(unshown->show());
     EXPECT_TRUE(unshown->update(0.0f));
     EXPECT_TRUE(m_user->showTooltips);
+}
+
+// The scene's tooltip layer follows the camera: while the camera rests on the land it stands where the land does,
+// 600 below the sky. A focus there gives its scene position, and the popup lands on it on the screen, with the
+// corner of the screen's quarter it points into.
+TEST_F(GameMgrTooltipTest, APopupOnTheLandPointsAtItsFocusOnTheScreen) {
+    const Ref<VelmarisTooltipBackgroundSetClass> set = getTooltipBackgroundSet("frame");
+    ASSERT_TRUE(set);
+    set->upperRightTargetPoint = {30.0f, 10.0f};
+    set->lowerRightTargetPoint = {300.0f, 150.0f};
+    const Ref<engine::Container> layer(new engine::Container("tooltip layer"));
+    layer->setPosition(0.0f, 600.0f);
+    m_first.anchor = {500.0f, 700.0f};
+    const Ref<VelmarisTooltip> tooltip(new VelmarisTooltip(getDataClass<VelmarisTooltipClass>("intro")));
+    tooltip->setFocus(&m_first);
+    layer->addChild(tooltip->getComponent());
+    ASSERT_TRUE(tooltip->show());
+    EXPECT_EQ(tooltip->getBackground()->getPosition(), (engine::Vector2<float>{470.0f, 90.0f}));
+    tooltip->dismiss();
+    tooltip->update(0.0f);
+    layer->removeChild(tooltip->getComponent());
 }
 
 } // namespace

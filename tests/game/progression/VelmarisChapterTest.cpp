@@ -281,6 +281,39 @@ TEST_F(ChapterTest, DecliningTheContinueEndsTheGameWithItsScore) {
     EXPECT_EQ(m_host.titles, std::vector<bool>{true});
 }
 
+// The story's last chapter unlocks hero mode when it is won: the player is told once, in the notice that waits for
+// its answer; a chapter that does not unlock it, or a player who has it already, goes straight on to the end.
+TEST_F(ChapterTest, WinningTheChapterThatUnlocksHeroModeUnlocksItOnceWithItsNotice) {
+    m_engine.addFile(VelmarisChapter::kHeroModeUnlockedLayout, "<screen/>");
+    noBonusLevelsLeft();
+    struct Case {
+        bool unlocks;
+        bool alreadyUnlocked;
+        bool notice;
+    };
+    const std::vector<Case> cases{{true, false, true}, {true, true, false}, {false, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.unlocks) + std::to_string(c.alreadyUnlocked));
+        m_chapterClass->unlocksHeroMode = c.unlocks;
+        m_host.heroModeUnlocked = c.alreadyUnlocked;
+        storeCurrentLevel("c");
+        makeChapter();
+        beginChapter();
+        frames(2);
+        endLevel(true);
+        EXPECT_EQ(m_host.heroModeUnlocked, c.unlocks || c.alreadyUnlocked);
+        if (c.notice) {
+            ASSERT_EQ(state(), "CheckHeroModeUnlock");
+            ASSERT_NE(m_chapter->checkHeroModeUnlock.getScreen(), nullptr);
+            EXPECT_FALSE(m_chapter->isDone());
+            m_chapter->checkHeroModeUnlock.getScreen()->actionSignal.emit("ok");
+            frames(3);
+        }
+        EXPECT_EQ(state(), "ChapterDone");
+        EXPECT_TRUE(m_chapter->isSuccess());
+    }
+}
+
 TEST_F(ChapterTest, WorldPointsAreBufferedAndCommittedAtTheChaptersEnd) {
     storeCurrentLevel("c");
     makeChapter();

@@ -67,6 +67,10 @@ public:
         heroModeUnlocked = true;
         return wasLocked;
     }
+    bool showOptionsScreen() override {
+        ++optionsScreens;
+        return true;
+    }
 
     // One frame of the camera.
     void tick() {
@@ -92,6 +96,7 @@ public:
     int titleMenuRemovals = 0;
     int titleMenuShows = 0;
     bool heroModeUnlocked = false;
+    int optionsScreens = 0;
 
 private:
     IGameFrameHost* m_previous;
