@@ -65,6 +65,11 @@ bool VelmarisTooltip::show() {
     if (m_focus) {
         m_anchor = m_focus->getTooltipAnchor(this);
     }
+    // Anchors are points of the scene, but the popup hangs in a layer that follows the camera: on the land (below
+    // the sky) the point would land a screen's height too low, out of sight. It is taken into that layer's place.
+    if (engine::Container* const layer = container->getParent()) {
+        m_anchor = m_anchor - layer->getOffsetTo(nullptr);
+    }
     m_background = createTooltipScreen(*set, m_corner, m_anchor);
     m_background->actionSignal.connect(this, &VelmarisTooltip::close);
     m_background->setTransitions(fade.get(), fade.get());
