@@ -50,6 +50,8 @@ TEST(StoryGameTest, AChapterIsPlayedToItsEndAndTheNextChapterLoads) {
     ASSERT_TRUE(run.runUntil([&] { return run.chapter() != nullptr; }));
     VelmarisChapter* const chapter = run.chapter();
     EXPECT_EQ(chapter->getName(), "a");
+    ASSERT_NE(run.game()->getInGameMap(), nullptr);
+    EXPECT_EQ(run.game()->getInGameMap()->getShownKeypoints().count("mill"), 0u);
 
     // The first level: three clicks reach its 30 coins, which buys the base in copper; the building plays it.
     ASSERT_TRUE(run.winLevel()) << run.chapterState();
