@@ -9,6 +9,13 @@
 #include "dxdriver/EngineImpl.h"
 #include "engine/Random.h"
 #include "engine/UpdateContext.h"
+#include "game/board/Gameboard.h"
+#include "game/board/IGameCell.h"
+#include "game/board/IPot.h"
+#include "game/level/GameLevel.h"
+#include "game/level/IGameLevel.h"
+#include "game/level/INormalGameLevel.h"
+#include "game/progression/VelmarisBuilding.h"
 #include "game/progression/VelmarisChapter.h"
 #include "game/progression/VelmarisGameMgr.h"
 #include "game/progression/VelmarisJournal.h"
@@ -519,6 +526,142 @@ TEST_F(GameOnXTest, PlayStartsTheFirstChapterAndEscapePausesItOnTheWayBackToTheT
     EXPECT_TRUE(gameGone);
     ASSERT_TRUE(intro && level);
     for (const auto& [picture, name] : {std::pair{intro, "chapter_intro"}, std::pair{level, "level_play"}}) {
+        const testsupport::GoldenResult golden = testsupport::compareWithGolden(
+            *picture, QUILLAMOOR_FIXTURES "/app/" + std::string(name) + ".png", startFolder, name);
+        EXPECT_TRUE(golden.same) << golden.message;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The first level of the shipped story on the stepped clock and a fixed seed: a tooltip over the level's first gem;
+// then the level's coin goal is popped from the board, the level is won, the board fades and the mill plays its
+// foundation; and the second level is in play with the foundation standing behind its board. Three golden
+// pictures at fixed frames.
+TEST_F(GameOnXTest, TheMillRisesBehindTheBoardAndATooltipPointsAtAGem) {
+    constexpr int kPlayFrames = 60;
+    constexpr int kTooltipFrames = 40;
+    constexpr int kTierFrames = 120;
+    constexpr int kBuiltFrames = 150;
+    constexpr std::uint32_t kSeed = 2026;
+    engine::Ref<dxdriver::EngineSurface> tooltip;
+    engine::Ref<dxdriver::EngineSurface> tier;
+    engine::Ref<dxdriver::EngineSurface> built;
+    bool tooltipQueued = false;
+    std::string secondLevel;
+    std::size_t piecesAfterTier = 0;
+    enterName("Wren");
+    steps.push_back([](VelmarisApp& app) {
+        app.onTitleButton("startstorymode");
+        return true;
+    });
+    steps.push_back([](VelmarisApp&) {
+        VelmarisChapter* const chapter = runningChapter();
+        return chapter && chapter->getState() == &chapter->preChapterState && chapter->preChapterState.screen &&
+               chapter->preChapterState.screen->getOpacity() > 0.99f;
+    });
+    steps.push_back([](VelmarisApp&) {
+        runningChapter()->preChapterState.screen->fireAction("ok");
+        return true;
+    });
+    steps.push_back([](VelmarisApp&) {
+        VelmarisChapter* const chapter = runningChapter();
+        return chapter && chapter->getState() == &chapter->levelPlayState;
+    });
+    steps.push_back(waitFrames(kPlayFrames));
+    // The copper gem at the board's place (0, 1) of the first level.
+    steps.push_back([&](VelmarisApp&) {
+        VelmarisGameMgr* const game = VelmarisGameMgr::get();
+        INormalGameLevel* const level = game->getCurrentLevel()->asNormalLevel();
+        IPot* const pot = level && level->getBoard() ? level->getBoard()->getPot(0, 1) : nullptr;
+        auto* const cell = pot ? dynamic_cast<IGameCell*>(pot->getContents()) : nullptr;
+        tooltipQueued = cell && game->triggerTooltipsFor("firstgem", cell->asTooltipFocus());
+        return true;
+    });
+    steps.push_back([](VelmarisApp&) { return VelmarisGameMgr::get()->getShownTooltip() != nullptr; });
+    steps.push_back(waitFrames(kTooltipFrames));
+    steps.push_back([&](VelmarisApp&) {
+        tooltip = capture();
+        VelmarisGameMgr::get()->dismissAllTooltips();
+        return true;
+    });
+    steps.push_back([](VelmarisApp&) {
+        VelmarisGameMgr* const game = VelmarisGameMgr::get();
+        return game->getState() == &game->playState;
+    });
+    steps.push_back([](VelmarisApp&) {
+        // The level's coin goal, popped from the board as paths would pay it.
+        INormalGameLevel* const level = VelmarisGameMgr::get()->getCurrentLevel()->asNormalLevel();
+        for (int i = 0; level && i < 12; ++i) {
+            level->popCoin("copperCoinFlip", 1, engine::Vector2<float>(440.0f + 10.0f * i, 320.0f));
+        }
+        return true;
+    });
+    // The money count goes on to the building at the player's click on it.
+    steps.push_back([](VelmarisApp&) {
+        VelmarisChapter* const chapter = runningChapter();
+        auto* const level = dynamic_cast<GameLevel*>(VelmarisGameMgr::get()->getCurrentLevel());
+        if (level && level->getCurrentState() == &level->countMoneyState && level->countMoneyState.screen) {
+            level->countMoneyState.screen->fireAction("ok");
+        }
+        return chapter && chapter->getState() == &chapter->levelBuildingState;
+    });
+    steps.push_back(waitFrames(kTierFrames));
+    steps.push_back([&](VelmarisApp&) {
+        tier = capture();
+        return true;
+    });
+    // The level's outro goes on at the player's click.
+    steps.push_back([](VelmarisApp&) {
+        VelmarisChapter* const chapter = runningChapter();
+        if (chapter && chapter->getState() == &chapter->levelPostBuildingState && chapter->levelPostBuildingState.screen) {
+            chapter->levelPostBuildingState.screen->fireAction("ok");
+        }
+        return chapter && chapter->getState() == &chapter->levelPlayState;
+    });
+    steps.push_back(waitFrames(kBuiltFrames));
+    steps.push_back([&](VelmarisApp&) {
+        built = capture();
+        secondLevel = runningChapter()->getCurrentLevelName();
+        piecesAfterTier = runningChapter()->getBuilding()->getPieces().size();
+        VelmarisGameMgr::get()->handleDebugKey(27);
+        return true;
+    });
+    steps.push_back([](VelmarisApp& app) {
+        VelmarisGameMgr* const game = VelmarisGameMgr::get();
+        return game->getState() == &game->pauseState && app.isScreenShown(game->getInGameMenu());
+    });
+    steps.push_back([](VelmarisApp&) {
+        VelmarisGameMgr::get()->getInGameMenu()->fireAction("quitgame");
+        return true;
+    });
+    steps.push_back([](VelmarisApp&) {
+        VelmarisGameMgr* const game = VelmarisGameMgr::get();
+        GenericScreen* const dialog = game->endGameConfirmState.screen.get();
+        return game->getState() == &game->endGameConfirmState && dialog && dialog->getOpacity() > 0.99f;
+    });
+    steps.push_back([](VelmarisApp&) {
+        VelmarisGameMgr::get()->endGameConfirmState.screen->fireAction("endgameyes");
+        return true;
+    });
+    steps.push_back(onTitle);
+    quitThroughTheDialog();
+
+    if (getenv("QUILLAMOOR_GAME_STAGE") == nullptr) {
+        GTEST_SKIP() << "run by run-game-stages.sh in a home of its own";
+    }
+    useSteppedClock();
+    engine::srand(kSeed);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(failedAt, static_cast<std::size_t>(-1)) << "stuck at step " << failedAt;
+    EXPECT_TRUE(tooltipQueued);
+    EXPECT_EQ(secondLevel, "meadow02");
+    EXPECT_GT(piecesAfterTier, 0u);
+    ASSERT_TRUE(tooltip && tier && built);
+    for (const auto& [picture, name] : {std::pair{tooltip, "tooltip_cell"}, std::pair{tier, "building_tier"},
+                                        std::pair{built, "level_play_built"}}) {
         const testsupport::GoldenResult golden = testsupport::compareWithGolden(
             *picture, QUILLAMOOR_FIXTURES "/app/" + std::string(name) + ".png", startFolder, name);
         EXPECT_TRUE(golden.same) << golden.message;

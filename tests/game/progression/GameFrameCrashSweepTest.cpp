@@ -3,17 +3,16 @@
 // key below the game mode exactly as it was before the operation or exactly as it is after it, each digest
 // matching, so the continue question appears exactly when a finished level was stored.
 #include "data/DataAccess.h"
-#include "dxdriver/RegistryKey.h"
 #include "engine/PersistSave.h"
 #include "engine/Ref.h"
 #include "game/progression/GameMode.h"
 #include "plat/KeyStore.h"
 #include "tests/game/progression/GameMgrFixture.h"
+#include "tests/game/progression/StoreDump.h"
 #include "tests/game/shell/ShellTestEngine.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempFolder.h"
 
-#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
@@ -25,6 +24,7 @@ namespace gametest {
 namespace {
 
 using engine::Ref;
+using progressiontest::dumpStore;
 using shelltest::StoreShellEngine;
 
 std::shared_ptr<plat::KeyStore> openStore(const std::string& path) {
@@ -79,48 +79,6 @@ struct GameRun {
     testsupport::FakeGameAppServices m_services;
     testsupport::FakeGameFrameHost m_host;
 };
-
-// Every key and value below the application key, in order, values as stored bytes; and whether every digest of
-// them matches its values.
-void dumpKey(plat::KeyStore& store, plat::KeyStore::KeyId key, const std::string& path, std::string& out, bool& ok) {
-    std::vector<std::string> values;
-    store.listValues(key, values);
-    std::sort(values.begin(), values.end());
-    bool hasDigest = false;
-    for (const std::string& name : values) {
-        plat::KeyStore::Value value;
-        store.queryValue(key, name, value);
-        out += path + "/" + name + "=" + std::string(value.data.begin(), value.data.end()) + "\n";
-        hasDigest = hasDigest || name == "__verify";
-    }
-    if (hasDigest) {
-        plat::KeyStore::Value digest;
-        store.queryValue(key, "__verify", digest);
-        const auto expected = dxdriver::RegistryKey::computeVerifyDigest(store, key);
-        ok = ok && expected && digest.data == std::vector<uint8_t>(expected->begin(), expected->end());
-    }
-    std::vector<std::string> children;
-    store.listSubKeys(key, children);
-    std::sort(children.begin(), children.end());
-    for (const std::string& child : children) {
-        plat::KeyStore::KeyId childKey = plat::KeyStore::kNoKey;
-        if (store.openKey(key, child, childKey) == plat::KeyStore::Status::Ok) {
-            dumpKey(store, childKey, path + "/" + child, out, ok);
-        }
-    }
-}
-
-std::string dumpStore(const std::string& path, bool& digestsMatch) {
-    const std::shared_ptr<plat::KeyStore> store = openStore(path);
-    std::string out;
-    digestsMatch = true;
-    plat::KeyStore::KeyId app = plat::KeyStore::kNoKey;
-    if (store->openKey(store->hive(plat::KeyStore::Hive::CurrentUser), std::string("Software\\") + shelltest::kAppPath,
-                       app) == plat::KeyStore::Status::Ok) {
-        dumpKey(*store, app, "", out, digestsMatch);
-    }
-    return out;
-}
 
 struct Sweep {
     // Writes the state before the operation.

@@ -1,0 +1,179 @@
+// The story game played headless by scripted clicks from a fixed seed on the fixture story: the levels are won by
+// clicks, the building plays each won tier, the bonus level's statue throws its coins before the next level, the
+// chapter's composite picture lands as a PNG in the player's folder, the statistics page counts the chapter's
+// coins, the map reveals the chapter's keypoint and the next chapter loads. A kill at a level's end followed by a
+// restart continues at the next entry of the chapter.
+#include "engine/Random.h"
+#include "game/progression/BuildingCompRegistry.h"
+#include "game/progression/GameStats.h"
+#include "game/progression/GameStatsScreen.h"
+#include "game/progression/VelmarisBuilding.h"
+#include "game/progression/VelmarisChapter.h"
+#include "game/progression/VelmarisGameMgr.h"
+#include "game/progression/VelmarisJournal.h"
+#include "game/progression/VelmarisMap.h"
+#include "tests/game/progression/StoryGameFixture.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/HeadlessRender.h"
+#include "tests/support/TempFolder.h"
+#include "tools/TextItem.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace storytest {
+namespace {
+
+using engine::Ref;
+
+constexpr unsigned kSeed = 2026;
+
+std::string eventsOf(const StoryRun& run) {
+    std::string text;
+    for (const std::string& event : run.events) {
+        text += event + "\n";
+    }
+    return text;
+}
+
+bool sawEvent(const StoryRun& run, const std::string& event) {
+    return std::find(run.events.begin(), run.events.end(), event) != run.events.end();
+}
+
+TEST(StoryGameTest, AChapterIsPlayedToItsEndAndTheNextChapterLoads) {
+    engine::srand(kSeed);
+    testsupport::TempFolder folder;
+    StoryRun run(folder / "store.sqlite3", folder / "data");
+    run.startStory();
+    ASSERT_TRUE(run.runUntil([&] { return run.chapter() != nullptr; }));
+    VelmarisChapter* const chapter = run.chapter();
+    EXPECT_EQ(chapter->getName(), "a");
+    ASSERT_NE(run.game()->getInGameMap(), nullptr);
+    EXPECT_EQ(run.game()->getInGameMap()->getShownKeypoints().count("mill"), 0u);
+
+    // The first level: three clicks reach its 30 coins, which buys the base in copper; the building plays it.
+    ASSERT_TRUE(run.winLevel()) << run.chapterState();
+    VelmarisBuilding* const building = chapter->getBuilding();
+    ASSERT_NE(building, nullptr);
+    EXPECT_EQ(run.chapterState(), "LevelBuilding");
+    ASSERT_TRUE(run.runUntil([&] { return run.chapterState() != "LevelBuilding"; }));
+    EXPECT_EQ(building->getPieces().count("stones"), 1u);
+    EXPECT_EQ(building->getPieces().count("flag"), 0u);
+
+    // The bonus level is won with one click: its statue joins the building and throws its coins before the next
+    // level starts.
+    ASSERT_TRUE(run.winLevel()) << run.chapterState();
+    EXPECT_EQ(building->getStatues().count("statue_0"), 1u);
+    bool threw = false;
+    ASSERT_TRUE(run.runUntil([&] {
+        threw = threw || building->getState() == &building->throwingBonusCoins;
+        return run.chapterState() == "LevelPlay";
+    }));
+    EXPECT_TRUE(threw);
+    EXPECT_TRUE(sawEvent(run, "level start l2"));
+
+    // The second level needs 50 coins: gold for the top. Its end is the chapter's end: the picture of the
+    // building is kept with the world points of both tiers.
+    const int scoreBefore = run.game()->getScore();
+    ASSERT_TRUE(run.winLevel());
+    EXPECT_EQ(run.game()->getScore(), scoreBefore + 50);
+    BuildingCompRegistry* const best = run.mode->getBestBuildings();
+    std::string wreath;
+    int value = 0;
+    ASSERT_NE(best->getComposite("a", wreath, value), nullptr);
+    EXPECT_EQ(value, 10 + 30);
+    const std::string picture = run.bestPictureFolder() + "a.png";
+    EXPECT_TRUE(std::filesystem::is_regular_file(picture)) << picture;
+    if (std::filesystem::is_regular_file(picture)) {
+        const Ref<dxdriver::EngineSurface> stored = testsupport::loadPng(picture);
+        engine::Surface* const kept = best->getComposite("a", wreath, value);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->getWidth(), kept->getWidth());
+        EXPECT_EQ(stored->getHeight(), kept->getHeight());
+    }
+
+    // The statistics page counts the chapter's coins (30 + 50, and the statue's four) at five points a coin.
+    // The journal opens on it; its OK starts the count, and once the count is done a second OK closes it.
+    Ref<GameStatsScreen> page;
+    ASSERT_TRUE(run.runUntil([&] {
+        page = run.game()->chapterOutroState.currentScreen;
+        return page && run.game()->getJournal()->isReady();
+    })) << run.gameState();
+    run.game()->getJournal()->fireAction("ok");
+    ASSERT_TRUE(run.runUntil([&] { return page->isFinished(); })) << run.gameState();
+    const float coins = chapter->getStats()->getValue("coins");
+    EXPECT_GE(coins, 80.0f);
+    EXPECT_FLOAT_EQ(page->getTotal(), 5.0f * coins);
+    ASSERT_NE(page->getTextItem("count", true), nullptr);
+    EXPECT_EQ(page->getTextItem("count", true)->getString(), std::to_string(static_cast<int>(coins)));
+
+    // The player clicks the journal's OK until it closes; the map between the chapters then reveals the mill, the
+    // next chapter loads meanwhile, and the map's OK leads into it.
+    VelmarisJournal* const journal = run.game()->getJournal();
+    int frames = 0;
+    ASSERT_TRUE(run.runUntil([&] {
+        if (++frames % 5 == 0) {
+            journal->fireAction("ok");
+        }
+        return run.gameState() == "Map";
+    })) << run.gameState() << eventsOf(run);
+    VelmarisMap* const map = run.game()->getInGameMap();
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(run.runUntil([&] { return map->getShownKeypoints().count("mill") > 0; }));
+    ASSERT_TRUE(run.runUntil([&] { return run.chapter() && run.chapter()->getName() == "b"; }));
+    ASSERT_TRUE(run.runUntil([&] { return map->getState() == &map->postMoveDelayState; }));
+    map->onButton("ok");
+    ASSERT_TRUE(run.runUntil([&] { return run.chapterState() == "LevelPlay"; })) << run.gameState();
+    EXPECT_TRUE(sawEvent(run, "level start l3"));
+}
+
+// A kill right after a level's end (its one save committed, nothing shut down) and a restart that answers the
+// stored game's question with "continue": play goes on at the next entry with what the level built.
+TEST(StoryGameTest, AKillAtALevelsEndResumesAtTheNextEntry) {
+    struct Case {
+        int levelsWon;
+        std::size_t resumedEntry;
+        std::string nextLevel;
+        bool statue;
+    };
+    const std::vector<Case> cases{{1, 1, "level start __bonus", false}, {2, 2, "level start l2", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.levelsWon);
+        testsupport::TempFolder folder;
+        const std::string store = folder / "store.sqlite3";
+        const std::string data = folder / "data";
+        testsupport::ChildProcess child([&](int) {
+            engine::srand(kSeed);
+            StoryRun run(store, data);
+            run.startStory();
+            for (int i = 0; i < c.levelsWon; ++i) {
+                if (!run.winLevel()) {
+                    return 1;
+                }
+            }
+            // The kill: the process ends here, with no destructor and no shutdown save.
+            return 0;
+        });
+        const testsupport::ChildProcess::Result result = child.finish();
+        ASSERT_TRUE(result.exited) << result.errors;
+        ASSERT_EQ(result.exitCode, 0) << result.errors;
+
+        StoryRun run(store, data);
+        run.startStory();
+        ASSERT_EQ(run.mode->getState(), &run.mode->checkNewGameState);
+        run.mode->checkNewGameState.getScreen()->actionSignal.emit("continuegame");
+        ASSERT_TRUE(run.runUntil([&] { return run.chapterState() == "LevelPlay"; })) << run.gameState();
+        EXPECT_EQ(run.chapter()->getCurrentEntry(), c.resumedEntry);
+        EXPECT_TRUE(sawEvent(run, c.nextLevel));
+        VelmarisBuilding* const building = run.chapter()->getBuilding();
+        ASSERT_NE(building, nullptr);
+        EXPECT_EQ(building->getPieces().count("stones"), 1u);
+        EXPECT_EQ(building->getStatues().count("statue_0"), c.statue ? 1u : 0u);
+        EXPECT_EQ(run.game()->getScore(), 30);
+    }
+}
+
+} // namespace
+} // namespace storytest
