@@ -173,8 +173,10 @@ Mixer::Access::Access(Mixer& mixer) : m_mixer(mixer), m_lock(mixer.m_mutex) {
 }
 
 Mixer::Access::~Access() {
+    // The voices were brought up to the clock when the access began, and the change counts from then: moving
+    // them on again here would start a sound just played a frame or so late.
     if (m_mayBeHeard && m_mixer.m_resting && m_mixer.anyAudible()) {
-        m_mixer.endRest();
+        m_mixer.m_resting = false;
         m_lock.unlock();
         m_mixer.m_wake.notify_all();
     }
@@ -212,11 +214,6 @@ void Mixer::catchUp() {
     m_renderedFrames += frames;
 }
 
-void Mixer::endRest() {
-    catchUp();
-    m_resting = false;
-}
-
 void Mixer::renderOutput(std::span<int16_t> out) noexcept {
     std::lock_guard lock(m_mutex);
     render(m_voices, out);
@@ -231,8 +228,9 @@ void Mixer::renderLive(std::span<int16_t> out) noexcept {
         m_restFrames = 0;
         // Woken by a change that is heard (the waker ends the rest) or by close.
         m_wake.wait(lock, [this] { return !m_resting || m_closed; });
-        if (m_resting) {
-            endRest();
+        if (m_resting) { // closed
+            catchUp();
+            m_resting = false;
         }
     }
     render(m_voices, out);

@@ -93,8 +93,6 @@ private:
     bool anyAudible() const;
     // Moves the voices on to the clock's time while resting; the mutex is held.
     void catchUp();
-    // Ends a rest, the voices brought up to now; the mutex is held.
-    void endRest();
 
     std::shared_ptr<TickClock> m_clock;
     std::mutex m_mutex;
