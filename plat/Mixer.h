@@ -1,6 +1,5 @@
-// plat::Mixer: the software mixer behind every voice. render is the pure arithmetic that tests call
-// directly; the rest is the shared, locked list of voices that the audio callback renders. While nothing
-// audible plays, the callback rests instead of mixing silence, and the voices move on by the clock.
+// plat::Mixer: the software mixer behind every voice: render's pure arithmetic, and the locked list of voices the
+// audio callback renders, or rests over while nothing is audible, the voices then moving on by the clock.
 #pragma once
 
 #include <condition_variable>
@@ -38,13 +37,13 @@ public:
     // its cursor back at 0. Depends on nothing but its arguments.
     static void render(std::span<VoiceState* const> voices, std::span<int16_t> out);
     // True when the voice adds anything to the output: it plays, has samples, and its louder side's gain
-    // lifts a full-scale sample to at least half a step (quieter contributions round to 0).
+    // lifts a full-scale sample above half a step (quieter contributions round to 0).
     static bool isAudible(const VoiceState& voice);
     // Moves the voice on by frames output frames exactly as rendering them would, without mixing: a loop
     // wraps, a one-shot voice that reaches its end stops with its cursor at 0.
     static void advance(VoiceState& voice, uint64_t frames);
 
-    // Rests and moves on by the real monotonic clock.
+    // A mixer whose rests are timed by the monotonic clock.
     Mixer();
     explicit Mixer(std::shared_ptr<TickClock> clock);
     ~Mixer();

@@ -1,6 +1,5 @@
-// plat::SdlAudioDevice: the audio device on SDL's default output, 44.1 kHz stereo 16-bit, whose callback
-// runs the software mixer. Without a usable output it does not open, and the game runs silent. While the mix
-// is silent (nothing playing, or all of it at the lowest volume) the audio thread sleeps until a sound is heard.
+// plat::SdlAudioDevice: the audio device on SDL's default output, 44.1 kHz stereo 16-bit, whose callback runs the
+// software mixer (resting while nothing is audible). Without a usable output it does not open; the game runs silent.
 #pragma once
 
 #include "plat/AudioDevice.h"
