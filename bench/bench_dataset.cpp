@@ -219,8 +219,16 @@ void DataSetLoad_ExpatParseOnly(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count * kItemsPerFile);
 }
 
-// Ours runs on the loading thread, so it is timed by the clock on the wall.
-BENCHMARK(DataSetLoad_Ours)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Ours runs on the loading thread, so it is timed by the clock on the wall; its processor time is the whole
+// process's (the loading thread's reading and the main thread's tear-down), the figure to set beside expat's
+// on a busy machine, where the wall clock also counts the time the loading thread waits to be scheduled.
+BENCHMARK(DataSetLoad_Ours)
+    ->Arg(10)
+    ->Arg(50)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 BENCHMARK(DataSetLoad_ExpatParseOnly)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -60,6 +60,26 @@ private:
     static void nameRecord(IBaseDataItem&, const std::string&) {}
 };
 
+// The base of a loader class Loader of T records: the class's one tag table, filled by
+// Loader::registerTagHandlers when Loader has one (public, so that this base sees it), and the
+// maker the loader registry keeps.
+template <typename T, typename Loader>
+class RecordLoader : public DataItemLoader<T> {
+public:
+    explicit RecordLoader(DataSet* target) : DataItemLoader<T>(target, s_tagTable) {}
+    static AbstractDataItemLoader* create(DataSet* target) { return new Loader(target); }
+
+private:
+    static TagTable::Registration registration() {
+        if constexpr (requires { &Loader::registerTagHandlers; }) {
+            return &Loader::registerTagHandlers;
+        } else {
+            return nullptr;
+        }
+    }
+    static inline TagTable s_tagTable{registration()};
+};
+
 // The loader of a record that its table reads whole: the item element's attributes and no children.
 template <typename T>
 class TableClassLoader final : public DataItemLoader<T> {

@@ -9,13 +9,15 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <string>
 #include <string_view>
 
 namespace {
 
 std::atomic<DataSet::ThemeFactory> gThemeFactory{nullptr};
 
-bool matches(const std::string& key, const std::string& part1, const std::string& part2) {
+bool matches(std::string_view key, const std::string& part1, const std::string& part2) {
     return key.find(part1) != std::string::npos && (part2.empty() || key.find(part2) != std::string::npos);
 }
 
@@ -40,7 +42,7 @@ void DataSet::reportUnused() {
         engine->debugPrintf("Unused Entries:\n");
         for (Stored* stored : sortedEntries()) {
             if (!stored->used) {
-                engine->debugPrintf("%s\n", stored->key.c_str());
+                engine->debugPrintf("%s\n", stored->key.data());
             }
         }
     }
@@ -55,6 +57,9 @@ void DataSet::reportUnused() {
     m_items.clear();
     m_slots.clear();
     m_sorted.clear();
+    m_textBlocks.clear();
+    m_textNext = nullptr;
+    m_textLeft = 0;
     if (engine) {
         // Memory is not measured; the figures keep the report's layout.
         engine->debugPrintf("Freed %2.2fKbytes of memory (%2.2fMB => %2.2fMB)\n", 0.0, 0.0, 0.0);
@@ -83,30 +88,43 @@ size_t hashKey(std::string_view key) {
 
 } // namespace
 
-DataSet::Stored* DataSet::findStored(std::string_view key) {
+DataSet::Stored* DataSet::findStored(std::string_view key, size_t hash) {
     if (m_slots.empty()) {
         return nullptr;
     }
     const size_t mask = m_slots.size() - 1;
-    for (size_t slot = hashKey(key) & mask;; slot = (slot + 1) & mask) {
-        const uint32_t index = m_slots[slot];
-        if (index == kEmptySlot) {
+    const auto top = static_cast<uint32_t>(hash >> 32);
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const Slot& at = m_slots[slot];
+        if (at.index == kEmptySlot) {
             return nullptr;
         }
-        if (m_items[index].key == key) {
-            return &m_items[index];
+        if (at.hashTop == top && m_items[at.index].key == key) {
+            return &m_items[at.index];
         }
     }
 }
 
+void DataSet::placeInSlot(uint32_t index, size_t hash) {
+    const size_t mask = m_slots.size() - 1;
+    size_t slot = hash & mask;
+    while (m_slots[slot].index != kEmptySlot) {
+        slot = (slot + 1) & mask;
+    }
+    m_slots[slot] = Slot{index, static_cast<uint32_t>(hash >> 32)};
+}
+
 bool DataSet::addItem(const std::string& name, IBaseDataItem* item) {
     const std::string_view written = engine::trimView(name);
-    std::string key(written);
+    // The key is kept in the text store; this thread's scratch spares a text made and freed per item.
+    thread_local std::string key;
+    key.assign(written);
     engine::toLower(key);
     std::string replaced;
     {
+        const size_t hash = hashKey(key);
         const std::lock_guard guard(m_lock);
-        Stored* stored = findStored(key);
+        Stored* stored = findStored(key, hash);
         if (stored) {
             const std::string_view before = writtenName(*stored);
             if (before != written) {
@@ -115,30 +133,21 @@ bool DataSet::addItem(const std::string& name, IBaseDataItem* item) {
         } else {
             // Kept at most half full, so that a probe ends soon at an empty slot.
             if (2 * (m_items.size() + 1) > m_slots.size()) {
-                m_slots.assign(m_slots.empty() ? 64 : 2 * m_slots.size(), kEmptySlot);
-                const size_t mask = m_slots.size() - 1;
+                m_slots.assign(m_slots.empty() ? 64 : 2 * m_slots.size(), Slot{kEmptySlot, 0});
                 for (uint32_t index = 0; index < m_items.size(); ++index) {
-                    size_t slot = hashKey(m_items[index].key) & mask;
-                    while (m_slots[slot] != kEmptySlot) {
-                        slot = (slot + 1) & mask;
-                    }
-                    m_slots[slot] = index;
+                    placeInSlot(index, m_items[index].hash);
                 }
             }
-            const size_t mask = m_slots.size() - 1;
-            size_t slot = hashKey(key) & mask;
-            while (m_slots[slot] != kEmptySlot) {
-                slot = (slot + 1) & mask;
-            }
-            m_slots[slot] = static_cast<uint32_t>(m_items.size());
+            placeInSlot(static_cast<uint32_t>(m_items.size()), hash);
             stored = &m_items.emplace_back();
-            stored->key = std::move(key);
+            stored->key = keepText(key);
+            stored->hash = hash;
         }
         stored->item = item;
         if (written == stored->key) {
-            stored->writtenName.clear();
-        } else {
-            stored->writtenName = written;
+            stored->writtenName = {};
+        } else if (written != stored->writtenName) {
+            stored->writtenName = keepText(written);
         }
     }
     // The set cannot keep both; one of them is most likely a slip in the data.
@@ -148,6 +157,24 @@ bool DataSet::addItem(const std::string& name, IBaseDataItem* item) {
             m_name.c_str(), replaced.c_str(), std::string(written).c_str());
     }
     return true;
+}
+
+std::string_view DataSet::keepText(std::string_view text) {
+    // Blocks of 16 KB hold a few hundred keys each; a longer text gets a block of its own.
+    constexpr size_t kBlockSize = 16 * 1024;
+    const size_t needed = text.size() + 1;
+    if (needed > m_textLeft) {
+        const size_t size = std::max(needed, kBlockSize);
+        m_textBlocks.push_back(std::make_unique_for_overwrite<char[]>(size));
+        m_textNext = m_textBlocks.back().get();
+        m_textLeft = size;
+    }
+    char* const kept = m_textNext;
+    std::copy(text.begin(), text.end(), kept);
+    kept[text.size()] = '\0';
+    m_textNext += needed;
+    m_textLeft -= needed;
+    return {kept, text.size()};
 }
 
 const std::vector<DataSet::Stored*>& DataSet::sortedEntries() {
@@ -164,15 +191,17 @@ const std::vector<DataSet::Stored*>& DataSet::sortedEntries() {
 
 bool DataSet::holds(const std::string& name) {
     const std::string key = normaliseKey(name);
+    const size_t hash = hashKey(key);
     const std::lock_guard guard(m_lock);
-    return findStored(key) != nullptr;
+    return findStored(key, hash) != nullptr;
 }
 
 IBaseDataItem* DataSet::findItem(const std::string& name) {
     const std::string key = normaliseKey(name);
+    const size_t hash = hashKey(key);
     {
         const std::lock_guard guard(m_lock);
-        if (Stored* const stored = findStored(key)) {
+        if (Stored* const stored = findStored(key, hash)) {
             stored->used = true;
             return stored->item.get();
         }

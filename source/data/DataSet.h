@@ -7,8 +7,9 @@
 #include "engine/Object.h"
 #include "engine/Ref.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -89,27 +90,44 @@ private:
     engine::Ref<DataSet> m_parent;
     engine::Ref<IDataSetTheme> m_theme;
     struct Stored {
-        std::string key;
+        // Texts of the set's text store, each followed by a zero.
+        std::string_view key;
+        // The key's hash, kept so that growing the slots never reads a key again.
+        size_t hash = 0;
         engine::Ref<IBaseDataItem> item;
         // The name as the last item stored under the key was written, blanks around it removed;
         // empty when it is the key itself, as most names are written in lower case already.
-        std::string writtenName;
+        std::string_view writtenName;
         // Looked up at least once: the report of unused entries leaves it out.
         bool used = false;
     };
     static std::string_view writtenName(const Stored& stored) {
-        return stored.writtenName.empty() ? std::string_view(stored.key) : stored.writtenName;
+        return stored.writtenName.empty() ? stored.key : stored.writtenName;
     }
+    // A copy of text, followed by a zero, in the text store; it lasts as long as the set.
+    std::string_view keepText(std::string_view text);
+    // A slot of the table: an entry's index and the top half of its key's hash, which settles most
+    // probes without reading the entry.
+    struct Slot {
+        uint32_t index;
+        uint32_t hashTop;
+    };
     // The stored entry of a key, or null; the caller holds the lock.
-    Stored* findStored(std::string_view key);
+    Stored* findStored(std::string_view key, size_t hash);
+    // The entry's index in a free slot; the table has room for it.
+    void placeInSlot(uint32_t index, size_t hash);
     // The entries in key order, sorted again only when items were added since; the caller holds the lock.
     const std::vector<Stored*>& sortedEntries();
 
     // A set holds thousands of items read once and looked up by name, and is torn down whole: the entries
-    // sit in one deque (stable addresses, few allocations) found through an open-addressed table of their
-    // indices by the key's hash; key order is made only when someone asks for it.
-    std::deque<Stored> m_items;
-    std::vector<uint32_t> m_slots;
+    // sit in one vector found through an open-addressed table of their indices by the key's hash, and their
+    // texts in a few large blocks, so a set of thousands of items makes and frees a handful of blocks for
+    // them; key order is made only when someone asks for it.
+    std::vector<Stored> m_items;
+    std::vector<std::unique_ptr<char[]>> m_textBlocks;
+    char* m_textNext = nullptr;
+    size_t m_textLeft = 0;
+    std::vector<Slot> m_slots;
     std::vector<Stored*> m_sorted;
     std::string m_name;
     int m_reportOnDestroy;

@@ -16,6 +16,10 @@ bool ParamSequenceRandom::addWeighted(engine::Params* params, float weight) {
         printLog("Random entry: dropped an item whose weight %g is not above 0", static_cast<double>(weight));
         return false;
     }
+    // Random entries hold a few items: room for four at once spares the steps of growing one by one.
+    if (m_entries.empty()) {
+        m_entries.reserve(4);
+    }
     m_totalWeight += weight;
     m_entries.push_back(WeightedEntry{held, m_totalWeight});
     return true;

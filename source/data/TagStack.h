@@ -4,12 +4,12 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
 #include <initializer_list>
 #include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 class Params;
@@ -137,7 +137,8 @@ private:
     void warnUnknownAttributes(const std::string& tag, const engine::Params& attributes, const FieldTable* table) const;
 
     TagTable& m_table;
-    std::deque<std::string> m_tags;
+    // A vector keeps its storage from item to item, where a deque gives a block back whenever it empties.
+    std::vector<std::string> m_tags;
     TagDispatchLoader* m_owner = nullptr;
     std::string m_elementTag;
 };

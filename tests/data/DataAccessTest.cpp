@@ -303,4 +303,24 @@ TEST_F(DataAccessTest, ThousandsOfItemsAreFoundAndListedInKeyOrder) {
     EXPECT_EQ(matching.front().get(), records[10]);
 }
 
+TEST_F(DataAccessTest, NamesLongerThanTheSetsTextBlocksAreKeptWhole) {
+    engine::Ref<DataSet> set(new DataSet("chapter", 1));
+    const std::string longName = "cellclass / " + std::string(40000, 'x');
+    auto* const afterIt = new CellClass();
+    auto* const replacement = new CellClass();
+    set->addItem(longName, new CellClass());
+    set->addItem("cellclass / after", afterIt);
+    // Another spelling of the long name keeps that spelling too.
+    set->addItem("Cellclass / " + std::string(40000, 'X'), replacement);
+    EXPECT_TRUE(set->holds(longName));
+    EXPECT_EQ(set->findItem("cellclass / after"), afterIt);
+    const std::vector<DataSet::Entry> entries = set->getEntries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries.back().first, longName);
+    EXPECT_EQ(entries.back().second.get(), replacement);
+    engine.log.clear();
+    set = nullptr;
+    EXPECT_NE(engine.log.find("Unused Entries:\n" + longName + "\n---"), std::string::npos);
+}
+
 } // namespace

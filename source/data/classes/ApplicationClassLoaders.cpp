@@ -8,14 +8,6 @@
 #include <charconv>
 #include <set>
 
-TagTable VelmarisAppClassLoader::s_tagTable(&VelmarisAppClassLoader::registerTagHandlers);
-
-VelmarisAppClassLoader::VelmarisAppClassLoader(DataSet* target) : DataItemLoader(target, s_tagTable) {}
-
-AbstractDataItemLoader* VelmarisAppClassLoader::create(DataSet* target) {
-    return new VelmarisAppClassLoader(target);
-}
-
 void VelmarisAppClassLoader::registerTagHandlers(TagTable& table) {
     static const FieldTable modeAttributes{known("name herogamemgrclass zengamemgrclass")};
     table.addOpenHandler("__root", "difficultymode", &VelmarisAppClassLoader::openDifficultyMode, modeAttributes);
@@ -35,14 +27,6 @@ bool VelmarisAppClassLoader::openDifficultyMode(const engine::Params& attributes
     }
     m_typedItem->difficultyModes[mode] = {hero, zen};
     return true;
-}
-
-TagTable VelmarisGameMgrClassLoader::s_tagTable(&VelmarisGameMgrClassLoader::registerTagHandlers);
-
-VelmarisGameMgrClassLoader::VelmarisGameMgrClassLoader(DataSet* target) : DataItemLoader(target, s_tagTable) {}
-
-AbstractDataItemLoader* VelmarisGameMgrClassLoader::create(DataSet* target) {
-    return new VelmarisGameMgrClassLoader(target);
 }
 
 void VelmarisGameMgrClassLoader::registerTagHandlers(TagTable& table) {
@@ -108,14 +92,6 @@ bool VelmarisGameMgrClassLoader::openRandCoin(const engine::Params& attributes) 
     return true;
 }
 
-TagTable GameModeClassLoader::s_tagTable(&GameModeClassLoader::registerTagHandlers);
-
-GameModeClassLoader::GameModeClassLoader(DataSet* target) : DataItemLoader(target, s_tagTable) {}
-
-AbstractDataItemLoader* GameModeClassLoader::create(DataSet* target) {
-    return new GameModeClassLoader(target);
-}
-
 void GameModeClassLoader::registerTagHandlers(TagTable& table) {
     static const FieldTable modeAttributes{known("name gameclass")};
     table.addOpenHandler("__root", "diffmode", &GameModeClassLoader::openDiffMode, modeAttributes);
@@ -136,14 +112,6 @@ bool GameModeClassLoader::openDiffMode(const engine::Params& attributes) {
     return true;
 }
 
-TagTable MouseCursorMgrClassLoader::s_tagTable(&MouseCursorMgrClassLoader::registerTagHandlers);
-
-MouseCursorMgrClassLoader::MouseCursorMgrClassLoader(DataSet* target) : DataItemLoader(target, s_tagTable) {}
-
-AbstractDataItemLoader* MouseCursorMgrClassLoader::create(DataSet* target) {
-    return new MouseCursorMgrClassLoader(target);
-}
-
 void MouseCursorMgrClassLoader::registerTagHandlers(TagTable& table) {
     table.addOpenHandler("__root", "cursor", &MouseCursorMgrClassLoader::openCursor, MouseCursorDef::fields());
 }
@@ -156,14 +124,6 @@ bool MouseCursorMgrClassLoader::openCursor(const engine::Params& attributes) {
     }
     m_typedItem->cursors.push_back(std::move(cursor));
     return true;
-}
-
-TagTable GameStringClassLoader::s_tagTable(nullptr);
-
-GameStringClassLoader::GameStringClassLoader(DataSet* target) : DataItemLoader(target, s_tagTable) {}
-
-AbstractDataItemLoader* GameStringClassLoader::create(DataSet* target) {
-    return new GameStringClassLoader(target);
 }
 
 void GameStringClassLoader::readItemAttributes(const engine::Params& attributes) {

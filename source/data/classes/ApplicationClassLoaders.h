@@ -6,36 +6,30 @@
 #include "data/classes/ApplicationClasses.h"
 
 // "appoptions"
-class VelmarisAppClassLoader : public DataItemLoader<VelmarisAppClass> {
+class VelmarisAppClassLoader : public RecordLoader<VelmarisAppClass, VelmarisAppClassLoader> {
 public:
-    explicit VelmarisAppClassLoader(DataSet* target);
-    static AbstractDataItemLoader* create(DataSet* target);
+    using RecordLoader::RecordLoader;
+    static void registerTagHandlers(TagTable& table);
 
     // The table's attributes.
     void readItemAttributes(const engine::Params& attributes) override;
 
 private:
-    static void registerTagHandlers(TagTable& table);
-    static TagTable s_tagTable;
-
     // "difficultymode": the named mode's (hero, zen) game-manager classes; a mode needs a name.
     bool openDifficultyMode(const engine::Params& attributes);
 };
 
 // "gameoptions"
-class VelmarisGameMgrClassLoader : public DataItemLoader<VelmarisGameMgrClass> {
+class VelmarisGameMgrClassLoader : public RecordLoader<VelmarisGameMgrClass, VelmarisGameMgrClassLoader> {
 public:
-    explicit VelmarisGameMgrClassLoader(DataSet* target);
-    static AbstractDataItemLoader* create(DataSet* target);
+    using RecordLoader::RecordLoader;
+    static void registerTagHandlers(TagTable& table);
 
     // "baseclass", then the table's attributes over the current values; "splatsfiles" adds
     // to the inherited files.
     void readItemAttributes(const engine::Params& attributes) override;
 
 private:
-    static void registerTagHandlers(TagTable& table);
-    static TagTable s_tagTable;
-
     // "randomcoins": drops the coins taken over from the base.
     bool openRandomCoins(const engine::Params& attributes);
     // "randcoin": kept only with an animation, a positive value and a positive weight.
@@ -43,46 +37,36 @@ private:
 };
 
 // "gamemode"
-class GameModeClassLoader : public DataItemLoader<GameModeClass> {
+class GameModeClassLoader : public RecordLoader<GameModeClass, GameModeClassLoader> {
 public:
-    explicit GameModeClassLoader(DataSet* target);
-    static AbstractDataItemLoader* create(DataSet* target);
+    using RecordLoader::RecordLoader;
+    static void registerTagHandlers(TagTable& table);
 
     // "defaultdiffmode", "timedmode".
     void readItemAttributes(const engine::Params& attributes) override;
 
 private:
-    static void registerTagHandlers(TagTable& table);
-    static TagTable s_tagTable;
-
     // "diffmode": needs both a name and a game class.
     bool openDiffMode(const engine::Params& attributes);
 };
 
 // "mousecursormgr"
-class MouseCursorMgrClassLoader : public DataItemLoader<MouseCursorMgrClass> {
+class MouseCursorMgrClassLoader : public RecordLoader<MouseCursorMgrClass, MouseCursorMgrClassLoader> {
 public:
-    explicit MouseCursorMgrClassLoader(DataSet* target);
-    static AbstractDataItemLoader* create(DataSet* target);
+    using RecordLoader::RecordLoader;
+    static void registerTagHandlers(TagTable& table);
 
 private:
-    static void registerTagHandlers(TagTable& table);
-    static TagTable s_tagTable;
-
     // "cursor": appended in document order; it needs an image or a resource, and a view mode.
     bool openCursor(const engine::Params& attributes);
 };
 
 // "gamestring"
-class GameStringClassLoader : public DataItemLoader<GameStringClass> {
+class GameStringClassLoader : public RecordLoader<GameStringClass, GameStringClassLoader> {
 public:
-    explicit GameStringClassLoader(DataSet* target);
-    static AbstractDataItemLoader* create(DataSet* target);
+    using RecordLoader::RecordLoader;
 
     // "text", by default "!!ERR:" with the namespace prefix and the name, so a missing text shows
     // which string lacks it.
     void readItemAttributes(const engine::Params& attributes) override;
-
-private:
-    static TagTable s_tagTable;
 };

@@ -25,14 +25,6 @@ void mergeAttributes(engine::Params& params, const engine::Params& attributes) {
 
 } // namespace
 
-TagTable GameboardClassLoader::s_tagTable(&GameboardClassLoader::registerTagHandlers);
-
-GameboardClassLoader::GameboardClassLoader(DataSet* target) : DataItemLoader(target, s_tagTable) {}
-
-AbstractDataItemLoader* GameboardClassLoader::create(DataSet* target) {
-    return new GameboardClassLoader(target);
-}
-
 void GameboardClassLoader::registerTagHandlers(TagTable& table) {
     static const FieldTable poolAttributes{known("name class")};
     static const FieldTable potPropsAttributes{known("size")};
@@ -162,14 +154,6 @@ bool GameboardClassLoader::openLayoutPot(const engine::Params& attributes) {
     return true;
 }
 
-TagTable PathClassLoader::s_tagTable(nullptr);
-
-PathClassLoader::PathClassLoader(DataSet* target) : DataItemLoader(target, s_tagTable) {}
-
-AbstractDataItemLoader* PathClassLoader::create(DataSet* target) {
-    return new PathClassLoader(target);
-}
-
 void PathClassLoader::readItemAttributes(const engine::Params& attributes) {
     DataItemLoader::readItemAttributes(attributes);
     std::string baseName;
@@ -179,14 +163,6 @@ void PathClassLoader::readItemAttributes(const engine::Params& attributes) {
     PathClass& path = *m_typedItem;
     mergeAttributes(path.params, attributes);
     PathClass::fields().read(path, attributes, {"PATH CLASS", &getItemName()});
-}
-
-TagTable PathImageClassLoader::s_tagTable(&PathImageClassLoader::registerTagHandlers);
-
-PathImageClassLoader::PathImageClassLoader(DataSet* target) : DataItemLoader(target, s_tagTable) {}
-
-AbstractDataItemLoader* PathImageClassLoader::create(DataSet* target) {
-    return new PathImageClassLoader(target);
 }
 
 void PathImageClassLoader::registerTagHandlers(TagTable& table) {
@@ -228,14 +204,6 @@ bool PathImageClassLoader::openConnection(const engine::Params& attributes) {
         m_typedItem->connectionImages[Direction::fromIndex(attributes.getInt("direction", 0))] = image;
     }
     return true;
-}
-
-TagTable UnlockProcessorClassLoader::s_tagTable(&UnlockProcessorClassLoader::registerTagHandlers);
-
-UnlockProcessorClassLoader::UnlockProcessorClassLoader(DataSet* target) : DataItemLoader(target, s_tagTable) {}
-
-AbstractDataItemLoader* UnlockProcessorClassLoader::create(DataSet* target) {
-    return new UnlockProcessorClassLoader(target);
 }
 
 void UnlockProcessorClassLoader::registerTagHandlers(TagTable& table) {

@@ -10,17 +10,14 @@
 #include <string>
 
 // "board". Its inheritance attribute is "baseboard"; pots, spans and span classes follow the base's.
-class GameboardClassLoader : public DataItemLoader<GameboardClass> {
+class GameboardClassLoader : public RecordLoader<GameboardClass, GameboardClassLoader> {
 public:
-    explicit GameboardClassLoader(DataSet* target);
-    static AbstractDataItemLoader* create(DataSet* target);
+    using RecordLoader::RecordLoader;
+    static void registerTagHandlers(TagTable& table);
 
     void readItemAttributes(const engine::Params& attributes) override;
 
 private:
-    static void registerTagHandlers(TagTable& table);
-    static TagTable s_tagTable;
-
     bool openSpawningPool(const engine::Params& attributes);
     bool openPathIdPool(const engine::Params& attributes);
     bool openPotProps(const engine::Params& attributes);
@@ -40,45 +37,35 @@ private:
 };
 
 // "pathclass"
-class PathClassLoader : public DataItemLoader<PathClass> {
+class PathClassLoader : public RecordLoader<PathClass, PathClassLoader> {
 public:
-    explicit PathClassLoader(DataSet* target);
-    static AbstractDataItemLoader* create(DataSet* target);
+    using RecordLoader::RecordLoader;
 
     void readItemAttributes(const engine::Params& attributes) override;
-
-private:
-    static TagTable s_tagTable;
 };
 
 // "pathimageclass"
-class PathImageClassLoader : public DataItemLoader<PathImageClass> {
+class PathImageClassLoader : public RecordLoader<PathImageClass, PathImageClassLoader> {
 public:
-    explicit PathImageClassLoader(DataSet* target);
-    static AbstractDataItemLoader* create(DataSet* target);
+    using RecordLoader::RecordLoader;
+    static void registerTagHandlers(TagTable& table);
 
     void readItemAttributes(const engine::Params& attributes) override;
 
 private:
-    static void registerTagHandlers(TagTable& table);
-    static TagTable s_tagTable;
-
     bool openEndpoint(const engine::Params& attributes);
     bool openConnection(const engine::Params& attributes);
 };
 
 // "unlockprocessor"
-class UnlockProcessorClassLoader : public DataItemLoader<UnlockProcessorClass> {
+class UnlockProcessorClassLoader : public RecordLoader<UnlockProcessorClass, UnlockProcessorClassLoader> {
 public:
-    explicit UnlockProcessorClassLoader(DataSet* target);
-    static AbstractDataItemLoader* create(DataSet* target);
+    using RecordLoader::RecordLoader;
+    static void registerTagHandlers(TagTable& table);
 
     void readItemAttributes(const engine::Params& attributes) override;
 
 private:
-    static void registerTagHandlers(TagTable& table);
-    static TagTable s_tagTable;
-
     bool openSparkles(const engine::Params& attributes);
     bool openSparkle(const engine::Params& attributes);
     bool openComboEmotes(const engine::Params& attributes);

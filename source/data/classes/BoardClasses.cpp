@@ -142,7 +142,8 @@ const RecordTable<PotClass>& PotClass::fields() {
 }
 
 void PotClass::read(const engine::Params& attributes) {
-    fields().reset(*this);
+    // The defaults' copy rather than a reset: a board reads thousands of pots.
+    fields().initialise(*this);
     fields().read(*this, attributes, {"POT"});
     sidePot = sidePot || !sidePotPathId.empty();
     if (stayEmpty || sidePot || solid) {
@@ -270,7 +271,8 @@ const RecordTable<UnlockProcessorClass>& UnlockProcessorClass::fields() {
     using R = UnlockProcessorClass;
     static const RecordTable<R> table{
         // Below 0 would collect for good and the board would never settle.
-        field<&R::loopCompleteGraceTime>("loopcompletegracetime", "loopCompleteGraceTime", 0.5f).bounds(0.0f, kMaxGraceTime),
+        field<&R::loopCompleteGraceTime>("loopcompletegracetime", "loopCompleteGraceTime", 0.5f)
+            .bounds(0.0f, kMaxGraceTime),
         custom<&writeSparkles>(),
         listed<&R::sparkleTotalWeight>("sparkleTotalWeight"),
         field<&R::preRewardDelay>("prerewarddelay", "preRewardDelay", 5.0f),

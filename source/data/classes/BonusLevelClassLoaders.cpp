@@ -14,14 +14,6 @@ constexpr float kRadiansPerDegree = 0.01745328f;
 
 } // namespace
 
-TagTable BonusLevelClassLoader::s_tagTable(nullptr);
-
-BonusLevelClassLoader::BonusLevelClassLoader(DataSet* target) : DataItemLoader(target, s_tagTable) {}
-
-AbstractDataItemLoader* BonusLevelClassLoader::create(DataSet* target) {
-    return new BonusLevelClassLoader(target);
-}
-
 void BonusLevelClassLoader::readItemAttributes(const engine::Params& attributes) {
     DataItemLoader::readItemAttributes(attributes);
     BonusLevelClass& level = *m_typedItem;
@@ -30,15 +22,6 @@ void BonusLevelClassLoader::readItemAttributes(const engine::Params& attributes)
     std::string baseName;
     readBaseClass(attributes, baseName);
     BonusLevelClass::fields().read(level, attributes, {"BONUS LEVEL", &getItemName()});
-}
-
-TagTable BonusLevelThingySequenceClassLoader::s_tagTable(&BonusLevelThingySequenceClassLoader::registerTagHandlers);
-
-BonusLevelThingySequenceClassLoader::BonusLevelThingySequenceClassLoader(DataSet* target)
-    : DataItemLoader(target, s_tagTable) {}
-
-AbstractDataItemLoader* BonusLevelThingySequenceClassLoader::create(DataSet* target) {
-    return new BonusLevelThingySequenceClassLoader(target);
 }
 
 void BonusLevelThingySequenceClassLoader::registerTagHandlers(TagTable& table) {

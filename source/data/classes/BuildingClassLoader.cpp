@@ -13,14 +13,6 @@ const char* const kForever = "20000000";
 
 } // namespace
 
-TagTable VelmarisBuildingClassLoader::s_tagTable(&VelmarisBuildingClassLoader::registerTagHandlers);
-
-VelmarisBuildingClassLoader::VelmarisBuildingClassLoader(DataSet* target) : DataItemLoader(target, s_tagTable) {}
-
-AbstractDataItemLoader* VelmarisBuildingClassLoader::create(DataSet* target) {
-    return new VelmarisBuildingClassLoader(target);
-}
-
 void VelmarisBuildingClassLoader::registerTagHandlers(TagTable& table) {
     using Loader = VelmarisBuildingClassLoader;
     using Tier = VelmarisBuildingTierClass;

@@ -20,6 +20,10 @@ void writeItems(FieldWriter& out, const char* name, const WeightedItemList& list
 } // namespace
 
 void WeightedItemList::add(CellWeightedItem* item, float weight) {
+    // Lists hold a few items: room for four at once spares the steps of growing one by one.
+    if (items.empty()) {
+        items.reserve(4);
+    }
     totalWeight += weight;
     items.emplace_back(item, totalWeight);
 }

@@ -7,14 +7,6 @@
 
 #include <cmath>
 
-TagTable CellClassLoader::s_tagTable(&CellClassLoader::registerTagHandlers);
-
-CellClassLoader::CellClassLoader(DataSet* target) : DataItemLoader(target, s_tagTable) {}
-
-AbstractDataItemLoader* CellClassLoader::create(DataSet* target) {
-    return new CellClassLoader(target);
-}
-
 void CellClassLoader::registerTagHandlers(TagTable& table) {
     static const FieldTable eventNames{known("onevent playsound")};
     static const FieldTable loopNames{known("loopname sound")};

@@ -7,17 +7,14 @@
 
 #include <string>
 
-class CellClassLoader : public DataItemLoader<CellClass> {
+class CellClassLoader : public RecordLoader<CellClass, CellClassLoader> {
 public:
-    explicit CellClassLoader(DataSet* target);
-    static AbstractDataItemLoader* create(DataSet* target);
+    using RecordLoader::RecordLoader;
+    static void registerTagHandlers(TagTable& table);
 
     void readItemAttributes(const engine::Params& attributes) override;
 
 private:
-    static void registerTagHandlers(TagTable& table);
-    static TagTable s_tagTable;
-
     bool onLayers(const engine::Params& attributes);
     bool onLayer(const engine::Params& attributes);
     bool onRandomItem(const engine::Params& attributes);

@@ -166,10 +166,15 @@ engine::Ref<CellImageLayerDesc> CellLayerReader::readLayerDesc(int index, const 
     d.rotationSpeed = attributes.getFloat("rotspeed", d.rotationSpeed) * kRadiansPerDegree;
     const char* const defaultType = d.name == "path" ? "rotatesnap" : (d.container ? "rotate" : "nothing");
     d.type = layerType(attributes.getString("onclick", defaultType));
-    std::set<std::string> modes;
-    splitList(true, modes, attributes.getString("viewmodes", d.container ? "__codecontrolled" : m_defaultViewModes));
-    for (const std::string& mode : modes) {
-        d.viewModes.insert(mode + suffix);
+    const std::string modes = attributes.getString("viewmodes", d.container ? "__codecontrolled" : m_defaultViewModes);
+    if (suffix.empty()) {
+        splitList(true, d.viewModes, modes);
+    } else {
+        std::set<std::string> unsuffixed;
+        splitList(true, unsuffixed, modes);
+        for (const std::string& mode : unsuffixed) {
+            d.viewModes.insert(mode + suffix);
+        }
     }
     if (m_flavour == Flavour::CellClass) {
         d.smooth = attributes.getString("smooth", "none") == "all" ? 1 : 0;

@@ -96,14 +96,6 @@ void refuseRewardCycle(DataSet* set, const std::string& fullName, const std::str
 
 } // namespace
 
-TagTable CellRewardClassLoader::s_tagTable(&CellRewardClassLoader::registerTagHandlers);
-
-CellRewardClassLoader::CellRewardClassLoader(DataSet* target) : DataItemLoader(target, s_tagTable) {}
-
-AbstractDataItemLoader* CellRewardClassLoader::create(DataSet* target) {
-    return new CellRewardClassLoader(target);
-}
-
 void CellRewardClassLoader::registerTagHandlers(TagTable& table) {
     table.addOpenHandler("__root", "layers", &CellRewardClassLoader::onLayers, CellLayerReader::layersAttributes());
     table.addOpenHandler("layers", "layer", &CellRewardClassLoader::onLayer, CellImageLayerDesc::fields());
@@ -164,14 +156,6 @@ bool CellRewardClassLoader::onGiveAction(const engine::Params& attributes) {
     return true;
 }
 
-TagTable CellRewardSequenceClassLoader::s_tagTable(nullptr);
-
-CellRewardSequenceClassLoader::CellRewardSequenceClassLoader(DataSet* target) : DataItemLoader(target, s_tagTable) {}
-
-AbstractDataItemLoader* CellRewardSequenceClassLoader::create(DataSet* target) {
-    return new CellRewardSequenceClassLoader(target);
-}
-
 void CellRewardSequenceClassLoader::readItemAttributes(const engine::Params& attributes) {
     DataItemLoader::readItemAttributes(attributes);
     CellRewardSequenceClass& sequence = *m_typedItem;
@@ -198,14 +182,6 @@ bool CellRewardSequenceClassLoader::endItem() {
         refuseRewardCycle(getTargetDataSet(), getFullName(), getItemName(), m_typedItem);
     }
     return DataItemLoader::endItem();
-}
-
-TagTable CellRewardRandomClassLoader::s_tagTable(&CellRewardRandomClassLoader::registerTagHandlers);
-
-CellRewardRandomClassLoader::CellRewardRandomClassLoader(DataSet* target) : DataItemLoader(target, s_tagTable) {}
-
-AbstractDataItemLoader* CellRewardRandomClassLoader::create(DataSet* target) {
-    return new CellRewardRandomClassLoader(target);
 }
 
 void CellRewardRandomClassLoader::registerTagHandlers(TagTable& table) {

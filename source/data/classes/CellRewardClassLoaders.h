@@ -9,17 +9,14 @@
 #include <set>
 
 // "cellreward"
-class CellRewardClassLoader : public DataItemLoader<CellRewardClass> {
+class CellRewardClassLoader : public RecordLoader<CellRewardClass, CellRewardClassLoader> {
 public:
-    explicit CellRewardClassLoader(DataSet* target);
-    static AbstractDataItemLoader* create(DataSet* target);
+    using RecordLoader::RecordLoader;
+    static void registerTagHandlers(TagTable& table);
 
     void readItemAttributes(const engine::Params& attributes) override;
 
 private:
-    static void registerTagHandlers(TagTable& table);
-    static TagTable s_tagTable;
-
     bool onLayers(const engine::Params& attributes);
     bool onLayer(const engine::Params& attributes);
     bool onPrepareAction(const engine::Params& attributes);
@@ -31,32 +28,25 @@ private:
 };
 
 // "cellrewardsequence"
-class CellRewardSequenceClassLoader : public DataItemLoader<CellRewardSequenceClass> {
+class CellRewardSequenceClassLoader : public RecordLoader<CellRewardSequenceClass, CellRewardSequenceClassLoader> {
 public:
-    explicit CellRewardSequenceClassLoader(DataSet* target);
-    static AbstractDataItemLoader* create(DataSet* target);
+    using RecordLoader::RecordLoader;
 
     void readItemAttributes(const engine::Params& attributes) override;
     // Refuses a sequence that reaches itself through its names (directly or through other sequences and random
     // rewards): a data error naming the cycle. Then stores the item.
     bool endItem() override;
-
-private:
-    static TagTable s_tagTable;
 };
 
 // "cellrewardrandom"
-class CellRewardRandomClassLoader : public DataItemLoader<CellRewardRandomClass> {
+class CellRewardRandomClassLoader : public RecordLoader<CellRewardRandomClass, CellRewardRandomClassLoader> {
 public:
-    explicit CellRewardRandomClassLoader(DataSet* target);
-    static AbstractDataItemLoader* create(DataSet* target);
+    using RecordLoader::RecordLoader;
+    static void registerTagHandlers(TagTable& table);
 
     // Refuses a random reward that can pick itself through its choices: a data error naming the cycle.
     bool endItem() override;
 
 private:
-    static void registerTagHandlers(TagTable& table);
-    static TagTable s_tagTable;
-
     bool onReward(const engine::Params& attributes);
 };

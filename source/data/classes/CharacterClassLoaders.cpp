@@ -24,14 +24,6 @@ const FieldTable& stateOrEventAttributes() {
 
 } // namespace
 
-TagTable MidasDudeClassLoader::s_tagTable(&MidasDudeClassLoader::registerTagHandlers);
-
-MidasDudeClassLoader::MidasDudeClassLoader(DataSet* target) : DataItemLoader(target, s_tagTable) {}
-
-AbstractDataItemLoader* MidasDudeClassLoader::create(DataSet* target) {
-    return new MidasDudeClassLoader(target);
-}
-
 void MidasDudeClassLoader::registerTagHandlers(TagTable& table) {
     const FieldTable& eventAttributes = stateOrEventAttributes<MidasDudeEventClass>();
     table.addOpenHandler("__root", "event", &MidasDudeClassLoader::readEvent, eventAttributes);

@@ -11,19 +11,16 @@
 // "midasdudeclass". Events go into the event map on top of a stack (the class's own at the bottom, a
 // named state's while it is open); visuals and quotes go into the tables of the named state or event
 // opened last, and are dropped before there is one.
-class MidasDudeClassLoader : public DataItemLoader<MidasDudeClass> {
+class MidasDudeClassLoader : public RecordLoader<MidasDudeClass, MidasDudeClassLoader> {
 public:
-    explicit MidasDudeClassLoader(DataSet* target);
-    static AbstractDataItemLoader* create(DataSet* target);
+    using RecordLoader::RecordLoader;
+    static void registerTagHandlers(TagTable& table);
 
     // The table's attributes; starts the item's parse state.
     void readItemAttributes(const engine::Params& attributes) override;
 
 private:
     using EventMap = std::map<std::string, engine::Ref<MidasDudeEventClass>>;
-
-    static void registerTagHandlers(TagTable& table);
-    static TagTable s_tagTable;
 
     bool readEvent(const engine::Params& attributes);
     bool readState(const engine::Params& attributes);

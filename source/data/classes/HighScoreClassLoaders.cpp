@@ -6,14 +6,6 @@
 #include "engine/Random.h"
 #include "engine/Text.h"
 
-TagTable HighScoreScreenClassLoader::s_tagTable(&HighScoreScreenClassLoader::registerTagHandlers);
-
-HighScoreScreenClassLoader::HighScoreScreenClassLoader(DataSet* target) : DataItemLoader(target, s_tagTable) {}
-
-AbstractDataItemLoader* HighScoreScreenClassLoader::create(DataSet* target) {
-    return new HighScoreScreenClassLoader(target);
-}
-
 void HighScoreScreenClassLoader::registerTagHandlers(TagTable& table) {
     static const FieldTable entryAttributes{known("name score")};
     static const FieldTable componentAttributes{known("name")};
@@ -48,14 +40,6 @@ bool HighScoreScreenClassLoader::openHideComponent(const engine::Params& attribu
     return true;
 }
 
-TagTable GameStatsClassLoader::s_tagTable(&GameStatsClassLoader::registerTagHandlers);
-
-GameStatsClassLoader::GameStatsClassLoader(DataSet* target) : DataItemLoader(target, s_tagTable) {}
-
-AbstractDataItemLoader* GameStatsClassLoader::create(DataSet* target) {
-    return new GameStatsClassLoader(target);
-}
-
 void GameStatsClassLoader::registerTagHandlers(TagTable& table) {
     static const FieldTable statAttributes{known("name type")};
     table.addOpenHandler("__root", "stat", &GameStatsClassLoader::openStat, statAttributes);
@@ -68,14 +52,6 @@ bool GameStatsClassLoader::openStat(const engine::Params& attributes) {
     }
     m_typedItem->statKinds[engine::trim(statName)] = parseStatType(attributes.getString("type", ""));
     return true;
-}
-
-TagTable GameStatsScreenClassLoader::s_tagTable(&GameStatsScreenClassLoader::registerTagHandlers);
-
-GameStatsScreenClassLoader::GameStatsScreenClassLoader(DataSet* target) : DataItemLoader(target, s_tagTable) {}
-
-AbstractDataItemLoader* GameStatsScreenClassLoader::create(DataSet* target) {
-    return new GameStatsScreenClassLoader(target);
 }
 
 void GameStatsScreenClassLoader::registerTagHandlers(TagTable& table) {

@@ -6,18 +6,15 @@
 #include "data/classes/HighScoreClasses.h"
 
 // "highscorescreen"
-class HighScoreScreenClassLoader : public DataItemLoader<HighScoreScreenClass> {
+class HighScoreScreenClassLoader : public RecordLoader<HighScoreScreenClass, HighScoreScreenClassLoader> {
 public:
-    explicit HighScoreScreenClassLoader(DataSet* target);
-    static AbstractDataItemLoader* create(DataSet* target);
+    using RecordLoader::RecordLoader;
+    static void registerTagHandlers(TagTable& table);
 
     // "layout", "maxentries".
     void readItemAttributes(const engine::Params& attributes) override;
 
 private:
-    static void registerTagHandlers(TagTable& table);
-    static TagTable s_tagTable;
-
     // "entry": a named default entry, put in front of the names of its score. Without "score" the
     // score is drawn from the loading thread's own random stream, never the main thread's, so that
     // loading cannot disturb a seeded game.
@@ -27,32 +24,26 @@ private:
 };
 
 // "gamestats"
-class GameStatsClassLoader : public DataItemLoader<GameStatsClass> {
+class GameStatsClassLoader : public RecordLoader<GameStatsClass, GameStatsClassLoader> {
 public:
-    explicit GameStatsClassLoader(DataSet* target);
-    static AbstractDataItemLoader* create(DataSet* target);
+    using RecordLoader::RecordLoader;
+    static void registerTagHandlers(TagTable& table);
 
 private:
-    static void registerTagHandlers(TagTable& table);
-    static TagTable s_tagTable;
-
     // "stat": the kind of the trimmed name; a stat without a name is ignored.
     bool openStat(const engine::Params& attributes);
 };
 
 // "gamestatsscreen"
-class GameStatsScreenClassLoader : public DataItemLoader<GameStatsScreenClass> {
+class GameStatsScreenClassLoader : public RecordLoader<GameStatsScreenClass, GameStatsScreenClassLoader> {
 public:
-    explicit GameStatsScreenClassLoader(DataSet* target);
-    static AbstractDataItemLoader* create(DataSet* target);
+    using RecordLoader::RecordLoader;
+    static void registerTagHandlers(TagTable& table);
 
     // "layout", "scoreattach", "finalscoreevent".
     void readItemAttributes(const engine::Params& attributes) override;
 
 private:
-    static void registerTagHandlers(TagTable& table);
-    static TagTable s_tagTable;
-
     bool openDisplayStat(const engine::Params& attributes);
     // A number that depends on itself would never finish evaluating: refused here, with the stat
     // complete.

@@ -61,14 +61,6 @@ void appendListEntries(std::vector<ScoringEventEntry>& entries, const engine::Pa
 
 } // namespace
 
-TagTable ClickFrenzyMeterClassLoader::s_tagTable(nullptr);
-
-ClickFrenzyMeterClassLoader::ClickFrenzyMeterClassLoader(DataSet* target) : DataItemLoader(target, s_tagTable) {}
-
-AbstractDataItemLoader* ClickFrenzyMeterClassLoader::create(DataSet* target) {
-    return new ClickFrenzyMeterClassLoader(target);
-}
-
 void ClickFrenzyMeterClassLoader::readItemAttributes(const engine::Params& attributes) {
     DataItemLoader::readItemAttributes(attributes);
     ClickFrenzyMeterClass& meter = *m_typedItem;
@@ -80,15 +72,6 @@ void ClickFrenzyMeterClassLoader::readItemAttributes(const engine::Params& attri
         1.0f;
     meter.starsToActivate =
         readBoundedInt(attributes, "minstarstoactivate", meter.starsToActivate, 0, meter.starCount, what);
-}
-
-TagTable VelmarisScoringEventClassLoader::s_tagTable(&VelmarisScoringEventClassLoader::registerTagHandlers);
-
-VelmarisScoringEventClassLoader::VelmarisScoringEventClassLoader(DataSet* target)
-    : DataItemLoader(target, s_tagTable) {}
-
-AbstractDataItemLoader* VelmarisScoringEventClassLoader::create(DataSet* target) {
-    return new VelmarisScoringEventClassLoader(target);
 }
 
 void VelmarisScoringEventClassLoader::registerTagHandlers(TagTable& table) {
@@ -222,14 +205,6 @@ bool VelmarisScoringEventClassLoader::readStar(const engine::Params& attributes)
     return true;
 }
 
-TagTable CoinScaleClassLoader::s_tagTable(&CoinScaleClassLoader::registerTagHandlers);
-
-CoinScaleClassLoader::CoinScaleClassLoader(DataSet* target) : DataItemLoader(target, s_tagTable) {}
-
-AbstractDataItemLoader* CoinScaleClassLoader::create(DataSet* target) {
-    return new CoinScaleClassLoader(target);
-}
-
 void CoinScaleClassLoader::registerTagHandlers(TagTable& table) {
     table.addOpenHandler("__root", "stack", &CoinScaleClassLoader::readStack, CoinScaleStackClass::fields());
 }
@@ -268,14 +243,6 @@ bool CoinScaleClassLoader::readStack(const engine::Params& attributes) {
     return true;
 }
 
-TagTable GameTimerClassLoader::s_tagTable(&GameTimerClassLoader::registerTagHandlers);
-
-GameTimerClassLoader::GameTimerClassLoader(DataSet* target) : DataItemLoader(target, s_tagTable) {}
-
-AbstractDataItemLoader* GameTimerClassLoader::create(DataSet* target) {
-    return new GameTimerClassLoader(target);
-}
-
 void GameTimerClassLoader::registerTagHandlers(TagTable& table) {
     table.addOpenHandler("__root", "segment", &GameTimerClassLoader::readSegment, GameTimerSegmentDef::fields());
 }
@@ -299,14 +266,6 @@ bool GameTimerClassLoader::readSegment(const engine::Params& attributes) {
     // An equal time fraction keeps the segment read first.
     m_typedItem->segments.insert(segment);
     return true;
-}
-
-TagTable PathLengthMeterClassLoader::s_tagTable(&PathLengthMeterClassLoader::registerTagHandlers);
-
-PathLengthMeterClassLoader::PathLengthMeterClassLoader(DataSet* target) : DataItemLoader(target, s_tagTable) {}
-
-AbstractDataItemLoader* PathLengthMeterClassLoader::create(DataSet* target) {
-    return new PathLengthMeterClassLoader(target);
 }
 
 void PathLengthMeterClassLoader::registerTagHandlers(TagTable& table) {

@@ -10,23 +10,20 @@
 #include <vector>
 
 // "clickfrenzymeter"
-class ClickFrenzyMeterClassLoader : public DataItemLoader<ClickFrenzyMeterClass> {
+class ClickFrenzyMeterClassLoader : public RecordLoader<ClickFrenzyMeterClass, ClickFrenzyMeterClassLoader> {
 public:
-    explicit ClickFrenzyMeterClassLoader(DataSet* target);
-    static AbstractDataItemLoader* create(DataSet* target);
+    using RecordLoader::RecordLoader;
 
     // The table's attributes; "minstarstoactivate" 0 to the star count.
     void readItemAttributes(const engine::Params& attributes) override;
-
-private:
-    static TagTable s_tagTable;
 };
 
 // "scoringevent"
-class VelmarisScoringEventClassLoader : public DataItemLoader<VelmarisScoringEventClass> {
+class VelmarisScoringEventClassLoader
+    : public RecordLoader<VelmarisScoringEventClass, VelmarisScoringEventClassLoader> {
 public:
-    explicit VelmarisScoringEventClassLoader(DataSet* target);
-    static AbstractDataItemLoader* create(DataSet* target);
+    using RecordLoader::RecordLoader;
+    static void registerTagHandlers(TagTable& table);
 
     // The item's attributes; the entries of "sounds", "splats" and "fx" come before the elements'.
     void readItemAttributes(const engine::Params& attributes) override;
@@ -35,9 +32,6 @@ public:
     bool endItem() override;
 
 private:
-    static void registerTagHandlers(TagTable& table);
-    static TagTable s_tagTable;
-
     // The zero-delay sub-event chain from event that leads back to the item being read, or empty.
     std::vector<std::string> findCycle(const VelmarisScoringEventClass& event, std::set<std::string>& visited);
 
@@ -54,27 +48,24 @@ private:
 };
 
 // "coinscale"
-class CoinScaleClassLoader : public DataItemLoader<CoinScaleClass> {
+class CoinScaleClassLoader : public RecordLoader<CoinScaleClass, CoinScaleClassLoader> {
 public:
-    explicit CoinScaleClassLoader(DataSet* target);
-    static AbstractDataItemLoader* create(DataSet* target);
+    using RecordLoader::RecordLoader;
+    static void registerTagHandlers(TagTable& table);
 
     // "baseclass" (stacks included), the attributes over it, then "clearstacks".
     void readItemAttributes(const engine::Params& attributes) override;
 
 private:
-    static void registerTagHandlers(TagTable& table);
-    static TagTable s_tagTable;
-
     // One stack, its defaults taken from the last stack held; every stack needs "layoutattach".
     bool readStack(const engine::Params& attributes);
 };
 
 // "gametimer"
-class GameTimerClassLoader : public DataItemLoader<GameTimerClass> {
+class GameTimerClassLoader : public RecordLoader<GameTimerClass, GameTimerClassLoader> {
 public:
-    explicit GameTimerClassLoader(DataSet* target);
-    static AbstractDataItemLoader* create(DataSet* target);
+    using RecordLoader::RecordLoader;
+    static void registerTagHandlers(TagTable& table);
 
     void readItemAttributes(const engine::Params& attributes) override;
 
@@ -83,24 +74,18 @@ public:
     static void resetSegmentCounter();
 
 private:
-    static void registerTagHandlers(TagTable& table);
-    static TagTable s_tagTable;
-
     bool readSegment(const engine::Params& attributes);
 };
 
 // "pathlengthmeterclass"
-class PathLengthMeterClassLoader : public DataItemLoader<PathLengthMeterClass> {
+class PathLengthMeterClassLoader : public RecordLoader<PathLengthMeterClass, PathLengthMeterClassLoader> {
 public:
-    explicit PathLengthMeterClassLoader(DataSet* target);
-    static AbstractDataItemLoader* create(DataSet* target);
+    using RecordLoader::RecordLoader;
+    static void registerTagHandlers(TagTable& table);
 
     void readItemAttributes(const engine::Params& attributes) override;
 
 private:
-    static void registerTagHandlers(TagTable& table);
-    static TagTable s_tagTable;
-
     bool readTier(const engine::Params& attributes);
     // Joins the tier whose element encloses it, the last one read.
     bool readLevel(const engine::Params& attributes);

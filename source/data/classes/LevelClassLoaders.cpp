@@ -5,14 +5,6 @@
 #include "data/classes/BoardClasses.h"
 #include "engine/Params.h"
 
-TagTable GameLevelClassLoader::s_tagTable(&GameLevelClassLoader::registerTagHandlers);
-
-GameLevelClassLoader::GameLevelClassLoader(DataSet* target) : DataItemLoader(target, s_tagTable) {}
-
-AbstractDataItemLoader* GameLevelClassLoader::create(DataSet* target) {
-    return new GameLevelClassLoader(target);
-}
-
 void GameLevelClassLoader::registerTagHandlers(TagTable& table) {
     using Loader = GameLevelClassLoader;
     static const FieldTable cooldownAttributes{known("class cooldownturns convertto")};

@@ -6,18 +6,15 @@
 #include "data/classes/LevelClasses.h"
 
 // "gamelevel". Its "board" children are read by a board loader into the level's private set.
-class GameLevelClassLoader : public DataItemLoader<GameLevelClass> {
+class GameLevelClassLoader : public RecordLoader<GameLevelClass, GameLevelClassLoader> {
 public:
-    explicit GameLevelClassLoader(DataSet* target);
-    static AbstractDataItemLoader* create(DataSet* target);
+    using RecordLoader::RecordLoader;
+    static void registerTagHandlers(TagTable& table);
 
     // Cuts the private set from the set being loaded, then stores the level.
     bool endItem() override;
 
 private:
-    static void registerTagHandlers(TagTable& table);
-    static TagTable s_tagTable;
-
     bool openBoard(const engine::Params& attributes);
 
 public:

@@ -11,14 +11,6 @@
 #include "engine/PathDocHandler.h"
 #include "engine/Text.h"
 
-TagTable VelmarisChapterClassLoader::s_tagTable(&VelmarisChapterClassLoader::registerTagHandlers);
-
-VelmarisChapterClassLoader::VelmarisChapterClassLoader(DataSet* target) : DataItemLoader(target, s_tagTable) {}
-
-AbstractDataItemLoader* VelmarisChapterClassLoader::create(DataSet* target) {
-    return new VelmarisChapterClassLoader(target);
-}
-
 void VelmarisChapterClassLoader::registerTagHandlers(TagTable& table) {
     static const FieldTable tierAttributes{known("image worldpoints")};
     static const FieldTable statAttributes{known("name value")};
@@ -97,14 +89,6 @@ bool VelmarisChapterClassLoader::endItem() {
         m_typedItem->privateDataSet->setParent(nullptr);
     }
     return DataItemLoader::endItem();
-}
-
-TagTable VelmarisMapClassLoader::s_tagTable(&VelmarisMapClassLoader::registerTagHandlers);
-
-VelmarisMapClassLoader::VelmarisMapClassLoader(DataSet* target) : DataItemLoader(target, s_tagTable) {}
-
-AbstractDataItemLoader* VelmarisMapClassLoader::create(DataSet* target) {
-    return new VelmarisMapClassLoader(target);
 }
 
 void VelmarisMapClassLoader::registerTagHandlers(TagTable& table) {

@@ -11,10 +11,10 @@
 // "buildingscript". "component" elements join whichever component set is current: the building's own
 // at the start and after each tier, a time tier's from its "timepct" on, a tier's phase while the
 // phase element is open, a rank's while the rank is open, none after a phase or a rank closes.
-class VelmarisBuildingClassLoader : public DataItemLoader<VelmarisBuildingClass> {
+class VelmarisBuildingClassLoader : public RecordLoader<VelmarisBuildingClass, VelmarisBuildingClassLoader> {
 public:
-    explicit VelmarisBuildingClassLoader(DataSet* target);
-    static AbstractDataItemLoader* create(DataSet* target);
+    using RecordLoader::RecordLoader;
+    static void registerTagHandlers(TagTable& table);
 
     // The table's attributes; a building needs a layout.
     void readItemAttributes(const engine::Params& attributes) override;
@@ -22,9 +22,6 @@ public:
     bool endItem() override;
 
 private:
-    static void registerTagHandlers(TagTable& table);
-    static TagTable s_tagTable;
-
     // A tier needs a name: the level names the tier it builds, so a nameless one could never be built.
     bool openTier(const engine::Params& attributes);
     bool closeTier();
@@ -47,10 +44,10 @@ private:
 
 // "chapter". Its "gamelevel" and "bonuslevel" children are read by the loaders of those classes into
 // the chapter's private set.
-class VelmarisChapterClassLoader : public DataItemLoader<VelmarisChapterClass> {
+class VelmarisChapterClassLoader : public RecordLoader<VelmarisChapterClass, VelmarisChapterClassLoader> {
 public:
-    explicit VelmarisChapterClassLoader(DataSet* target);
-    static AbstractDataItemLoader* create(DataSet* target);
+    using RecordLoader::RecordLoader;
+    static void registerTagHandlers(TagTable& table);
 
     // "baseclass", then the table's attributes over the current values. A derived chapter
     // shares its base's levels through a private set of its own, so that its inline levels never
@@ -60,9 +57,6 @@ public:
     bool endItem() override;
 
 private:
-    static void registerTagHandlers(TagTable& table);
-    static TagTable s_tagTable;
-
     bool openWreathTier(const engine::Params& attributes);
     // A nameless one is a data error: the statistic it would add has no name to be counted under.
     bool openAutoStat(const engine::Params& attributes);
@@ -73,10 +67,10 @@ private:
 };
 
 // "mapclass"
-class VelmarisMapClassLoader : public DataItemLoader<VelmarisMapClass> {
+class VelmarisMapClassLoader : public RecordLoader<VelmarisMapClass, VelmarisMapClassLoader> {
 public:
-    explicit VelmarisMapClassLoader(DataSet* target);
-    static AbstractDataItemLoader* create(DataSet* target);
+    using RecordLoader::RecordLoader;
+    static void registerTagHandlers(TagTable& table);
 
     // "baseclass", then the table's attributes over the current values. The figure's path
     // ("spline") must open, and the reveal time and the move speed must be above 0, since the map
@@ -84,9 +78,6 @@ public:
     void readItemAttributes(const engine::Params& attributes) override;
 
 private:
-    static void registerTagHandlers(TagTable& table);
-    static TagTable s_tagTable;
-
     // A keypoint without a name is dropped.
     bool openKeypoint(const engine::Params& attributes);
     bool openHideComponent(const engine::Params& attributes);

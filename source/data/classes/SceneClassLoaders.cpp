@@ -4,14 +4,6 @@
 #include "engine/ErrorReport.h"
 #include "engine/Params.h"
 
-TagTable VelmarisSceneClassLoader::s_tagTable(&VelmarisSceneClassLoader::registerTagHandlers);
-
-VelmarisSceneClassLoader::VelmarisSceneClassLoader(DataSet* target) : DataItemLoader(target, s_tagTable) {}
-
-AbstractDataItemLoader* VelmarisSceneClassLoader::create(DataSet* target) {
-    return new VelmarisSceneClassLoader(target);
-}
-
 void VelmarisSceneClassLoader::registerTagHandlers(TagTable& table) {
     table.addOpenHandler("__root", "region", &VelmarisSceneClassLoader::openRegion, VelmarisSceneRegionClass::fields());
     table.addOpenHandler("__root", "layer", &VelmarisSceneClassLoader::openLayer, VelmarisSceneLayerClass::fields());
@@ -52,14 +44,6 @@ bool VelmarisSceneClassLoader::openRegion(const engine::Params& attributes) {
     VelmarisSceneRegionClass::fields().read(*region, attributes, {"SCENE CLASS", &getItemName(), " REGION"});
     m_typedItem->regions[regionName] = region;
     return true;
-}
-
-TagTable VelmarisTooltipClassLoader::s_tagTable(nullptr);
-
-VelmarisTooltipClassLoader::VelmarisTooltipClassLoader(DataSet* target) : DataItemLoader(target, s_tagTable) {}
-
-AbstractDataItemLoader* VelmarisTooltipClassLoader::create(DataSet* target) {
-    return new VelmarisTooltipClassLoader(target);
 }
 
 void VelmarisTooltipClassLoader::readItemAttributes(const engine::Params& attributes) {

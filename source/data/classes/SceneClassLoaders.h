@@ -6,18 +6,15 @@
 #include "data/classes/SceneClasses.h"
 
 // "scene"
-class VelmarisSceneClassLoader : public DataItemLoader<VelmarisSceneClass> {
+class VelmarisSceneClassLoader : public RecordLoader<VelmarisSceneClass, VelmarisSceneClassLoader> {
 public:
-    explicit VelmarisSceneClassLoader(DataSet* target);
-    static AbstractDataItemLoader* create(DataSet* target);
+    using RecordLoader::RecordLoader;
+    static void registerTagHandlers(TagTable& table);
 
     // "layerorder" (lower-cased comma list), "defaultdarkenlayer", "defaultregion".
     void readItemAttributes(const engine::Params& attributes) override;
 
 private:
-    static void registerTagHandlers(TagTable& table);
-    static TagTable s_tagTable;
-
     // "layer" and "region": stored under their names, replacing one of the same name; an element
     // without a name is ignored.
     bool openLayer(const engine::Params& attributes);
@@ -25,15 +22,11 @@ private:
 };
 
 // "tooltip"
-class VelmarisTooltipClassLoader : public DataItemLoader<VelmarisTooltipClass> {
+class VelmarisTooltipClassLoader : public RecordLoader<VelmarisTooltipClass, VelmarisTooltipClassLoader> {
 public:
-    explicit VelmarisTooltipClassLoader(DataSet* target);
-    static AbstractDataItemLoader* create(DataSet* target);
+    using RecordLoader::RecordLoader;
 
     // Reset values, "baseclass", then the attributes over the inherited values; the seen names are
     // never inherited: "markseen", by default the tooltip's own name.
     void readItemAttributes(const engine::Params& attributes) override;
-
-private:
-    static TagTable s_tagTable;
 };
