@@ -48,6 +48,8 @@ constexpr std::uint64_t kClockSpeed = 6;
 // The first level is untimed and the board player mostly turns cells at random, so it takes from one to about seven
 // minutes; the bound leaves room for a long one.
 constexpr float kStuckSeconds = 1500.0f;
+// Seconds of game time the player spends reading a tip before closing it.
+constexpr float kReadTipSeconds = 1.5f;
 // Between two key presses on the screens between levels, in game seconds: screens fade in over half a second.
 constexpr float kKeyPause = 0.8f;
 // Between two clicks on a bonus level's thingies, in game seconds.
@@ -245,6 +247,10 @@ protected:
         if (onFrame && onFrame(*app)) {
             return;
         }
+        if (VelmarisGameMgr::get() && VelmarisGameMgr::get()->getShownTooltip()) {
+            closeTip(dt);
+            return;
+        }
         if (GameLevel* const level = levelInPlay()) {
             playLevel(*app, *level);
             return;
@@ -274,6 +280,17 @@ protected:
         }
         current->won = level.isWon();
         current->seconds += frameDt;
+    }
+
+    // A shown tip pauses the game until it is closed: the player reads it for a moment and presses Enter, the tip's
+    // default action.
+    void closeTip(float dt) {
+        tipSeconds += dt;
+        if (tipSeconds < kReadTipSeconds) {
+            return;
+        }
+        tipSeconds = 0.0f;
+        pushKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
     }
 
     // The board player's moves, one every think time while the board is still.
@@ -396,6 +413,7 @@ protected:
     bool nameTyped = false;
     float keyWait = kKeyPause;
     float think = 0.0f;
+    float tipSeconds = 0.0f;
     float frameDt = 0.0f;
     float bonusWait = 0.0f;
     int bonusClicks = 0;
