@@ -616,7 +616,8 @@ TEST_F(GameOnXTest, TheMillRisesBehindTheBoardAndATooltipPointsAtAGem) {
     // The level's outro goes on at the player's click.
     steps.push_back([](VelmarisApp&) {
         VelmarisChapter* const chapter = runningChapter();
-        if (chapter && chapter->getState() == &chapter->levelPostBuildingState && chapter->levelPostBuildingState.screen) {
+        if (chapter && chapter->getState() == &chapter->levelPostBuildingState &&
+            chapter->levelPostBuildingState.screen) {
             chapter->levelPostBuildingState.screen->fireAction("ok");
         }
         return chapter && chapter->getState() == &chapter->levelPlayState;
@@ -660,8 +661,8 @@ TEST_F(GameOnXTest, TheMillRisesBehindTheBoardAndATooltipPointsAtAGem) {
     EXPECT_EQ(secondLevel, "meadow02");
     EXPECT_GT(piecesAfterTier, 0u);
     ASSERT_TRUE(tooltip && tier && built);
-    for (const auto& [picture, name] : {std::pair{tooltip, "tooltip_cell"}, std::pair{tier, "building_tier"},
-                                        std::pair{built, "level_play_built"}}) {
+    for (const auto& [picture, name] :
+         {std::pair{tooltip, "tooltip_cell"}, std::pair{tier, "building_tier"}, std::pair{built, "level_play_built"}}) {
         const testsupport::GoldenResult golden = testsupport::compareWithGolden(
             *picture, QUILLAMOOR_FIXTURES "/app/" + std::string(name) + ".png", startFolder, name);
         EXPECT_TRUE(golden.same) << golden.message;

@@ -5,11 +5,11 @@
 // levelcheck uses, and keys on the screens between levels. The clock runs several times faster than the frames
 // say, and nothing waits for the machine's time.
 #include "app/GameApplication.h"
+#include "data/classes/BonusLevelClasses.h"
 #include "devtools/boardplayer/BoardPlayer.h"
 #include "dxdriver/EngineImpl.h"
 #include "engine/Random.h"
 #include "engine/UpdateContext.h"
-#include "data/classes/BonusLevelClasses.h"
 #include "game/bonus/BonusLevel.h"
 #include "game/bonus/BonusLevelThingy.h"
 #include "game/bonus/BonusLevelThingySequence.h"
@@ -27,15 +27,14 @@
 #include "tools/VelmarisScene.h"
 
 #include <SDL.h>
-
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -382,7 +381,8 @@ protected:
 
     std::string report() const {
         std::ostringstream out;
-        out << frames << " frames, " << gameSeconds << " s of game time, " << bonusClicks << " clicks on bonus levels\n";
+        out << frames << " frames, " << gameSeconds << " s of game time, " << bonusClicks
+            << " clicks on bonus levels\n";
         for (const PlayedLevel& level : played) {
             out << "  " << level.chapter << " " << level.level << (level.won ? " won" : " lost") << " in "
                 << level.seconds << " s, " << level.moves << " moves, " << level.randomMoves << " random\n";
@@ -397,8 +397,8 @@ protected:
 
     void expectGolden(const engine::Ref<dxdriver::EngineSurface>& picture, const std::string& name) {
         ASSERT_TRUE(picture) << name << " was never shown";
-        const testsupport::GoldenResult golden = testsupport::compareWithGolden(
-            *picture, QUILLAMOOR_FIXTURES "/app/" + name + ".png", startFolder, name);
+        const testsupport::GoldenResult golden =
+            testsupport::compareWithGolden(*picture, QUILLAMOOR_FIXTURES "/app/" + name + ".png", startFolder, name);
         EXPECT_TRUE(golden.same) << golden.message;
     }
 
@@ -481,7 +481,8 @@ TEST_F(PlaythroughTest, GoesOnAfterTheKillAtTheLevelItWasKilledIn) {
     KillNote note;
     {
         std::ifstream in(notePath());
-        ASSERT_TRUE(in >> note.chapter >> note.level >> note.score) << "no note from the killed start at " << notePath();
+        ASSERT_TRUE(in >> note.chapter >> note.level >> note.score)
+            << "no note from the killed start at " << notePath();
     }
     std::string firstChapter;
     std::string firstLevel;

@@ -39,8 +39,8 @@
 #include "tools/Transition.h"
 #include "tools/VelmarisScene.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 

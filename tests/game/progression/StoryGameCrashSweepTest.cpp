@@ -68,7 +68,8 @@ std::string seenAfterRestart(const std::string& root) {
         const progressiontest::CurrentUser user("Alice");
         const engine::Ref<engine::PersistKey> app(engine.openAppPersistKey());
         const engine::Ref<engine::PersistKey> mode(engine.openChildPersistKey(app.get(), "gamemode:storymode"));
-        const engine::Ref<engine::PersistKey> game(engine.openChildPersistKey(mode.get(), "velmarisgamemgr:currentgame"));
+        const engine::Ref<engine::PersistKey> game(
+            engine.openChildPersistKey(mode.get(), "velmarisgamemgr:currentgame"));
         const engine::Ref<BuildingCompRegistryFactory> factory(new BuildingCompRegistryFactory());
         for (const auto& [parent, name] : {std::pair{mode.get(), "buildingcompregistry:bestbuildings"},
                                            std::pair{game.get(), "buildingcompregistry:local"}}) {

@@ -163,7 +163,8 @@ StoryRun::StoryRun(const std::string& storePath, const std::string& dataFolder)
     progressiontest::loadMapWorld(engine, *theme, *classes);
     datatest::addFolder(engine, kRoot);
     for (const auto& [name, width, height, colour] :
-         {std::tuple<const char*, int, int, engine::Color>{"art/sky.png", 800, 600, engine::Color(0.5f, 0.7f, 0.9f, 1.0f)},
+         {std::tuple<const char*, int, int, engine::Color>{"art/sky.png", 800, 600,
+                                                           engine::Color(0.5f, 0.7f, 0.9f, 1.0f)},
           {"art/stones.png", 160, 80, engine::Color(0.6f, 0.6f, 0.65f, 1.0f)},
           {"art/flag.png", 20, 40, engine::Color(0.9f, 0.8f, 0.1f, 1.0f)},
           {"art/spire.png", 100, 200, engine::Color(0.7f, 0.25f, 0.2f, 1.0f)},
@@ -172,9 +173,9 @@ StoryRun::StoryRun(const std::string& storePath, const std::string& dataFolder)
     }
     // The journal's paper: a page is as high as it.
     theme->addSurface("page", testsupport::blankSurface(200, 120, engine::Color(0.9f, 0.85f, 0.7f, 1.0f)).get());
-    for (const char* layout : {VelmarisGameMgr::kGameOverLayout, VelmarisGameMgr::kGameOverNoHighScoreLayout,
-                               GameMode::kAskNewGameLayout, VelmarisChapter::kAskContinueLayout,
-                               VelmarisChapter::kAskContinueNoHighScoreLayout}) {
+    for (const char* layout :
+         {VelmarisGameMgr::kGameOverLayout, VelmarisGameMgr::kGameOverNoHighScoreLayout, GameMode::kAskNewGameLayout,
+          VelmarisChapter::kAskContinueLayout, VelmarisChapter::kAskContinueNoHighScoreLayout}) {
         engine.addFile(layout, "<screen/>");
     }
     font = toolstest::pixelFont(engine, toolstest::pixelGlyphs("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"), 64, true);

@@ -118,7 +118,8 @@ TEST(StoryGameTest, AChapterIsPlayedToItsEndAndTheNextChapterLoads) {
             journal->fireAction("ok");
         }
         return run.gameState() == "Map";
-    })) << run.gameState() << eventsOf(run);
+    })) << run.gameState()
+        << eventsOf(run);
     VelmarisMap* const map = run.game()->getInGameMap();
     ASSERT_NE(map, nullptr);
     ASSERT_TRUE(run.runUntil([&] { return map->getShownKeypoints().count("mill") > 0; }));
