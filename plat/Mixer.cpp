@@ -2,6 +2,7 @@
 #include "plat/Mixer.h"
 
 #include "plat/AudioDevice.h"
+#include "plat/MonotonicTickClock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +20,11 @@ constexpr size_t kChunkFrames = 512;
 // Voices whose gains are worked out once per render rather than once per pass; any beyond
 // this count pay the powers again on each pass.
 constexpr size_t kCachedGains = 32;
+
+__extension__ using Uint128 = unsigned __int128;
+
+// The largest magnitude an interpolated 16-bit sample can have.
+constexpr float kFullScale = 32768.0f;
 
 struct Gains {
     float left;
@@ -129,14 +135,83 @@ void Mixer::render(std::span<VoiceState* const> voices, std::span<int16_t> out) 
     }
 }
 
+bool Mixer::isAudible(const VoiceState& voice) {
+    if (!voice.playing || voice.frames() == 0) {
+        return false;
+    }
+    // Rounded to the nearest with ties to even, exactly half a step still gives 0.
+    const Gains gains = gainsOf(voice);
+    return std::max(gains.left, gains.right) * kFullScale > 0.5f;
+}
+
+void Mixer::advance(VoiceState& voice, uint64_t frames) {
+    if (!voice.playing || voice.frames() == 0 || frames == 0) {
+        return;
+    }
+    // The same fixed-point steps as mixing, summed at once: hours of them need more than 64 bits.
+    const uint64_t end = static_cast<uint64_t>(voice.frames()) << 32;
+    const uint64_t step = (static_cast<uint64_t>(voice.frequency) << 32) / kOutputRate;
+    const Uint128 target = Uint128{voice.position} + Uint128{step} * frames;
+    if (target < end) {
+        voice.position = static_cast<uint64_t>(target);
+    } else if (voice.looping) {
+        voice.position = static_cast<uint64_t>(target % end);
+    } else {
+        voice.playing = false;
+        voice.position = 0;
+    }
+}
+
+Mixer::Mixer() : Mixer(std::make_shared<MonotonicTickClock>()) {}
+
+Mixer::Mixer(std::shared_ptr<TickClock> clock) : m_clock(std::move(clock)) {}
+
+Mixer::~Mixer() = default;
+
+Mixer::Access::Access(Mixer& mixer) : m_mixer(mixer), m_lock(mixer.m_mutex) {
+    m_mixer.catchUp();
+}
+
+Mixer::Access::~Access() {
+    // The voices were brought up to the clock when the access began, and the change counts from then: moving
+    // them on again here would start a sound just played a frame or so late.
+    if (m_mayBeHeard && m_mixer.m_resting && m_mixer.anyAudible()) {
+        m_mixer.m_resting = false;
+        m_lock.unlock();
+        m_mixer.m_wake.notify_all();
+    }
+}
+
 void Mixer::addVoice(VoiceState* voice) {
-    std::lock_guard lock(m_mutex);
+    Access access(*this);
     m_voices.push_back(voice);
 }
 
 void Mixer::removeVoice(VoiceState* voice) {
-    std::lock_guard lock(m_mutex);
+    Access access(*this);
     std::erase(m_voices, voice);
+}
+
+bool Mixer::anyAudible() const {
+    return std::any_of(m_voices.begin(), m_voices.end(), [](const VoiceState* voice) { return isAudible(*voice); });
+}
+
+void Mixer::catchUp() {
+    if (!m_resting) {
+        return;
+    }
+    const uint64_t now = m_clock->now();
+    const uint64_t ticks = now > m_restStart ? now - m_restStart : 0;
+    const auto target = static_cast<uint64_t>(Uint128{ticks} * kOutputRate / kTicksPerSecond);
+    if (target <= m_restFrames) {
+        return;
+    }
+    const uint64_t frames = target - m_restFrames;
+    for (VoiceState* voice : m_voices) {
+        advance(*voice, frames);
+    }
+    m_restFrames = target;
+    m_renderedFrames += frames;
 }
 
 void Mixer::renderOutput(std::span<int16_t> out) noexcept {
@@ -145,9 +220,39 @@ void Mixer::renderOutput(std::span<int16_t> out) noexcept {
     m_renderedFrames += out.size() / kOutputChannels;
 }
 
-uint64_t Mixer::getRenderedFrames() const {
-    std::lock_guard lock(m_mutex);
+void Mixer::renderLive(std::span<int16_t> out) noexcept {
+    std::unique_lock lock(m_mutex);
+    if (!m_closed && !anyAudible()) {
+        m_resting = true;
+        m_restStart = m_clock->now();
+        m_restFrames = 0;
+        // Woken by a change that is heard (the waker ends the rest) or by close.
+        m_wake.wait(lock, [this] { return !m_resting || m_closed; });
+        if (m_resting) { // closed
+            catchUp();
+            m_resting = false;
+        }
+    }
+    render(m_voices, out);
+    m_renderedFrames += out.size() / kOutputChannels;
+}
+
+uint64_t Mixer::getRenderedFrames() {
+    Access access(*this);
     return m_renderedFrames;
+}
+
+bool Mixer::isResting() {
+    std::lock_guard lock(m_mutex);
+    return m_resting;
+}
+
+void Mixer::close() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_closed = true;
+    }
+    m_wake.notify_all();
 }
 
 } // namespace plat

@@ -1,4 +1,4 @@
-// The mixer's voice: every change of its state happens under the mixer's mutex.
+// The mixer's voice: every look at its state and every change happens through the mixer's Access.
 #include "plat/MixerVoice.h"
 
 #include "plat/AudioDevice.h"
@@ -27,7 +27,7 @@ bool MixerVoice::lock(uint32_t offset, uint32_t bytes, VoiceLock& locked) {
     const uint32_t first = std::min(bytes, m_size - offset);
     m_staging.resize(bytes);
     {
-        std::lock_guard guard(m_mixer->mutex());
+        Mixer::Access access(*m_mixer);
         const auto* samples = reinterpret_cast<const uint8_t*>(m_state.samples.data());
         std::memcpy(m_staging.data(), samples + offset, first);
         std::memcpy(m_staging.data() + first, samples, bytes - first);
@@ -43,7 +43,7 @@ void MixerVoice::unlock(const VoiceLock& locked) {
         return;
     }
     m_locked = false;
-    std::lock_guard guard(m_mixer->mutex());
+    Mixer::Access access(*m_mixer);
     auto* samples = reinterpret_cast<uint8_t*>(m_state.samples.data());
     std::memcpy(samples + m_lockOffset, locked.part1, locked.bytes1);
     if (locked.bytes2 > 0) {
@@ -52,23 +52,24 @@ void MixerVoice::unlock(const VoiceLock& locked) {
 }
 
 void MixerVoice::play(bool looping) {
-    std::lock_guard guard(m_mixer->mutex());
+    Mixer::Access access(*m_mixer);
     m_state.playing = true;
     m_state.looping = looping;
+    access.mayBeHeard();
 }
 
 void MixerVoice::stop() {
-    std::lock_guard guard(m_mixer->mutex());
+    Mixer::Access access(*m_mixer);
     m_state.playing = false;
 }
 
 bool MixerVoice::isPlaying() const {
-    std::lock_guard guard(m_mixer->mutex());
+    Mixer::Access access(*m_mixer);
     return m_state.playing;
 }
 
 uint32_t MixerVoice::getCurrentPosition() const {
-    std::lock_guard guard(m_mixer->mutex());
+    Mixer::Access access(*m_mixer);
     return static_cast<uint32_t>(m_state.position >> 32) * m_format.blockAlign();
 }
 
@@ -76,7 +77,7 @@ bool MixerVoice::setCurrentPosition(uint32_t offset) {
     if (offset >= m_size) {
         return false;
     }
-    std::lock_guard guard(m_mixer->mutex());
+    Mixer::Access access(*m_mixer);
     m_state.position = static_cast<uint64_t>(offset / m_format.blockAlign()) << 32;
     return true;
 }
@@ -85,13 +86,14 @@ bool MixerVoice::setVolume(int32_t hundredthsOfDb) {
     if (hundredthsOfDb < kVolumeMin || hundredthsOfDb > kVolumeMax) {
         return false;
     }
-    std::lock_guard guard(m_mixer->mutex());
+    Mixer::Access access(*m_mixer);
     m_state.volume = hundredthsOfDb;
+    access.mayBeHeard();
     return true;
 }
 
 int32_t MixerVoice::getVolume() const {
-    std::lock_guard guard(m_mixer->mutex());
+    Mixer::Access access(*m_mixer);
     return m_state.volume;
 }
 
@@ -99,13 +101,13 @@ bool MixerVoice::setPan(int32_t pan) {
     if (pan < kPanLeft || pan > kPanRight) {
         return false;
     }
-    std::lock_guard guard(m_mixer->mutex());
+    Mixer::Access access(*m_mixer);
     m_state.pan = pan;
     return true;
 }
 
 int32_t MixerVoice::getPan() const {
-    std::lock_guard guard(m_mixer->mutex());
+    Mixer::Access access(*m_mixer);
     return m_state.pan;
 }
 
@@ -113,13 +115,13 @@ bool MixerVoice::setFrequency(uint32_t samplesPerSecond) {
     if (!m_frequencyControl || samplesPerSecond < kFrequencyMin || samplesPerSecond > kFrequencyMax) {
         return false;
     }
-    std::lock_guard guard(m_mixer->mutex());
+    Mixer::Access access(*m_mixer);
     m_state.frequency = samplesPerSecond;
     return true;
 }
 
 uint32_t MixerVoice::getFrequency() const {
-    std::lock_guard guard(m_mixer->mutex());
+    Mixer::Access access(*m_mixer);
     return m_state.frequency;
 }
 

@@ -1,5 +1,7 @@
 // The SDL audio device. SDL converts nothing: the device is opened in exactly the mixer's format, and the
-// callback hands SDL's buffer straight to the mixer.
+// callback hands SDL's buffer straight to the mixer. Pausing the device would not quiet it (a paused SDL
+// device still wakes for every buffer to play silence), so while nothing is audible the callback rests in
+// the mixer instead, and SDL's audio thread with it.
 #include "plat/SdlAudioDevice.h"
 
 #include "plat/MixerVoice.h"
@@ -16,7 +18,7 @@ constexpr Uint16 kCallbackFrames = 1024;
 
 void SDLCALL renderCallback(void* userdata, Uint8* stream, int length) {
     auto* samples = reinterpret_cast<int16_t*>(stream);
-    static_cast<Mixer*>(userdata)->renderOutput(std::span<int16_t>(samples, static_cast<size_t>(length) / 2));
+    static_cast<Mixer*>(userdata)->renderLive(std::span<int16_t>(samples, static_cast<size_t>(length) / 2));
 }
 
 } // namespace
@@ -49,7 +51,9 @@ SdlAudioDevice::SdlAudioDevice(std::shared_ptr<Mixer> mixer, uint32_t deviceId)
     : m_mixer(std::move(mixer)), m_deviceId(deviceId) {}
 
 SdlAudioDevice::~SdlAudioDevice() {
-    // Closing waits for a running callback, so the mixer is no longer used once this returns.
+    // Closing waits for a running callback, so the mixer is no longer used once this returns; a callback
+    // resting in the mixer is let go first, or the close would wait for it for ever.
+    m_mixer->close();
     SDL_CloseAudioDevice(m_deviceId);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -63,6 +67,10 @@ std::unique_ptr<Voice> SdlAudioDevice::createVoice(const VoiceFormat& format, ui
 
 uint64_t SdlAudioDevice::getRenderedFrames() const {
     return m_mixer->getRenderedFrames();
+}
+
+bool SdlAudioDevice::isResting() const {
+    return m_mixer->isResting();
 }
 
 } // namespace plat

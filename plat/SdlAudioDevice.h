@@ -1,5 +1,5 @@
-// plat::SdlAudioDevice: the audio device on SDL's default output, 44.1 kHz stereo 16-bit, whose callback
-// runs the software mixer. Without a usable output it does not open, and the game runs silent.
+// plat::SdlAudioDevice: the audio device on SDL's default output, 44.1 kHz stereo 16-bit, whose callback runs the
+// software mixer (resting while nothing is audible). Without a usable output it does not open; the game runs silent.
 #pragma once
 
 #include "plat/AudioDevice.h"
@@ -24,6 +24,8 @@ public:
 
     std::unique_ptr<Voice> createVoice(const VoiceFormat& format, uint32_t bytes, bool frequencyControl) override;
     uint64_t getRenderedFrames() const override;
+    // True while nothing audible plays and the audio thread rests, not woken by the device.
+    bool isResting() const;
 
 private:
     std::shared_ptr<Mixer> m_mixer;

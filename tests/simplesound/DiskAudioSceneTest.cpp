@@ -1,6 +1,6 @@
 // One scripted scene rendered through SDL's disk audio driver into a file: two effects and a streamed
-// track that fades out. The script runs on the device's own clock (frames rendered), and the checks read
-// sample positions in the capture, never the wall clock.
+// track that fades out, after which the device rests. The script runs on the device's own clock (frames
+// rendered), and the checks read sample positions in the capture, never the wall clock.
 #include "SoundTest.h"
 #include "plat/SdlAudioDevice.h"
 #include "tests/support/OggWriter.h"
@@ -153,8 +153,9 @@ TEST(DiskAudioSceneTest, EffectsAndAFadingTrackLandInTheCaptureAsScripted) {
     constexpr size_t kLatency = 8192;
 
     // The track alone is on the right; effect A (centred) adds to both sides, effect B is on the left only.
+    // The capture holds the whole fade: the device writes until the track is silent, then rests.
     const size_t t0 = right.firstNonZeroFrom(0);
-    ASSERT_LT(t0 + kEnd, right.frames());
+    ASSERT_LT(t0 + kFade + kRate / 2, right.frames());
     const size_t a0 = left.firstNonZeroFrom(t0);
     const size_t afterA = a0 + pcmA.size();
     const size_t b0 = left.firstNonZeroFrom(afterA);
@@ -191,6 +192,8 @@ TEST(DiskAudioSceneTest, EffectsAndAFadingTrackLandInTheCaptureAsScripted) {
     }
     EXPECT_GE(silentFrom - fadeStart, static_cast<size_t>(kRate * 4 / 10));
     EXPECT_LE(silentFrom - fadeStart, static_cast<size_t>(kRate * 6 / 10));
+    // Once nothing is heard the device writes no more silence: the capture ends within a few buffers.
+    EXPECT_LT(right.frames() - silentFrom, kLatency);
     constexpr size_t kWindow = kRate / 100;
     double previous = 1.0;
     for (size_t at = fadeStart; at + kWindow < silentFrom; at += kWindow) {
