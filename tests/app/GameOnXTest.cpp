@@ -26,6 +26,7 @@
 #include "game/shell/VelmarisOptions.h"
 #include "game/shell/VelmarisUserData.h"
 #include "plat/SdlWindow.h"
+#include "tests/app/ShownCopy.h"
 #include "tests/app/SteppedClock.h"
 #include "tests/dxdriver/RecordingWindow.h"
 #include "tests/support/HeadlessRender.h"
@@ -44,22 +45,6 @@
 namespace {
 
 constexpr std::uint64_t kGiveUpFrame = 3000;
-
-// The copy of a picture as the window shows it: every pixel opaque.
-engine::Ref<dxdriver::EngineSurface> shownCopy(dxdriver::EngineSurface& surface) {
-    engine::Ref<dxdriver::EngineSurface> copy =
-        testsupport::blankSurface(surface.getWidth(), surface.getHeight(), engine::Color(0.0f, 0.0f, 0.0f, 1.0f));
-    const dxdriver::LockedArea from = *surface.lockAll();
-    const dxdriver::LockedArea to = *copy->lockAll();
-    for (int y = 0; y < from.height; ++y) {
-        for (int x = 0; x < from.width; ++x) {
-            to.row(y)[x] = from.row(y)[x] | 0xff000000u;
-        }
-    }
-    copy->unlock();
-    surface.unlock();
-    return copy;
-}
 
 // Pixels that differ between two pictures of one size inside the rectangle from (left, top) to (right,
 // bottom).
@@ -110,7 +95,7 @@ protected:
     }
 
     // The picture of the last frame drawn, as presented.
-    engine::Ref<dxdriver::EngineSurface> capture() { return shownCopy(*engine.getDisplay()->getBackSurface()); }
+    engine::Ref<dxdriver::EngineSurface> capture() { return gametest::shownCopy(*engine.getDisplay()->getBackSurface()); }
 
     // Key presses through the X server to the game's window (found by this process's id, and focused
     // first), in xdotool's words; false when they could not be sent within a few seconds.

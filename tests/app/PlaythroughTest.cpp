@@ -21,6 +21,7 @@
 #include "game/shell/VelmarisApp.h"
 #include "game/shell/VelmarisUserManager.h"
 #include "plat/SdlWindow.h"
+#include "tests/app/ShownCopy.h"
 #include "tests/app/SteppedClock.h"
 #include "tests/dxdriver/RecordingWindow.h"
 #include "tests/support/HeadlessRender.h"
@@ -59,22 +60,6 @@ constexpr int kRestY = 120;
 constexpr const char* kPlayerName = "Rowan";
 // A seed whose first level the board player wins in well under two minutes of game time.
 constexpr std::uint32_t kSeed = 2;
-
-// The copy of a picture as the window shows it: every pixel opaque.
-engine::Ref<dxdriver::EngineSurface> shownCopy(dxdriver::EngineSurface& surface) {
-    engine::Ref<dxdriver::EngineSurface> copy =
-        testsupport::blankSurface(surface.getWidth(), surface.getHeight(), engine::Color(0.0f, 0.0f, 0.0f, 1.0f));
-    const dxdriver::LockedArea from = *surface.lockAll();
-    const dxdriver::LockedArea to = *copy->lockAll();
-    for (int y = 0; y < from.height; ++y) {
-        for (int x = 0; x < from.width; ++x) {
-            to.row(y)[x] = from.row(y)[x] | 0xff000000u;
-        }
-    }
-    copy->unlock();
-    surface.unlock();
-    return copy;
-}
 
 // Input as the window system delivers it: SDL's own events, read by the game's window on its next frame.
 void pushKey(SDL_Keycode key, SDL_Scancode scancode) {
@@ -238,7 +223,7 @@ protected:
         stageSeconds += dt;
         if (stageSeconds > kStuckSeconds) {
             stuckAt = stage;
-            stuckPicture = shownCopy(*engine.getDisplay()->getBackSurface());
+            stuckPicture = gametest::shownCopy(*engine.getDisplay()->getBackSurface());
             engine.quit(1);
             done = true;
             return;
@@ -402,7 +387,7 @@ protected:
         EXPECT_TRUE(golden.same) << golden.message;
     }
 
-    engine::Ref<dxdriver::EngineSurface> capture() { return shownCopy(*engine.getDisplay()->getBackSurface()); }
+    engine::Ref<dxdriver::EngineSurface> capture() { return gametest::shownCopy(*engine.getDisplay()->getBackSurface()); }
 
     const std::string startFolder;
     dxdriver::EngineImpl engine;
