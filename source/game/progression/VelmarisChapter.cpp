@@ -243,9 +243,8 @@ engine::Ref<IGameLevel> VelmarisChapter::createCurrentLevel() {
     if (bonusLevel.empty()) {
         return engine::Ref<IGameLevel>();
     }
-    // A chapter may keep its bonus levels among its own levels; the private set looks in the game's set after its own.
     const std::string classPath = classNameOf<BonusLevelClass>() + " / " + bonusLevel;
-    AbstractClassInstance* const made = access->createInstance(getDataClass()->privateDataSet.get(), classPath, nullptr);
+    AbstractClassInstance* const made = access->createInstance(nullptr, classPath, nullptr);
     auto* const bonus = dynamic_cast<IBonusGameLevel*>(made);
     IGameLevel* const level = bonus ? bonus->asGameLevel() : nullptr;
     if (!level) {
