@@ -64,7 +64,8 @@ constexpr float kBonusClickPause = 0.25f;
 constexpr int kRestX = 700;
 constexpr int kRestY = 120;
 constexpr const char* kPlayerName = "Rowan";
-// The seed the run is measured with: the whole story in about 3,300 s of game time, every level won at the first try.
+// The seed the run is measured with: the whole story in about 3,300 s of game time, every board level won at the first
+// try (the bonus levels are lost).
 constexpr std::uint32_t kSeed = 2;
 
 // Input as the window system delivers it: SDL's own events, read by the game's window on its next frame.
