@@ -1,4 +1,4 @@
-// BoardPlayer: reads the board's track shapes to pick the player's turns.
+// BoardPlayer: reads the board's track shapes to pick the player's turns, and paces them over the level's frames.
 #include "devtools/boardplayer/BoardPlayer.h"
 
 #include "data/Direction.h"
@@ -13,6 +13,7 @@
 #include "game/board/IPot.h"
 #include "game/level/GameLevel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -216,9 +217,28 @@ public:
     std::vector<Place> places;
 };
 
+BoardMove turn(IGameCell* cell, int steps, bool planned) {
+    return BoardMove{cell, steps <= 3 ? 1 : 0, clicksFor(steps), planned};
+}
+
+// The cells on the board that are at rest, in board order.
+std::vector<IGameCell*> cellsAtRest(GameLevel& level) {
+    std::vector<IGameCell*> cells;
+    if (Gameboard* const board = level.getBoard()) {
+        for (IPot* const pot : board->getPots()) {
+            IPotContents* const contents = pot->getContents();
+            IGameCell* const cell = contents ? contents->asGameCell() : nullptr;
+            if (cell && cell->isIdle()) {
+                cells.push_back(cell);
+            }
+        }
+    }
+    return cells;
+}
+
 } // namespace
 
-BoardMove chooseMove(GameLevel& level) {
+std::vector<BoardMove> chooseMoves(GameLevel& level, bool guess) {
     Gameboard* const board = level.getBoard();
     if (!board) {
         return {};
@@ -230,30 +250,60 @@ BoardMove chooseMove(GameLevel& level) {
     if (clicks == 0) {
         return {};
     }
-    int steps = 0;
-    IGameCell* cell = nullptr;
+    std::vector<BoardMove> moves;
     if (clicks > 0) {
-        cell = model.places[static_cast<size_t>(plan.front().place)].cell;
-        steps = plan.front().steps;
-    } else {
-        std::vector<size_t> turnable;
-        for (size_t i = 0; i < model.places.size(); ++i) {
-            if (model.places[i].rotatable) {
-                turnable.push_back(i);
-            }
+        // The chain's places are all different cells, so its turns go in together.
+        for (const Step& step : plan) {
+            moves.push_back(turn(model.places[static_cast<size_t>(step.place)].cell, step.steps, true));
         }
-        if (turnable.empty()) {
-            return {};
-        }
-        cell = model.places[turnable[static_cast<size_t>(engine::rand()) % turnable.size()]].cell;
-        steps = 1 + engine::rand() % (kSides - 1);
+        return moves;
     }
-    BoardMove move;
-    move.planned = clicks > 0;
-    move.cell = cell;
-    move.button = steps <= 3 ? 1 : 0;
-    move.clicks = clicksFor(steps);
-    return move;
+    std::vector<size_t> turnable;
+    for (size_t i = 0; guess && i < model.places.size(); ++i) {
+        if (model.places[i].rotatable) {
+            turnable.push_back(i);
+        }
+    }
+    if (turnable.empty()) {
+        return {};
+    }
+    IGameCell* const cell = model.places[turnable[static_cast<size_t>(engine::rand()) % turnable.size()]].cell;
+    const int steps = 1 + engine::rand() % (kSides - 1);
+    moves.push_back(turn(cell, steps, false));
+    return moves;
+}
+
+std::vector<BoardMove> Player::update(GameLevel& level, float dt) {
+    std::vector<BoardMove> moves;
+    if (level.getCurrentState() == &level.clickFrenzyState) {
+        // Each click pays a cell out and takes it off the cells at rest.
+        m_frenzyClicks = std::min(m_frenzyClicks + dt / kFrenzyClickTime, 1.0f + dt / kFrenzyClickTime);
+        for (IGameCell* const cell : cellsAtRest(level)) {
+            if (m_frenzyClicks < 1.0f) {
+                break;
+            }
+            m_frenzyClicks -= 1.0f;
+            moves.push_back(BoardMove{cell, 0, 1, false});
+        }
+        return moves;
+    }
+    m_frenzyClicks = 0.0f;
+    if (level.getCurrentState() != &level.playState) {
+        return moves;
+    }
+    // A random turn waits for the board to come to rest: what is still moving may yet bring a chain.
+    m_sinceChain += dt;
+    m_think -= dt;
+    if (m_think > 0.0f) {
+        return moves;
+    }
+    m_think = kThinkTime;
+    const bool guess = m_sinceChain >= kGuessTime && level.isQuiet();
+    moves = chooseMoves(level, guess);
+    if (!moves.empty()) {
+        m_sinceChain = 0.0f;
+    }
+    return moves;
 }
 
 bool clickPoint(GameLevel& level, IGameCell* cell, engine::Vector2<int>& point) {
@@ -268,10 +318,6 @@ bool clickPoint(GameLevel& level, IGameCell* cell, engine::Vector2<int>& point) 
     point = engine::Vector2<int>(static_cast<int>(std::floor(origin.x) + local.x),
                                  static_cast<int>(std::floor(origin.y) + local.y));
     return true;
-}
-
-bool awaitsMove(GameLevel& level) {
-    return level.getCurrentState() == &level.playState && level.isQuiet();
 }
 
 } // namespace boardplayer

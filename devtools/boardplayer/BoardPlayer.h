@@ -1,10 +1,14 @@
-// BoardPlayer: a simple player's choice of move on a normal level's board, shared by levelcheck (which plays
-// headless) and the playthrough of the real program (which clicks through the window). It looks for the shortest
-// chain of cells whose turns would join two gems of a colour and makes the first of those turns (a cell that never
-// turns joins a chain only as it lies); without such a chain it turns a random cell that can turn.
+// BoardPlayer: a simple player of a normal level's board, shared by levelcheck (which plays headless) and the
+// playthrough of the real program (which clicks through the window). It looks for the chain of cells whose turns
+// would join two gems of a colour with the fewest clicks and makes all of its turns at once (a cell that never turns
+// joins a chain only as it lies); when no chain can be joined it turns a random cell once the board is at rest. Like
+// a person it plays on while a joined path pays out, reading only the cells at rest, and in a click frenzy it clicks
+// the cells at rest one after another.
 #pragma once
 
 #include "engine/Vector2.h"
+
+#include <vector>
 
 class GameLevel;
 class IGameCell;
@@ -13,25 +17,41 @@ namespace boardplayer {
 
 // A player looks at the board for a moment before each move.
 inline constexpr float kThinkTime = 0.3f;
+// Seconds without a chain to join after which the player tries a random turn on a board at rest. Measured over the
+// shipped levels, guessing at once wins them fastest: waiting for the level's new cells is slower.
+inline constexpr float kGuessTime = 0.3f;
+// Seconds between two clicks of a click frenzy.
+inline constexpr float kFrenzyClickTime = 0.1f;
 
 // One move: clicks on one cell, all with one button (1, the right, turns it one side clockwise; 0, the left, one
-// side back). No cell when waiting is best or nothing can turn.
+// side back).
 struct BoardMove {
     IGameCell* cell = nullptr;
     int button = 1;
     int clicks = 0;
-    // Whether the move is a step of a chain that joins two gems, rather than a random turn.
+    // Whether the move is a step of a chain that joins two gems, rather than a random turn or a frenzy click.
     bool planned = false;
 };
 
-// The best move for the board as it stands. Random moves draw from the engine's generator.
-BoardMove chooseMove(GameLevel& level);
+// The moves for the board as it stands, each on its own cell so that all may go in at once: the turns of the chain
+// with the fewest clicks; with guess set and no chain, one random turn (drawn from the engine's generator). None
+// while a joined chain waits for its payout, or when nothing can turn.
+std::vector<BoardMove> chooseMoves(GameLevel& level, bool guess);
+
+// A player's pace over a level's frames: moves every think time while the level is in play, and frenzy clicks.
+class Player {
+public:
+    // The moves to make now, dt seconds of level time after the last call.
+    std::vector<BoardMove> update(GameLevel& level, float dt);
+
+private:
+    float m_think = kThinkTime;
+    float m_sinceChain = 0.0f;
+    float m_frenzyClicks = 0.0f;
+};
 
 // Where a click on the cell lands, in the level's (the screen's) coordinates; false when the cell is off the
 // board.
 bool clickPoint(GameLevel& level, IGameCell* cell, engine::Vector2<int>& point);
-
-// Whether the level waits for a move: it is in play and nothing on the board is moving.
-bool awaitsMove(GameLevel& level);
 
 } // namespace boardplayer

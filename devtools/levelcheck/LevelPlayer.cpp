@@ -24,7 +24,7 @@ void LevelPlayer::click(GameLevel& level, IGameCell* cell, int button) {
 LevelResult LevelPlayer::play(GameLevel& level) {
     LevelResult result;
     m_clicks = 0;
-    float think = boardplayer::kThinkTime;
+    boardplayer::Player player;
     size_t processors = 0;
     // Frames are counted so that a level that never ends cannot hold the check for ever.
     const int maxFrames = static_cast<int>((m_limit + 120.0f) / kFrame);
@@ -34,15 +34,10 @@ LevelResult LevelPlayer::play(GameLevel& level) {
             result.note = "limit";
             break;
         }
-        if (boardplayer::awaitsMove(level)) {
-            think -= kFrame;
-            if (think <= 0.0f) {
-                think = boardplayer::kThinkTime;
-                const boardplayer::BoardMove move = boardplayer::chooseMove(level);
-                // Clicks on a turning cell add to its turn, so a whole turn goes in at once.
-                for (int i = 0; move.cell && i < move.clicks; ++i) {
-                    click(level, move.cell, move.button);
-                }
+        // Clicks on a turning cell add to its turn, so a whole turn goes in at once.
+        for (const boardplayer::BoardMove& move : player.update(level, kFrame)) {
+            for (int i = 0; i < move.clicks; ++i) {
+                click(level, move.cell, move.button);
             }
         }
         level.update(kFrame);

@@ -1,6 +1,6 @@
 // The story played on the real program under Xvfb, in two starts that share one home (run-playthrough.sh): the
-// first enters a name, plays into the first chapter and is killed there in the middle of a level; the second start
-// goes on from the saved game at that level. Everything
+// first enters a name, plays the first chapter and is killed in the middle of a level of the second; the second start
+// goes on from the saved game at that level to the end of the story and the high-score table. Everything
 // the player does enters through the window as SDL events: clicks on the board's cells, chosen by the board player
 // levelcheck uses, and keys on the screens between levels. The clock runs several times faster than the frames
 // say, and nothing waits for the machine's time.
@@ -19,15 +19,18 @@
 #include "game/progression/VelmarisJournal.h"
 #include "game/progression/VelmarisMap.h"
 #include "game/shell/VelmarisApp.h"
+#include "game/shell/VelmarisUserData.h"
 #include "game/shell/VelmarisUserManager.h"
 #include "plat/SdlWindow.h"
 #include "tests/app/ShownCopy.h"
 #include "tests/app/SteppedClock.h"
 #include "tests/dxdriver/RecordingWindow.h"
 #include "tests/support/HeadlessRender.h"
+#include "tools/HighScoreScreen.h"
 #include "tools/VelmarisScene.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -36,17 +39,20 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-// Each frame is given about this many times the frame interval (a sixtieth of a second): about 0.125 s.
-constexpr std::uint64_t kClockSpeed = 6;
+// Each frame is given about this many times the frame interval (a sixtieth of a second): about 0.32 s, just under the
+// longest step the engine gives a frame (0.33 s), so no time is lost to that bound. The game's moving parts step
+// in fixed slices or clamp their own steps, so a long frame plays as a run of short ones would.
+constexpr std::uint64_t kClockSpeed = 19;
 // A stage of the game (the game's and the chapter's states) that lasts longer than this, in game seconds, is stuck.
-// The first level is untimed and the board player mostly turns cells at random, so it takes from one to about seven
-// minutes; the bound leaves room for a long one.
+// A level is won once the board has brought chains enough to join, which takes up to about ten minutes; the loading
+// at the start, on this fast clock, about as long.
 constexpr float kStuckSeconds = 1500.0f;
 // Seconds of game time the player spends reading a tip before closing it.
 constexpr float kReadTipSeconds = 1.5f;
@@ -58,7 +64,8 @@ constexpr float kBonusClickPause = 0.25f;
 constexpr int kRestX = 700;
 constexpr int kRestY = 120;
 constexpr const char* kPlayerName = "Rowan";
-// A seed whose first level the board player wins in well under two minutes of game time.
+// The seed the run is measured with: the whole story in about 3,300 s of game time, every board level won at the first
+// try (the bonus levels are lost).
 constexpr std::uint32_t kSeed = 2;
 
 // Input as the window system delivers it: SDL's own events, read by the game's window on its next frame.
@@ -142,8 +149,10 @@ struct PlayedLevel {
     // Game seconds from its first frame in play to its end, its fades included.
     float seconds = 0.0f;
     int moves = 0;
-    // Moves that joined no chain: the board as the player read it offered none.
-    int randomMoves = 0;
+    // Moves that were turns of a chain that joins two gems (the rest are random turns and frenzy clicks).
+    int plannedMoves = 0;
+    // A bonus level may be lost without harm: the game goes on.
+    bool bonus = false;
 };
 
 // What the first start leaves for the second: where it was killed and the score the level began with.
@@ -210,6 +219,8 @@ protected:
         frameDt = dt;
         gameSeconds += dt;
         ++frames;
+        VelmarisChapter* const chapter = runningChapter();
+        chapterSeconds[chapter ? chapter->getName() : std::string("(between chapters)")] += dt;
         const std::string stage = stageOf(*app);
         if (stage != lastStage) {
             // Each stage is listed with the music that played at its end.
@@ -244,9 +255,9 @@ protected:
             return;
         }
         if (current) {
-            std::printf("%s %s %s in %.1f s, %d moves, %d random (frame %llu)\n", current->chapter.c_str(),
+            std::printf("%s %s %s in %.1f s, %d moves, %d planned (frame %llu)\n", current->chapter.c_str(),
                         current->level.c_str(), current->won ? "won" : "lost", current->seconds, current->moves,
-                        current->randomMoves, static_cast<unsigned long long>(frames));
+                        current->plannedMoves, static_cast<unsigned long long>(frames));
             std::fflush(stdout);
         }
         current = nullptr;
@@ -259,8 +270,9 @@ protected:
         if (!current || current->level != chapter->getCurrentLevelName()) {
             played.push_back(PlayedLevel{chapter->getName(), chapter->getCurrentLevelName()});
             current = &played.back();
+            current->bonus = dynamic_cast<BonusLevel*>(&level) != nullptr;
             levelStartScore = VelmarisGameMgr::get()->getScore();
-            think = boardplayer::kThinkTime;
+            player = boardplayer::Player();
         }
         current->won = level.isWon();
         current->seconds += frameDt;
@@ -277,7 +289,7 @@ protected:
         pushKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
     }
 
-    // The board player's moves, one every think time while the board is still.
+    // The board player's moves, made while paths pay out as a person plays on, and its clicks in a frenzy.
     void playLevel(VelmarisApp& app, GameLevel& level) {
         track(level);
         // The coin count after a won level waits for the player to go on.
@@ -285,28 +297,27 @@ protected:
             act(app, frameDt, true);
             return;
         }
-        if (!boardplayer::awaitsMove(level)) {
-            return;
-        }
-        think -= frameDt;
-        if (think > 0.0f) {
-            return;
-        }
-        think = boardplayer::kThinkTime;
-        const boardplayer::BoardMove move = boardplayer::chooseMove(level);
-        engine::Vector2<int> point;
-        if (!move.cell || !boardplayer::clickPoint(level, move.cell, point)) {
-            return;
-        }
-        point = inWindow(app, engine::Vector2<float>(static_cast<float>(point.x), static_cast<float>(point.y)));
-        // Clicks on a turning cell add to its turn, so a whole turn goes in at once.
-        for (int i = 0; i < move.clicks; ++i) {
-            pushClick(point, move.button == 1 ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT);
+        const std::vector<boardplayer::BoardMove> moves = player.update(level, frameDt);
+        for (const boardplayer::BoardMove& move : moves) {
+            // Clicks on a turning cell add to its turn, so a whole turn goes in at once.
+            for (int i = 0; i < move.clicks; ++i) {
+                clickCell(app, level, move.cell, move.button == 1 ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT);
+            }
+            ++current->moves;
+            current->plannedMoves += move.planned ? 1 : 0;
         }
         // The hand leaves the board while the player looks again: a hovered cell is not idle.
-        pushMove(engine::Vector2<int>(kRestX, kRestY));
-        ++current->moves;
-        current->randomMoves += move.planned ? 0 : 1;
+        if (!moves.empty()) {
+            pushMove(engine::Vector2<int>(kRestX, kRestY));
+        }
+    }
+
+    void clickCell(VelmarisApp& app, GameLevel& level, IGameCell* cell, Uint8 button) {
+        engine::Vector2<int> point;
+        if (cell && boardplayer::clickPoint(level, cell, point)) {
+            pushClick(inWindow(app, engine::Vector2<float>(static_cast<float>(point.x), static_cast<float>(point.y))),
+                      button);
+        }
     }
 
     // A click on a flying thingy that is worth one, a few times a second.
@@ -370,7 +381,10 @@ protected:
             << " clicks on bonus levels\n";
         for (const PlayedLevel& level : played) {
             out << "  " << level.chapter << " " << level.level << (level.won ? " won" : " lost") << " in "
-                << level.seconds << " s, " << level.moves << " moves, " << level.randomMoves << " random\n";
+                << level.seconds << " s, " << level.moves << " moves, " << level.plannedMoves << " planned\n";
+        }
+        for (const auto& [chapter, seconds] : chapterSeconds) {
+            out << "  " << chapter << ": " << seconds << " s of game time\n";
         }
         out << "stages:\n";
         for (const std::string& stage : stages) {
@@ -387,7 +401,9 @@ protected:
         EXPECT_TRUE(golden.same) << golden.message;
     }
 
-    engine::Ref<dxdriver::EngineSurface> capture() { return gametest::shownCopy(*engine.getDisplay()->getBackSurface()); }
+    engine::Ref<dxdriver::EngineSurface> capture() {
+        return gametest::shownCopy(*engine.getDisplay()->getBackSurface());
+    }
 
     const std::string startFolder;
     dxdriver::EngineImpl engine;
@@ -397,12 +413,13 @@ protected:
     bool done = false;
     bool nameTyped = false;
     float keyWait = kKeyPause;
-    float think = 0.0f;
+    boardplayer::Player player;
     float tipSeconds = 0.0f;
     float frameDt = 0.0f;
     float bonusWait = 0.0f;
     int bonusClicks = 0;
     float gameSeconds = 0.0f;
+    std::map<std::string, float> chapterSeconds;
     float stageSeconds = 0.0f;
     std::uint64_t frames = 0;
     std::string lastStage;
@@ -418,15 +435,21 @@ private:
     engine::Engine* m_previous;
 };
 
-// The first start: the name entry, the first chapter's intro and its first level, won by the board player's clicks,
-// then the second level, in whose middle the process is killed as a power cut would end it: no save, no shutdown.
-// The level it was killed in and the score that level began with are left beside the home for the second start.
-TEST_F(PlaythroughTest, FromTheNameEntryIntoTheFirstChapterUntilKilled) {
+bool sawStage(const std::vector<std::string>& stages, const std::string& part) {
+    return std::any_of(stages.begin(), stages.end(),
+                       [&](const std::string& stage) { return stage.find(part) != std::string::npos; });
+}
+
+// The first start: the name entry, the whole first chapter with its intro, levels, bonus levels, building and
+// outro, the map, then the second chapter, in whose second level the process is killed as a power cut would end it:
+// no save, no shutdown. The level it was killed in and the score that level began with are left beside the home for
+// the second start.
+TEST_F(PlaythroughTest, FromTheNameEntryIntoALaterChapterUntilKilled) {
     if (skipUnlessStaged()) {
         GTEST_SKIP() << "run by run-playthrough.sh, which gives the two starts one home";
     }
-    constexpr const char* kKillChapter = "meadowford";
-    constexpr const char* kKillLevel = "meadow02";
+    constexpr const char* kKillChapter = "reedmarsh";
+    constexpr const char* kKillLevel = "reed02";
     float killIn = 10.0f;
     onFrame = [&](VelmarisApp&) {
         GameLevel* const level = levelInPlay();
@@ -458,8 +481,10 @@ TEST_F(PlaythroughTest, FromTheNameEntryIntoTheFirstChapterUntilKilled) {
 
 // The second start, in the same home: the stored player is not asked for a name, Play (Enter on the title) asks
 // whether to go on with the saved game, and Enter goes on at the level the first start was killed in, with the
-// score that level began with. The player then closes the window, and Enter answers the game's question.
-TEST_F(PlaythroughTest, GoesOnAfterTheKillAtTheLevelItWasKilledIn) {
+// score that level began with. The player plays on through the last chapter to the game-complete screen and the
+// notice that hero mode is open, and the game returns to the title with the story's high-score table showing the
+// player's final score. The player then closes the window and Enter answers the question.
+TEST_F(PlaythroughTest, GoesOnAfterTheKillToTheEndOfTheStory) {
     if (skipUnlessStaged()) {
         GTEST_SKIP() << "run by run-playthrough.sh after the start that is killed";
     }
@@ -473,32 +498,49 @@ TEST_F(PlaythroughTest, GoesOnAfterTheKillAtTheLevelItWasKilledIn) {
     std::string firstLevel;
     int firstScore = -1;
     bool entryShown = false;
-    int afterResume = 0;
+    bool tableShown = false;
+    // The player's best score in the story's table when it is shown; -1 when the player is not in it.
+    int tableScore = -1;
+    bool heroOpen = false;
+    int afterTable = 0;
     onFrame = [&](VelmarisApp& app) {
         entryShown = entryShown || (app.getUserManager() && app.isScreenShown(app.getUserManager()->getEntryScreen()));
+        heroOpen = app.getUserData() && app.getUserData()->heroModeUnlocked;
         GameLevel* const level = levelInPlay();
         if (level && firstLevel.empty()) {
             firstChapter = runningChapter()->getName();
             firstLevel = runningChapter()->getCurrentLevelName();
             firstScore = VelmarisGameMgr::get()->getScore();
         }
-        if (firstLevel.empty()) {
+        if (!tableShown && app.getState() == &app.titleState && app.getHighScoreJournal() &&
+            app.isScreenShown(app.getHighScoreJournal())) {
+            tableShown = true;
+            pressing = false;
+            if (HighScoreScreen* const table = app.getUntimedHighScores()) {
+                for (const auto& [score, users] : table->getTable()) {
+                    if (std::find(users.begin(), users.end(), kPlayerName) != users.end()) {
+                        tableScore = std::max(tableScore, score);
+                    }
+                }
+            }
+        }
+        if (!tableShown) {
             return false;
         }
-        // A few moves on the resumed level, then the window's close box and the answer to the question.
-        ++afterResume;
-        if (afterResume == 60) {
+        // The table is read for a moment, then the window's close box and the answer to the question.
+        ++afterTable;
+        if (afterTable == 20) {
             SDL_Event close{};
             close.type = SDL_QUIT;
             SDL_PushEvent(&close);
-        } else if (afterResume == 90) {
+        } else if (afterTable == 40) {
             pushKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
-        } else if (afterResume > 400) {
-            stuckAt = "the quit from the resumed game";
+        } else if (afterTable > 400) {
+            stuckAt = "the quit from the title";
             engine.quit(1);
             done = true;
         }
-        return afterResume > 60;
+        return true;
     };
     EXPECT_EQ(run(), 0);
     std::fputs(report().c_str(), stdout);
@@ -510,6 +552,15 @@ TEST_F(PlaythroughTest, GoesOnAfterTheKillAtTheLevelItWasKilledIn) {
     EXPECT_EQ(firstChapter, note.chapter);
     EXPECT_EQ(firstLevel, note.level);
     EXPECT_EQ(firstScore, note.score);
+    for (const PlayedLevel& level : played) {
+        EXPECT_TRUE(level.won || level.bonus) << level.chapter << " " << level.level << " was lost";
+    }
+    EXPECT_TRUE(sawStage(stages, "quillhill PostChapter")) << "the game-complete screen was never shown";
+    EXPECT_TRUE(sawStage(stages, "quillhill CheckHeroModeUnlock"));
+    EXPECT_TRUE(heroOpen) << "finishing the story left hero mode locked";
+    EXPECT_TRUE(tableShown) << "the high-score table was not shown at the end of the story";
+    EXPECT_GT(tableScore, note.score) << kPlayerName
+                                      << "'s score at the end of the story is not in the story's high-score table";
 }
 
 } // namespace
