@@ -1,7 +1,7 @@
 // ContentLint: the names the game plays by: every scoring event the code or the data fires exists, every piece of
 // music a chapter, level, map or game names resolves (a chapter's intro and a level's play and building stage have
-// one), the developer's random coins are pictures of the theme, and the screens built while a level runs write their
-// colours as numbers.
+// one), the developer's random coins are pictures of the theme, and the screens built while a level runs (or fades
+// out) write their colours as numbers.
 #include "data/DataSet.h"
 #include "data/classes/ApplicationClasses.h"
 #include "data/classes/BonusLevelClasses.h"
@@ -222,6 +222,9 @@ void ContentLint::checkLevelColours() {
                                                 &level->levelLayoutFile, &level->timeCountLayout}) {
                     files.insert(*file);
                 }
+            } else if (auto* const chapter = dynamic_cast<VelmarisChapterClass*>(item)) {
+                // The outro opens as the chapter's last level fades out, its data set still current.
+                files.insert(chapter->outroLayout);
             } else if (auto* const tooltip = dynamic_cast<VelmarisTooltipClass*>(item)) {
                 files.insert(tooltip->contentLayout);
             } else if (auto* const bubbles = dynamic_cast<VelmarisTooltipBackgroundSetClass*>(item)) {
