@@ -1,4 +1,4 @@
-// ContentLint: the names the game plays by: every scoring event the code or the data fires exists, every piece of
+// ContentLint: the names the game plays by: every scoring event the code or the data fires exists, every track of
 // music a chapter, level, map or game names resolves (a chapter's intro and a level's play and building stage have
 // one), the developer's random coins are pictures of the theme, and the screens built while a level runs (or fades
 // out) write their colours as numbers.
