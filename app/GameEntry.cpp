@@ -9,31 +9,8 @@
 #include "engine/Engine.h"
 #include "engine/ErrorReport.h"
 #include "engine/PersistKey.h"
-#include "game/board/BoardFactories.h"
-#include "game/bonus/BonusLevel.h"
-#include "game/bonus/BonusLevelThingySequence.h"
-#include "game/hud/ClickFrenzyMeter.h"
-#include "game/hud/CoinFlightMaker.h"
-#include "game/hud/CoinScale.h"
-#include "game/hud/GameTimer.h"
-#include "game/hud/MidasDude.h"
-#include "game/hud/PathLengthMeter.h"
-#include "game/hud/VelmarisHUD.h"
-#include "game/level/CreateReward.h"
-#include "game/level/GameLevel.h"
-#include "game/level/UnlockProcessor.h"
-#include "game/level/VelmarisScoringEvent.h"
-#include "game/progression/GameMode.h"
-#include "game/progression/GameStats.h"
-#include "game/progression/GameStatsScreen.h"
-#include "game/progression/VelmarisChapter.h"
-#include "game/progression/VelmarisGameMgr.h"
-#include "game/progression/VelmarisJournal.h"
-#include "game/progression/VelmarisMap.h"
+#include "game/GameFactories.h"
 #include "game/shell/VelmarisApp.h"
-#include "game/shell/VelmarisDebugManager.h"
-#include "game/shell/VelmarisTooltip.h"
-#include "tools/VelmarisTheme.h"
 
 #include <filesystem>
 #include <system_error>
@@ -104,32 +81,7 @@ engine::Ref<DataSet> loadBaseSet() {
 
 engine::Application* createGameApplication(engine::AppDescriptor* descriptor) {
     engine::Engine& engine = *engine::gEngine;
-    VelmarisTheme::registerThemeFactory();
-    VelmarisApp::registerFactory();
-    VelmarisDebugManager::registerFactory();
-    VelmarisJournal::registerFactory();
-    MidasDude::registerFactory();
-    VelmarisScoringEvent::registerFactory();
-    registerRewardFactories();
-    ClickFrenzyMeter::registerFactory();
-    VelmarisHUD::registerFactory();
-    PathLengthMeter::registerFactory();
-    CoinScale::registerFactory();
-    CoinFlightMaker::registerMaker();
-    GameTimer::registerFactory();
-    GameStats::registerFactory();
-    // The statistics page a chapter's closing journal shows.
-    GameStatsScreen::registerFactory();
-    GameMode::registerFactory();
-    VelmarisGameMgr::registerFactory();
-    VelmarisChapter::registerFactory();
-    VelmarisMap::registerFactory();
-    VelmarisTooltip::registerFactory();
-    registerBoardFactories();
-    GameLevel::registerFactory();
-    UnlockProcessor::registerFactory();
-    BonusLevel::registerFactory();
-    BonusLevelThingySequence::registerFactory();
+    registerGameFactories();
     mountArchive(engine);
     requireDataSetList(engine);
     const engine::Ref<DataSet> baseSet = loadBaseSet();

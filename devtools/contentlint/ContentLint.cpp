@@ -9,6 +9,7 @@
 #include "data/DataSetLoader.h"
 #include "data/classes/ApplicationClasses.h"
 #include "data/classes/HighScoreClasses.h"
+#include "data/classes/HudInstrumentClasses.h"
 #include "data/classes/ProgressionClasses.h"
 #include "data/classes/SceneClasses.h"
 #include "devtools/contentlint/ContentRules.h"
@@ -53,12 +54,16 @@ std::string oneLine(const std::string& text) {
     return out;
 }
 
+} // namespace
+
 std::string lower(const std::string& text) {
     std::string out = text;
     std::transform(out.begin(), out.end(), out.begin(),
                    [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
     return out;
 }
+
+namespace {
 
 bool hasPathExtension(const std::string& value) {
     static const char* const kExtensions[] = {".xml", ".png", ".jpg", ".jpeg", ".ogg", ".mod", ".wav", ".saf"};
@@ -115,7 +120,8 @@ std::string themeKind(const std::string& element) {
     return "";
 }
 
-// The kind of name a layout attribute holds; empty for attributes that name nothing in a theme.
+} // namespace
+
 std::string layoutKind(const std::string& element, const std::string& attribute, const std::string& value) {
     static const char* const kImages[] = {"upimg",          "overimg",    "activeimg",
                                           "uncheckedimg",   "checkedimg", "uncheckedoverimg",
@@ -140,6 +146,8 @@ std::string layoutKind(const std::string& element, const std::string& attribute,
     return "";
 }
 
+namespace {
+
 // A layout that remembers every action its buttons fire.
 class RecordingLayout : public ScreenLayout {
 public:
@@ -159,6 +167,7 @@ const std::map<std::string, std::string>& itemClasses() {
         {"journalclass", classNameOf<VelmarisJournalClass>()},
         {"scene", classNameOf<VelmarisSceneClass>()},
         {"sound", classNameOf<VelmarisSoundClass>()},
+        {"scoringevent", classNameOf<VelmarisScoringEventClass>()},
         {"tooltip", classNameOf<VelmarisTooltipClass>()},
         {"tooltipbackgroundset", classNameOf<VelmarisTooltipBackgroundSetClass>()},
     };
@@ -311,6 +320,7 @@ void ContentLint::checkTextFiles() {
             checkThingyLifetimes(file, outline);
             checkContentRules(outline, [&](int line, const std::string& message) { add(file, line, message); });
             collectTooltipUses(file, outline);
+            collectEffectUses(file, outline);
             if (!outline.elements.empty() && outline.elements.front().name == "screen") {
                 m_screenFiles.push_back(file);
             }
@@ -394,7 +404,8 @@ void ContentLint::readThemeNames() {
             for (const XmlElement* music : moduleMusic) {
                 const std::string module = music->get("file").empty() ? music->get("fullpath") : music->get("file");
                 if (modules.count(module) == 0) {
-                    add(file, music->line, "music \"" + music->get("name") + "\": no module " + module + " in the theme");
+                    add(file, music->line,
+                        "music \"" + music->get("name") + "\": no module " + module + " in the theme");
                 }
             }
         }
@@ -470,6 +481,9 @@ template VelmarisTooltipClass* ContentLint::findItem<VelmarisTooltipClass>(const
                                                                            bool);
 template VelmarisTooltipBackgroundSetClass*
 ContentLint::findItem<VelmarisTooltipBackgroundSetClass>(const std::string&, const std::string&, bool);
+// So does the check of the scoring events' names.
+template VelmarisScoringEventClass* ContentLint::findItem<VelmarisScoringEventClass>(const std::string&,
+                                                                                     const std::string&, bool);
 
 void ContentLint::checkItems() {
     std::set<std::string> loaders;
@@ -508,6 +522,10 @@ void ContentLint::checkItems() {
     checkWaitingLayouts();
     // Screens nothing names yet still have to load, with the theme, as the game's own will.
     checkTooltips();
+    checkEffectNames();
+    checkMusicNames();
+    checkRandomCoins();
+    checkLevelColours();
     for (const std::string& file : m_screenFiles) {
         if (!m_checkedPaths.count(file)) {
             checkLayout("", file, true, {}, {});
@@ -661,10 +679,10 @@ void ContentLint::checkLayout(const std::string& owner, const std::string& file,
     const std::vector<std::string> closers = splitAlternatives(escapeClosers);
     if (escapes.empty()) {
         add(file, 0, "has no cancel action: Escape does not leave it");
-    } else if (!closers.empty() && std::none_of(closers.begin(), closers.end(), [&](const std::string& closer) {
-                   return escapes.count(closer) > 0;
-               })) {
-        add(file, 0, "gives Escape as \"" + *escapes.begin() + "\", which does not close it (\"" + escapeClosers + "\" do)");
+    } else if (!closers.empty() && std::none_of(closers.begin(), closers.end(),
+                                                [&](const std::string& closer) { return escapes.count(closer) > 0; })) {
+        add(file, 0,
+            "gives Escape as \"" + *escapes.begin() + "\", which does not close it (\"" + escapeClosers + "\" do)");
     }
     for (const std::string& exit : exits) {
         if (!offered.count(exit)) {

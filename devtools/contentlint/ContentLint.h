@@ -16,6 +16,12 @@ class VelmarisAppClass;
 
 namespace contentlint {
 
+// ASCII lower case, as the game compares names.
+std::string lower(const std::string& text);
+// The kind of theme name ("image", "font", "sound", "color") a layout element's attribute holds; empty for
+// attributes that name nothing in a theme (a colour written with commas is a value).
+std::string layoutKind(const std::string& element, const std::string& attribute, const std::string& value);
+
 struct Finding {
     std::string file;
     int line = 0;
@@ -63,6 +69,18 @@ private:
     // Every tooltip the data names, and (once the content defines tooltips) those the game asks for by name, is
     // defined with its words ("contentlayout") and a background set that exists.
     void checkTooltips();
+    // The scoring events a file's data fires, for checkEffectNames once the data sets are loaded.
+    void collectEffectUses(const std::string& file, const XmlOutline& outline);
+    // Every scoring event the data fires and (once the content has a game) those the code fires by name is defined,
+    // as a scoring event or a splat of the game's splat files.
+    void checkEffectNames();
+    // Every chapter has intro music and every level music for play and for its building stage; every music name a
+    // chapter, level, bonus level, map or game gives is in the theme.
+    void checkMusicNames();
+    // Each game class gives the developer's random coins, as pictures or animations of the theme.
+    void checkRandomCoins();
+    // The screens built while a level runs write their colours as numbers.
+    void checkLevelColours();
 
     // An item of the loaded sets by element tag and name; null (after a finding) when none.
     template <typename T>
@@ -83,6 +101,14 @@ private:
     };
     std::vector<TooltipUse> m_tooltipUses;
     bool m_definesTooltips = false;
+
+    struct EffectUse {
+        std::string file;
+        int line = 0;
+        std::string name;
+        bool byGame = false;
+    };
+    std::vector<EffectUse> m_effectUses;
 
     struct LoaderEntry {
         std::string name;

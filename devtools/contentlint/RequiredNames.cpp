@@ -109,6 +109,18 @@ const std::vector<Requirement> kRequired = {
     {Need::ExitAction, "userdeletelayout", "deleteUserNo"},
     {Need::ExitAction, "quitconfirmdialog", "quityes"},
     {Need::ExitAction, kJournal, "closejournal"},
+
+    // The scoring events the game's code fires by name: the coins lifted off the scale, a path-length meter tier's
+    // default, the jackpot count, the jackpot chest, a perfect click frenzy and the developer's Ctrl+D.
+    {Need::ScoringEvent, "", "popacoin"},
+    {Need::ScoringEvent, "", "scorebonuslorise"},
+    {Need::ScoringEvent, "", "jackpot"},
+    {Need::ScoringEvent, "", "postjackpot"},
+    {Need::ScoringEvent, "", "chestlockpop"},
+    {Need::ScoringEvent, "", "lostbonuschest"},
+    {Need::ScoringEvent, "", "perfectclickfrenzy"},
+    {Need::ScoringEvent, "", "perfectclickfrenzyabspos"},
+    {Need::ScoringEvent, "", "ctrldevent"},
 };
 
 const std::vector<LayoutUse> kLayouts = {

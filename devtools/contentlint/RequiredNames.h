@@ -27,6 +27,8 @@ enum class Need {
     // An action a waiting layout must offer (by a button, a key, its default or its cancel
     // action), so that the player can leave it.
     ExitAction,
+    // A scoring event the code fires by its own name (checked once the content has a game class).
+    ScoringEvent,
 };
 
 struct Requirement {

@@ -143,8 +143,13 @@ VelmarisGameMgr* VelmarisGameMgr::get() {
 void VelmarisGameMgr::startGame(IGameMode* mode) {
     m_gameMode = mode;
     connectInput();
-    // A scoring event falls back on a splat of its name; the factory stays quiet about names it lacks.
+    // A scoring event falls back on a splat of its name, so most names it is asked for are not splats: the factory
+    // stays quiet about names it lacks (contentlint checks that every name fired is defined).
     m_splatFactory = new SplatFactory();
+    m_splatFactory->quietMissing = true;
+    if (IVelmarisApp* const app = IVelmarisApp::getInstance()) {
+        m_splatFactory->theme = app->getTheme();
+    }
     for (const std::string& file : getDataClass()->splatFiles) {
         m_splatFactory->load(file);
     }

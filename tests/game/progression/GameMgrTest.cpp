@@ -8,6 +8,7 @@
 #include "tests/game/progression/GameMgrFixture.h"
 #include "tools/SplatFactory.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
@@ -17,6 +18,8 @@ namespace gametest {
 namespace {
 
 using engine::Ref;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 // The game's comma lists: the data system's splitter, as the scoring events and statistics use it.
 TEST(SplitListTest, SplitsKeepsSpacesAndDropsEmptyNames) {
@@ -147,6 +150,8 @@ TEST_F(GameMgrTest, ScoringEventsFallBackFromEventToSplatToEffectToSound) {
     }
     ASSERT_FALSE(m_app.sounds.empty());
     EXPECT_EQ(m_app.sounds.front().name, "ding");
+    // Trying a splat first is part of the fallback, not a fault: the log stays clean.
+    EXPECT_THAT(m_engine.log, Not(HasSubstr("splat definition")));
 }
 
 TEST_F(GameMgrTest, ASplatBringsItsPointsThroughItsCallback) {

@@ -1,0 +1,259 @@
+// ContentLint: the names the game plays by: every scoring event the code or the data fires exists, every track of
+// music a chapter, level, map or game names resolves (a chapter's intro and a level's play and building stage have
+// one), the developer's random coins are pictures of the theme, and the screens built while a level runs (or fades
+// out) write their colours as numbers.
+#include "data/DataSet.h"
+#include "data/classes/ApplicationClasses.h"
+#include "data/classes/BonusLevelClasses.h"
+#include "data/classes/HudInstrumentClasses.h"
+#include "data/classes/LevelClasses.h"
+#include "data/classes/ProgressionClasses.h"
+#include "data/classes/SceneClasses.h"
+#include "devtools/contentlint/ContentLint.h"
+#include "devtools/contentlint/RequiredNames.h"
+#include "engine/Engine.h"
+#include "tools/SplatFactory.h"
+
+#include <cctype>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace contentlint {
+
+namespace {
+
+constexpr const char* kDataSetList = "config/datasets.xml";
+
+// The attributes whose value lists scoring events the game fires (a comma list, as the game splits it).
+const std::set<std::string>& eventAttributes() {
+    static const std::set<std::string> names = {
+        "scoreevent",
+        "scoreevents",
+        "finalscoreevent",
+        "medalscoreevent",
+        "failscoreevent",
+        "clickscoreevent",
+        "oncellclickscoreevent",
+        "starscoreevent",
+        "overflowstarscoreevent",
+        "popfrompotscoreevent",
+        "pathendscoreevent",
+        "perfectsplat",
+        "tallysplat",
+        "continuesplat",
+        "startclickfrenzysplat",
+        "countdownevent",
+        "supercountdownevent",
+        "countdownstarevent",
+        "explodeevent",
+        "killevent",
+        "scoreeventsonscoremult",
+        "scoreeventsonscorenormal",
+        "scoreeventsonscoremultreenable",
+        "scoreeventsonscorenormalunenable",
+    };
+    return names;
+}
+
+bool namesEvents(const std::string& element, const std::string& attribute) {
+    // A tag event's splat and a scoring event's sub-event are fired as scoring events too.
+    return eventAttributes().count(attribute) > 0 || (attribute == "splat" && element == "tagevent") ||
+           (attribute == "name" && element == "subevent");
+}
+
+// The names of a list as the game fires them: split at commas, lower case, empty parts dropped.
+std::vector<std::string> eventNames(const std::string& list) {
+    std::vector<std::string> names;
+    std::string item;
+    for (size_t i = 0; i <= list.size(); ++i) {
+        if (i == list.size() || list[i] == ',') {
+            if (!item.empty()) {
+                names.push_back(item);
+            }
+            item.clear();
+        } else {
+            item += static_cast<char>(std::tolower(static_cast<unsigned char>(list[i])));
+        }
+    }
+    return names;
+}
+
+// Every record of the loaded sets, with the levels the chapters hold in their private sets.
+void forEachRecord(DataSet& set, const std::function<void(const std::string&, IBaseDataItem*)>& visit) {
+    for (const DataSet::Entry& entry : set.getEntries()) {
+        visit(entry.first, entry.second.get());
+        if (auto* const chapter = dynamic_cast<VelmarisChapterClass*>(entry.second.get())) {
+            if (chapter->privateDataSet) {
+                forEachRecord(*chapter->privateDataSet, visit);
+            }
+        }
+    }
+}
+
+// "class / name" as the name alone.
+std::string itemName(const std::string& key) {
+    const size_t slash = key.rfind(" / ");
+    return slash == std::string::npos ? key : key.substr(slash + 3);
+}
+
+// The layouts the level builds while its own data set is current, besides those its class names.
+const char* const kLevelScreens[] = {"config/screens/levelcompletebubble.xml",
+                                     "config/screens/postleveljackpotcounter.xml",
+                                     "config/screens/postlevelcoinmeter.xml"};
+
+} // namespace
+
+void ContentLint::collectEffectUses(const std::string& file, const XmlOutline& outline) {
+    for (const XmlElement& element : outline.elements) {
+        for (const auto& [key, value] : element.attributes) {
+            if (!namesEvents(element.name, key)) {
+                continue;
+            }
+            for (const std::string& name : eventNames(value)) {
+                m_effectUses.push_back({file, element.line, name});
+            }
+        }
+    }
+}
+
+void ContentLint::checkEffectNames() {
+    std::vector<EffectUse> uses = m_effectUses;
+    bool hasGame = false;
+    engine::Ref<SplatFactory> splats(new SplatFactory());
+    for (const engine::Ref<DataSet>& set : m_sets) {
+        forEachRecord(*set, [&](const std::string&, IBaseDataItem* item) {
+            if (auto* const game = dynamic_cast<VelmarisGameMgrClass*>(item)) {
+                hasGame = true;
+                for (const std::string& file : game->splatFiles) {
+                    if (!splats->load(file)) {
+                        add(file, 0, "the splat file does not load");
+                    }
+                }
+            }
+        });
+    }
+    // The names the code fires matter once there is a game to fire them.
+    if (hasGame) {
+        for (const Requirement& row : requiredNames()) {
+            if (row.need == Need::ScoringEvent) {
+                uses.push_back({kDataSetList, 0, row.name, true});
+            }
+        }
+    }
+    std::set<std::string> checked;
+    for (const EffectUse& use : uses) {
+        if (!checked.insert(use.name).second || splats->findDefinition(use.name) ||
+            findItem<VelmarisScoringEventClass>("scoringevent", use.name, false)) {
+            continue;
+        }
+        add(use.file, use.line,
+            "the scoring event \"" + use.name + "\" is " + (use.byGame ? "fired by the game" : "named here") +
+                " but neither a scoring event nor a splat defines it");
+    }
+}
+
+void ContentLint::checkMusicNames() {
+    const auto check = [&](const std::string& owner, const std::string& key, const std::string& music, bool needed) {
+        if (music.empty()) {
+            if (needed) {
+                add(kDataSetList, 0, owner + " names no \"" + key + "\": it plays in silence");
+            }
+        } else if (!m_themeNames["music"].count(lower(music))) {
+            add(kDataSetList, 0,
+                owner + " names the music \"" + music + "\" for \"" + key + "\", which the theme lacks");
+        }
+    };
+    for (const engine::Ref<DataSet>& set : m_sets) {
+        forEachRecord(*set, [&](const std::string& key, IBaseDataItem* item) {
+            const std::string name = itemName(key);
+            if (auto* const chapter = dynamic_cast<VelmarisChapterClass*>(item)) {
+                check("the chapter \"" + name + "\"", "intromusic", chapter->introMusic, true);
+                check("the chapter \"" + name + "\"", "outromusic", chapter->outroMusic, false);
+            } else if (auto* const level = dynamic_cast<GameLevelClass*>(item)) {
+                check("the level \"" + name + "\"", "music", level->music, true);
+                check("the level \"" + name + "\"", "buildingmusic", level->buildingMusic, true);
+                check("the level \"" + name + "\"", "hurryupmusic", level->hurryUpMusic, false);
+            } else if (auto* const bonus = dynamic_cast<BonusLevelClass*>(item)) {
+                check("the bonus level \"" + name + "\"", "music", bonus->music, false);
+            } else if (auto* const map = dynamic_cast<VelmarisMapClass*>(item)) {
+                check("the map \"" + name + "\"", "music", map->music, false);
+            } else if (auto* const game = dynamic_cast<VelmarisGameMgrClass*>(item)) {
+                check("the game \"" + name + "\"", "ingamemenumusic", game->inGameMenuMusic, false);
+            }
+        });
+    }
+}
+
+void ContentLint::checkRandomCoins() {
+    for (const engine::Ref<DataSet>& set : m_sets) {
+        forEachRecord(*set, [&](const std::string& key, IBaseDataItem* item) {
+            auto* const game = dynamic_cast<VelmarisGameMgrClass*>(item);
+            if (!game) {
+                return;
+            }
+            const std::string what = "the game \"" + itemName(key) + "\"";
+            if (game->randomCoins.empty()) {
+                add(kDataSetList, 0,
+                    what + " has no \"randomcoins\": the developer's key that fills the scale throws none");
+            }
+            for (const VelmarisGameMgrClass::RandomCoinEntry& entry : game->randomCoins) {
+                if (entry.coin && !resolves("image", entry.coin->anim, true)) {
+                    add(kDataSetList, 0,
+                        what + " throws the random coin \"" + entry.coin->anim +
+                            "\", which is no picture or animation of the theme");
+                }
+            }
+        });
+    }
+}
+
+void ContentLint::checkLevelColours() {
+    // Which screens, and why: a level pushes its own data set, whose theme holds no colours, and a colour is never
+    // looked up in a parent theme, so a colour name in a screen built then draws white.
+    std::set<std::string> files(std::begin(kLevelScreens), std::end(kLevelScreens));
+    bool hasLevel = false;
+    for (const engine::Ref<DataSet>& set : m_sets) {
+        forEachRecord(*set, [&](const std::string&, IBaseDataItem* item) {
+            if (auto* const level = dynamic_cast<GameLevelClass*>(item)) {
+                hasLevel = true;
+                for (const std::string* file : {&level->levelPlayTip, &level->successPostLevelLayout,
+                                                &level->levelLayoutFile, &level->timeCountLayout}) {
+                    files.insert(*file);
+                }
+            } else if (auto* const chapter = dynamic_cast<VelmarisChapterClass*>(item)) {
+                // The outro opens as the chapter's last level fades out, its data set still current.
+                files.insert(chapter->outroLayout);
+            } else if (auto* const tooltip = dynamic_cast<VelmarisTooltipClass*>(item)) {
+                files.insert(tooltip->contentLayout);
+            } else if (auto* const bubbles = dynamic_cast<VelmarisTooltipBackgroundSetClass*>(item)) {
+                for (const std::string* file : {&bubbles->upperLeftLayout, &bubbles->upperRightLayout,
+                                                &bubbles->lowerRightLayout, &bubbles->lowerLeftLayout}) {
+                    files.insert(*file);
+                }
+            }
+        });
+    }
+    if (!hasLevel) {
+        return;
+    }
+    for (const std::string& file : files) {
+        if (file.empty() || !engine::gEngine->resourceExists(file)) {
+            continue;
+        }
+        const XmlOutline outline = readOutline(file);
+        for (const XmlElement& element : outline.elements) {
+            for (const auto& [attribute, value] : element.attributes) {
+                if (!value.empty() && layoutKind(lower(element.name), attribute, value) == "color") {
+                    add(file, element.line,
+                        "names the theme colour \"" + value +
+                            "\": the game builds this screen while a level's own data set is current, whose theme "
+                            "has no colours, so it draws white; write the colour's numbers");
+                }
+            }
+        }
+    }
+}
+
+} // namespace contentlint
