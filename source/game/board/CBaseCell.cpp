@@ -100,6 +100,15 @@ bool CBaseCell::canFallTo(const Direction& direction) {
     return below && !below->getContents();
 }
 
+Direction CBaseCell::getFallDirection() {
+    INormalGameLevel* const level = getLevel();
+    return level ? level->getSpawnDirection() : Direction::fromIndex(3);
+}
+
+bool CBaseCell::hasRoomToFall() {
+    return getCellClass()->canFall && canFallTo(getFallDirection());
+}
+
 void CBaseCell::playSoundEvent(const std::string& event) {
     const auto* const sounds = getCellClass()->findSounds(event);
     if (!sounds) {

@@ -255,6 +255,10 @@ public:
     virtual void finishState(const std::string& name);
     virtual bool showsHighlight();
     virtual bool canFallTo(const Direction& direction);
+    // The direction cells fall in: the level's, else down.
+    Direction getFallDirection();
+    // Whether the cell would drop at once if it stood idle: its class can fall and the next pot that way is free.
+    bool hasRoomToFall();
     virtual void playSoundLoops(const std::string& name);
     virtual void stopSoundLoops(const std::string& name);
     virtual void onIdleEnter() {}
@@ -409,7 +413,7 @@ public:
     float getRotateSpeed() const { return m_rotateSpeed; }
     void setRotateSpeed(float speed) { m_rotateSpeed = speed; }
     // While set, the rotating state goes on with another right-hand step at the end of each step instead of
-    // returning to idle.
+    // returning to idle, unless the cell has room to fall: then it stops there and drops.
     void setKeepTurning(bool on) { m_keepTurning = on; }
     bool isKeepTurning() const { return m_keepTurning; }
     bool isExtraReward() const { return m_extraReward; }

@@ -41,10 +41,7 @@ void CBaseCell::IdleState::exit() {
 }
 
 void CBaseCell::IdleState::update(float) {
-    Direction down = Direction::fromIndex(3);
-    if (INormalGameLevel* const level = owner->getLevel()) {
-        down = level->getSpawnDirection();
-    }
+    const Direction down = owner->getFallDirection();
     if (owner->canFallTo(down) && !owner->isSettled()) {
         owner->fall(down);
     }
@@ -198,7 +195,9 @@ void CBaseCell::RotatingState::update(float dt) {
         CBaseCell* const cell = owner;
         const Direction turned = steps;
         cell->onRotated(turned);
-        if (cell->m_keepTurning && cell->m_current == this) {
+        // A cell that keeps turning stops between two steps when the pot below it has emptied: a turning cell
+        // cannot fall, and that pot and every pot above it would otherwise stay empty for good.
+        if (cell->m_keepTurning && cell->m_current == this && !cell->hasRoomToFall()) {
             // The layers snap to the new direction and the next right-hand step starts from there.
             cell->m_layerStack->endRotation();
             steps = Direction();

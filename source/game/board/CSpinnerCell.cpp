@@ -98,7 +98,8 @@ void CSpinnerCell::updatePause(float dt) {
         if (m_shaking) {
             shake();
         }
-        if (m_current == &m_idle && m_pauseCountdown <= 0.0f) {
+        // A spinner with a free pot below it falls first (the idle update drops it) and spins on once it lands.
+        if (m_current == &m_idle && m_pauseCountdown <= 0.0f && !hasRoomToFall()) {
             if (!m_spinning) {
                 m_spinning = true;
                 setViewMode("spinning", true);

@@ -138,6 +138,28 @@ TEST_F(SpinnerCellTest, AClickWhileTurning) {
     }
 }
 
+TEST_F(SpinnerCellTest, ItEndsTheStepItIsTurningFallsIntoThePotEmptiedBelowAndSpinsOnAsTheColumnRefills) {
+    const engine::Ref<GameLevel> level = start("fallspinlevel");
+    ASSERT_TRUE(level);
+    auto* const spinner = cellAt<CSpinnerCell>(*level, 0, 1);
+    ASSERT_NE(spinner, nullptr);
+    runFor(*level, 0.5f);
+    ASSERT_TRUE(spinner->getCurrentState()->isRotating());
+    potAt(*level, 0, 0)->crushContents();
+    bool fell = false;
+    for (int frame = 0; frame < 180; ++frame) {
+        level->update(kFrame);
+        fell = fell || spinner->isFalling();
+    }
+    EXPECT_TRUE(fell);
+    EXPECT_EQ(cellAt<CSpinnerCell>(*level, 0, 0), spinner);
+    EXPECT_NE(cellAt(*level, 0, 1), nullptr);
+    EXPECT_FALSE(level->getBoard()->hasEmptiedPots());
+    EXPECT_TRUE(level->isQuiet());
+    EXPECT_TRUE(spinner->isSpinning());
+    EXPECT_TRUE(spinner->getCurrentState()->isRotating());
+}
+
 TEST_F(SpinnerCellTest, OnceUnlockingItNeverSpinsOrShakesAgainEvenBackInIdle) {
     auto* const spinner = placed<CSpinnerCell>("spinner", 1, 1);
     ASSERT_NE(spinner, nullptr);
