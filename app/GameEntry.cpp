@@ -25,6 +25,7 @@
 #include "game/level/VelmarisScoringEvent.h"
 #include "game/progression/GameMode.h"
 #include "game/progression/GameStats.h"
+#include "game/progression/GameStatsScreen.h"
 #include "game/progression/VelmarisChapter.h"
 #include "game/progression/VelmarisGameMgr.h"
 #include "game/progression/VelmarisJournal.h"
@@ -117,6 +118,7 @@ engine::Application* createGameApplication(engine::AppDescriptor* descriptor) {
     CoinFlightMaker::registerMaker();
     GameTimer::registerFactory();
     GameStats::registerFactory();
+    GameStatsScreen::registerFactory();
     GameMode::registerFactory();
     VelmarisGameMgr::registerFactory();
     VelmarisChapter::registerFactory();
