@@ -5,6 +5,8 @@
 // to it. A third run, in a home of its own, steps the clock by a fixed amount per frame so that the title's
 // picture can be compared with a golden one, then types the debug switch word and Ctrl+F1 as real key
 // presses through the X server.
+#include "tests/app/GameOnX.h"
+
 #include "app/GameApplication.h"
 #include "dxdriver/EngineImpl.h"
 #include "engine/Random.h"
@@ -26,7 +28,6 @@
 #include "game/shell/VelmarisOptions.h"
 #include "game/shell/VelmarisUserData.h"
 #include "plat/SdlWindow.h"
-#include "tests/app/ShownCopy.h"
 #include "tests/app/SteppedClock.h"
 #include "tests/dxdriver/RecordingWindow.h"
 #include "tests/support/HeadlessRender.h"
@@ -43,8 +44,6 @@
 #include <vector>
 
 namespace {
-
-constexpr std::uint64_t kGiveUpFrame = 3000;
 
 // Pixels that differ between two pictures of one size inside the rectangle from (left, top) to (right,
 // bottom).
@@ -63,155 +62,7 @@ int changedPixels(dxdriver::EngineSurface& before, dxdriver::EngineSurface& afte
     return changed;
 }
 
-// Runs the game; every frame, the current step may act and answer whether it is done.
-class GameOnXTest : public testing::Test, public sigslot::HasSlots {
-protected:
-    using Step = std::function<bool(VelmarisApp&)>;
-
-    GameOnXTest() : startFolder(std::filesystem::current_path().string()), m_previous(engine::gEngine) {
-        std::filesystem::current_path(QUILLAMOOR_CONTENT);
-        engine::gEngine = &engine;
-        engine.updateSignal.connect(this, &GameOnXTest::onUpdate);
-    }
-    ~GameOnXTest() override { engine::gEngine = m_previous; }
-
-    int run() { return engine.run("", createGameApplication); }
-
-    // The stepped clock, and a window whose waits for events end at once, so that the time a frame waits
-    // passes on that clock alone.
-    void useSteppedClock() {
-        dxdriver::EngineImpl::Platform platform;
-        platform.createClock = [] { return std::make_unique<gametest::SteppedClock>(); };
-        platform.createWindow = [](const std::string& title, int width, int height, std::string& error) {
-            std::unique_ptr<plat::Window> real = plat::SdlWindow::create(title, width, height, error);
-            if (!real) {
-                return real;
-            }
-            auto window = std::make_unique<dxdrivertest::RecordingWindow>(std::move(real));
-            window->setRealWaits(false);
-            return std::unique_ptr<plat::Window>(std::move(window));
-        };
-        engine.setPlatform(std::move(platform));
-    }
-
-    // The picture of the last frame drawn, as presented.
-    engine::Ref<dxdriver::EngineSurface> capture() { return gametest::shownCopy(*engine.getDisplay()->getBackSurface()); }
-
-    // Key presses through the X server to the game's window (found by this process's id, and focused
-    // first), in xdotool's words; false when they could not be sent within a few seconds.
-    static bool pressKeys(const std::string& keys) {
-        const std::string command = "timeout 10 xdotool search --sync --all --limit 1 --pid " +
-                                    std::to_string(getpid()) + " --name . windowfocus --sync " + keys;
-        return std::system(command.c_str()) == 0;
-    }
-
-    void onUpdate(engine::UpdateContext* context) {
-        VelmarisApp* const app = getVelmarisAppObject();
-        if (context->frameNumber > kGiveUpFrame) {
-            failedAt = next;
-            engine.quit(0);
-            return;
-        }
-        if (app && next < steps.size() && steps[next](*app)) {
-            ++next;
-            waited = 0;
-        } else {
-            ++waited;
-        }
-    }
-
-    // The running game's chapter, or null.
-    static VelmarisChapter* runningChapter() {
-        VelmarisGameMgr* const game = VelmarisGameMgr::get();
-        return game ? dynamic_cast<VelmarisChapter*>(game->getChapter()) : nullptr;
-    }
-
-    // The first start's name entry, answered with a name.
-    void enterName(const char* name) {
-        steps.push_back(
-            [](VelmarisApp& app) { return onTitle(app) && app.isScreenShown(app.getUserManager()->getEntryScreen()); });
-        steps.push_back([name](VelmarisApp& app) {
-            GenericScreen* const entry = app.getUserManager()->getEntryScreen();
-            if (auto* const box = dynamic_cast<EditBox*>(entry->getComponent("nameEntry", true))) {
-                box->setString(name);
-            }
-            entry->fireAction("userEntryDone");
-            return true;
-        });
-        steps.push_back([](VelmarisApp& app) { return !app.isScreenShown(app.getUserManager()->getEntryScreen()); });
-    }
-
-    // Done once the title is current and its main menu shown, a few frames on.
-    static bool onTitle(VelmarisApp& app) {
-        return app.getState() == &app.titleState && app.isScreenShown(app.getMainMenu());
-    }
-    Step waitFrames(int frames) {
-        return [this, frames](VelmarisApp&) { return waited >= frames; };
-    }
-
-    // Whether the main menu's component of that name is shown (its hidden bit clear).
-    static bool menuShows(VelmarisApp& app, const char* name) {
-        engine::Component* const component = app.getMainMenu()->getComponent(name, true);
-        return component && (component->suppressedFlags & engine::kFlagVisible) == 0;
-    }
-
-    static CheckBox* musicBox(VelmarisApp& app) {
-        return dynamic_cast<CheckBox*>(app.getOptionScreen()->getComponent("musicOptionCheck", true));
-    }
-
-    // A title button that opens a journal; the journal is read, closed with the action and gone again, and
-    // the title is still there. pages receives the journal's page count; whileOpen sees the open journal.
-    void openAndCloseJournal(const char* button, VelmarisJournal* (VelmarisApp::*journal)() const,
-                             const char* closeAction, std::size_t& pages,
-                             std::function<void(VelmarisJournal&)> whileOpen = {}) {
-        steps.push_back([button](VelmarisApp& app) {
-            app.onTitleButton(button);
-            return true;
-        });
-        steps.push_back([journal, &pages](VelmarisApp& app) {
-            VelmarisJournal* const shown = (app.*journal)();
-            pages = shown->getPages().size();
-            return app.isScreenShown(shown) && shown->getState() == &shown->readingState &&
-                   shown->getOpenFraction() == 1.0f;
-        });
-        steps.push_back([journal, closeAction, whileOpen](VelmarisApp& app) {
-            if (whileOpen) {
-                whileOpen(*(app.*journal)());
-            }
-            (app.*journal)()->fireAction(closeAction);
-            return true;
-        });
-        steps.push_back([journal](VelmarisApp& app) {
-            VelmarisJournal* const closed = (app.*journal)();
-            return !app.isScreenShown(closed) && closed->getState() == &closed->transparentState;
-        });
-        steps.push_back(onTitle);
-    }
-
-    // The title's quit, answered by its dialog.
-    void quitThroughTheDialog() {
-        steps.push_back([](VelmarisApp& app) {
-            app.onTitleButton("quit");
-            return true;
-        });
-        steps.push_back(waitFrames(5));
-        steps.push_back([](VelmarisApp& app) {
-            app.onQuitConfirmButton("quityes");
-            return true;
-        });
-    }
-
-    // Where the test was started, for the pictures it writes (the run itself is in the content folder).
-    const std::string startFolder;
-    dxdriver::EngineImpl engine;
-    std::vector<Step> steps;
-    std::size_t next = 0;
-    std::size_t failedAt = static_cast<std::size_t>(-1);
-    int waited = 0;
-
-private:
-    engine::Engine* m_previous;
-};
+using GameOnXTest = gametest::GameOnXFixture;
 
 TEST_F(GameOnXTest, FirstStartAsksForANameAndKeepsTheOptions) {
     bool entryShown = false;

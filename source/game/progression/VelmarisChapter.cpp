@@ -243,8 +243,10 @@ engine::Ref<IGameLevel> VelmarisChapter::createCurrentLevel() {
     if (bonusLevel.empty()) {
         return engine::Ref<IGameLevel>();
     }
+    // A chapter may declare its bonus levels among its levels: they are looked up through its set, as its levels are.
     const std::string classPath = classNameOf<BonusLevelClass>() + " / " + bonusLevel;
-    AbstractClassInstance* const made = access->createInstance(nullptr, classPath, nullptr);
+    AbstractClassInstance* const made =
+        access->createInstance(getDataClass()->privateDataSet.get(), classPath, nullptr);
     auto* const bonus = dynamic_cast<IBonusGameLevel*>(made);
     IGameLevel* const level = bonus ? bonus->asGameLevel() : nullptr;
     if (!level) {

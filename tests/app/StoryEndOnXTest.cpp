@@ -1,0 +1,142 @@
+// The shipped story's end on a real X server, against golden pictures: the game-complete screen and the hero-mode
+// notice. Each chapter is ended by the developer's chapter-end key as soon as its first level plays, so the run takes
+// seconds; everything between (the chapters' outros, journals, the map's walks, the end of the story) is the real
+// game's, on a stepped clock and a fixed seed, and every screen that waits is answered with Enter (Escape on the map).
+#include "engine/Random.h"
+#include "game/progression/VelmarisMap.h"
+#include "tests/app/GameOnX.h"
+#include "tests/support/HeadlessRender.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Each frame is given this many frame intervals of game time: the screens' fades pass in a quarter of the frames.
+constexpr std::uint64_t kClockSpeed = 4;
+constexpr std::uint32_t kSeed = 2026;
+// Frames between two presses of a key on a screen that waits, and frames a picture's screen is left to settle.
+constexpr int kKeyFrames = 12;
+constexpr int kSettleFrames = 20;
+
+void pushKey(SDL_Keycode key, SDL_Scancode scancode) {
+    for (const Uint32 type : {Uint32{SDL_KEYDOWN}, Uint32{SDL_KEYUP}}) {
+        SDL_Event event{};
+        event.type = type;
+        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.sym = key;
+        event.key.keysym.scancode = scancode;
+        SDL_PushEvent(&event);
+    }
+}
+
+bool screenOpaque(const engine::Ref<GenericScreen>& screen) {
+    return screen && screen->getOpacity() > 0.99f;
+}
+
+// The player of the story's end: every frame it looks at the game and does what a player would next, and it takes
+// the pictures at their moments.
+class StoryEndOnXTest : public gametest::GameOnXFixture {
+protected:
+    // One frame of play; true once the run is back on the title after the last picture.
+    bool playOn(VelmarisApp& app) {
+        ++m_frame;
+        VelmarisGameMgr* const game = VelmarisGameMgr::get();
+        if (!game || app.getState() != &app.playState) {
+            return m_taken.count("hero_mode_unlocked") && onTitle(app);
+        }
+        chaptersSeen.insert(runningChapter() ? runningChapter()->getName() : std::string());
+        if (game->getState() == &game->mapState) {
+            // The player watches the figure walk to the next chapter, then goes on.
+            VelmarisMap* const map = game->getInGameMap();
+            if (map && map->getState() == &map->postMoveDelayState) {
+                pressNowAndThen(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+            }
+            return false;
+        }
+        VelmarisChapter* const chapter = runningChapter();
+        if (!chapter) {
+            return false;
+        }
+        if (chapter->getState() == &chapter->levelPlayState) {
+            chapter->requestChapterEnd();
+            return false;
+        }
+        if (chapter->getState() == &chapter->postChapterState && chapter->getName() == "quillhill" &&
+            !settled("game_complete", screenOpaque(chapter->postChapterState.screen))) {
+            return false;
+        }
+        if (chapter->getState() == &chapter->checkHeroModeUnlock && chapter->checkHeroModeUnlock.screen &&
+            !settled("hero_mode_unlocked", screenOpaque(chapter->checkHeroModeUnlock.screen))) {
+            return false;
+        }
+        pressNowAndThen(SDLK_RETURN, SDL_SCANCODE_RETURN);
+        return false;
+    }
+
+    // Whether the picture of that name is taken: once its moment has come, it is taken a few frames on.
+    bool settled(const std::string& shot, bool ready) {
+        if (m_taken.count(shot)) {
+            return true;
+        }
+        if (!ready || ++m_settling[shot] < kSettleFrames) {
+            return false;
+        }
+        m_taken.insert(shot);
+        pictures[shot] = capture();
+        return true;
+    }
+
+    void pressNowAndThen(SDL_Keycode key, SDL_Scancode scancode) {
+        if (m_frame % kKeyFrames == 0) {
+            pushKey(key, scancode);
+        }
+    }
+
+    std::map<std::string, engine::Ref<dxdriver::EngineSurface>> pictures;
+    std::set<std::string> chaptersSeen;
+
+private:
+    std::uint64_t m_frame = 0;
+    std::map<std::string, int> m_settling;
+    std::set<std::string> m_taken;
+};
+
+// Every chapter of the story in turn, each ended at once: the end of the last shows the game-complete screen and
+// the hero-mode notice, and the title comes back with hero mode open.
+TEST_F(StoryEndOnXTest, TheStoryEndsOnTheGameCompleteScreenAndOpensHeroMode) {
+    bool heroUnlocked = false;
+    enterName("Wren");
+    steps.push_back([](VelmarisApp& app) {
+        app.onTitleButton("startstorymode");
+        return true;
+    });
+    steps.push_back([this](VelmarisApp& app) { return playOn(app); });
+    steps.push_back([&](VelmarisApp& app) {
+        heroUnlocked = app.getUserData()->heroModeUnlocked;
+        return true;
+    });
+    quitThroughTheDialog();
+
+    if (std::getenv("QUILLAMOOR_GAME_STAGE") == nullptr) {
+        GTEST_SKIP() << "run by run-game-stages.sh in a home of its own";
+    }
+    useSteppedClock(kClockSpeed);
+    engine::srand(kSeed);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(failedAt, static_cast<std::size_t>(-1)) << "stuck at step " << failedAt;
+    EXPECT_EQ(chaptersSeen, (std::set<std::string>{"meadowford", "reedmarsh", "quillhill"}));
+    EXPECT_TRUE(heroUnlocked);
+    for (const char* name : {"game_complete", "hero_mode_unlocked"}) {
+        ASSERT_TRUE(pictures[name]) << name << " was never shown";
+        const testsupport::GoldenResult golden = testsupport::compareWithGolden(
+            *pictures[name], QUILLAMOOR_FIXTURES "/app/" + std::string(name) + ".png", startFolder, name);
+        EXPECT_TRUE(golden.same) << golden.message;
+    }
+}
+
+} // namespace
