@@ -97,6 +97,10 @@ void Theme::loadFile(const std::string& file) {
     load(file, false);
 }
 
+struct Theme::SoundBatch {
+    std::vector<SoundMgr::Entry> entries;
+};
+
 void Theme::load(const std::string& file, bool clearFirst) {
     if (clearFirst) {
         {
@@ -111,18 +115,43 @@ void Theme::load(const std::string& file, bool clearFirst) {
         const Lock lock(m_mutex);
         m_files.push_back(file);
     }
-    try {
-        const engine::Ref<engine::MasterDocHandler> master(new engine::MasterDocHandler());
-        master->pushHandler("theme", new ThemeDocHandler(*this, file));
-        if (!engine::parseXmlFile(file, master.get())) {
-            fatalErrorf("COULD NOT PARSE THEME FILE \"%s\"", file.c_str());
+    {
+        // The file's sounds load together once it is read, also when reading it fails: what it added before
+        // an error stays.
+        SoundBatch batch;
+        const SoundBatchScope scope(*this, batch);
+        try {
+            const engine::Ref<engine::MasterDocHandler> master(new engine::MasterDocHandler());
+            master->pushHandler("theme", new ThemeDocHandler(*this, file));
+            if (!engine::parseXmlFile(file, master.get())) {
+                fatalErrorf("COULD NOT PARSE THEME FILE \"%s\"", file.c_str());
+            }
+        } catch (const engine::Exception&) {
+            throw;
+        } catch (...) {
+            throw engine::Exception(engine::formatString("Error parsing theme \"%s\"\n", file.c_str()));
         }
-    } catch (const engine::Exception&) {
-        throw;
-    } catch (...) {
-        throw engine::Exception(engine::formatString("Error parsing theme \"%s\"\n", file.c_str()));
     }
     engine::gEngine->surfaceCache.purgeUnused();
+}
+
+Theme::SoundBatchScope::SoundBatchScope(Theme& theme, SoundBatch& batch) : m_theme(theme), m_batch(batch) {
+    const Lock lock(m_theme.m_mutex);
+    m_outer = m_theme.m_soundBatch;
+    m_theme.m_soundBatch = &m_batch;
+}
+
+Theme::SoundBatchScope::~SoundBatchScope() {
+    engine::Ref<SoundMgr> sounds;
+    {
+        const Lock lock(m_theme.m_mutex);
+        m_theme.m_soundBatch = m_outer;
+        sounds = m_theme.m_soundMgr;
+    }
+    // Decoded without the theme's lock, which the main thread's look-ups take meanwhile.
+    if (sounds && !m_batch.entries.empty()) {
+        sounds->addSounds(m_batch.entries);
+    }
 }
 
 engine::Color Theme::getColor(const std::string& name) {
@@ -216,6 +245,11 @@ bool Theme::addSound(const std::string& name, const std::string& file, int count
                      int category) {
     // The sound manager bounds the count.
     const Lock lock(m_mutex);
+    if (m_soundBatch != nullptr) {
+        m_soundBatch->entries.push_back(
+            SoundMgr::Entry{engine::toLowerCopy(name), file, count, volume, pitch, category});
+        return true;
+    }
     return m_soundMgr->addSound(engine::toLowerCopy(name), file, count, volume, pitch, category);
 }
 
