@@ -21,10 +21,43 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
+
+// The sounds of the theme file being read on this thread: a file is read on one thread from start to end,
+// and its sounds are added together when it ends, decoded side by side.
+struct SoundBatch {
+    const Theme* theme = nullptr;
+    std::vector<SoundMgr::Entry> entries;
+};
+thread_local SoundBatch* tSoundBatch = nullptr;
+
+// Gathers the sounds of one file for the span of its load and adds them at its end, also when reading it
+// fails: what the file added before an error stays.
+class SoundBatchScope {
+public:
+    explicit SoundBatchScope(Theme& theme) : m_outer(tSoundBatch) {
+        m_batch.theme = &theme;
+        m_sounds = theme.getSoundMgr();
+        tSoundBatch = &m_batch;
+    }
+    ~SoundBatchScope() {
+        tSoundBatch = m_outer;
+        if (m_sounds && !m_batch.entries.empty()) {
+            m_sounds->addSounds(m_batch.entries);
+        }
+    }
+    SoundBatchScope(const SoundBatchScope&) = delete;
+    SoundBatchScope& operator=(const SoundBatchScope&) = delete;
+
+private:
+    SoundBatch m_batch;
+    SoundBatch* m_outer;
+    engine::Ref<SoundMgr> m_sounds;
+};
 
 // Removes a name from the resolution guard however the resolution ends.
 class ResolvingGuard {
@@ -97,10 +130,6 @@ void Theme::loadFile(const std::string& file) {
     load(file, false);
 }
 
-struct Theme::SoundBatch {
-    std::vector<SoundMgr::Entry> entries;
-};
-
 void Theme::load(const std::string& file, bool clearFirst) {
     if (clearFirst) {
         {
@@ -116,10 +145,7 @@ void Theme::load(const std::string& file, bool clearFirst) {
         m_files.push_back(file);
     }
     {
-        // The file's sounds load together once it is read, also when reading it fails: what it added before
-        // an error stays.
-        SoundBatch batch;
-        const SoundBatchScope scope(*this, batch);
+        const SoundBatchScope scope(*this);
         try {
             const engine::Ref<engine::MasterDocHandler> master(new engine::MasterDocHandler());
             master->pushHandler("theme", new ThemeDocHandler(*this, file));
@@ -133,25 +159,6 @@ void Theme::load(const std::string& file, bool clearFirst) {
         }
     }
     engine::gEngine->surfaceCache.purgeUnused();
-}
-
-Theme::SoundBatchScope::SoundBatchScope(Theme& theme, SoundBatch& batch) : m_theme(theme), m_batch(batch) {
-    const Lock lock(m_theme.m_mutex);
-    m_outer = m_theme.m_soundBatch;
-    m_theme.m_soundBatch = &m_batch;
-}
-
-Theme::SoundBatchScope::~SoundBatchScope() {
-    engine::Ref<SoundMgr> sounds;
-    {
-        const Lock lock(m_theme.m_mutex);
-        m_theme.m_soundBatch = m_outer;
-        sounds = m_theme.m_soundMgr;
-    }
-    // Decoded without the theme's lock, which the main thread's look-ups take meanwhile.
-    if (sounds && !m_batch.entries.empty()) {
-        sounds->addSounds(m_batch.entries);
-    }
 }
 
 engine::Color Theme::getColor(const std::string& name) {
@@ -245,8 +252,10 @@ bool Theme::addSound(const std::string& name, const std::string& file, int count
                      int category) {
     // The sound manager bounds the count.
     const Lock lock(m_mutex);
-    if (m_soundBatch != nullptr) {
-        m_soundBatch->entries.push_back(
+    // Inside this theme's load the sound joins the file's batch, and the answer is true: the file's end adds
+    // it, with the manager's warning should it not load.
+    if (tSoundBatch != nullptr && tSoundBatch->theme == this) {
+        tSoundBatch->entries.push_back(
             SoundMgr::Entry{engine::toLowerCopy(name), file, count, volume, pitch, category});
         return true;
     }

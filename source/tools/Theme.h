@@ -119,8 +119,7 @@ public:
     // systems; count is bounded to 0..kThemeMaxEffectCount. A file that does not exist, or whose
     // streams find no images, stores nothing and logs a warning; errors in the file are raised.
     virtual void addEffect(const std::string& name, const std::string& file, int count);
-    // The sound manager's result (it bounds the count). While a file loads, its sounds are gathered and
-    // loaded together when it ends (or fails), and the result is true.
+    // The sound manager's result (it bounds the count).
     virtual bool addSound(const std::string& name, const std::string& file, int count, float volume, float pitch,
                           int category);
     // A new clip under name; an earlier clip of that name stays.
@@ -231,20 +230,4 @@ private:
     std::map<std::string, RandomMusicEntry> m_randomMusic;
     std::set<std::string> m_tracksBeingResolved;
     std::vector<std::string> m_files;
-    // The sounds of the file being loaded, while one is.
-    struct SoundBatch;
-    // Gathers the sounds of one file for the span of its load and adds them at its end.
-    class SoundBatchScope {
-    public:
-        SoundBatchScope(Theme& theme, SoundBatch& batch);
-        ~SoundBatchScope();
-        SoundBatchScope(const SoundBatchScope&) = delete;
-        SoundBatchScope& operator=(const SoundBatchScope&) = delete;
-
-    private:
-        Theme& m_theme;
-        SoundBatch& m_batch;
-        SoundBatch* m_outer = nullptr;
-    };
-    SoundBatch* m_soundBatch = nullptr;
 };
