@@ -8,6 +8,7 @@
 #include "plat/Window.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace dxdriver {
 
@@ -175,14 +176,38 @@ void DDrawDisplay::presentChanged() {
         m_engine.logPrintf("Present failed: the back surface cannot be locked.\n");
         return;
     }
-    const std::size_t count = static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height);
-    if (m_shown.size() == count && std::equal(m_shown.begin(), m_shown.end(), area->bits)) {
-        m_backSurface->unlock();
-        return;
+    const std::uint32_t* const pixels = area->bits;
+    const std::size_t width = static_cast<std::size_t>(m_width);
+    const std::size_t count = width * static_cast<std::size_t>(m_height);
+    // Only the band of rows that differs from the frame shown goes out; an unchanged frame not at all.
+    int first = 0;
+    int end = m_height;
+    if (m_shown.size() == count) {
+        auto rowSame = [&](int row) {
+            const std::size_t at = static_cast<std::size_t>(row) * width;
+            return std::equal(pixels + at, pixels + at + width, m_shown.begin() + static_cast<std::ptrdiff_t>(at));
+        };
+        while (first < end && rowSame(first)) {
+            ++first;
+        }
+        while (end > first && rowSame(end - 1)) {
+            --end;
+        }
+        if (first == end) {
+            m_backSurface->unlock();
+            return;
+        }
     }
-    const bool shown = m_presenter->present(area->bits, m_width, m_height);
+    const bool shown = m_shown.size() == count ? m_presenter->presentRows(pixels, m_width, m_height, first, end - first)
+                                               : m_presenter->present(pixels, m_width, m_height);
     if (shown) {
-        m_shown.assign(area->bits, area->bits + count);
+        const std::size_t from = static_cast<std::size_t>(first) * width;
+        const std::size_t to = static_cast<std::size_t>(end) * width;
+        if (m_shown.size() != count) {
+            m_shown.assign(pixels, pixels + count);
+        } else {
+            std::copy(pixels + from, pixels + to, m_shown.begin() + static_cast<std::ptrdiff_t>(from));
+        }
     } else {
         m_shown.clear();
     }

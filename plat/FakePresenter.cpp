@@ -3,6 +3,9 @@
 
 #include "plat/FakeWindow.h"
 
+#include <algorithm>
+#include <cstddef>
+
 namespace plat {
 
 FakePresenter::FakePresenter(int width, int height) : m_width(width), m_height(height) {}
@@ -23,6 +26,24 @@ bool FakePresenter::present(const std::uint32_t* pixels, int width, int height) 
         return false;
     }
     m_lastFrame.assign(pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    m_lastFirstRow = 0;
+    m_lastRowCount = height;
+    m_lastFit = m_owner != nullptr ? m_owner->pictureFit() : MouseMapping::logical(m_width, m_height);
+    ++m_frames;
+    return true;
+}
+
+bool FakePresenter::presentRows(const std::uint32_t* pixels, int width, int height, int firstRow, int rowCount) {
+    const std::size_t whole = static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height);
+    if (m_lastFrame.size() != whole || m_lost || pixels == nullptr || width != m_width || height != m_height ||
+        firstRow < 0 || rowCount < 0 || firstRow + rowCount > height) {
+        return present(pixels, width, height);
+    }
+    const std::size_t begin = static_cast<std::size_t>(firstRow) * static_cast<std::size_t>(width);
+    const std::size_t end = begin + static_cast<std::size_t>(rowCount) * static_cast<std::size_t>(width);
+    std::copy(pixels + begin, pixels + end, m_lastFrame.begin() + static_cast<std::ptrdiff_t>(begin));
+    m_lastFirstRow = firstRow;
+    m_lastRowCount = rowCount;
     m_lastFit = m_owner != nullptr ? m_owner->pictureFit() : MouseMapping::logical(m_width, m_height);
     ++m_frames;
     return true;
@@ -59,6 +80,8 @@ bool FakePresenter::restore() {
         return false;
     }
     m_lost = false;
+    // A restored display shows nothing of what it showed before.
+    m_lastFrame.clear();
     return true;
 }
 

@@ -21,6 +21,8 @@ public:
     FakePresenter& operator=(const FakePresenter&) = delete;
 
     bool present(const std::uint32_t* pixels, int width, int height) override;
+    // Copies the rows alone while it holds a frame, as a window that still shows its last one.
+    bool presentRows(const std::uint32_t* pixels, int width, int height, int firstRow, int rowCount) override;
     bool isLost() const override { return m_lost; }
     bool restore() override;
     bool setFullScreen(bool on) override;
@@ -56,6 +58,9 @@ public:
     // Frames shown, and the pixels of the last one.
     int frameCount() const { return m_frames; }
     const std::vector<std::uint32_t>& lastFrame() const { return m_lastFrame; }
+    // The rows the last frame put out: the whole frame, or the changed rows given to presentRows.
+    int lastFirstRow() const { return m_lastFirstRow; }
+    int lastRowCount() const { return m_lastRowCount; }
     // Where the last frame was put: letterboxed into the area the window showed then.
     const MouseMapping& lastFit() const { return m_lastFit; }
     int restoreCount() const { return m_restores; }
@@ -83,6 +88,8 @@ private:
     int m_restores = 0;
     int m_fullScreenChanges = 0;
     std::vector<std::uint32_t> m_lastFrame;
+    int m_lastFirstRow = 0;
+    int m_lastRowCount = 0;
     MouseMapping m_lastFit;
     std::string m_error;
     FakeWindow* m_owner = nullptr;

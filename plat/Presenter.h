@@ -19,6 +19,13 @@ public:
     // the presenter was made with. False when nothing was shown: the size is wrong (lastError says so), or
     // the display is lost, before or during the call.
     virtual bool present(const std::uint32_t* pixels, int width, int height) = 0;
+    // Shows a frame that differs from the last one shown only in its rows firstRow to firstRow + rowCount - 1:
+    // a presenter that still shows that last frame may put out those rows alone, and one that does not (a new
+    // surface, a lost display, a resized or exposed window) shows the whole frame. The rows must lie within the
+    // frame. False as for present().
+    virtual bool presentRows(const std::uint32_t* pixels, int width, int height, int /*firstRow*/, int /*rowCount*/) {
+        return present(pixels, width, height);
+    }
 
     // True after the renderer lost its device or its textures, or a frame could not be put out; frames are
     // refused until restore().

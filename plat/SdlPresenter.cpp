@@ -7,8 +7,30 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <cstddef>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
 
 namespace plat {
+
+SdlPresenter::Backend SdlPresenter::suitedBackend() {
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (asked != nullptr && *asked != '\0') {
+        return Backend::Renderer;
+    }
+    if (access("/dev/nvidiactl", F_OK) == 0) {
+        return Backend::Renderer;
+    }
+    // A render node is what a GPU's driver offers programs that draw through it.
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+        if (entry.path().filename().string().rfind("renderD", 0) == 0) {
+            return Backend::Renderer;
+        }
+    }
+    return Backend::WindowSurface;
+}
 
 std::unique_ptr<SdlPresenter> SdlPresenter::create(SdlWindow& window, int width, int height, Backend backend,
                                                    std::string& error) {
@@ -44,14 +66,30 @@ SdlPresenter::~SdlPresenter() {
 }
 
 int SdlPresenter::watchResets(void* self, SDL_Event* event) {
+    auto* const presenter = static_cast<SdlPresenter*>(self);
     if (event->type == SDL_RENDER_TARGETS_RESET || event->type == SDL_RENDER_DEVICE_RESET) {
-        static_cast<SdlPresenter*>(self)->m_lost = true;
+        presenter->m_lost = true;
+        presenter->m_wholeFrameDue = true;
+    } else if (event->type == SDL_WINDOWEVENT) {
+        switch (event->window.event) {
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+            presenter->m_wholeFrameDue = true;
+            break;
+        default:
+            break;
+        }
     }
     return 0;
 }
 
 bool SdlPresenter::setUp() {
     SDL_Window* window = m_window->sdlWindow();
+    m_wholeFrameDue = true;
     std::string rendererError;
     if (m_backend == Backend::Renderer) {
         // No vertical sync: the engine paces its frames itself.
@@ -74,6 +112,9 @@ bool SdlPresenter::setUp() {
             return true;
         }
     }
+    // The window system's own image of the window (shared memory on X), not a texture of a renderer behind
+    // SDL's back: the surface is there for where a renderer costs more than it gives or does not work.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_GetWindowSurface(window) == nullptr) {
         std::string text = std::string("no window surface: ") + SDL_GetError();
         if (!rendererError.empty()) {
@@ -114,16 +155,39 @@ bool SdlPresenter::fail(std::string text) {
     return false;
 }
 
-bool SdlPresenter::present(const std::uint32_t* pixels, int width, int height) {
+bool SdlPresenter::checkFrame(const std::uint32_t* pixels, int width, int height) {
     if (pixels == nullptr || width != m_width || height != m_height) {
         m_error = "a frame of " + std::to_string(width) + " x " + std::to_string(height) + " given to a presenter of " +
                   std::to_string(m_width) + " x " + std::to_string(m_height);
         return false;
     }
-    if (m_lost) {
+    return true;
+}
+
+bool SdlPresenter::present(const std::uint32_t* pixels, int width, int height) {
+    if (!checkFrame(pixels, width, height) || m_lost) {
         return false;
     }
-    const bool shown = m_onSurface ? presentOnSurface(pixels) : presentOnRenderer(pixels);
+    m_wholeFrameDue = false;
+    return presentBand(pixels, 0, m_height);
+}
+
+bool SdlPresenter::presentRows(const std::uint32_t* pixels, int width, int height, int firstRow, int rowCount) {
+    if (!checkFrame(pixels, width, height) || m_lost) {
+        return false;
+    }
+    // Cleared before the frame goes out: a window event while it does asks for the next one whole.
+    const bool whole = m_wholeFrameDue.exchange(false) || firstRow < 0 || rowCount < 0 || firstRow > m_height ||
+                       rowCount > m_height - firstRow;
+    return whole ? presentBand(pixels, 0, m_height) : presentBand(pixels, firstRow, rowCount);
+}
+
+bool SdlPresenter::presentBand(const std::uint32_t* pixels, int firstRow, int rowCount) {
+    const bool shown =
+        m_onSurface ? presentOnSurface(pixels, firstRow, rowCount) : presentOnRenderer(pixels, firstRow, rowCount);
+    if (!shown) {
+        m_wholeFrameDue = true;
+    }
     // A reset that came while the frame went out may have cost it.
     return shown && !m_lost;
 }
@@ -135,7 +199,7 @@ MouseMapping SdlPresenter::pictureFit() const {
     return MouseMapping::letterboxed(m_width, m_height, width, height);
 }
 
-bool SdlPresenter::presentOnRenderer(const std::uint32_t* pixels) {
+bool SdlPresenter::presentOnRenderer(const std::uint32_t* pixels, int firstRow, int rowCount) {
     const MouseMapping fit = pictureFit();
     SDL_Rect area{fit.viewX(), fit.viewY(), fit.viewWidth(), fit.viewHeight()};
     // Where SDL believes the window larger than it is (a full screen that nothing carried out), the part of
@@ -149,7 +213,10 @@ bool SdlPresenter::presentOnRenderer(const std::uint32_t* pixels) {
         m_window->drawableSize(drawableWidth, drawableHeight);
         area.y += outputHeight - drawableHeight;
     }
-    if (SDL_UpdateTexture(m_texture, nullptr, pixels, m_width * 4) != 0 ||
+    // The texture keeps the rest of the last frame: only the changed rows are uploaded.
+    const SDL_Rect rows{0, firstRow, m_width, rowCount};
+    if ((rowCount > 0 && SDL_UpdateTexture(m_texture, &rows, pixels + static_cast<std::ptrdiff_t>(firstRow) * m_width,
+                                           m_width * 4) != 0) ||
         SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, SDL_ALPHA_OPAQUE) != 0 || SDL_RenderClear(m_renderer) != 0 ||
         SDL_RenderCopy(m_renderer, m_texture, nullptr, &area) != 0) {
         return fail(std::string("cannot draw the frame: ") + SDL_GetError());
@@ -158,7 +225,7 @@ bool SdlPresenter::presentOnRenderer(const std::uint32_t* pixels) {
     return true;
 }
 
-bool SdlPresenter::presentOnSurface(const std::uint32_t* pixels) {
+bool SdlPresenter::presentOnSurface(const std::uint32_t* pixels, int firstRow, int rowCount) {
     SDL_Window* window = m_window->sdlWindow();
     // Fetched every frame: a resized window (full screen and back) gets a new surface.
     SDL_Surface* target = SDL_GetWindowSurface(window);
@@ -176,16 +243,25 @@ bool SdlPresenter::presentOnSurface(const std::uint32_t* pixels) {
     const MouseMapping box = pictureFit();
     int copied;
     if (target->w == m_width && target->h == m_height && box.viewWidth() == m_width && box.viewHeight() == m_height) {
-        copied = SDL_BlitSurface(frame, nullptr, target, nullptr);
+        // Shown as it is: the changed rows alone are copied and sent to the window system.
+        SDL_Rect rows{0, firstRow, m_width, rowCount};
+        copied = rowCount > 0 ? SDL_BlitSurface(frame, &rows, target, &rows) : 0;
+        rows = SDL_Rect{0, firstRow, m_width, rowCount};
+        if (copied == 0 && rowCount > 0 && SDL_UpdateWindowSurfaceRects(window, &rows, 1) != 0) {
+            copied = -1;
+        }
     } else {
         SDL_Rect area{box.viewX(), box.viewY(), box.viewWidth(), box.viewHeight()};
         copied = SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
         if (copied == 0) {
             copied = SDL_BlitScaled(frame, nullptr, target, &area);
         }
+        if (copied == 0 && SDL_UpdateWindowSurface(window) != 0) {
+            copied = -1;
+        }
     }
     SDL_FreeSurface(frame);
-    if (copied != 0 || SDL_UpdateWindowSurface(window) != 0) {
+    if (copied != 0) {
         return fail(std::string("cannot copy the frame to the window: ") + SDL_GetError());
     }
     return true;
@@ -210,6 +286,7 @@ bool SdlPresenter::setFullScreen(bool on) {
         return false;
     }
     SDL_Window* window = m_window->sdlWindow();
+    m_wholeFrameDue = true;
     if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         m_error = std::string("cannot change the full-screen mode: ") + SDL_GetError();
         return false;
@@ -292,6 +369,7 @@ bool SdlPresenter::setBorderless(bool on) {
     if (((SDL_GetWindowFlags(window) & SDL_WINDOW_BORDERLESS) != 0) == on) {
         return true;
     }
+    m_wholeFrameDue = true;
     if (on) {
         noteFrame();
         SDL_SetWindowBordered(window, SDL_FALSE);

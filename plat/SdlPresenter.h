@@ -24,6 +24,11 @@ public:
         WindowSurface, // the window surface only, for systems whose renderers misbehave
     };
 
+    // The backend that costs least here: the window surface where no graphics device can run a renderer, so
+    // that any renderer would be drawn by the processor (its threads rasterising every frame anew, its start
+    // taking a good part of the program's), the renderer elsewhere or when SDL_RENDER_DRIVER names one.
+    static Backend suitedBackend();
+
     // A presenter for frames of width x height in window, which has no other one. Null, with the reason in
     // error, when neither backend can be set up.
     static std::unique_ptr<SdlPresenter> create(SdlWindow& window, int width, int height, Backend backend,
@@ -40,6 +45,7 @@ public:
     SdlPresenter& operator=(const SdlPresenter&) = delete;
 
     bool present(const std::uint32_t* pixels, int width, int height) override;
+    bool presentRows(const std::uint32_t* pixels, int width, int height, int firstRow, int rowCount) override;
     bool isLost() const override;
     bool restore() override;
     bool setFullScreen(bool on) override;
@@ -64,8 +70,11 @@ private:
 
     bool setUp();
     void tearDown();
-    bool presentOnRenderer(const std::uint32_t* pixels);
-    bool presentOnSurface(const std::uint32_t* pixels);
+    bool checkFrame(const std::uint32_t* pixels, int width, int height);
+    // Puts out rows firstRow to firstRow + rowCount - 1 of the frame; the rest shows the last frame.
+    bool presentBand(const std::uint32_t* pixels, int firstRow, int rowCount);
+    bool presentOnRenderer(const std::uint32_t* pixels, int firstRow, int rowCount);
+    bool presentOnSurface(const std::uint32_t* pixels, int firstRow, int rowCount);
     bool fail(std::string text);
     // Remembers the window's frame while it has one.
     void noteFrame() const;
@@ -85,6 +94,9 @@ private:
     bool m_watching = false;
     // Set by SDL's event watch, which runs wherever an event is pushed.
     std::atomic<bool> m_lost{false};
+    // What the window shows is not the last frame put out (a new texture or surface, a resized or exposed
+    // window): the next frame goes out whole. Also set by the event watch.
+    std::atomic<bool> m_wholeFrameDue{true};
     // The frame around the client area, both sides together, as last seen on the framed window: a window
     // without frame still needs the room of one to be given it back.
     mutable int m_frameWidth = 0;

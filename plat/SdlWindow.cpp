@@ -438,7 +438,7 @@ void SdlWindow::messageBox(std::string_view caption, std::string_view text) {
 }
 
 std::unique_ptr<Presenter> SdlWindow::createPresenter(int width, int height, std::string& error) {
-    return SdlPresenter::create(*this, width, height, SdlPresenter::Backend::Renderer, error);
+    return SdlPresenter::create(*this, width, height, SdlPresenter::suitedBackend(), error);
 }
 
 SDL_Window* SdlWindow::sdlWindow() const {

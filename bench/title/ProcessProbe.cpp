@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -90,6 +91,25 @@ void writeMappedList() {
     for (const std::string& file : mappedFiles()) {
         list << file << '\n';
     }
+}
+
+std::vector<ThreadCpu> threadCpu() {
+    std::vector<ThreadCpu> threads;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        ThreadCpu thread;
+        thread.id = std::strtol(entry.path().filename().c_str(), nullptr, 10);
+        std::ifstream comm(entry.path() / "comm");
+        std::getline(comm, thread.name);
+        // The kernel's clock of another thread of this process, by its id (its CPU time in nanoseconds).
+        const clockid_t clock = static_cast<clockid_t>((~static_cast<unsigned>(thread.id) << 3) | 6);
+        timespec used{};
+        if (clock_gettime(clock, &used) == 0) {
+            thread.cpuNs = static_cast<std::int64_t>(used.tv_sec) * 1000000000 + used.tv_nsec;
+            threads.push_back(std::move(thread));
+        }
+    }
+    return threads;
 }
 
 double percentOfCore(std::int64_t cpuNs, std::int64_t wallNs) {

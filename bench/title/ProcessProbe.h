@@ -31,6 +31,15 @@ std::vector<std::string> mappedFiles();
 // to drop from the page cache.
 void writeMappedList();
 
+// One thread of this process: its id, its name and the CPU it has taken so far.
+struct ThreadCpu {
+    long id = 0;
+    std::string name;
+    std::int64_t cpuNs = 0;
+};
+// Every thread of this process now, in the order /proc lists them.
+std::vector<ThreadCpu> threadCpu();
+
 // Per cent of one core that cpuNs is of wallNs.
 double percentOfCore(std::int64_t cpuNs, std::int64_t wallNs);
 

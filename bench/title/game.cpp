@@ -32,6 +32,8 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -77,8 +79,11 @@ struct Period {
     std::int64_t presentWall = 0;
     int frames = 0;
     int targetFps = 0;
+    long mainThreadId = 0;
     Sample start;
     Sample end;
+    std::vector<titlebench::ThreadCpu> threadsAtStart;
+    std::vector<titlebench::ThreadCpu> threadsAtEnd;
 
     void print(const char* name) const {
         const std::int64_t wall = end.wall - start.wall;
@@ -92,6 +97,23 @@ struct Period {
         std::printf("%s_present_wall_pct=%.2f\n", name, share(presentWall));
         std::printf("%s_main_thread_pct=%.2f\n", name, share(end.thread - start.thread));
         std::printf("%s_process_pct=%.2f\n", name, share(end.process - start.process));
+        // Every thread but the main one that took any time, by name and id: where the rest of the process goes.
+        std::printf("%s_threads=", name);
+        const char* separator = "";
+        for (const titlebench::ThreadCpu& thread : threadsAtEnd) {
+            std::int64_t before = 0;
+            for (const titlebench::ThreadCpu& earlier : threadsAtStart) {
+                if (earlier.id == thread.id) {
+                    before = earlier.cpuNs;
+                }
+            }
+            const double pct = share(thread.cpuNs - before);
+            if (thread.id != mainThreadId && pct >= 0.005) {
+                std::printf("%s%s/%ld:%.2f", separator, thread.name.c_str(), thread.id, pct);
+                separator = ",";
+            }
+        }
+        std::printf("\n");
     }
 };
 
@@ -217,12 +239,15 @@ private:
     }
 
     void startPeriod(Period& period, const Sample& now) {
+        period.threadsAtStart = titlebench::threadCpu();
+        period.mainThreadId = static_cast<long>(gettid());
         period.start = now;
         m_counting = &period;
     }
 
     void endPeriod(VelmarisApp& app, const Sample& now) {
         m_counting->end = now;
+        m_counting->threadsAtEnd = titlebench::threadCpu();
         m_counting->targetFps = app.getTargetFps();
         m_counting = nullptr;
     }

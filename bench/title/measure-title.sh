@@ -173,6 +173,10 @@ row "peer resident (MB)" peer warm rss_mb
 row "game resident at the title (MB)" game warm rss_mb
 row "game peak resident (MB)" game warm hwm_mb
 echo
+# Every thread but the main one that took time while unfocused, name/id:% core, in each warm run.
+for n in $(seq "$reps"); do
+    echo "unfocused, other threads, run $n: $(grep -o "unfocused_threads=.*" "$work/results/game-warm-$n" | cut -d= -f2)"
+done
 evicted=$(grep evicted "$work/results/game-cold-1.err" || echo "whole page cache dropped")
 echo "cold eviction before the game, run 1: $evicted"
 echo

@@ -7,7 +7,12 @@
 #include "simplesound/SoundHandlePool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstddef>
+#include <set>
+#include <thread>
+#include <vector>
 
 void SoundMgr::VariantList::add(const Variant& variant, float weight) {
     if (!(weight > 0.0f) || !std::isfinite(weight)) {
@@ -50,23 +55,72 @@ bool SoundMgr::addSound(const std::string& name, const std::string& file, int co
     if (!engine) {
         return false;
     }
-    if (!engine->loadSound(name, file)) {
+    return storeSound(Entry{name, file, count, volume, pitch, group}, engine->loadSound(name, file));
+}
+
+void SoundMgr::addSounds(const std::vector<Entry>& entries) {
+    engine::Engine* const engine = engine::gEngine;
+    if (!engine) {
+        return;
+    }
+    // The first entry of each name not held yet is loaded; later ones of the name change nothing, as in turn.
+    std::vector<const Entry*> wanted;
+    {
+        const std::lock_guard guard(m_lock);
+        std::set<std::string> names;
+        for (const Entry& entry : entries) {
+            if (m_sounds.count(entry.name) == 0 && names.insert(entry.name).second) {
+                wanted.push_back(&entry);
+            }
+        }
+    }
+    // Decoded outside the lock, by this thread and a few helpers taking the next file in turn; the engine's
+    // sound store takes each under its name.
+    std::vector<char> loaded(wanted.size(), 0);
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < wanted.size(); i = next++) {
+            loaded[i] = engine->loadSound(wanted[i]->name, wanted[i]->file) ? 1 : 0;
+        }
+    };
+    const unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
+    const std::size_t helpers = std::min<std::size_t>({wanted.size() / 2, cores - 1, kMaxLoadHelpers});
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < helpers; ++i) {
+        threads.emplace_back(work);
+    }
+    work();
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    const std::lock_guard guard(m_lock);
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        if (m_sounds.count(wanted[i]->name) == 0) {
+            storeSound(*wanted[i], loaded[i] != 0);
+        }
+    }
+}
+
+bool SoundMgr::storeSound(const Entry& entry, bool loaded) {
+    engine::Engine* const engine = engine::gEngine;
+    if (!loaded) {
         // Without a sound system (no device, or not started yet: the first theme loads before it) nothing could
         // load, and the file is no reason for a warning, which the player would see on every start.
         if (engine->getSound() == nullptr) {
-            engine->debugPrintf("Sound %s=%s not loaded: no sound system\n", name.c_str(), file.c_str());
+            engine->debugPrintf("Sound %s=%s not loaded: no sound system\n", entry.name.c_str(), entry.file.c_str());
         } else {
-            engine->debugPrintf("Warning: sound file %s=%s missing or invalid\n", name.c_str(), file.c_str());
+            engine->debugPrintf("Warning: sound file %s=%s missing or invalid\n", entry.name.c_str(),
+                                entry.file.c_str());
         }
         return false;
     }
-    const int clamped = std::clamp(count, kMinCount, kMaxCount);
-    if (clamped != count) {
-        engine->logPrintf("SOUND \"%s\" (%s): count %d is outside %d..%d, using %d\n", name.c_str(), file.c_str(),
-                          count, kMinCount, kMaxCount, clamped);
+    const int clamped = std::clamp(entry.count, kMinCount, kMaxCount);
+    if (clamped != entry.count) {
+        engine->logPrintf("SOUND \"%s\" (%s): count %d is outside %d..%d, using %d\n", entry.name.c_str(),
+                          entry.file.c_str(), entry.count, kMinCount, kMaxCount, clamped);
     }
-    m_sounds[name] = std::make_unique<simplesound::SoundHandlePool>(simplesound::SimpleSound::instance(), name.c_str(),
-                                                                    clamped, volume, pitch, group);
+    m_sounds[entry.name] = std::make_unique<simplesound::SoundHandlePool>(
+        simplesound::SimpleSound::instance(), entry.name.c_str(), clamped, entry.volume, entry.pitch, entry.group);
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/Object.h"
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -56,6 +57,18 @@ public:
     // 1..32 with a log line) in group. A name already held gives true and changes nothing; a file that
     // cannot be loaded logs a warning and gives false.
     bool addSound(const std::string& name, const std::string& file, int count, float volume, float pitch, int group);
+    // One sound for addSounds: addSound's arguments.
+    struct Entry {
+        std::string name;
+        std::string file;
+        int count = 1;
+        float volume = 1.0f;
+        float pitch = 1.0f;
+        int group = 0;
+    };
+    // addSound for each entry in turn, with the same results, warnings and log lines, but the files decoded
+    // side by side on a few threads: a theme's sounds are most of what the loading thread does.
+    void addSounds(const std::vector<Entry>& entries);
     // Adds a variant to the random sound name. No theme file fills this table today.
     void addRandomSound(const std::string& name, const Variant& variant, float weight);
     // Plays the sound, or a variant of the random sound, of that name; false when neither is known (the
@@ -71,8 +84,13 @@ public:
     const std::set<std::string>& getUsedNames() const { return m_usedNames; }
 
 private:
+    // Threads beside the caller's that decode a batch of sounds.
+    static constexpr std::size_t kMaxLoadHelpers = 3;
     // Random sounds may name random sounds; this many levels at most.
     static constexpr int kMaxRandomDepth = 8;
+
+    // The rest of addSound once the file was loaded, or found not loadable (loaded false); m_lock held.
+    bool storeSound(const Entry& entry, bool loaded);
 
     // handle (when not null) receives the handle that plays, or null.
     bool playNested(const std::string& name, float volume, float pitch, int depth, simplesound::SoundHandle** handle);

@@ -21,10 +21,43 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
+
+// The sounds of the theme file being read on this thread: a file is read on one thread from start to end,
+// and its sounds are added together when it ends, decoded side by side.
+struct SoundBatch {
+    const Theme* theme = nullptr;
+    std::vector<SoundMgr::Entry> entries;
+};
+thread_local SoundBatch* tSoundBatch = nullptr;
+
+// Gathers the sounds of one file for the span of its load and adds them at its end, also when reading it
+// fails: what the file added before an error stays.
+class SoundBatchScope {
+public:
+    explicit SoundBatchScope(Theme& theme) : m_outer(tSoundBatch) {
+        m_batch.theme = &theme;
+        m_sounds = theme.getSoundMgr();
+        tSoundBatch = &m_batch;
+    }
+    ~SoundBatchScope() {
+        tSoundBatch = m_outer;
+        if (m_sounds && !m_batch.entries.empty()) {
+            m_sounds->addSounds(m_batch.entries);
+        }
+    }
+    SoundBatchScope(const SoundBatchScope&) = delete;
+    SoundBatchScope& operator=(const SoundBatchScope&) = delete;
+
+private:
+    SoundBatch m_batch;
+    SoundBatch* m_outer;
+    engine::Ref<SoundMgr> m_sounds;
+};
 
 // Removes a name from the resolution guard however the resolution ends.
 class ResolvingGuard {
@@ -111,16 +144,19 @@ void Theme::load(const std::string& file, bool clearFirst) {
         const Lock lock(m_mutex);
         m_files.push_back(file);
     }
-    try {
-        const engine::Ref<engine::MasterDocHandler> master(new engine::MasterDocHandler());
-        master->pushHandler("theme", new ThemeDocHandler(*this, file));
-        if (!engine::parseXmlFile(file, master.get())) {
-            fatalErrorf("COULD NOT PARSE THEME FILE \"%s\"", file.c_str());
+    {
+        const SoundBatchScope scope(*this);
+        try {
+            const engine::Ref<engine::MasterDocHandler> master(new engine::MasterDocHandler());
+            master->pushHandler("theme", new ThemeDocHandler(*this, file));
+            if (!engine::parseXmlFile(file, master.get())) {
+                fatalErrorf("COULD NOT PARSE THEME FILE \"%s\"", file.c_str());
+            }
+        } catch (const engine::Exception&) {
+            throw;
+        } catch (...) {
+            throw engine::Exception(engine::formatString("Error parsing theme \"%s\"\n", file.c_str()));
         }
-    } catch (const engine::Exception&) {
-        throw;
-    } catch (...) {
-        throw engine::Exception(engine::formatString("Error parsing theme \"%s\"\n", file.c_str()));
     }
     engine::gEngine->surfaceCache.purgeUnused();
 }
@@ -216,6 +252,13 @@ bool Theme::addSound(const std::string& name, const std::string& file, int count
                      int category) {
     // The sound manager bounds the count.
     const Lock lock(m_mutex);
+    // Inside this theme's load the sound joins the file's batch, and the answer is true: the file's end adds
+    // it, with the manager's warning should it not load.
+    if (tSoundBatch != nullptr && tSoundBatch->theme == this) {
+        tSoundBatch->entries.push_back(
+            SoundMgr::Entry{engine::toLowerCopy(name), file, count, volume, pitch, category});
+        return true;
+    }
     return m_soundMgr->addSound(engine::toLowerCopy(name), file, count, volume, pitch, category);
 }
 

@@ -133,6 +133,60 @@ TEST_F(DisplayTest, AFrameLikeTheOneShownIsNotSentAgainUntilSomethingMaySpoilThe
     EXPECT_EQ(drawnFrames.size(), 11u);
 }
 
+TEST_F(DisplayTest, OnlyTheBandOfChangedRowsGoesOutAndTheWindowStillShowsTheWholeFrame) {
+    struct Step {
+        std::uint64_t frame;
+        std::vector<engine::Rect<int>> fills; // red, in the update of that frame
+        bool expose;
+        int firstRow; // of the band put out, seen in the next frame
+        int rowCount;
+        int framesAdded; // presents since the step before
+    };
+    const engine::Rect<int> block(5, 10, 15, 30);
+    const std::vector<Step> steps = {
+        {1, {block}, false, 10, 20, 1},
+        // Two changes far apart: the band spans both.
+        {3, {engine::Rect<int>(0, 5, 3, 7), engine::Rect<int>(40, 50, 41, 53)}, false, 5, 48, 1},
+        // Painted again as it was: nothing goes out.
+        {5, {block}, false, 5, 48, 0},
+        // An exposed window shows nothing it showed: the whole frame goes out.
+        {7, {}, true, 0, -1, 1},
+    };
+    std::size_t next = 0;
+    int framesBefore = 0;
+    std::vector<std::string> faults;
+    onFrame = [&](const engine::UpdateContext& context) {
+        dxdriver::EngineSurface& back = *engine.getDisplay()->getBackSurface();
+        if (next > 0 && context.frameNumber == steps[next - 1].frame + 1) {
+            const Step& step = steps[next - 1];
+            const int count = step.rowCount < 0 ? presenter().height() : step.rowCount;
+            if (presenter().lastFirstRow() != step.firstRow || presenter().lastRowCount() != count ||
+                presenter().frameCount() - framesBefore != step.framesAdded ||
+                presenter().lastFrame() != pixelsOf(back)) {
+                faults.push_back("after frame " + std::to_string(step.frame) + ": rows " +
+                                 std::to_string(presenter().lastFirstRow()) + "+" +
+                                 std::to_string(presenter().lastRowCount()) + ", presents " +
+                                 std::to_string(presenter().frameCount() - framesBefore));
+            }
+        }
+        if (next < steps.size() && context.frameNumber == steps[next].frame) {
+            framesBefore = presenter().frameCount();
+            for (const engine::Rect<int>& fill : steps[next].fills) {
+                back.fillRect(engine::Color(1.0f, 0.0f, 0.0f, 1.0f), fill);
+            }
+            if (steps[next].expose) {
+                window->queueEvent(simple(Type::Exposed));
+            }
+            ++next;
+        } else if (next == steps.size() && context.frameNumber > steps.back().frame + 1) {
+            engine.quit(0);
+        }
+    };
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(next, steps.size());
+    EXPECT_TRUE(faults.empty()) << faults.front();
+}
+
 TEST_F(DisplayTest, SwitchingToFullScreenDropsTheInputWaitingButNothingElse) {
     int keysAfterSwitch = 0;
     int deactivations = 0;

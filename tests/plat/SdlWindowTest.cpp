@@ -11,6 +11,7 @@
 #include "tests/support/TempFolder.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -134,6 +135,54 @@ TEST_F(SdlWindowTest, FramesAreShownThroughTheRendererAndOnTheWindowSurface) {
             EXPECT_TRUE(shownPixels(*m_window, *presenter) == opaque) << (surfaceOnly ? "window surface" : "renderer");
         }
         EXPECT_GE(presenter->refreshRate(), 0);
+    }
+}
+
+TEST_F(SdlWindowTest, OnlyTheChangedRowsGoOutUntilTheWindowIsResized) {
+    const std::vector<std::uint32_t> first = testFrame();
+    // The next frame: rows 100 to 199 changed; its row 0 differs too, but the caller says it has not, so
+    // a presenter that copied more than the band would show it.
+    std::vector<std::uint32_t> second = first;
+    for (std::size_t i = 100 * kWidth; i < 200 * kWidth; ++i) {
+        second[i] ^= 0x00FFFFFF;
+    }
+    for (std::size_t i = 0; i < kWidth; ++i) {
+        second[i] ^= 0x00FF00FF;
+    }
+    auto opaque = [](std::vector<std::uint32_t> pixels) {
+        for (std::uint32_t& pixel : pixels) {
+            pixel &= 0x00FFFFFF;
+        }
+        return pixels;
+    };
+    std::vector<std::uint32_t> banded = first;
+    std::copy(second.begin() + 100 * kWidth, second.begin() + 200 * kWidth, banded.begin() + 100 * kWidth);
+    for (SdlPresenter::Backend backend : {SdlPresenter::Backend::Renderer, SdlPresenter::Backend::WindowSurface}) {
+        const char* name = backend == SdlPresenter::Backend::WindowSurface ? "window surface" : "renderer";
+        std::string error;
+        auto presenter = SdlPresenter::create(*m_window, kWidth, kHeight, backend, error);
+        if (!presenter) {
+            GTEST_SKIP() << "SDL cannot present here: " << error;
+        }
+        SDL_RendererInfo info{};
+        if (!presenter->usesWindowSurface() &&
+            (SDL_GetRendererInfo(presenter->renderer(), &info) != 0 || std::string(info.name) != "software")) {
+            continue; // its picture cannot be read back here
+        }
+        m_window->show();
+        drain();
+        // The first frame after the window showed goes out whole, whatever band it names.
+        ASSERT_TRUE(presenter->presentRows(first.data(), kWidth, kHeight, 0, 1)) << presenter->lastError();
+        EXPECT_TRUE(shownPixels(*m_window, *presenter) == opaque(first)) << name;
+        ASSERT_TRUE(presenter->presentRows(second.data(), kWidth, kHeight, 100, 100)) << presenter->lastError();
+        EXPECT_TRUE(shownPixels(*m_window, *presenter) == opaque(banded)) << name;
+        // A window resized and back has a new picture to fill: the next frame goes out whole.
+        ASSERT_TRUE(presenter->setFullScreen(true)) << presenter->lastError();
+        drain();
+        ASSERT_TRUE(presenter->setFullScreen(false)) << presenter->lastError();
+        drain();
+        ASSERT_TRUE(presenter->presentRows(second.data(), kWidth, kHeight, 100, 100)) << presenter->lastError();
+        EXPECT_TRUE(shownPixels(*m_window, *presenter) == opaque(second)) << name;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "simplesound/SimpleSoundDX.h"
 #include "tests/support/TestEngine.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -16,7 +17,7 @@ namespace toolstest {
 class SoundEngine : public testsupport::TestEngine {
 public:
     bool loadSound(const std::string& soundName, const std::string& resourceName) override;
-    int loadCalls = 0;
+    std::atomic<int> loadCalls{0};
 };
 
 class SoundFixture : public testing::Test {

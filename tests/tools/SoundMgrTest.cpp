@@ -3,8 +3,10 @@
 #include "tools/SoundMgr.h"
 
 #include "SoundFixture.h"
+#include "engine/Exception.h"
 #include "engine/Ref.h"
 #include "simplesound/SoundHandle.h"
+#include "tools/Theme.h"
 
 #include <algorithm>
 
@@ -53,6 +55,55 @@ TEST_F(SoundMgrTest, AFileThatIsMissingOrNotASoundWarnsOnEveryAttemptAndDoesNotP
         EXPECT_FALSE(m_mgr->play("bad"));
     }
     EXPECT_TRUE(m_device->voices.empty());
+}
+
+TEST_F(SoundMgrTest, ABatchEndsAsTheSameSoundsAddedInTurn) {
+    m_engine.addFile("sfx/text.ogg", "this is not an Ogg stream");
+    ASSERT_TRUE(m_mgr->addSound("held", "sfx/blip.ogg", 1, 1.0f, 1.0f, 0));
+    m_engine.loadCalls = 0;
+    m_engine.log.clear();
+    m_mgr->addSounds({
+        {"blip", "sfx/blip.ogg", 2, 0.5f, 1.0f, 0},
+        {"pop", "sfx/pop.ogg", 40, 1.0f, 1.0f, 1},
+        {"blip", "sfx/missing.ogg", 5, 1.0f, 1.0f, 3}, // the first of a name wins
+        {"held", "sfx/missing.ogg", 5, 1.0f, 1.0f, 3}, // held already
+        {"bad", "sfx/text.ogg", 1, 1.0f, 1.0f, 0},
+        {"gone", "sfx/nothere.ogg", 1, 1.0f, 1.0f, 0},
+        {"blip2", "sfx/blip.ogg", 1, 1.0f, 1.0f, 0},
+    });
+    EXPECT_EQ(m_engine.loadCalls, 5);
+    // held 1, blip 2, pop clamped to 32, blip2 1.
+    EXPECT_EQ(m_device->voices.size(), 36u);
+    EXPECT_EQ(count(m_engine.log, "SOUND \"pop\" (sfx/pop.ogg): count 40 is outside 1..32, using 32\n"), 1);
+    EXPECT_EQ(count(m_engine.log, "Warning: sound file bad=sfx/text.ogg missing or invalid\n"), 1);
+    EXPECT_EQ(count(m_engine.log, "Warning: sound file gone=sfx/nothere.ogg missing or invalid\n"), 1);
+    EXPECT_EQ(count(m_engine.log, "Warning"), 2);
+    for (const char* name : {"held", "blip", "pop", "blip2"}) {
+        EXPECT_TRUE(m_mgr->play(name)) << name;
+    }
+    EXPECT_FALSE(m_mgr->hasSound("bad"));
+    EXPECT_FALSE(m_mgr->hasSound("gone"));
+}
+
+TEST_F(SoundMgrTest, AThemesSoundsAreAddedWhenItsFileEndsAlsoWhenReadingItFails) {
+    m_engine.addFile("good.xml", R"(<theme><sound name="Blip" file="sfx/blip.ogg"/>
+        <sound name="pop" file="sfx/pop.ogg" count="2"/></theme>)");
+    m_engine.addFile("broken.xml", R"(<theme><sound name="Blip" file="sfx/blip.ogg"/>
+        <sound name="pop" file="sfx/pop.ogg" count="2"/><unclosed>)");
+    for (const char* file : {"good.xml", "broken.xml"}) {
+        SCOPED_TRACE(file);
+        engine::Ref<Theme> theme(new Theme());
+        try {
+            theme->loadFile(file);
+        } catch (const engine::Exception&) {
+            EXPECT_STREQ(file, "broken.xml");
+        }
+        EXPECT_TRUE(theme->getSoundMgr()->hasSound("blip"));
+        EXPECT_TRUE(theme->getSoundMgr()->hasSound("pop"));
+        // Outside a load, a sound is added at once.
+        EXPECT_TRUE(theme->addSound("Later", "sfx/pop.ogg", 1, 1.0f, 1.0f, 0));
+        EXPECT_TRUE(theme->getSoundMgr()->hasSound("later"));
+    }
 }
 
 TEST_F(SoundMgrTest, WithoutASoundDeviceNothingLoadsOrPlaysAndNothingCrashes) {
