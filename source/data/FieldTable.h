@@ -172,6 +172,10 @@ private:
 
     std::vector<FieldSpec> m_fields;
     Index m_index;
+    // The few fields a read visits besides the element's attributes: those reset on every read, and those
+    // checked after it (a followed attribute, a required text). A read then never walks the whole table.
+    std::vector<const FieldSpec*> m_ownFields;
+    std::vector<const FieldSpec*> m_checkedFields;
     // Every attribute of an element is looked up here, so the look-up is one hash and one comparison rather
     // than a binary search: an open-addressed table, at most half full, of 1 + the position of each
     // attribute's first entry in the index (0: empty).

@@ -328,6 +328,12 @@ FieldTable::FieldTable(std::initializer_list<const FieldTable*> parts) {
 void FieldTable::buildIndex() {
     m_index.reserve(m_fields.size());
     for (const FieldSpec& field : m_fields) {
+        if (field.own) {
+            m_ownFields.push_back(&field);
+        }
+        if ((field.followed && !field.byCode) || (field.missing && field.kind == FieldKind::Text)) {
+            m_checkedFields.push_back(&field);
+        }
         if (!field.attribute) {
             continue;
         }
@@ -425,10 +431,8 @@ void FieldTable::resetAt(void* record) const {
 }
 
 void FieldTable::readAt(void* record, const engine::Params& attributes, const RecordOwner& owner) const {
-    for (const FieldSpec& field : m_fields) {
-        if (field.own) {
-            resetField(field, record);
-        }
+    for (const FieldSpec* field : m_ownFields) {
+        resetField(*field, record);
     }
     // The element's few attributes are looked up in the table, rather than every attribute of the table in
     // the element: a missing attribute costs nothing.
@@ -439,14 +443,14 @@ void FieldTable::readAt(void* record, const engine::Params& attributes, const Re
             }
         }
     }
-    for (const FieldSpec& field : m_fields) {
-        if (field.followed && !field.byCode && !attributes.has(field.attribute)) {
-            if (const FieldSpec* const from = findField(field.followed)) {
-                copyField(field, *from, record);
+    for (const FieldSpec* field : m_checkedFields) {
+        if (field->followed && !field->byCode && !attributes.has(field->attribute)) {
+            if (const FieldSpec* const from = findField(field->followed)) {
+                copyField(*field, *from, record);
             }
         }
-        if (field.missing && field.kind == FieldKind::Text && member<std::string>(field, record).empty()) {
-            raiseDataError("%s", field.missing);
+        if (field->missing && field->kind == FieldKind::Text && member<std::string>(*field, record).empty()) {
+            raiseDataError("%s", field->missing);
         }
     }
 }

@@ -6,6 +6,8 @@
 #include "data/RecordTable.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -14,17 +16,11 @@ namespace {
 constexpr int kMaxLayerRepeat = 64;
 constexpr float kRadiansPerDegree = 0.01745328f;
 
-int layerType(const std::string& text) {
-    if (text == "rotate") {
-        return CellImageLayerDesc::Rotate;
-    }
-    if (text == "rotatesnap") {
-        return CellImageLayerDesc::RotateSnap;
-    }
-    if (text == "animate") {
-        return CellImageLayerDesc::Animate;
-    }
-    return CellImageLayerDesc::Static;
+// The type numbers by their texts; any other text is Static.
+int layerType(std::string_view text) {
+    static constexpr std::string_view kTypes[] = {"", "rotate", "rotatesnap", "animate"};
+    const auto at = std::ranges::find(kTypes, text);
+    return at == std::end(kTypes) ? CellImageLayerDesc::Static : static_cast<int>(at - std::begin(kTypes));
 }
 
 int parseAnimMode(const std::string& text) {
@@ -143,41 +139,45 @@ bool CellLayerReader::isContainerName(const std::string& name) const {
 }
 
 engine::Ref<CellImageLayerDesc> CellLayerReader::readLayerDesc(int index, const engine::Params& attributes) const {
-    std::string name = attributes.getString("name", "");
-    if (name.empty()) {
+    // What is read here, found in one pass over the element's few attributes rather than a search each.
+    static constexpr std::string_view kByCode[] = {"name", "insertafter", "onclick", "viewmodes", "smooth"};
+    const std::string* byCode[std::size(kByCode)] = {};
+    for (const auto& [key, value] : attributes) {
+        if (const auto at = std::ranges::find(kByCode, key); at != std::end(kByCode)) {
+            byCode[at - std::begin(kByCode)] = &value;
+        }
+    }
+    const auto [name, insertAfter, onClick, viewModes, smooth] = byCode;
+    if (!name || name->empty()) {
         return nullptr;
     }
-    const std::string suffix(index > 0 ? static_cast<size_t>(index) : 0, '!');
+    const size_t suffixLength = index > 0 ? static_cast<size_t>(index) : 0;
     engine::Ref<CellImageLayerDesc> desc(new CellImageLayerDesc());
     CellImageLayerDesc& d = *desc;
-    CellImageLayerDesc::fields().read(d, attributes, {"CELL IMAGE LAYER", &name});
-    d.name = std::move(name);
-    d.name += suffix;
+    CellImageLayerDesc::fields().read(d, attributes, {"CELL IMAGE LAYER", name});
+    d.name.assign(*name).append(suffixLength, '!');
     d.container = d.container || isContainerName(d.name);
     if (index >= 0) {
         // Adding 0 turns the -0 of a negative offset at index 0 into 0.
         d.offset = {d.offset.x * static_cast<float>(index) + 0.0f, d.offset.y * static_cast<float>(index) + 0.0f};
     }
-    d.insertAfter = attributes.getString("insertafter", m_insertPosition);
+    d.insertAfter = insertAfter ? *insertAfter : m_insertPosition;
     if (index == 0 && attributes.getBool("norandonzeroth", false)) {
         d.randomOffsetX = {0.0f, 0.0f};
         d.randomOffsetY = {0.0f, 0.0f};
     }
     d.rotationSpeed = attributes.getFloat("rotspeed", d.rotationSpeed) * kRadiansPerDegree;
     const char* const defaultType = d.name == "path" ? "rotatesnap" : (d.container ? "rotate" : "nothing");
-    d.type = layerType(attributes.getString("onclick", defaultType));
-    const std::string modes = attributes.getString("viewmodes", d.container ? "__codecontrolled" : m_defaultViewModes);
-    if (suffix.empty()) {
-        splitList(true, d.viewModes, modes);
-    } else {
-        std::set<std::string> unsuffixed;
-        splitList(true, unsuffixed, modes);
-        for (const std::string& mode : unsuffixed) {
-            d.viewModes.insert(mode + suffix);
-        }
+    d.type = layerType(onClick ? std::string_view(*onClick) : defaultType);
+    static const std::string kCodeControlled = "__codecontrolled";
+    const std::string& modes = viewModes ? *viewModes : (d.container ? kCodeControlled : m_defaultViewModes);
+    std::set<std::string> unsuffixed;
+    splitList(true, suffixLength == 0 ? d.viewModes : unsuffixed, modes);
+    for (const std::string& mode : unsuffixed) {
+        d.viewModes.insert(mode + std::string(suffixLength, '!'));
     }
     if (m_flavour == Flavour::CellClass) {
-        d.smooth = attributes.getString("smooth", "none") == "all" ? 1 : 0;
+        d.smooth = smooth && *smooth == "all" ? 1 : 0;
     }
     return desc;
 }
@@ -186,37 +186,34 @@ void CellLayerReader::commitLayerDesc(CellImageLayerDesc* desc, CellLayerOrder& 
     if (!desc || desc->name.empty()) {
         return;
     }
-    const auto existing = descs.find(desc->name);
-    if (existing == descs.end()) {
+    const auto at = descs.lower_bound(desc->name);
+    if (at == descs.end() || at->first != desc->name) {
         if (desc->showsSomething()) {
-            insertLayerDesc(desc, order, descs);
+            descs.emplace_hint(at, desc->name, desc);
+            placeLayer(*desc, order);
         }
-        return;
-    }
-    if (!desc->showsSomething()) {
+    } else if (!desc->showsSomething()) {
         order.remove(desc->name);
-        descs.erase(existing);
-        return;
+        descs.erase(at);
+    } else {
+        at->second = desc;
+        if (!desc->overwriteInPlace) {
+            order.remove(desc->name);
+            placeLayer(*desc, order);
+        }
     }
-    if (desc->overwriteInPlace) {
-        existing->second = desc;
-        return;
-    }
-    order.remove(desc->name);
-    insertLayerDesc(desc, order, descs);
 }
 
-void CellLayerReader::insertLayerDesc(CellImageLayerDesc* desc, CellLayerOrder& order, CellLayerDescs& descs) {
-    descs[desc->name] = desc;
-    if (desc->insertAfter == "__bottom") {
-        order.push_front(desc->name);
-    } else if (desc->insertAfter.empty()) {
-        order.push_back(desc->name);
+void CellLayerReader::placeLayer(const CellImageLayerDesc& desc, CellLayerOrder& order) {
+    if (desc.insertAfter == "__bottom") {
+        order.push_front(desc.name);
+    } else if (desc.insertAfter.empty()) {
+        order.push_back(desc.name);
     } else {
-        auto after = std::find(order.begin(), order.end(), desc->insertAfter);
-        order.insert(after == order.end() ? after : std::next(after), desc->name);
+        auto after = std::find(order.begin(), order.end(), desc.insertAfter);
+        order.insert(after == order.end() ? after : std::next(after), desc.name);
     }
-    m_insertPosition = desc->name;
+    m_insertPosition = desc.name;
 }
 
 void writeLayers(FieldWriter& out, const CellLayerOrder& order, const CellLayerDescs& descs) {

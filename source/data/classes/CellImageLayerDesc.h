@@ -89,7 +89,7 @@ public:
     void commitLayerDesc(CellImageLayerDesc* desc, CellLayerOrder& order, CellLayerDescs& descs);
 
 private:
-    void insertLayerDesc(CellImageLayerDesc* desc, CellLayerOrder& order, CellLayerDescs& descs);
+    void placeLayer(const CellImageLayerDesc& desc, CellLayerOrder& order);
     bool isContainerName(const std::string& name) const;
 
     Flavour m_flavour;
