@@ -121,8 +121,9 @@ VelmarisScoringEvent* VelmarisGameMgr::fireOneScoringEvent(const std::string& na
     if (event) {
         logEvent("scoring event " + name);
         event->fire(position, value, text, m_totalMultiplier);
-        // The event holds itself while it has items to show; the caller gets it uncounted.
-        return event.get();
+        // The event holds itself while it has items to show; the caller gets it uncounted, and only while it holds
+        // itself: one with nothing left to show ends with this function.
+        return event->getRefCount() > 1 ? event.get() : nullptr;
     }
     const Splat::Callback callback = value != 0 ? Splat::Callback(&VelmarisGameMgr::addScoreCallback) : nullptr;
     if (spawnSplat(name, position, callback, text, value)) {

@@ -3,6 +3,8 @@
 #include "data/ClassNameOf.h"
 #include "data/ElementReaders.h"
 #include "data/classes/HudInstrumentClasses.h"
+#include "engine/Engine.h"
+#include "engine/UpdateContext.h"
 #include "game/progression/GameCheckpoint.h"
 #include "game/progression/SoundShortcuts.h"
 #include "tests/game/progression/GameMgrFixture.h"
@@ -106,7 +108,15 @@ TEST_F(GameMgrTest, NamedMultipliersCountOnlyWhileActive) {
 TEST_F(GameMgrTest, ScoringEventsFallBackFromEventToSplatToEffectToSound) {
     const Ref<VelmarisScoringEventClass> eventClass(new VelmarisScoringEventClass());
     eventClass->name = "bonus";
+    ScoringEventEntry later;
+    later.name = "ding";
+    later.delay = 0.2f;
+    eventClass->sounds.push_back(later);
     m_classes->addItem(classNameOf<VelmarisScoringEventClass>() + " / bonus", eventClass.get());
+    // An event with nothing to show ends at once: the caller must not be handed it.
+    const Ref<VelmarisScoringEventClass> quietClass(new VelmarisScoringEventClass());
+    quietClass->name = "quiet";
+    m_classes->addItem(classNameOf<VelmarisScoringEventClass>() + " / quiet", quietClass.get());
     m_services.missingEffects = {"ding", " b"};
     const Ref<VelmarisGameMgr> manager = restoreManager();
     manager->startGame(&m_mode);
@@ -121,6 +131,7 @@ TEST_F(GameMgrTest, ScoringEventsFallBackFromEventToSplatToEffectToSound) {
     };
     const std::vector<Case> cases{
         {"bonus", 0, {"scoring event bonus"}, 0, true},
+        {"quiet", 0, {"scoring event quiet"}, 0, false},
         {"pop", 50, {"splat pop"}, 0, false},
         {"glow", 50, {"effect glow"}, 50, false},
         {"ding", 50, {"sound ding"}, 50, false},
@@ -147,6 +158,10 @@ TEST_F(GameMgrTest, ScoringEventsFallBackFromEventToSplatToEffectToSound) {
         EXPECT_EQ(fired, c.events);
         EXPECT_EQ(manager->getScore() - before, c.scoreAdded);
         EXPECT_EQ(answer != nullptr, c.answersEvent);
+        // A frame later the delayed sound has played and every event has ended.
+        engine::UpdateContext frame;
+        frame.dt = 0.3f;
+        engine::gEngine->updateSignal.emit(&frame);
     }
     ASSERT_FALSE(m_app.sounds.empty());
     EXPECT_EQ(m_app.sounds.front().name, "ding");
