@@ -1,7 +1,8 @@
-// The shipped story's end on a real X server, against golden pictures: the game-complete screen and the hero-mode
-// notice. Each chapter is ended by the developer's chapter-end key as soon as its first level plays, so the run takes
-// seconds; everything between (the chapters' outros, journals, the map's walks, the end of the story) is the real
-// game's, on a stepped clock and a fixed seed, and every screen that waits is answered with Enter (Escape on the map).
+// The shipped story's end on a real X server, against golden pictures: the map after the first walk, the game-complete
+// screen and the hero-mode notice. Each chapter is ended by the developer's chapter-end key as soon as its first level
+// plays, so the run takes seconds; everything between (the chapters' outros, journals, the map's walks, the end of the
+// story) is the real game's, on a stepped clock and a fixed seed, and every screen that waits is answered with Enter
+// (Escape on the map).
 #include "engine/Random.h"
 #include "game/progression/VelmarisMap.h"
 #include "tests/app/GameOnX.h"
@@ -51,9 +52,9 @@ protected:
         }
         chaptersSeen.insert(runningChapter() ? runningChapter()->getName() : std::string());
         if (game->getState() == &game->mapState) {
-            // The player watches the figure walk to the next chapter, then goes on.
+            // The player watches the figure walk to the next chapter, then goes on; the first walk's end is pictured.
             VelmarisMap* const map = game->getInGameMap();
-            if (map && map->getState() == &map->postMoveDelayState) {
+            if (map && map->getState() == &map->postMoveDelayState && settled("map", true)) {
                 pressNowAndThen(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
             }
             return false;
@@ -131,7 +132,7 @@ TEST_F(StoryEndOnXTest, TheStoryEndsOnTheGameCompleteScreenAndOpensHeroMode) {
     EXPECT_EQ(failedAt, static_cast<std::size_t>(-1)) << "stuck at step " << failedAt;
     EXPECT_EQ(chaptersSeen, (std::set<std::string>{"meadowford", "reedmarsh", "quillhill"}));
     EXPECT_TRUE(heroUnlocked);
-    for (const char* name : {"game_complete", "hero_mode_unlocked"}) {
+    for (const char* name : {"map", "game_complete", "hero_mode_unlocked"}) {
         ASSERT_TRUE(pictures[name]) << name << " was never shown";
         const testsupport::GoldenResult golden = testsupport::compareWithGolden(
             *pictures[name], QUILLAMOOR_FIXTURES "/app/" + std::string(name) + ".png", startFolder, name);
