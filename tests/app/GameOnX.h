@@ -19,6 +19,7 @@
 #include "tools/CheckBox.h"
 #include "tools/EditBox.h"
 
+#include <SDL.h>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +31,35 @@
 #include <vector>
 
 namespace gametest {
+
+// Input as the window system delivers it: SDL's own events, read by the game's window on its next frame.
+inline void pushKey(SDL_Keycode key, SDL_Scancode scancode) {
+    for (const Uint32 type : {Uint32{SDL_KEYDOWN}, Uint32{SDL_KEYUP}}) {
+        SDL_Event event{};
+        event.type = type;
+        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.sym = key;
+        event.key.keysym.scancode = scancode;
+        SDL_PushEvent(&event);
+    }
+}
+
+// The stepped clock, and a window whose waits for events end at once, so that the time a frame waits passes on
+// that clock alone.
+inline void useSteppedClock(dxdriver::EngineImpl& engine, std::uint64_t speed) {
+    dxdriver::EngineImpl::Platform platform;
+    platform.createClock = [speed] { return std::make_unique<SteppedClock>(speed); };
+    platform.createWindow = [](const std::string& title, int width, int height, std::string& error) {
+        std::unique_ptr<plat::Window> real = plat::SdlWindow::create(title, width, height, error);
+        if (!real) {
+            return real;
+        }
+        auto window = std::make_unique<dxdrivertest::RecordingWindow>(std::move(real));
+        window->setRealWaits(false);
+        return std::unique_ptr<plat::Window>(std::move(window));
+    };
+    engine.setPlatform(std::move(platform));
+}
 
 // Runs the game; every frame, the current step may act and answer whether it is done.
 class GameOnXFixture : public testing::Test, public sigslot::HasSlots {
@@ -45,22 +75,7 @@ protected:
 
     int run() { return engine.run("", createGameApplication); }
 
-    // The stepped clock, and a window whose waits for events end at once, so that the time a frame waits
-    // passes on that clock alone.
-    void useSteppedClock(std::uint64_t speed = 1) {
-        dxdriver::EngineImpl::Platform platform;
-        platform.createClock = [speed] { return std::make_unique<gametest::SteppedClock>(speed); };
-        platform.createWindow = [](const std::string& title, int width, int height, std::string& error) {
-            std::unique_ptr<plat::Window> real = plat::SdlWindow::create(title, width, height, error);
-            if (!real) {
-                return real;
-            }
-            auto window = std::make_unique<dxdrivertest::RecordingWindow>(std::move(real));
-            window->setRealWaits(false);
-            return std::unique_ptr<plat::Window>(std::move(window));
-        };
-        engine.setPlatform(std::move(platform));
-    }
+    void useSteppedClock(std::uint64_t speed = 1) { gametest::useSteppedClock(engine, speed); }
 
     // The picture of the last frame drawn, as presented.
     engine::Ref<dxdriver::EngineSurface> capture() {

@@ -21,10 +21,8 @@
 #include "game/shell/VelmarisApp.h"
 #include "game/shell/VelmarisUserData.h"
 #include "game/shell/VelmarisUserManager.h"
-#include "plat/SdlWindow.h"
+#include "tests/app/GameOnX.h"
 #include "tests/app/ShownCopy.h"
-#include "tests/app/SteppedClock.h"
-#include "tests/dxdriver/RecordingWindow.h"
 #include "tests/support/HeadlessRender.h"
 #include "tools/HighScoreScreen.h"
 #include "tools/VelmarisScene.h"
@@ -68,18 +66,6 @@ constexpr const char* kPlayerName = "Rowan";
 // moves every later board; with this seed the whole story ends (some levels won at the second try, the bonus levels
 // lost), as with seeds 4 and 6 (seeds 1, 3 and 7 stay too long in the Reed Marsh's first level or lose a later one).
 constexpr std::uint32_t kSeed = 5;
-
-// Input as the window system delivers it: SDL's own events, read by the game's window on its next frame.
-void pushKey(SDL_Keycode key, SDL_Scancode scancode) {
-    for (const Uint32 type : {Uint32{SDL_KEYDOWN}, Uint32{SDL_KEYUP}}) {
-        SDL_Event event{};
-        event.type = type;
-        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        event.key.keysym.sym = key;
-        event.key.keysym.scancode = scancode;
-        SDL_PushEvent(&event);
-    }
-}
 
 void pushText(const std::string& text) {
     SDL_Event event{};
@@ -174,18 +160,7 @@ protected:
         std::filesystem::current_path(QUILLAMOOR_CONTENT);
         engine::gEngine = &engine;
         engine.updateSignal.connect(this, &PlaythroughTest::onUpdate);
-        dxdriver::EngineImpl::Platform platform;
-        platform.createClock = [] { return std::make_unique<gametest::SteppedClock>(kClockSpeed); };
-        platform.createWindow = [](const std::string& title, int width, int height, std::string& error) {
-            std::unique_ptr<plat::Window> real = plat::SdlWindow::create(title, width, height, error);
-            if (!real) {
-                return real;
-            }
-            auto window = std::make_unique<dxdrivertest::RecordingWindow>(std::move(real));
-            window->setRealWaits(false);
-            return std::unique_ptr<plat::Window>(std::move(window));
-        };
-        engine.setPlatform(std::move(platform));
+        gametest::useSteppedClock(engine, kClockSpeed);
     }
     ~PlaythroughTest() override { engine::gEngine = m_previous; }
 
@@ -287,7 +262,7 @@ protected:
             return;
         }
         tipSeconds = 0.0f;
-        pushKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
+        gametest::pushKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
     }
 
     // The board player's moves, made while paths pay out as a person plays on, and its clicks in a frenzy.
@@ -355,7 +330,7 @@ protected:
                 pushText(kPlayerName);
                 nameTyped = true;
             }
-            pushKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
+            gametest::pushKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
             return;
         }
         VelmarisGameMgr* const game = VelmarisGameMgr::get();
@@ -363,7 +338,7 @@ protected:
             // The player watches the figure walk to the next chapter before going on.
             VelmarisMap* const map = game->getInGameMap();
             if (map && map->getState() == &map->postMoveDelayState) {
-                pushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+                gametest::pushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
             }
             return;
         }
@@ -373,7 +348,7 @@ protected:
             (chapter->getState() == &chapter->levelPlayState || chapter->getState() == &chapter->levelBuildingState)) {
             return;
         }
-        pushKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
+        gametest::pushKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
     }
 
     std::string report() const {
@@ -535,7 +510,7 @@ TEST_F(PlaythroughTest, GoesOnAfterTheKillToTheEndOfTheStory) {
             close.type = SDL_QUIT;
             SDL_PushEvent(&close);
         } else if (afterTable == 40) {
-            pushKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
+            gametest::pushKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
         } else if (afterTable > 400) {
             stuckAt = "the quit from the title";
             engine.quit(1);

@@ -24,17 +24,6 @@ constexpr std::uint32_t kSeed = 2026;
 constexpr int kKeyFrames = 12;
 constexpr int kSettleFrames = 20;
 
-void pushKey(SDL_Keycode key, SDL_Scancode scancode) {
-    for (const Uint32 type : {Uint32{SDL_KEYDOWN}, Uint32{SDL_KEYUP}}) {
-        SDL_Event event{};
-        event.type = type;
-        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        event.key.keysym.sym = key;
-        event.key.keysym.scancode = scancode;
-        SDL_PushEvent(&event);
-    }
-}
-
 bool screenOpaque(const engine::Ref<GenericScreen>& screen) {
     return screen && screen->getOpacity() > 0.99f;
 }
@@ -94,7 +83,7 @@ protected:
 
     void pressNowAndThen(SDL_Keycode key, SDL_Scancode scancode) {
         if (m_frame % kKeyFrames == 0) {
-            pushKey(key, scancode);
+            gametest::pushKey(key, scancode);
         }
     }
 
