@@ -5,6 +5,7 @@
 #include "data/PathId.h"
 #include "data/classes/CellClass.h"
 #include "engine/Random.h"
+#include "game/board/CSpinnerCell.h"
 #include "game/board/Gameboard.h"
 #include "game/board/ICellPathSegment.h"
 #include "game/board/IEnergyCell.h"
@@ -33,6 +34,8 @@ struct Place {
     // A path cell a chain may go through; only a rotatable one may be turned to join it.
     bool turnable = false;
     bool rotatable = false;
+    // A spinner that spins by itself: a click stops it, and only once it is at rest can it be turned to a chain.
+    bool spinning = false;
     ICellPathSegment* segment = nullptr;
     // Index of the neighbouring place on each side, -1 for none.
     int neighbour[kSides] = {-1, -1, -1, -1, -1, -1};
@@ -77,11 +80,14 @@ public:
             IGameCell* const cell = contents ? contents->asGameCell() : nullptr;
             IPathHost* const host = cell ? cell->asPathHost() : nullptr;
             ICellPathSegment* const segment = host ? host->getSegment() : nullptr;
-            if (!segment || !cell->isIdle()) {
+            auto* const spinner = dynamic_cast<CSpinnerCell*>(cell);
+            const bool spinning = spinner && spinner->isSpinning();
+            if (!segment || (!cell->isIdle() && !spinning)) {
                 continue;
             }
             Place place;
             place.cell = cell;
+            place.spinning = spinning;
             place.segment = segment;
             place.sides = sidesOf(segment->getPathId().getDigits());
             if (IEnergyCell* const energy = cell->asEnergyCell()) {
@@ -143,8 +149,11 @@ private:
     }
 
     // A cell that holds the energy of a colour ranked above the gem's is no part of the gem's paths as it lies: the
-    // game's path search does not enter it, so a chain may only pass through it by turning it.
-    static bool heldAbove(const Place& place, int rank) { return place.segment && !place.segment->acceptsRank(rank); }
+    // game's path search does not enter it, so a chain may only pass through it by turning it. A spinning cell takes
+    // no energy while it turns, which tells nothing of what it holds once stopped.
+    static bool heldAbove(const Place& place, int rank) {
+        return !place.spinning && place.segment && !place.segment->acceptsRank(rank);
+    }
 
     // A breadth-first search from the gem at start through turnable cells to another gem of its colour, over
     // (place, side entered by) so that a place may be tried from each side, keeping every chain free of repeats;
@@ -191,9 +200,15 @@ private:
                 int clicks = 0;
                 for (int child = static_cast<int>(at); child >= 0; child = states[static_cast<size_t>(child)].parent) {
                     const State& link = states[static_cast<size_t>(child)];
-                    if (link.turn != 0) {
-                        route.push_back(Step{states[static_cast<size_t>(link.parent)].place, link.turn});
-                        clicks += clicksFor(link.turn);
+                    if (link.parent < 0) {
+                        continue;
+                    }
+                    const int from = states[static_cast<size_t>(link.parent)].place;
+                    // A spinning cell on the chain is stopped first, whatever turn it then needs: one click more.
+                    const bool spinning = places[static_cast<size_t>(from)].spinning;
+                    if (link.turn != 0 || spinning) {
+                        route.push_back(Step{from, link.turn});
+                        clicks += clicksFor(link.turn) + (spinning ? 1 : 0);
                     }
                 }
                 return clicks;
@@ -252,12 +267,15 @@ std::vector<BoardMove> chooseMoves(GameLevel& level, bool guess) {
     }
     std::vector<BoardMove> moves;
     if (clicks > 0) {
-        // The chain's places are all different cells, so its turns go in together.
+        // The chain's places are all different cells, so its turns go in together. A spinning cell only gets the
+        // right click that stops it: where it comes to rest is known only then, and the next look turns it.
         for (const Step& step : plan) {
-            moves.push_back(turn(model.places[static_cast<size_t>(step.place)].cell, step.steps, true));
+            const Place& place = model.places[static_cast<size_t>(step.place)];
+            moves.push_back(place.spinning ? BoardMove{place.cell, 1, 1, true} : turn(place.cell, step.steps, true));
         }
         return moves;
     }
+    // A random turn, or a click that stops a spinning cell: what comes to rest may join the next chain.
     std::vector<size_t> turnable;
     for (size_t i = 0; guess && i < model.places.size(); ++i) {
         if (model.places[i].rotatable) {
@@ -267,9 +285,9 @@ std::vector<BoardMove> chooseMoves(GameLevel& level, bool guess) {
     if (turnable.empty()) {
         return {};
     }
-    IGameCell* const cell = model.places[turnable[static_cast<size_t>(engine::rand()) % turnable.size()]].cell;
+    const Place& place = model.places[turnable[static_cast<size_t>(engine::rand()) % turnable.size()]];
     const int steps = 1 + engine::rand() % (kSides - 1);
-    moves.push_back(turn(cell, steps, false));
+    moves.push_back(place.spinning ? BoardMove{place.cell, 1, 1, false} : turn(place.cell, steps, false));
     return moves;
 }
 

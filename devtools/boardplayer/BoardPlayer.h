@@ -1,9 +1,10 @@
 // BoardPlayer: a simple player of a normal level's board, shared by levelcheck (which plays headless) and the
 // playthrough of the real program (which clicks through the window). It looks for the chain of cells whose turns
 // would join two gems of a colour with the fewest clicks and makes all of its turns at once (a cell that never turns
-// joins a chain only as it lies); when no chain can be joined it turns a random cell once the board is at rest. Like
-// a person it plays on while a joined path pays out, reading only the cells at rest, and in a click frenzy it clicks
-// the cells at rest one after another.
+// joins a chain only as it lies; a spinner that spins by itself joins it once a click has stopped it); when no chain
+// can be joined it turns a random cell (or stops a spinning spinner) once the board is at rest. Like a person it plays
+// on while a joined path pays out, reading only the cells at rest, and in a click frenzy it clicks the cells at rest
+// one after another.
 #pragma once
 
 #include "engine/Vector2.h"
@@ -34,7 +35,8 @@ struct BoardMove {
 };
 
 // The moves for the board as it stands, each on its own cell so that all may go in at once: the turns of the chain
-// with the fewest clicks; with guess set and no chain, one random turn (drawn from the engine's generator). None
+// with the fewest clicks, where a spinning spinner on it gets the click that stops it; with guess set and no chain,
+// one random turn or stop (drawn from the engine's generator). None
 // while a joined chain waits for its payout, or when nothing can turn.
 std::vector<BoardMove> chooseMoves(GameLevel& level, bool guess);
 

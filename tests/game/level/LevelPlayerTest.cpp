@@ -1,8 +1,13 @@
-// levelcheck's player on a real level whose only joined red route carries the energy of a green gem ranked above
-// red: the level never pays that route, so the player must go on turning cells rather than wait for its payout.
+// levelcheck's player on real levels: one whose only joined red route carries the energy of a green gem ranked above
+// red (the level never pays that route, so the player must go on turning cells rather than wait for its payout), and
+// boards with a spinner that spins: the player stops it to join the route through it, and may stop it as its guess
+// when no chain can be joined.
 #include "devtools/levelcheck/LevelPlayer.h"
 
+#include "devtools/boardplayer/BoardPlayer.h"
+#include "game/board/CSpinnerCell.h"
 #include "tests/game/level/GameLevelFixture.h"
+#include "tests/game/level/TricksterCellFixture.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -53,6 +58,49 @@ TEST_F(LevelPlayerTest, ARouteHeldByAHigherRankedColourIsNotWaitedFor) {
     levelcheck::LevelPlayer player(level->getProgress() + 3.0f);
     const levelcheck::LevelResult result = player.play(*level);
     EXPECT_GT(result.clicks, 0);
+}
+
+// A hub with a spinner beside it: no second gem, so nothing the player turns joins a chain.
+class LevelPlayerSpinnerTest : public TricksterCellFixture {
+protected:
+    LevelPlayerSpinnerTest()
+        : TricksterCellFixture(
+              "<board name='lonespin'><potprops size='40,46'/><pathidpool name='default' class='aside'/>"
+              "<layout><pot pos='0,0' initialcellclass='hub'/>"
+              "<pot pos='0,1' initialcellclass='spinner' initialpathid='03'/></layout></board>"
+              "<gamelevel name='lonespinlevel' baseclass='boxlevel' boardid='lonespin'/>") {}
+};
+
+TEST_F(LevelPlayerSpinnerTest, ASpinnerThatSpinsIsStoppedToJoinTheRouteThroughIt) {
+    // Two hubs with a spinner between them: it joins them only at rest on "03", and it never rests by itself.
+    const engine::Ref<GameLevel> level = start("spinlevel");
+    ASSERT_TRUE(level);
+    for (int frame = 0; frame < 60; ++frame) {
+        level->update(kFrame);
+    }
+    auto* const spinner = cellAt<CSpinnerCell>(*level, 0, 1);
+    ASSERT_NE(spinner, nullptr);
+    ASSERT_TRUE(spinner->isSpinning());
+
+    levelcheck::LevelPlayer player(level->getProgress() + 3.0f);
+    const levelcheck::LevelResult result = player.play(*level);
+    EXPECT_GT(result.paths, 0);
+}
+
+TEST_F(LevelPlayerSpinnerTest, WithNoChainToJoinTheGuessMayStopASpinnerThatSpins) {
+    const engine::Ref<GameLevel> level = start("lonespinlevel");
+    ASSERT_TRUE(level);
+    auto* const spinner = cellAt<CSpinnerCell>(*level, 0, 1);
+    ASSERT_NE(spinner, nullptr);
+    ASSERT_TRUE(spinner->isSpinning());
+    EXPECT_TRUE(boardplayer::chooseMoves(*level, false).empty()) << "no chain, and no guess asked for";
+
+    const std::vector<boardplayer::BoardMove> moves = boardplayer::chooseMoves(*level, true);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].cell, spinner);
+    EXPECT_EQ(moves[0].button, 1);
+    EXPECT_EQ(moves[0].clicks, 1) << "one right click stops it";
+    EXPECT_FALSE(moves[0].planned);
 }
 
 } // namespace
