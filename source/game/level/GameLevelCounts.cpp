@@ -525,7 +525,8 @@ void GameLevel::LevelCountMoneyState::advanceBar(float s) {
         const Tier& tier = tiers[nextTier++];
         IVelmarisGameMgr* const manager = IVelmarisGameMgr::getInstance();
         engine::Component* const active = screen ? screen->getComponent("active" + tier.key, true) : nullptr;
-        if (active && manager) {
+        // Most ranks name no event of their own.
+        if (active && manager && !tier.scoreEvent.empty()) {
             manager->fireScoringEvent(tier.scoreEvent, screenPositionOf(active), 0, std::string());
         }
         // The award does not hang on the tier's lamp: a layout without one still pays its world points.

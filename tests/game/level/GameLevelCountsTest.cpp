@@ -219,7 +219,7 @@ TEST_F(GameLevelCountsTest, JackpotCountWithoutJackpotsPassesAtOnceWithoutItsScr
 // Coins worth 16 against a goal of 8 reach the second of three tiers (thresholds 10, 14 and 20 on a bar of 400
 // pixels at 0, 132 and 264): the bar stops a third of the way to the third. The walls and the roof are rectangles
 // that stretch to the next tier and to the bar's end; only the tiers the bar passes give their world points, and
-// only those with an award name and points above 0.
+// only those with an award name and points above 0. A rank without a scoring event fires none.
 TEST_F(GameLevelCountsTest, MoneyCountFillsTheBarAcrossTheTiersAndWaitsForAnAction) {
     m_host.buildingTier = "hut";
     struct Rank {
@@ -227,14 +227,15 @@ TEST_F(GameLevelCountsTest, MoneyCountFillsTheBarAcrossTheTiersAndWaitsForAnActi
         int threshold;
         const char* award;
         int points;
+        const char* event;
     };
-    for (const Rank& r :
-         {Rank{"hutbase", 10, "", 5}, Rank{"hutwalls", 14, "hutwork", 8}, Rank{"hutroof", 20, "hutwork", 12}}) {
+    for (const Rank& r : {Rank{"hutbase", 10, "", 5, "hutbaseevent"}, Rank{"hutwalls", 14, "hutwork", 8, ""},
+                          Rank{"hutroof", 20, "hutwork", 12, "hutroofevent"}}) {
         BuildingTierRank rank;
         rank.rankName = r.name;
         rank.value = r.threshold;
         rank.meterZone = r.name;
-        rank.scoreEvent = std::string(r.name) + "event";
+        rank.scoreEvent = r.event;
         rank.tierId = r.award;
         rank.worldPoints = r.points;
         m_host.ranks.insert(rank);
@@ -271,6 +272,7 @@ TEST_F(GameLevelCountsTest, MoneyCountFillsTheBarAcrossTheTiersAndWaitsForAnActi
     EXPECT_EQ(count.barX, count.targetX);
     EXPECT_EQ(events("hutbaseevent"), 1u);
     EXPECT_EQ(events("hutroofevent"), 0u) << "the roof's tier lies beyond the bar";
+    EXPECT_EQ(events(""), 0u) << "the walls' rank names no event";
     EXPECT_EQ(level->getCoinCounts().at(1), 16);
     EXPECT_FALSE(count.starGrown);
     const std::vector<std::pair<std::string, int>> awarded = {{"hutwork", 8}};
