@@ -83,6 +83,9 @@ VelmarisHUD::~VelmarisHUD() {
     if (m_screen) {
         m_screen->actionSignal.disconnect(this);
     }
+    if (engine::Container* const parent = m_backing ? m_backing->getParent() : nullptr) {
+        parent->removeChild(m_backing.get());
+    }
 }
 
 AbstractClassInstance* VelmarisHUD::create(IBaseDataClass& dataClass, engine::PersistKey*) {
@@ -147,6 +150,7 @@ void VelmarisHUD::attach() {
         layer->addChild(m_underHud.get());
     }
     moveUnderHud("starstuff");
+    placeBacking();
     buildMeter();
     buildChest();
 
@@ -250,6 +254,32 @@ void VelmarisHUD::moveUnderHud(const std::string& name) {
     }
     m_underHud->addChild(moved);
     moved->setPosition(position);
+}
+
+// The backing behind the instruments belongs to the HUD, not to a level's screen: it stays between levels (the
+// building's turn, the statues' coins) as the instruments do. It lies under the splats, stars and coins that fly
+// over the HUD, as a level's screen does, so it goes into the layer of the chapter and its level, above them.
+void VelmarisHUD::placeBacking() {
+    if (engine::Container* const parent = m_backing ? m_backing->getParent() : nullptr) {
+        parent->removeChild(m_backing.get());
+    }
+    m_backing = nullptr;
+    engine::Component* const backing = component("backing");
+    IVelmarisApp* const app = IVelmarisApp::getInstance();
+    VelmarisScene* const scene = app ? app->getScene() : nullptr;
+    engine::Container* const layer = scene ? scene->getLayer("main") : nullptr;
+    if (!backing || !layer) {
+        return;
+    }
+    m_backing = new engine::Container("HUD Backing Container");
+    layer->addChild(m_backing.get());
+    const engine::Ref<engine::Component> hold(backing);
+    const engine::Vector2<float> position = screenPositionOf(backing);
+    if (engine::Container* const parent = backing->getParent()) {
+        parent->removeChild(backing);
+    }
+    m_backing->addChild(backing);
+    backing->setPosition(position);
 }
 
 // ---- the frame

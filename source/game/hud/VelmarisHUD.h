@@ -60,6 +60,8 @@ public:
     void onShow2xCrown();
     void showCrownTooltip();
     void moveUnderHud(const std::string& name);
+    // Moves the layout's group "backing" into the scene layer "main", above the chapter and its level.
+    void placeBacking();
     void updateScoreDisplay(float dt);
 
     // "0", "999", "1,000", "20,000": groups of three digits from the right.
@@ -76,6 +78,8 @@ public:
     MidasDude* getMidasDude() const { return m_midas.get(); }
     GenericScreen* getScreen() const { return m_screen.get(); }
     engine::Container* getUnderHudContainer() const { return m_underHud.get(); }
+    // The container in the scene layer "main" that holds the HUD's backing; null without one.
+    engine::Container* getBackingContainer() const { return m_backing.get(); }
     int getShownScore() const { return m_shownScore; }
     float getScoreMultiplier() const { return m_scoreMultiplier; }
     // While false the frenzy meter is not updated (the quit question holds it).
@@ -146,6 +150,7 @@ private:
     engine::Ref<engine::Component> m_crown;
     engine::Ref<engine::Component> m_grill;
     engine::Ref<engine::Container> m_underHud;
+    engine::Ref<engine::Container> m_backing;
     int m_shownScore = 0;
     float m_scoreMultiplier = 1.0f;
     bool m_crownConnected = false;

@@ -19,7 +19,7 @@ namespace {
 VelmarisSceneClass* hudSceneClass() {
     auto* const sceneClass = new VelmarisSceneClass();
     sceneClass->name = "hudscene";
-    for (const char* layer : {"coins", "fx", "underhud", "midas"}) {
+    for (const char* layer : {"main", "coins", "fx", "underhud", "midas"}) {
         sceneClass->layers[layer] = new VelmarisSceneLayerClass();
         sceneClass->layerOrder.push_back(layer);
     }

@@ -1,7 +1,7 @@
 // The HUD instruments' fixture: an engine with real pixels and files in memory, a theme with a twelve-frame coin
-// animation and solid pictures, a game scene with the layers "coins", "fx", "underhud" and "midas", a pixel font, and
-// recording fakes of the application, the game manager, the shell, the level and the game objects' services. The random
-// stream starts from one seed, so throws and picks replay exactly.
+// animation and solid pictures, a game scene with the layers "main", "coins", "fx", "underhud" and "midas", a pixel
+// font, and recording fakes of the application, the game manager, the shell, the level and the game objects' services.
+// The random stream starts from one seed, so throws and picks replay exactly.
 #pragma once
 
 #include "engine/Container.h"

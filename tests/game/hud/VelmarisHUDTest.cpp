@@ -19,6 +19,7 @@
 #include "tests/support/game/FakeChapter.h"
 #include "tools/GenericScreen.h"
 #include "tools/TextItem.h"
+#include "tools/VelmarisScene.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -73,6 +74,7 @@ const char* const kTimerLayout = R"(<group name="layer0"><group name="sunwheel" 
 
 std::string hudLayout(bool withMeterAttach) {
     std::string body =
+        R"(<group name="backing" x="5" y="7"/>)"
         R"(<group name="suntimerlayer0" x="700" y="20"/><group name="suntimerlayer1" x="700" y="20"/>)"
         R"(<group name="scaleattach" x="700" y="480"/>)"
         R"(<text name="scoreboardtext" font="pixel" x="20" y="20" string=""/>)"
@@ -160,6 +162,31 @@ TEST_F(VelmarisHUDTest, AttachPlacesEveryInstrumentAndShowsTheScoreAtOnce) {
     hud.setContinues(3);
     EXPECT_EQ(text("continues"), "3");
     EXPECT_EQ(firedNames().back(), "continuesplat");
+}
+
+// The backing stays with the HUD, not with a level: it lies in the layer "main" above what the chapter put there
+// (its level screen and building), where it keeps its place on the screen, and leaves with the HUD.
+TEST_F(VelmarisHUDTest, TheBackingLiesAboveTheChapterInTheMainLayerUntilTheHudGoes) {
+    engine::Container* const main = m_scene->getLayer("main");
+    ASSERT_NE(main, nullptr);
+    const Ref<engine::Container> chapter(new engine::Container("chapter"));
+    main->addChild(chapter.get());
+
+    VelmarisHUD& hud = build();
+    engine::Container* const holder = hud.getBackingContainer();
+    ASSERT_NE(holder, nullptr);
+    ASSERT_EQ(main->getChildCount(), 2);
+    EXPECT_EQ(main->getChild(0), chapter.get());
+    EXPECT_EQ(main->getChild(1), holder);
+    ASSERT_EQ(holder->getChildCount(), 1);
+    engine::Component* const backing = holder->getChild(0);
+    EXPECT_EQ(backing->getName(), "backing");
+    EXPECT_EQ(backing->getOffsetTo(nullptr).x, 5.0f);
+    EXPECT_EQ(backing->getOffsetTo(nullptr).y, 7.0f);
+
+    m_hud = nullptr;
+    ASSERT_EQ(main->getChildCount(), 1);
+    EXPECT_EQ(main->getChild(0), chapter.get());
 }
 
 TEST_F(VelmarisHUDTest, TimedGameAndTimerlessClassLeaveTheirInstrumentsOut) {
