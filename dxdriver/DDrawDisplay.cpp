@@ -136,8 +136,14 @@ bool DDrawDisplay::createSurfaces() {
     // Fresh pixel memory holds anything; what an exposed window shows before the first frame is black.
     back->fill(engine::Color(0.0f, 0.0f, 0.0f, 1.0f));
     m_backSurface = back;
-    m_engine.logPrintf(usesWindowSurface() ? "No renderer: presenting on the window surface.\n"
-                                           : "Presenting through the renderer.\n");
+    if (!usesWindowSurface()) {
+        m_engine.logPrintf("Presenting through the renderer.\n");
+    } else if (m_presenter->rendererFailure().empty()) {
+        m_engine.logPrintf("Presenting on the window surface: no graphics device here for a renderer to draw with.\n");
+    } else {
+        m_engine.logPrintf("No renderer (%s): presenting on the window surface.\n",
+                           m_presenter->rendererFailure().c_str());
+    }
     return true;
 }
 

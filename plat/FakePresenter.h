@@ -32,6 +32,7 @@ public:
     bool workArea(int& width, int& height) const override;
     bool setBorderless(bool on) override;
     bool usesWindowSurface() const override { return m_usesWindowSurface; }
+    const std::string& rendererFailure() const override { return m_rendererFailure; }
     const std::string& lastError() const override { return m_error; }
 
     // What a test sets.
@@ -50,7 +51,11 @@ public:
         m_workWidth = width;
         m_workHeight = height;
     }
-    void setUsesWindowSurface(bool on) { m_usesWindowSurface = on; }
+    // A failure given makes the window surface the renderer's stand-in; none makes it the surface chosen.
+    void setUsesWindowSurface(bool on, const std::string& rendererFailure = std::string()) {
+        m_usesWindowSurface = on;
+        m_rendererFailure = on ? rendererFailure : std::string();
+    }
 
     // What a test reads.
     int width() const { return m_width; }
@@ -77,6 +82,7 @@ private:
     bool m_fullScreen = false;
     bool m_fullScreenRefused = false;
     bool m_usesWindowSurface = false;
+    std::string m_rendererFailure;
     int m_refreshRate = 60;
     int m_desktopWidth = 1920;
     int m_desktopHeight = 1080;

@@ -50,8 +50,12 @@ public:
     // A window without frame at the display's top left corner, above all other windows, for a desktop whose
     // work area cannot hold the framed window; off gives the frame back. False when the window is gone.
     virtual bool setBorderless(bool on) = 0;
-    // True while frames go to the window surface because no renderer could be made.
+    // True while frames go to the window surface: chosen where a renderer would cost more than it gives, or
+    // because no renderer could be made.
     virtual bool usesWindowSurface() const = 0;
+    // Why no renderer could be made for the frames on the window surface; empty when a renderer is in use or the
+    // window surface was chosen.
+    virtual const std::string& rendererFailure() const = 0;
 
     virtual const std::string& lastError() const = 0;
 };

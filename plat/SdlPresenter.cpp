@@ -90,6 +90,7 @@ int SdlPresenter::watchResets(void* self, SDL_Event* event) {
 bool SdlPresenter::setUp() {
     SDL_Window* window = m_window->sdlWindow();
     m_wholeFrameDue = true;
+    m_rendererFailure.clear();
     std::string rendererError;
     if (m_backend == Backend::Renderer) {
         // No vertical sync: the engine paces its frames itself.
@@ -123,6 +124,7 @@ bool SdlPresenter::setUp() {
         return fail(std::move(text));
     }
     m_onSurface = true;
+    m_rendererFailure = rendererError;
     return true;
 }
 

@@ -55,6 +55,7 @@ public:
     bool workArea(int& width, int& height) const override;
     bool setBorderless(bool on) override;
     bool usesWindowSurface() const override;
+    const std::string& rendererFailure() const override { return m_rendererFailure; }
     const std::string& lastError() const override;
 
     int width() const { return m_width; }
@@ -89,6 +90,7 @@ private:
     SDL_Renderer* m_renderer = nullptr;
     SDL_Texture* m_texture = nullptr;
     bool m_onSurface = false;
+    std::string m_rendererFailure;
     // The renderer counts its rows from the bottom of what it believes the window to be (OpenGL's).
     bool m_bottomUp = false;
     bool m_watching = false;

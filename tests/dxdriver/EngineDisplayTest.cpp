@@ -348,11 +348,16 @@ TEST_F(DisplayTest, AFullScreenTheWindowSystemRefusesFallsBackToAWindow) {
     EXPECT_EQ(drawnFrames, range(0, 2));
 }
 
-TEST_F(DisplayTest, WithoutARendererFramesGoToTheWindowSurface) {
+// The log tells a window surface chosen for want of a graphics device (false) from one that stands in for a failed
+// renderer (true), and names the failure.
+class WindowSurfaceTest : public DisplayTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(WindowSurfaceTest, WithoutARendererFramesGoToTheWindowSurface) {
+    const bool failed = GetParam();
     int framesShown = 0;
     onFrame = [&](const engine::UpdateContext& context) {
         if (context.frameNumber == 1) {
-            presenter().setUsesWindowSurface(true);
+            presenter().setUsesWindowSurface(true, failed ? "no renderer: none here" : "");
             window->loseDisplay();
         } else if (context.frameNumber == 3) {
             EXPECT_TRUE(engine.getDisplay()->usesWindowSurface());
@@ -363,8 +368,14 @@ TEST_F(DisplayTest, WithoutARendererFramesGoToTheWindowSurface) {
     EXPECT_EQ(run("-log"), 0);
     EXPECT_GE(framesShown, 3);
     EXPECT_NE(runLog().find("Presenting through the renderer.\n"), std::string::npos);
-    EXPECT_NE(runLog().find("No renderer: presenting on the window surface.\n"), std::string::npos);
+    const std::string chosen =
+        "Presenting on the window surface: no graphics device here for a renderer to draw with.\n";
+    const std::string standIn = "No renderer (no renderer: none here): presenting on the window surface.\n";
+    EXPECT_EQ(runLog().find(chosen) != std::string::npos, !failed) << runLog();
+    EXPECT_EQ(runLog().find(standIn) != std::string::npos, failed) << runLog();
 }
+
+INSTANTIATE_TEST_SUITE_P(ChosenOrStandingIn, WindowSurfaceTest, testing::Bool());
 
 TEST_F(DisplayTest, ADisplayThatCannotBeMadeAtAllEndsTheRunWithItsReason) {
     app->onInit = [this](engine::Engine* e) {

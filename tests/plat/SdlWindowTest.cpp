@@ -138,6 +138,27 @@ TEST_F(SdlWindowTest, FramesAreShownThroughTheRendererAndOnTheWindowSurface) {
     }
 }
 
+// The window surface chosen names no failure; one that stands in for a renderer that cannot be made names it.
+TEST_F(SdlWindowTest, AWindowSurfaceInPlaceOfAFailedRendererNamesTheFailure) {
+    std::string error;
+    auto chosen = SdlPresenter::create(*m_window, kWidth, kHeight, SdlPresenter::Backend::WindowSurface, error);
+    if (!chosen) {
+        GTEST_SKIP() << "SDL cannot present here: " << error;
+    }
+    EXPECT_TRUE(chosen->usesWindowSurface());
+    EXPECT_EQ(chosen->rendererFailure(), "");
+    chosen.reset();
+
+    // A window holds one renderer at most: one made beforehand leaves none for the presenter.
+    SDL_Renderer* const taken = SDL_CreateRenderer(m_window->sdlWindow(), -1, SDL_RENDERER_SOFTWARE);
+    ASSERT_NE(taken, nullptr) << SDL_GetError();
+    auto standIn = SdlPresenter::create(*m_window, kWidth, kHeight, SdlPresenter::Backend::Renderer, error);
+    SDL_DestroyRenderer(taken);
+    ASSERT_TRUE(standIn) << error;
+    EXPECT_TRUE(standIn->usesWindowSurface());
+    EXPECT_EQ(standIn->rendererFailure().rfind("no renderer: ", 0), 0u) << standIn->rendererFailure();
+}
+
 TEST_F(SdlWindowTest, OnlyTheChangedRowsGoOutUntilTheWindowIsResized) {
     const std::vector<std::uint32_t> first = testFrame();
     // The next frame: rows 100 to 199 changed; its row 0 differs too, but the caller says it has not, so
