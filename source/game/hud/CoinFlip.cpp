@@ -49,8 +49,7 @@ CoinFlip::CoinFlip(const std::string& animation, const std::string& trailEffect,
                    float speed, const engine::Vector2<float>& start, const engine::Vector2<float>& target,
                    float startScale)
     : m_kind(kind), m_startScale(startScale), m_endScale(1.0f) {
-    // An acid glob flies onto the coin scale without a picture of its own: only its trail shows.
-    if ((kind >= 4 || kind < 0) && kind != kAcidKind) {
+    if (kind >= 4 || kind < 0) {
         printLog("WARNING VALUE OUTSIDE OF EXPECTED RANGE! %s: %d\n", animation.c_str(), kind);
     }
     const engine::Ref<engine::Container> flyer(new engine::Container("CoinFlip: " + animation + "/" + trailEffect));

@@ -22,13 +22,10 @@ public:
     static constexpr float kGravity = 1500.0f;
     // A flight that covers less than this across lands at once: it has no arc to show and no flight time.
     static constexpr float kMinDistance = 0.5f;
-    // The kind of a flying acid glob; a coin's kind is its value, 0 to 3.
-    static constexpr int kAcidKind = -1000;
 
     // A container named "CoinFlip: " + animation + "/" + effect holding the trail effect and a looping image of the
     // theme's animation flies from the screen point start to target in parent's coordinates (the scene layer
-    // "coins" when parent is null), its scale growing from startScale to 1. A kind that is neither a coin's nor the
-    // acid glob's is logged.
+    // "coins" when parent is null), its scale growing from startScale to 1.
     CoinFlip(const std::string& animation, const std::string& trailEffect, int kind, engine::Container* parent,
              float speed, const engine::Vector2<float>& start, const engine::Vector2<float>& target, float startScale);
     // The component flies, its scale going from 1 to endScale.

@@ -9,7 +9,6 @@
 #include "engine/Ref.h"
 #include "engine/Vector2.h"
 #include "game/ITooltipFocus.h"
-#include "game/hud/CoinFlip.h"
 #include "tools/SceneObjectMixin.h"
 
 #include <map>
@@ -40,7 +39,7 @@ public:
     // The stack pickers' answer when no stack fits.
     static constexpr int kNoStack = static_cast<int>(0xFEEDBEEFu);
     // The kind of a flying acid glob; coins fly with their value as kind.
-    static constexpr int kAcidKind = CoinFlip::kAcidKind;
+    static constexpr int kAcidKind = -1000;
     // The tray's fixed physics step (a stored single-precision constant, not exactly 1/30 s) and its half.
     static constexpr float kStep = 0.033333301544189453f;
     static constexpr float kHalfStep = 0.016666650772094727f;

@@ -1,5 +1,5 @@
 // Coin flights: the arc's exactness, landing on the target in a long frame, retargeting, the scale on the way,
-// flights without a distance or a speed, the trail effect, the kinds that are logged, and bounces of several hops.
+// flights without a distance or a speed, the trail effect, and bounces of several hops.
 #include "game/hud/CoinFlip.h"
 
 #include "engine/AnimatedImage.h"
@@ -200,24 +200,6 @@ TEST_F(CoinFlipTest, TheFlyingPictureHasItsAnimationAndItsTrailEndsInTheEffectLa
     const Ref<CoinFlip> bare(new CoinFlip("nosuchcoin", "", 1, m_parent.get(), 400.0f, {0, 0}, {40, 0}, 1.0f));
     EXPECT_EQ(dynamic_cast<engine::Container*>(bare->getComponent())->getChildCount(), 0);
     EXPECT_TRUE(bare->update(1.0f));
-}
-
-// A coin's kind is its value; the acid glob that a glob cell spits at the coin scale flies with its own kind and no
-// picture. Any other kind is logged.
-TEST_F(CoinFlipTest, OnlyAKindThatIsNeitherACoinsNorTheAcidGlobsIsLogged) {
-    const struct {
-        const char* animation;
-        int kind;
-        bool logged;
-    } cases[] = {{"coin", 0, false}, {"coin", 3, false}, {"", CoinFlip::kAcidKind, false},
-                 {"coin", 4, true},  {"coin", -1, true}, {"", -999, true}};
-    for (const auto& c : cases) {
-        m_engine.log.clear();
-        const Ref<CoinFlip> coin(new CoinFlip(c.animation, "", c.kind, m_parent.get(), 400.0f, {0, 0}, {40, 0}, 1.0f));
-        EXPECT_EQ(m_engine.log.find("WARNING VALUE OUTSIDE OF EXPECTED RANGE!") != std::string::npos, c.logged)
-            << c.kind;
-        EXPECT_TRUE(coin->update(1.0f));
-    }
 }
 
 TEST_F(CoinFlipTest, ReleasingAFlightTakesItsPictureOutOfItsParentOnly) {
