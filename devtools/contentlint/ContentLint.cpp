@@ -526,6 +526,7 @@ void ContentLint::checkItems() {
     checkMusicNames();
     checkRandomCoins();
     checkLevelColours();
+    checkBonusTiers();
     for (const std::string& file : m_screenFiles) {
         if (!m_checkedPaths.count(file)) {
             checkLayout("", file, true, {}, {});

@@ -81,6 +81,9 @@ private:
     void checkRandomCoins();
     // The screens built while a level runs write their colours as numbers.
     void checkLevelColours();
+    // Every bonus level's building tier plays in every building: the game's bonus progression offers a bonus level
+    // in any chapter.
+    void checkBonusTiers();
 
     // An item of the loaded sets by element tag and name; null (after a finding) when none.
     template <typename T>

@@ -1,10 +1,11 @@
 // ContentLint: the names the game plays by: every scoring event the code or the data fires exists, every track of
 // music a chapter, level, map or game names resolves (a chapter's intro and a level's play and building stage have
-// one), the developer's random coins are pictures of the theme, and the screens built while a level runs (or fades
-// out) write their colours as numbers.
+// one), the developer's random coins are pictures of the theme, the screens built while a level runs (or fades out)
+// write their colours as numbers, and every bonus level's building tier plays in every building.
 #include "data/DataSet.h"
 #include "data/classes/ApplicationClasses.h"
 #include "data/classes/BonusLevelClasses.h"
+#include "data/classes/BuildingClasses.h"
 #include "data/classes/HudInstrumentClasses.h"
 #include "data/classes/LevelClasses.h"
 #include "data/classes/ProgressionClasses.h"
@@ -14,10 +15,12 @@
 #include "engine/Engine.h"
 #include "tools/SplatFactory.h"
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace contentlint {
@@ -102,6 +105,18 @@ std::string itemName(const std::string& key) {
 const char* const kLevelScreens[] = {"config/screens/levelcompletebubble.xml",
                                      "config/screens/postleveljackpotcounter.xml",
                                      "config/screens/postlevelcoinmeter.xml"};
+
+// Whether a won bonus level's tier plays in the building: one of its tiers, or a bonus tier whose statue tiers (one
+// for each statue the building raises) it has. Any other makes the building's sequence end the game.
+bool playsIn(const VelmarisBuildingClass& building, const std::string& tier) {
+    const int statues = building.bonusTierNames.count(tier) ? std::max(building.maxBonusStatues, 1) : 1;
+    for (int i = 0; i < statues; ++i) {
+        if (!building.tiers.count(building.remapTierName(tier, i))) {
+            return false;
+        }
+    }
+    return true;
+}
 
 } // namespace
 
@@ -251,6 +266,31 @@ void ContentLint::checkLevelColours() {
                             "\": the game builds this screen while a level's own data set is current, whose theme "
                             "has no colours, so it draws white; write the colour's numbers");
                 }
+            }
+        }
+    }
+}
+
+void ContentLint::checkBonusTiers() {
+    std::vector<std::pair<std::string, const VelmarisBuildingClass*>> buildings;
+    std::vector<std::pair<std::string, const BonusLevelClass*>> bonusLevels;
+    for (const engine::Ref<DataSet>& set : m_sets) {
+        forEachRecord(*set, [&](const std::string& key, IBaseDataItem* item) {
+            if (auto* const building = dynamic_cast<VelmarisBuildingClass*>(item)) {
+                buildings.emplace_back(itemName(key), building);
+            } else if (auto* const bonus = dynamic_cast<BonusLevelClass*>(item)) {
+                bonusLevels.emplace_back(itemName(key), bonus);
+            }
+        });
+    }
+    for (const auto& [name, bonus] : bonusLevels) {
+        const std::string tier = lower(bonus->buildingTier);
+        for (const auto& [buildingName, building] : buildings) {
+            if (!tier.empty() && !playsIn(*building, tier)) {
+                add(kDataSetList, 0,
+                    "the bonus level \"" + name + "\" raises the building tier \"" + tier +
+                        "\", which the building \"" + buildingName +
+                        "\" cannot play: won in that building's chapter, it ends the game");
             }
         }
     }

@@ -18,8 +18,10 @@
 #include "tests/dxdriver/RecordingWindow.h"
 #include "tools/CheckBox.h"
 #include "tools/EditBox.h"
+#include "tools/VelmarisScene.h"
 
 #include <SDL.h>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -42,6 +44,40 @@ inline void pushKey(SDL_Keycode key, SDL_Scancode scancode) {
         event.key.keysym.scancode = scancode;
         SDL_PushEvent(&event);
     }
+}
+
+// The pointer moved to a point of the window, as the window system reports it.
+inline void pushMove(const engine::Vector2<int>& point) {
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.x = point.x;
+    move.motion.y = point.y;
+    SDL_PushEvent(&move);
+}
+
+// A click of the button at a point of the window, the pointer moved there first.
+inline void pushClick(const engine::Vector2<int>& point, Uint8 button = SDL_BUTTON_LEFT) {
+    pushMove(point);
+    for (const Uint32 type : {Uint32{SDL_MOUSEBUTTONDOWN}, Uint32{SDL_MOUSEBUTTONUP}}) {
+        SDL_Event event{};
+        event.type = type;
+        event.button.button = button;
+        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.button.clicks = 1;
+        event.button.x = point.x;
+        event.button.y = point.y;
+        SDL_PushEvent(&event);
+    }
+}
+
+// Where a point of the scene's camera space (where levels place their boards and bonus thingies) shows in the
+// window.
+inline engine::Vector2<int> inWindow(VelmarisApp& app, const engine::Vector2<float>& point) {
+    engine::Vector2<float> camera(0.0f, 0.0f);
+    if (VelmarisScene* const scene = app.getScene(); scene && scene->getCameraContainer()) {
+        camera = scene->getCameraContainer()->getAbsolutePosition();
+    }
+    return {static_cast<int>(std::floor(point.x + camera.x)), static_cast<int>(std::floor(point.y + camera.y))};
 }
 
 // The stepped clock, and a window whose waits for events end at once, so that the time a frame waits passes on

@@ -25,7 +25,6 @@
 #include "tests/app/ShownCopy.h"
 #include "tests/support/HeadlessRender.h"
 #include "tools/HighScoreScreen.h"
-#include "tools/VelmarisScene.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -72,37 +71,6 @@ void pushText(const std::string& text) {
     event.type = SDL_TEXTINPUT;
     std::snprintf(event.text.text, sizeof event.text.text, "%s", text.c_str());
     SDL_PushEvent(&event);
-}
-
-void pushMove(const engine::Vector2<int>& point) {
-    SDL_Event move{};
-    move.type = SDL_MOUSEMOTION;
-    move.motion.x = point.x;
-    move.motion.y = point.y;
-    SDL_PushEvent(&move);
-}
-
-void pushClick(const engine::Vector2<int>& point, Uint8 button) {
-    pushMove(point);
-    for (const Uint32 type : {Uint32{SDL_MOUSEBUTTONDOWN}, Uint32{SDL_MOUSEBUTTONUP}}) {
-        SDL_Event event{};
-        event.type = type;
-        event.button.button = button;
-        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        event.button.clicks = 1;
-        event.button.x = point.x;
-        event.button.y = point.y;
-        SDL_PushEvent(&event);
-    }
-}
-
-// Where a point of the scene's camera space (where levels place their boards) shows in the window.
-engine::Vector2<int> inWindow(VelmarisApp& app, const engine::Vector2<float>& point) {
-    engine::Vector2<float> camera(0.0f, 0.0f);
-    if (VelmarisScene* const scene = app.getScene(); scene && scene->getCameraContainer()) {
-        camera = scene->getCameraContainer()->getAbsolutePosition();
-    }
-    return {static_cast<int>(std::floor(point.x + camera.x)), static_cast<int>(std::floor(point.y + camera.y))};
 }
 
 VelmarisChapter* runningChapter() {
@@ -284,15 +252,16 @@ protected:
         }
         // The hand leaves the board while the player looks again: a hovered cell is not idle.
         if (!moves.empty()) {
-            pushMove(engine::Vector2<int>(kRestX, kRestY));
+            gametest::pushMove(engine::Vector2<int>(kRestX, kRestY));
         }
     }
 
     void clickCell(VelmarisApp& app, GameLevel& level, IGameCell* cell, Uint8 button) {
         engine::Vector2<int> point;
         if (cell && boardplayer::clickPoint(level, cell, point)) {
-            pushClick(inWindow(app, engine::Vector2<float>(static_cast<float>(point.x), static_cast<float>(point.y))),
-                      button);
+            gametest::pushClick(gametest::inWindow(app, engine::Vector2<float>(static_cast<float>(point.x),
+                                                                               static_cast<float>(point.y))),
+                                button);
         }
     }
 
@@ -307,7 +276,7 @@ protected:
         bonusWait = kBonusClickPause;
         for (const engine::Ref<BonusLevelThingy>& thingy : sequence->getThingies()) {
             if (!thingy->isClicked() && !thingy->hasLanded() && !thingy->getThingyClass()->nasty) {
-                pushClick(inWindow(app, thingy->getScreenPosition()), SDL_BUTTON_LEFT);
+                gametest::pushClick(gametest::inWindow(app, thingy->getScreenPosition()), SDL_BUTTON_LEFT);
                 ++bonusClicks;
                 return;
             }

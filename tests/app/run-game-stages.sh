@@ -1,6 +1,6 @@
 #!/bin/sh
 # Runs the game's starts, each on a private Xvfb display: the first two in this order and with one home of
-# their own, the third to the sixth each in a fresh home. $1: run-on-xvfb.sh; $2: the test program.
+# their own, the third to the seventh each in a fresh home. $1: run-on-xvfb.sh; $2: the test program.
 set -u
 homes=$(mktemp -d) || exit 1
 trap 'rm -rf "$homes"' EXIT
@@ -20,4 +20,6 @@ sh "$1" "$2" --gtest_filter='*PlayStarts*' || exit $?
 use_home mill
 sh "$1" "$2" --gtest_filter='*MillRises*' || exit $?
 use_home storyend
-sh "$1" "$2" --gtest_filter='*StoryEnds*'
+sh "$1" "$2" --gtest_filter='*StoryEnds*' || exit $?
+use_home building
+sh "$1" "$2" --gtest_filter='*MillStands*'

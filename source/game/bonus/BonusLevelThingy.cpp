@@ -147,7 +147,7 @@ void BonusLevelThingy::changeOnClick() {
 }
 
 void BonusLevelThingy::startArc(engine::Component* target) {
-    const engine::Vector2<float> to = target ? target->getOffsetTo(nullptr) : m_offset;
+    const engine::Vector2<float> to = target ? m_sequence->placeOf(target) : m_offset;
     const float multiplier = m_class->flipVelocity.getRandom();
     const float speed = std::fabs(multiplier * (to.x - m_offset.x));
     // The flight lands at once when it cannot fly: no pot, no distance or a multiplier of 0.

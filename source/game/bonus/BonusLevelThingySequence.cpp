@@ -26,6 +26,18 @@ GenericScreen* levelScreen(IBonusGameLevel* level) {
     return gameLevel ? gameLevel->getScreen() : nullptr;
 }
 
+// The engine reports clicks in the window's pixels; the thingies stand in the scene's camera space (below the
+// camera's coordinate root), which the camera's slide between regions moves on the screen. Without such a root the
+// two are the same.
+engine::Vector2<float> inCameraSpace(engine::Component* inScene, const engine::Vector2<float>& point) {
+    for (engine::Component* c = inScene; c; c = c->getParent()) {
+        if (c->getOwnFlags() & ~c->suppressedFlags & engine::kFlagCoordinateRoot) {
+            return point - c->getAbsolutePosition();
+        }
+    }
+    return point;
+}
+
 } // namespace
 
 BonusLevelThingySequence::BonusLevelThingySequence(BonusLevelThingySequenceClass* sequenceClass)
@@ -94,7 +106,7 @@ BonusLevelThingy* BonusLevelThingySequence::spawnThingy(engine::Component* attac
         thingy->setPath(path);
     }
     if (attach) {
-        engine::Vector2<float> offset = attach->getOffsetTo(nullptr);
+        engine::Vector2<float> offset = placeOf(attach);
         if (path) {
             offset -= path->getPosition(0.0f);
         }
@@ -164,13 +176,15 @@ int BonusLevelThingySequence::getRemainingEventCount() const {
 
 void BonusLevelThingySequence::onMouseButton(const engine::Vector2<int>& point) {
     const engine::Vector2<float> at(static_cast<float>(point.x), static_cast<float>(point.y));
+    // The click area is the level screen's, in the window's pixels as its layout is.
     if (!m_level || !m_level->isInClickBounds(at)) {
         return;
     }
+    const engine::Vector2<float> inScene = inCameraSpace(container.get(), at);
     BonusLevelThingy* primary = nullptr;
     std::set<BonusLevelThingy*> others;
     for (const engine::Ref<BonusLevelThingy>& thingy : m_thingies) {
-        if (!thingy->hitTest(at)) {
+        if (!thingy->hitTest(inScene)) {
             continue;
         }
         if (!primary) {
@@ -186,6 +200,12 @@ void BonusLevelThingySequence::onMouseButton(const engine::Vector2<int>& point) 
     for (BonusLevelThingy* other : others) {
         other->setSecondary(true);
     }
+}
+
+// The component's scene position less the sequence's own: the level screen and the thingies' layer may stand at
+// different places of the scene (the land region, below the sky), and a thingy stands in the sequence's container.
+engine::Vector2<float> BonusLevelThingySequence::placeOf(engine::Component* component) const {
+    return component->getOffsetTo(nullptr) - container->getOffsetTo(nullptr);
 }
 
 void BonusLevelThingySequence::countLanding(bool nasty) {

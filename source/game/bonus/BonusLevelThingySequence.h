@@ -63,6 +63,8 @@ public:
     // A press or release at a client point: the first thingy hit in spawn order is the primary hit, every further
     // one a secondary hit that changes without scoring its own follow-up.
     void onMouseButton(const engine::Vector2<int>& point);
+    // Where a component of the scene stands in the sequence's own space, in which the thingies stand and fly.
+    engine::Vector2<float> placeOf(engine::Component* component) const;
 
     // One up (at most 99) for a good landing, one down (at least 0) for a nasty one.
     void countLanding(bool nasty);

@@ -1,6 +1,7 @@
 // Tables of the bonus level's rules: the sequence's timing and the thingies' lifetimes, hits of several thingies at
 // once and their score-event suffixes, landings with the clicked count at its limits, the result's timing and
 // result line, the click area; and the level's start, level objects and missing attach point.
+#include "data/classes/SceneClasses.h"
 #include "engine/Container.h"
 #include "engine/Image.h"
 #include "engine/Surface.h"
@@ -162,6 +163,39 @@ TEST_F(BonusLevelTablesTest, LandingsClampTheClickedCount) {
         EXPECT_TRUE(thingy->hasLanded());
         EXPECT_TRUE(sequence->update(kFrame)) << "the landed thingy is done and the sequence with it";
     }
+}
+
+// In the game's scene the level screen and the thingies' layer stand in the land region, below the sky, and the
+// camera rests on the land during play: a thingy shows where its start item shows, a click on the window where it
+// shows hits it, its follow-up starts there, and a flight ends where the pot shows.
+TEST_F(BonusLevelTablesTest, ThingiesShowAtTheirItemsAndTakeClicksWithTheCameraOnTheLand) {
+    const engine::Ref<VelmarisSceneRegionClass> land(new VelmarisSceneRegionClass());
+    land->position = engine::Vector2<float>(0.0f, 600.0f);
+    m_sceneClass->regions["land"] = land;
+    for (const char* name : {"background", "bonuslevelthingies"}) {
+        m_sceneClass->layers[name]->baseRegion = "land";
+    }
+    m_scene = new VelmarisScene(m_sceneClass.get());
+    m_app.scene = m_scene.get();
+    m_scene->setRegion("land");
+    const engine::Ref<BonusLevel> level = make("garden");
+    m_scene->getLayer("background")->addChild(level->getComponent());
+    const engine::Ref<BonusLevelThingySequence> sequence = makeSequence("hits", *level);
+
+    BonusLevelThingy* const bud =
+        sequence->spawnThingy(item(*level, "left"), nullptr, sequence->findThingyClass("bud"), false, 0);
+    ASSERT_TRUE(bud);
+    const engine::Vector2<float> shown = bud->getComponent()->getAbsolutePosition();
+    EXPECT_EQ(shown, engine::Vector2<float>(100.0f, 100.0f));
+    click(static_cast<int>(shown.x), static_cast<int>(shown.y));
+    sequence->update(kFrame);
+    ASSERT_EQ(liveThingies(*sequence), "bloom") << "the click where the bud shows missed it";
+    EXPECT_EQ(sequence->getThingies()[0]->getComponent()->getAbsolutePosition(), shown);
+
+    BonusLevelThingy* const landed =
+        sequence->spawnThingy(item(*level, "left"), nullptr, sequence->findThingyClass("stuck"), false, 0);
+    ASSERT_TRUE(landed);
+    EXPECT_EQ(landed->getComponent()->getAbsolutePosition(), engine::Vector2<float>(400.0f, 500.0f));
 }
 
 // From the result's start to the fade-out: 1 s plus "statustime" for a lost and a won result; a perfect one throws a

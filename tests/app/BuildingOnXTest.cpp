@@ -1,0 +1,206 @@
+// The first chapter's building raised to its last tier on a real X server, against golden pictures: every level of
+// the chapter is won by popping coins up to the best rank's cost from the board, as paths would pay them, the money
+// count is passed with Enter, and the bonus levels are played by clicking the good thingies as they fly. The building
+// is pictured when the last tier's sequence has ended, and the chapter plays on to its end and the map, whose picture
+// shows the building rebuilt. The run is the real game's, on a stepped clock and a fixed seed; tips are closed and
+// waiting screens answered with Enter.
+#include "data/classes/BonusLevelClasses.h"
+#include "engine/Random.h"
+#include "game/bonus/BonusLevel.h"
+#include "game/bonus/BonusLevelThingy.h"
+#include "game/bonus/BonusLevelThingySequence.h"
+#include "game/level/GameLevel.h"
+#include "game/level/ILevelHost.h"
+#include "game/progression/VelmarisBuilding.h"
+#include "game/progression/VelmarisMap.h"
+#include "tests/app/GameOnX.h"
+#include "tests/support/HeadlessRender.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Each frame is given this many frame intervals of game time: the fades and the building's sequences pass in a
+// quarter of the frames, while a flying thingy still moves little enough between two frames to be clicked.
+constexpr std::uint64_t kClockSpeed = 4;
+constexpr std::uint32_t kSeed = 2026;
+// Frames between two presses of a key on a screen that waits, and between two clicks on a bonus level.
+constexpr int kKeyFrames = 12;
+constexpr int kClickFrames = 4;
+// Frames a picture's screen is left to settle, and frames of the first bonus level's play before its picture.
+constexpr int kSettleFrames = 20;
+constexpr int kBonusPlayFrames = 45;
+// Coins popped beyond the best rank's cost: a kraken on the board eats a coin now and then.
+constexpr int kSpareCoins = 3;
+// The chapter played, and the last tier of its building's script (the mill's roof).
+constexpr const char* kChapter = "meadowford";
+constexpr const char* kLastTier = "roof";
+
+// The player of the first chapter: every frame it looks at the game and does what a player would next, and it takes
+// the pictures at their moments.
+class BuildingOnXTest : public gametest::GameOnXFixture {
+protected:
+    // One frame of play; true once the map after the chapter is pictured.
+    bool playOn(VelmarisApp& app) {
+        ++m_frame;
+        VelmarisGameMgr* const game = VelmarisGameMgr::get();
+        if (!game || app.getState() != &app.playState) {
+            return false;
+        }
+        if (game->getShownTooltip()) {
+            pressNowAndThen(SDLK_RETURN, SDL_SCANCODE_RETURN);
+            return false;
+        }
+        if (game->getState() == &game->mapState) {
+            VelmarisMap* const map = game->getInGameMap();
+            return map && map->getState() == &map->postMoveDelayState && settled("map_rebuilt", true);
+        }
+        VelmarisChapter* const chapter = runningChapter();
+        if (!chapter || chapter->getName() != kChapter) {
+            return false;
+        }
+        if (chapter->getState() == &chapter->levelPlayState && chapter->levelPlayState.level) {
+            IGameLevel* const level = chapter->levelPlayState.level.get();
+            if (auto* const normal = dynamic_cast<GameLevel*>(level)) {
+                playLevel(*chapter, *normal);
+            } else if (auto* const bonus = dynamic_cast<BonusLevel*>(level)) {
+                playBonus(app, *bonus);
+            }
+            return false;
+        }
+        if (chapter->getState() == &chapter->levelBuildingState) {
+            watchBuilding(*chapter);
+            return false;
+        }
+        pressNowAndThen(SDLK_RETURN, SDL_SCANCODE_RETURN);
+        return false;
+    }
+
+    // The coins, once play has begun; the money count goes on at Enter.
+    void playLevel(VelmarisChapter& chapter, GameLevel& level) {
+        if (level.getCurrentState() == &level.countMoneyState) {
+            pressNowAndThen(SDLK_RETURN, SDL_SCANCODE_RETURN);
+            return;
+        }
+        if (level.getCurrentState() != &level.playState || !m_paid.insert(chapter.getCurrentEntry()).second) {
+            return;
+        }
+        std::set<BuildingTierRank> ranks;
+        level.loadTierRanks(ranks);
+        const int coins = ranks.empty() ? 0 : ranks.rbegin()->value + kSpareCoins;
+        for (int i = 0; i < coins; ++i) {
+            level.popCoin("copperCoinFlip", 1,
+                          engine::Vector2<float>(440.0f + 4.0f * static_cast<float>(i % 20), 320.0f));
+        }
+    }
+
+    // A click on a flying thingy worth one, now and then; the first bonus level is pictured in play.
+    void playBonus(VelmarisApp& app, BonusLevel& bonus) {
+        BonusLevelThingySequence* const sequence = bonus.getSequence();
+        if (!sequence || bonus.getCurrentState() != &bonus.playingState) {
+            return;
+        }
+        if (++m_bonusFrames == kBonusPlayFrames) {
+            pictures["bonus_play"] = capture();
+        }
+        if (m_frame % kClickFrames != 0) {
+            return;
+        }
+        for (const engine::Ref<BonusLevelThingy>& thingy : sequence->getThingies()) {
+            const BonusLevelThingyClass& kind = *thingy->getThingyClass();
+            if (!thingy->isClicked() && !kind.nasty && !kind.changeOnClick.empty()) {
+                gametest::pushClick(gametest::inWindow(app, thingy->getScreenPosition()));
+                return;
+            }
+        }
+    }
+
+    // Every tier's sequence is noted as it ends; the last tier's end is pictured.
+    void watchBuilding(VelmarisChapter& chapter) {
+        VelmarisBuilding* const building = chapter.getBuilding();
+        if (!building || building->getState() != &building->tierDone ||
+            !m_noted.insert(chapter.getCurrentEntry()).second) {
+            return;
+        }
+        tiersBuilt.push_back(building->getCurrentTierName() + "/" + building->getCurrentRankName());
+        if (building->getCurrentTierName() == kLastTier && !pictures.count("building_last_tier")) {
+            pictures["building_last_tier"] = capture();
+            statuesAtLastTier = building->getStatues().size();
+        }
+    }
+
+    // Whether the picture of that name is taken: once its moment has come, it is taken a few frames on.
+    bool settled(const std::string& shot, bool ready) {
+        if (pictures.count(shot)) {
+            return true;
+        }
+        if (!ready || ++m_settling[shot] < kSettleFrames) {
+            return false;
+        }
+        pictures[shot] = capture();
+        return true;
+    }
+
+    void pressNowAndThen(SDL_Keycode key, SDL_Scancode scancode) {
+        if (m_frame % kKeyFrames == 0) {
+            gametest::pushKey(key, scancode);
+        }
+    }
+
+    std::map<std::string, engine::Ref<dxdriver::EngineSurface>> pictures;
+    std::vector<std::string> tiersBuilt;
+    std::size_t statuesAtLastTier = 0;
+
+private:
+    std::uint64_t m_frame = 0;
+    int m_bonusFrames = 0;
+    std::map<std::string, int> m_settling;
+    std::set<std::size_t> m_paid;
+    std::set<std::size_t> m_noted;
+};
+
+// The whole first chapter, each level won at its best rank and each bonus level won: the mill stands complete with
+// both coin statues after the first roof level, and the map after the chapter shows it rebuilt on its site.
+TEST_F(BuildingOnXTest, TheMillStandsCompleteAtItsLastTierAndOnTheMap) {
+    enterName("Wren");
+    steps.push_back([](VelmarisApp& app) {
+        app.onTitleButton("startstorymode");
+        return true;
+    });
+    steps.push_back([this](VelmarisApp& app) { return playOn(app); });
+    steps.push_back([](VelmarisApp& app) {
+        app.returnToTitle(false);
+        return true;
+    });
+    steps.push_back(onTitle);
+    quitThroughTheDialog();
+
+    if (std::getenv("QUILLAMOOR_GAME_STAGE") == nullptr) {
+        GTEST_SKIP() << "run by run-game-stages.sh in a home of its own";
+    }
+    // The chapter and the map take about 4700 frames on this clock.
+    giveUpFrame = 8000;
+    useSteppedClock(kClockSpeed);
+    engine::srand(kSeed);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(failedAt, static_cast<std::size_t>(-1)) << "stuck at step " << failedAt;
+    const std::vector<std::string> tiers = {
+        "foundation/gold", "foundation/gold", "foundation/gold", "foundation/gold", "statue_0/__default",
+        "wheel/gold",      "wheel/gold",      "wheel/gold",      "wheel/gold",      "statue_1/__default",
+        "roof/gold",       "roof/gold",       "roof/gold",       "roof/gold"};
+    EXPECT_EQ(tiersBuilt, tiers);
+    EXPECT_EQ(statuesAtLastTier, 2u) << "a won bonus level raises a coin statue";
+    for (const char* name : {"bonus_play", "building_last_tier", "map_rebuilt"}) {
+        ASSERT_TRUE(pictures[name]) << name << " was never shown";
+        const testsupport::GoldenResult golden = testsupport::compareWithGolden(
+            *pictures[name], QUILLAMOOR_FIXTURES "/app/" + std::string(name) + ".png", startFolder, name);
+        EXPECT_TRUE(golden.same) << golden.message;
+    }
+}
+
+} // namespace
