@@ -1,5 +1,5 @@
 // CellImageLayerDesc: one named image layer of a cell class or a cell reward, and CellLayerReader, which reads
-// the "layers" and "layer" elements of both into a layer order and a map of descriptions.
+// the "layers" and "layer" elements of both into their layers in drawing order.
 #pragma once
 
 #include "data/DataClassRecord.h"
@@ -10,10 +10,10 @@
 #include "engine/Ref.h"
 #include "engine/Vector2.h"
 
-#include <list>
-#include <map>
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 class CellImageLayerDesc : public engine::Object, public IRecordFields {
 public:
@@ -62,8 +62,12 @@ public:
     void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
-using CellLayerOrder = std::list<std::string>;
-using CellLayerDescs = std::map<std::string, engine::Ref<CellImageLayerDesc>>;
+// The layers of a cell class or a cell reward in drawing order, each name once. A class has a handful: a search
+// along them costs less than a tree's nodes to build and free.
+using CellLayers = std::vector<engine::Ref<CellImageLayerDesc>>;
+
+// The layer of that name; null when there is none.
+CellImageLayerDesc* findLayer(const CellLayers& layers, std::string_view name);
 
 // The loader state of one "layers" element and the rules that place its layers. A cell reward reads the same
 // elements with two differences, which its flavour selects.
@@ -75,10 +79,10 @@ public:
 
     // "layers": "clearbaselayers" (cell classes only), "insertafter", "viewmodes".
     static const FieldTable& layersAttributes();
-    void onLayers(const engine::Params& attributes, CellLayerOrder& order, CellLayerDescs& descs);
+    void onLayers(const engine::Params& attributes, CellLayers& layers);
     // "layer": one description, or "repeat" of them; ownerKind and ownerName name the item in a
     // data error.
-    void onLayer(const engine::Params& attributes, CellLayerOrder& order, CellLayerDescs& descs, const char* ownerKind,
+    void onLayer(const engine::Params& attributes, CellLayers& layers, const char* ownerKind,
                  const std::string& ownerName);
     // Back to the state before any "layers" element.
     void reset();
@@ -86,10 +90,10 @@ public:
     // The description of instance index (-1 for a layer without "repeat"); null when it has no name.
     engine::Ref<CellImageLayerDesc> readLayerDesc(int index, const engine::Params& attributes) const;
     // Stores, replaces or deletes by the description's name.
-    void commitLayerDesc(CellImageLayerDesc* desc, CellLayerOrder& order, CellLayerDescs& descs);
+    void commitLayerDesc(CellImageLayerDesc* desc, CellLayers& layers);
 
 private:
-    void placeLayer(const CellImageLayerDesc& desc, CellLayerOrder& order);
+    void placeLayer(CellImageLayerDesc* desc, CellLayers& layers);
     bool isContainerName(const std::string& name) const;
 
     Flavour m_flavour;
@@ -98,4 +102,4 @@ private:
 };
 
 // The layers in drawing order, one group per layer with its description's fields.
-void writeLayers(FieldWriter& out, const CellLayerOrder& order, const CellLayerDescs& descs);
+void writeLayers(FieldWriter& out, const CellLayers& layers);
