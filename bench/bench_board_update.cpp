@@ -98,7 +98,7 @@ void BoardUpdate_FlatLoop(benchmark::State& state) {
         for (const engine::Ref<CellImageLayerDesc>& layer : classes.cell->layers) {
             const CellImageLayerDesc& d = *layer;
             speed[at] = d.rotationSpeed;
-            shown[at++] = d.viewModes.count("__all") || d.viewModes.count("normal");
+            shown[at++] = d.viewModes.contains("__all") || d.viewModes.contains("normal");
         }
     }
     int falls = 0;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -110,7 +111,7 @@ void CellViewModeSwitch_PlainLoop(benchmark::State& state) {
         size_t at = 0;
         for (int cell = 0; cell < kBoardCells; ++cell) {
             for (const CellImageLayerDesc* d : descs) {
-                shown[at++] = std::any_of(d->viewModes.begin(), d->viewModes.end(), [&](const std::string& entry) {
+                shown[at++] = std::any_of(d->viewModes.begin(), d->viewModes.end(), [&](std::string_view entry) {
                     return entry == "__all" || mode.find(entry) != std::string::npos;
                 });
             }

@@ -111,14 +111,14 @@ TEST_F(CellRecordsTest, RepeatedLayersStepTheirOffsetAndSuffixTheirViewModes) {
     EXPECT_EQ(d.at("r!")->offset, (engine::Vector2<float>{2, 4}));
     EXPECT_EQ(d.at("r!")->randomOffsetX, (engine::RandomRange{1, 3}));
     EXPECT_EQ(d.at("r!!")->offset, (engine::Vector2<float>{4, 8}));
-    EXPECT_EQ(d.at("r!")->viewModes, (std::set<std::string>{"idle!"}));
-    EXPECT_EQ(d.at("r!!")->viewModes, (std::set<std::string>{"idle!!"}));
+    EXPECT_EQ(d.at("r!")->viewModes, (SortedNames{"idle!"}));
+    EXPECT_EQ(d.at("r!!")->viewModes, (SortedNames{"idle!!"}));
     EXPECT_EQ(d.at("one")->offset, (engine::Vector2<float>{2, 4}));
     EXPECT_EQ(d.at("one")->randomOffsetX, (engine::RandomRange{1, 3}));
     // Only the first instance of a repeated "path" is the container, turning with snap.
     EXPECT_TRUE(d.at("path")->container);
     EXPECT_EQ(d.at("path")->type, CellImageLayerDesc::RotateSnap);
-    EXPECT_EQ(d.at("path")->viewModes, (std::set<std::string>{"__codecontrolled"}));
+    EXPECT_EQ(d.at("path")->viewModes, (SortedNames{"__codecontrolled"}));
     EXPECT_EQ(d.count("path!"), 0u); // not a container and nothing to show
 }
 
@@ -133,7 +133,7 @@ TEST_F(CellRecordsTest, LayerAttributesReadTheirDefaultsAndExactTexts) {
               "");
     const ByName d{cell("c")->layers};
     const CellImageLayerDesc& plain = *d.at("plain");
-    EXPECT_EQ(plain.viewModes, (std::set<std::string>{"__all"}));
+    EXPECT_EQ(plain.viewModes, (SortedNames{"__all"}));
     EXPECT_EQ(plain.delay, -1.0f);
     EXPECT_EQ(plain.type, CellImageLayerDesc::Static);
     EXPECT_TRUE(plain.overlayFx);
@@ -147,7 +147,7 @@ TEST_F(CellRecordsTest, LayerAttributesReadTheirDefaultsAndExactTexts) {
     EXPECT_EQ(s.scalePulseMagnitude, 2.0f);
     EXPECT_EQ(s.scalePulseStartScale, 2.0f);
     EXPECT_TRUE(s.viewModes.empty());
-    EXPECT_EQ(s.viewGroups, (std::set<std::string>{"gold", "not_silver"}));
+    EXPECT_EQ(s.viewGroups, (SortedNames{"gold", "not_silver"}));
     const CellImageLayerDesc& cased = *d.at("cased");
     EXPECT_EQ(cased.type, CellImageLayerDesc::Static);
     EXPECT_EQ(cased.animMode, 0);

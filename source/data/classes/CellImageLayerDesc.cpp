@@ -121,11 +121,8 @@ void CellLayerReader::onLayers(const engine::Params& attributes, CellLayers& lay
 void CellLayerReader::onLayer(const engine::Params& attributes, CellLayers& layers, const char* ownerKind,
                               const std::string& ownerName) {
     const int repeat = readBoundedInt(attributes, "repeat", 0, 0, kMaxLayerRepeat, ownerKind, ownerName.c_str());
-    if (repeat == 0) {
-        commitLayerDesc(readLayerDesc(-1, attributes).get(), layers);
-        return;
-    }
-    for (int index = 0; index < repeat; ++index) {
+    // Without "repeat", the one description of index -1.
+    for (int index = repeat == 0 ? -1 : 0; index < repeat; ++index) {
         commitLayerDesc(readLayerDesc(index, attributes).get(), layers);
     }
 }
@@ -170,10 +167,10 @@ engine::Ref<CellImageLayerDesc> CellLayerReader::readLayerDesc(int index, const 
     d.type = layerType(onClick ? std::string_view(*onClick) : defaultType);
     static const std::string kCodeControlled = "__codecontrolled";
     const std::string& modes = viewModes ? *viewModes : (d.container ? kCodeControlled : m_defaultViewModes);
-    std::set<std::string> unsuffixed;
+    SortedNames unsuffixed;
     splitList(true, suffixLength == 0 ? d.viewModes : unsuffixed, modes);
-    for (const std::string& mode : unsuffixed) {
-        d.viewModes.insert(mode + std::string(suffixLength, '!'));
+    for (const std::string_view mode : unsuffixed) {
+        d.viewModes.insert(std::string(mode).append(suffixLength, '!'));
     }
     if (m_flavour == Flavour::CellClass) {
         d.smooth = smooth && *smooth == "all" ? 1 : 0;
@@ -185,17 +182,17 @@ void CellLayerReader::commitLayerDesc(CellImageLayerDesc* desc, CellLayers& laye
     if (!desc || desc->name.empty()) {
         return;
     }
+    // Only a replacement in place keeps the old place; a description with nothing to show deletes.
     const auto at = std::ranges::find(layers, desc->name, &CellImageLayerDesc::name);
-    if (at == layers.end()) {
-        if (desc->showsSomething()) {
-            placeLayer(desc, layers);
-        }
-    } else if (!desc->showsSomething()) {
-        layers.erase(at);
-    } else if (desc->overwriteInPlace) {
+    const bool shows = desc->showsSomething();
+    if (at != layers.end() && shows && desc->overwriteInPlace) {
         *at = desc;
-    } else {
+        return;
+    }
+    if (at != layers.end()) {
         layers.erase(at);
+    }
+    if (shows) {
         placeLayer(desc, layers);
     }
 }

@@ -4,13 +4,13 @@
 
 #include "data/DataClassRecord.h"
 #include "data/RecordFields.h"
+#include "data/SortedNames.h"
 #include "engine/Object.h"
 #include "engine/Params.h"
 #include "engine/RandomRange.h"
 #include "engine/Ref.h"
 #include "engine/Vector2.h"
 
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,7 +25,7 @@ public:
     std::string resource;
     std::string anim;
     int animMode; // 0 once, 1 shuttle, 2 loop
-    std::set<std::string> revealSounds;
+    SortedNames revealSounds;
     int smooth;
     float opacity;
     float scale;
@@ -37,13 +37,13 @@ public:
     float delay;
     float rotation;
     int type;
-    std::set<std::string> viewModes;
-    std::set<std::string> viewAntimodes;
-    std::set<std::string> viewGroups;
-    std::set<std::string> fx;
+    SortedNames viewModes;
+    SortedNames viewAntimodes;
+    SortedNames viewGroups;
+    SortedNames fx;
     bool overlayFx;
     float autohideTime;
-    std::set<std::string> viewGroupsOnHide;
+    SortedNames viewGroupsOnHide;
     int viewGroupCombine; // 0 any group, 1 all groups
     float screenShakePulseMagnitude;
     float screenShakePulseFalloff;
@@ -62,11 +62,9 @@ public:
     void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
-// The layers of a cell class or a cell reward in drawing order, each name once. A class has a handful: a search
-// along them costs less than a tree's nodes to build and free.
+// The layers of a cell class or a cell reward in drawing order, each name once: a handful, searched along for a
+// name (findLayer, null for none) at less cost than a tree's nodes to build and free.
 using CellLayers = std::vector<engine::Ref<CellImageLayerDesc>>;
-
-// The layer of that name; null when there is none.
 CellImageLayerDesc* findLayer(const CellLayers& layers, std::string_view name);
 
 // The loader state of one "layers" element and the rules that place its layers. A cell reward reads the same
