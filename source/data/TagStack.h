@@ -140,13 +140,13 @@ public:
 private:
     void warnUnknownAttributes(const std::string& tag, const engine::Params& attributes, const FieldTable* table) const;
 
-    TagTable& m_table;
     struct OpenTag {
         // The table's copy of the tag.
         const std::string* tag;
         CloseHandler close;
     };
 
+    TagTable& m_table;
     // A vector keeps its storage from item to item, where a deque gives a block back whenever it empties.
     std::vector<OpenTag> m_tags;
     TagDispatchLoader* m_owner = nullptr;
