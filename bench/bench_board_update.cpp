@@ -50,8 +50,7 @@ struct BoardClass {
                 d->rotationSpeed = i % 3 == 0 ? 0.5f : 0.0f;
                 theme->addSurface(d->resource, surface.get());
             }
-            cell->layerOrder.push_back(d->name);
-            cell->layerDescs[d->name] = d;
+            cell->layers.push_back(d);
         }
     }
 };
@@ -96,10 +95,10 @@ void BoardUpdate_FlatLoop(benchmark::State& state) {
     std::vector<uint8_t> shown(layers, 0), pulse(layers, 0);
     size_t at = 0;
     for (int p = 0; p < kPots; ++p) {
-        for (const std::string& name : classes.cell->layerOrder) {
-            const CellImageLayerDesc& d = *classes.cell->layerDescs.at(name);
+        for (const engine::Ref<CellImageLayerDesc>& layer : classes.cell->layers) {
+            const CellImageLayerDesc& d = *layer;
             speed[at] = d.rotationSpeed;
-            shown[at++] = d.viewModes.count("__all") || d.viewModes.count("normal");
+            shown[at++] = d.viewModes.contains("__all") || d.viewModes.contains("normal");
         }
     }
     int falls = 0;

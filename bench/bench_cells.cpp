@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -21,13 +22,12 @@ constexpr int kLayers = 15;
 constexpr int kBoardCells = 61;
 
 // 15 layers as a cell class lists them: seven below the path, the path, seven above, in a mix of view modes.
-struct CellLayers {
-    CellLayerOrder order;
-    CellLayerDescs descs;
+struct LayeredClass {
+    CellLayers layers;
     engine::Ref<Theme> theme{new Theme()};
     engine::Ref<dxdriver::EngineSurface> surface{new dxdriver::EngineSurface()};
 
-    CellLayers() {
+    LayeredClass() {
         surface->resize(8, 8);
         const char* const modes[] = {"__all", "normal", "sparkle", "reward", "preview", "idle", "waiting"};
         for (int i = 0; i < kLayers; ++i) {
@@ -43,17 +43,16 @@ struct CellLayers {
                 d->type = i % 3 == 0 ? CellImageLayerDesc::Rotate : CellImageLayerDesc::Static;
                 theme->addSurface(d->resource, surface.get());
             }
-            order.push_back(d->name);
-            descs[d->name] = d;
+            layers.push_back(d);
         }
     }
 };
 
 void CellBuild_Ours(benchmark::State& state) {
-    CellLayers layers;
-    testsupport::FakeVelmarisApp app(layers.theme.get());
+    LayeredClass cell;
+    testsupport::FakeVelmarisApp app(cell.theme.get());
     for (auto _ : state) {
-        const engine::Ref<CellImageLayerStack> first = buildCellLayerStacks(layers.order, layers.descs, nullptr);
+        const engine::Ref<CellImageLayerStack> first = buildCellLayerStacks(cell.layers, nullptr);
         first->setViewMode("normal");
         benchmark::DoNotOptimize(first.get());
     }
@@ -61,7 +60,7 @@ void CellBuild_Ours(benchmark::State& state) {
 BENCHMARK(CellBuild_Ours);
 
 void CellBuild_PlainComponents(benchmark::State& state) {
-    CellLayers layers;
+    LayeredClass cell;
     for (auto _ : state) {
         engine::Ref<engine::Container> stacks[3] = {engine::Ref<engine::Container>(new engine::Container()),
                                                     engine::Ref<engine::Container>(new engine::Container()),
@@ -69,7 +68,7 @@ void CellBuild_PlainComponents(benchmark::State& state) {
         for (int i = 0; i < kLayers; ++i) {
             engine::Ref<engine::Container> node(new engine::Container());
             engine::Ref<engine::Image> image(new engine::Image());
-            image->setSurface(layers.surface.get());
+            image->setSurface(cell.surface.get());
             node->addChild(image.get());
             stacks[i * 3 / kLayers]->addChild(node.get());
         }
@@ -79,11 +78,11 @@ void CellBuild_PlainComponents(benchmark::State& state) {
 BENCHMARK(CellBuild_PlainComponents);
 
 void CellViewModeSwitch_Ours(benchmark::State& state) {
-    CellLayers layers;
-    testsupport::FakeVelmarisApp app(layers.theme.get());
+    LayeredClass cell;
+    testsupport::FakeVelmarisApp app(cell.theme.get());
     std::vector<engine::Ref<CellImageLayerStack>> board;
     for (int i = 0; i < kBoardCells; ++i) {
-        board.push_back(buildCellLayerStacks(layers.order, layers.descs, nullptr));
+        board.push_back(buildCellLayerStacks(cell.layers, nullptr));
         board.back()->setViewMode("normal");
     }
     bool sparkle = false;
@@ -99,10 +98,10 @@ void CellViewModeSwitch_Ours(benchmark::State& state) {
 BENCHMARK(CellViewModeSwitch_Ours);
 
 void CellViewModeSwitch_PlainLoop(benchmark::State& state) {
-    CellLayers layers;
+    LayeredClass cell;
     std::vector<const CellImageLayerDesc*> descs;
-    for (const std::string& name : layers.order) {
-        descs.push_back(layers.descs.at(name).get());
+    for (const engine::Ref<CellImageLayerDesc>& layer : cell.layers) {
+        descs.push_back(layer.get());
     }
     std::vector<char> shown(static_cast<size_t>(kBoardCells) * descs.size());
     bool sparkle = false;
@@ -112,7 +111,7 @@ void CellViewModeSwitch_PlainLoop(benchmark::State& state) {
         size_t at = 0;
         for (int cell = 0; cell < kBoardCells; ++cell) {
             for (const CellImageLayerDesc* d : descs) {
-                shown[at++] = std::any_of(d->viewModes.begin(), d->viewModes.end(), [&](const std::string& entry) {
+                shown[at++] = std::any_of(d->viewModes.begin(), d->viewModes.end(), [&](std::string_view entry) {
                     return entry == "__all" || mode.find(entry) != std::string::npos;
                 });
             }

@@ -40,3 +40,7 @@ int splitList(bool lowerCase, std::list<std::string>& list, const std::string& t
 int splitList(bool lowerCase, std::set<std::string>& list, const std::string& text) {
     return splitWith(lowerCase, text, [&](std::string item) { list.insert(std::move(item)); });
 }
+
+int splitList(bool lowerCase, SortedNames& list, const std::string& text) {
+    return splitWith(lowerCase, text, [&](const std::string& item) { list.insert(item); });
+}

@@ -5,6 +5,7 @@
 #include "data/ClassNameOf.h"
 #include "data/DataAccess.h"
 #include "data/DataSet.h"
+#include "data/SortedNames.h"
 #include "engine/Params.h"
 
 #include <list>
@@ -22,6 +23,7 @@ inline constexpr const char* kListAttributeSentinel = "__agdkjls52352gs";
 int splitList(bool lowerCase, std::vector<std::string>& list, const std::string& text);
 int splitList(bool lowerCase, std::list<std::string>& list, const std::string& text);
 int splitList(bool lowerCase, std::set<std::string>& list, const std::string& text);
+int splitList(bool lowerCase, SortedNames& list, const std::string& text);
 
 // Absent attribute (or one that says the sentinel): nothing changes, 0. Otherwise the list is
 // emptied first when emptyFirst is set (so an empty value empties it), then the value is split

@@ -37,6 +37,7 @@ enum class FieldKind : std::uint8_t {
     RectI,
     Color,
     NameSet,
+    SortedNames,
     NameVector,
     NameList,
     // A value of its own kind, read from the attribute's text by a function of its record.

@@ -96,8 +96,8 @@ template <typename Container>
 void FieldWriter::listField(const char* name, const Container& values) {
     std::string text = std::string(name) + " = [";
     bool first = true;
-    for (const std::string& value : values) {
-        text += (first ? "" : ", ") + quote(value);
+    for (const std::string_view value : values) {
+        text += (first ? "" : ", ") + quote(std::string(value));
         first = false;
     }
     line(text + "]");
@@ -112,6 +112,10 @@ void FieldWriter::field(const char* name, const std::list<std::string>& values) 
 }
 
 void FieldWriter::field(const char* name, const std::set<std::string>& values) {
+    listField(name, values);
+}
+
+void FieldWriter::field(const char* name, const SortedNames& values) {
     listField(name, values);
 }
 

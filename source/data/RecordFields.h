@@ -2,6 +2,7 @@
 // field by field what the game read (datadump --records) and tests can compare whole records.
 #pragma once
 
+#include "data/SortedNames.h"
 #include "engine/Color.h"
 #include "engine/Path.h"
 #include "engine/RandomRange.h"
@@ -39,6 +40,7 @@ public:
     void field(const char* name, const std::vector<std::string>& values);
     void field(const char* name, const std::list<std::string>& values);
     void field(const char* name, const std::set<std::string>& values);
+    void field(const char* name, const SortedNames& values);
     void field(const char* name, const std::deque<std::string>& values);
     // A group of one "key = value" line per entry.
     void field(const char* name, const engine::Params& params);

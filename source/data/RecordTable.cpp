@@ -96,6 +96,9 @@ void resetField(const FieldSpec& field, void* record) {
     case FieldKind::NameSet:
         resetList(field, member<std::set<std::string>>(field, record));
         break;
+    case FieldKind::SortedNames:
+        resetList(field, member<SortedNames>(field, record));
+        break;
     case FieldKind::NameVector:
         resetList(field, member<std::vector<std::string>>(field, record));
         break;
@@ -167,6 +170,9 @@ void readField(const FieldSpec& field, void* record, const engine::Params& attri
     }
     case FieldKind::NameSet:
         readList(field, member<std::set<std::string>>(field, record), value);
+        break;
+    case FieldKind::SortedNames:
+        readList(field, member<SortedNames>(field, record), value);
         break;
     case FieldKind::NameVector:
         readList(field, member<std::vector<std::string>>(field, record), value);
@@ -252,6 +258,9 @@ void writeField(FieldWriter& out, const FieldSpec& field, const void* record) {
         break;
     case FieldKind::NameSet:
         out.field(name, member<std::set<std::string>>(field, record));
+        break;
+    case FieldKind::SortedNames:
+        out.field(name, member<SortedNames>(field, record));
         break;
     case FieldKind::NameVector:
         out.field(name, member<std::vector<std::string>>(field, record));

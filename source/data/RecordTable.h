@@ -124,6 +124,9 @@ constexpr FieldKind kindOf(const engine::Color*) {
 constexpr FieldKind kindOf(const std::set<std::string>*) {
     return FieldKind::NameSet;
 }
+constexpr FieldKind kindOf(const SortedNames*) {
+    return FieldKind::SortedNames;
+}
 constexpr FieldKind kindOf(const std::vector<std::string>*) {
     return FieldKind::NameVector;
 }

@@ -20,6 +20,9 @@ void TagTable::fillOnce() {
         if (m_registration) {
             m_registration(*this);
         }
+        for (auto& [key, entry] : m_open) {
+            entry.close = findClose(key.tag);
+        }
     });
 }
 
@@ -38,9 +41,14 @@ void TagTable::addCloseHandler(const std::string& tag, CloseHandler handler) {
     m_close.insert_or_assign(tag, handler);
 }
 
-const TagTable::OpenEntry* TagTable::findOpen(std::string_view parent, std::string_view tag) const {
+const TagTable::OpenEntry* TagTable::findOpen(std::string_view parent, std::string_view tag,
+                                              const std::string** tagKept) const {
     const auto found = m_open.find(KeyView{parent, tag});
-    return found == m_open.end() ? nullptr : &found->second;
+    if (found == m_open.end()) {
+        return nullptr;
+    }
+    *tagKept = &found->first.tag;
+    return &found->second;
 }
 
 CloseHandler TagTable::findClose(std::string_view tag) const {
@@ -55,18 +63,19 @@ TextHandler TagTable::findText(std::string_view tag) const {
 
 void TagStack::begin(TagDispatchLoader* owner, const std::string& elementTag) {
     m_table.fillOnce();
-    m_tags.push_back(kRootTag);
+    m_tags.push_back({&kRootTag, m_table.findClose(kRootTag)});
     m_owner = owner;
     m_elementTag = elementTag;
 }
 
 const std::string& TagStack::getTop() const {
-    return m_tags.empty() ? kNoTag : m_tags.back();
+    return m_tags.empty() ? kNoTag : *m_tags.back().tag;
 }
 
 void TagStack::openTag(const std::string& tag, const engine::Params& attributes) {
     const std::string& top = getTop();
-    const TagTable::OpenEntry* const entry = m_table.findOpen(top, tag);
+    const std::string* kept = nullptr;
+    const TagTable::OpenEntry* const entry = m_table.findOpen(top, tag, &kept);
     if (!entry) {
         raiseDataError("COULD NOT FIND OPENTAG HANDLER FOR NEWTAG %s AND CURRENTTAG %s while loading %s", tag.c_str(),
                        top.c_str(), m_owner ? m_owner->getDescription().c_str() : "");
@@ -78,7 +87,7 @@ void TagStack::openTag(const std::string& tag, const engine::Params& attributes)
     if (entry->handler && !(m_owner->*entry->handler)(attributes)) {
         return;
     }
-    m_tags.push_back(tag);
+    m_tags.push_back({kept, entry->close});
 }
 
 void TagStack::warnUnknownAttributes(const std::string& tag, const engine::Params& attributes,
@@ -102,7 +111,7 @@ void TagStack::closeTag(const std::string& tag) {
     if (!inOrder) {
         raiseDataError("TRYING TO CLOSE WRONG TAG (current tag %s, trying to close %s)", top.c_str(), tag.c_str());
     }
-    const CloseHandler handler = m_table.findClose(top);
+    const CloseHandler handler = m_tags.back().close;
     if (handler && !(m_owner->*handler)()) {
         return;
     }

@@ -34,7 +34,8 @@ public:
     TagTable(const TagTable&) = delete;
     TagTable& operator=(const TagTable&) = delete;
 
-    // Runs the registration, after the close reader of "__root" that stores the item, exactly once.
+    // Runs the registration, after the close reader of "__root" that stores the item, exactly once; then
+    // gives every open entry the close reader of its tag.
     void fillOnce();
 
     // What an element may carry: the attributes its table knows, or any attribute (its reader keeps them
@@ -46,6 +47,8 @@ public:
     struct OpenEntry {
         OpenHandler handler = nullptr;
         Attributes attributes;
+        // The close reader of the entry's tag, found once the table is filled: a close needs no look-up.
+        CloseHandler close = nullptr;
     };
     static constexpr Attributes kAnyAttributes{nullptr, true};
 
@@ -84,8 +87,9 @@ public:
         }
     }
 
-    // Null when (parent, tag) has no entry; an entry may hold a null reader (a container).
-    const OpenEntry* findOpen(std::string_view parent, std::string_view tag) const;
+    // Null when (parent, tag) has no entry; an entry may hold a null reader (a container). The entry and its
+    // tag stay in place while the table lives.
+    const OpenEntry* findOpen(std::string_view parent, std::string_view tag, const std::string** tagKept) const;
     CloseHandler findClose(std::string_view tag) const;
     TextHandler findText(std::string_view tag) const;
 
@@ -136,9 +140,15 @@ public:
 private:
     void warnUnknownAttributes(const std::string& tag, const engine::Params& attributes, const FieldTable* table) const;
 
+    struct OpenTag {
+        // The table's copy of the tag.
+        const std::string* tag;
+        CloseHandler close;
+    };
+
     TagTable& m_table;
     // A vector keeps its storage from item to item, where a deque gives a block back whenever it empties.
-    std::vector<std::string> m_tags;
+    std::vector<OpenTag> m_tags;
     TagDispatchLoader* m_owner = nullptr;
     std::string m_elementTag;
 };

@@ -10,12 +10,24 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
 
 using datatest::firstLine;
+
+// A class's layers looked up by name; at() throws for a missing name, which fails the test.
+struct ByName {
+    const CellLayers& layers;
+
+    const CellImageLayerDesc* at(const char* name) const {
+        const CellImageLayerDesc* const found = findLayer(layers, name);
+        return found ? found : throw std::out_of_range(name);
+    }
+    size_t count(const char* name) const { return findLayer(layers, name) ? 1 : 0; }
+};
 
 class CellRecordsTest : public datatest::RecordFileTest {
 protected:
@@ -27,8 +39,8 @@ protected:
     // The layer order of a class, as "name name ...".
     std::string order(const std::string& name) {
         std::string text;
-        for (const std::string& layer : cell(name)->layerOrder) {
-            text += (text.empty() ? "" : " ") + layer;
+        for (const auto& layer : cell(name)->layers) {
+            text += (text.empty() ? "" : " ") + layer->name;
         }
         return text;
     }
@@ -79,7 +91,10 @@ TEST_F(CellRecordsTest, LayersAreInsertedReplacedAndDeletedByTheirRules) {
         ASSERT_EQ(read(kBase), "");
         ASSERT_EQ(read(std::string("<cellclass name='d' baseclass='base'>") + c.layers + "</cellclass>"), "");
         EXPECT_EQ(order("d"), c.order);
-        EXPECT_EQ(cell("d")->layerDescs.size(), cell("d")->layerOrder.size());
+        std::set<std::string> names;
+        for (const auto& layer : cell("d")->layers) {
+            EXPECT_TRUE(names.insert(layer->name).second) << layer->name << " twice";
+        }
     }
 }
 
@@ -90,20 +105,20 @@ TEST_F(CellRecordsTest, RepeatedLayersStepTheirOffsetAndSuffixTheirViewModes) {
                    "<layer name='path' repeat='2'/>"
                    "</layers></cellclass>"),
               "");
-    const auto& d = cell("c")->layerDescs;
+    const ByName d{cell("c")->layers};
     EXPECT_EQ(d.at("r")->offset, (engine::Vector2<float>{0, 0}));
     EXPECT_EQ(d.at("r")->randomOffsetX, (engine::RandomRange{0, 0}));
     EXPECT_EQ(d.at("r!")->offset, (engine::Vector2<float>{2, 4}));
     EXPECT_EQ(d.at("r!")->randomOffsetX, (engine::RandomRange{1, 3}));
     EXPECT_EQ(d.at("r!!")->offset, (engine::Vector2<float>{4, 8}));
-    EXPECT_EQ(d.at("r!")->viewModes, (std::set<std::string>{"idle!"}));
-    EXPECT_EQ(d.at("r!!")->viewModes, (std::set<std::string>{"idle!!"}));
+    EXPECT_EQ(d.at("r!")->viewModes, (SortedNames{"idle!"}));
+    EXPECT_EQ(d.at("r!!")->viewModes, (SortedNames{"idle!!"}));
     EXPECT_EQ(d.at("one")->offset, (engine::Vector2<float>{2, 4}));
     EXPECT_EQ(d.at("one")->randomOffsetX, (engine::RandomRange{1, 3}));
     // Only the first instance of a repeated "path" is the container, turning with snap.
     EXPECT_TRUE(d.at("path")->container);
     EXPECT_EQ(d.at("path")->type, CellImageLayerDesc::RotateSnap);
-    EXPECT_EQ(d.at("path")->viewModes, (std::set<std::string>{"__codecontrolled"}));
+    EXPECT_EQ(d.at("path")->viewModes, (SortedNames{"__codecontrolled"}));
     EXPECT_EQ(d.count("path!"), 0u); // not a container and nothing to show
 }
 
@@ -116,9 +131,9 @@ TEST_F(CellRecordsTest, LayerAttributesReadTheirDefaultsAndExactTexts) {
                    "<layer name='sparkle'/><layer name='reward'/>"
                    "</layers></cellclass>"),
               "");
-    const auto& d = cell("c")->layerDescs;
+    const ByName d{cell("c")->layers};
     const CellImageLayerDesc& plain = *d.at("plain");
-    EXPECT_EQ(plain.viewModes, (std::set<std::string>{"__all"}));
+    EXPECT_EQ(plain.viewModes, (SortedNames{"__all"}));
     EXPECT_EQ(plain.delay, -1.0f);
     EXPECT_EQ(plain.type, CellImageLayerDesc::Static);
     EXPECT_TRUE(plain.overlayFx);
@@ -132,7 +147,7 @@ TEST_F(CellRecordsTest, LayerAttributesReadTheirDefaultsAndExactTexts) {
     EXPECT_EQ(s.scalePulseMagnitude, 2.0f);
     EXPECT_EQ(s.scalePulseStartScale, 2.0f);
     EXPECT_TRUE(s.viewModes.empty());
-    EXPECT_EQ(s.viewGroups, (std::set<std::string>{"gold", "not_silver"}));
+    EXPECT_EQ(s.viewGroups, (SortedNames{"gold", "not_silver"}));
     const CellImageLayerDesc& cased = *d.at("cased");
     EXPECT_EQ(cased.type, CellImageLayerDesc::Static);
     EXPECT_EQ(cased.animMode, 0);
@@ -354,9 +369,10 @@ TEST_F(CellRecordsTest, RewardsInheritAllButTheScoreEventAndAddTheirSounds) {
                    "<cellreward name='keep' baseclass='base' givesounds='' clearstats='false' gamestats='a'/>"),
               "");
     const CellRewardClass& base = *reward("base");
-    EXPECT_FALSE(base.layerDescs.at("reward")->container);
-    EXPECT_EQ(base.layerDescs.at("reward")->smooth, 0); // reward layers are never smoothed
-    EXPECT_TRUE(base.layerDescs.at("glow")->container);
+    const ByName baseLayers{base.layers};
+    EXPECT_FALSE(baseLayers.at("reward")->container);
+    EXPECT_EQ(baseLayers.at("reward")->smooth, 0); // reward layers are never smoothed
+    EXPECT_TRUE(baseLayers.at("glow")->container);
     EXPECT_EQ(base.giveDelays, (std::set<float>{0.5f, 2.0f}));
     ASSERT_EQ(base.giveActions.at(0.5f).size(), 2u);
     EXPECT_EQ(base.giveActions.count(2.0f), 0u);
@@ -371,7 +387,7 @@ TEST_F(CellRecordsTest, RewardsInheritAllButTheScoreEventAndAddTheirSounds) {
     EXPECT_EQ(d.giveSounds, (std::set<std::string>{"a", "b"}));
     EXPECT_EQ(d.prepareSounds, (std::set<std::string>{"p"}));
     EXPECT_EQ(d.gameStats, (std::set<std::string>{"a"}));
-    EXPECT_EQ(d.layerOrder.size(), 2u);
+    EXPECT_EQ(d.layers.size(), 2u);
     EXPECT_EQ(d.giveDelays.size(), 2u);
     const CellRewardClass& keep = *reward("keep");
     EXPECT_EQ(keep.giveSounds, (std::set<std::string>{"a"}));

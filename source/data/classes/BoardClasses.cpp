@@ -142,8 +142,6 @@ const RecordTable<PotClass>& PotClass::fields() {
 }
 
 void PotClass::read(const engine::Params& attributes) {
-    // The defaults' copy rather than a reset: a board reads thousands of pots.
-    fields().initialise(*this);
     fields().read(*this, attributes, {"POT"});
     sidePot = sidePot || !sidePotPathId.empty();
     if (stayEmpty || sidePot || solid) {

@@ -39,7 +39,7 @@ public:
     std::string tooltip;
     std::set<std::string> spawnTags;
 
-    // Every attribute with its fixed default, never a current or inherited value.
+    // A new pot's attributes over its defaults: a pot never inherits.
     void read(const engine::Params& attributes);
     // The kind of pot the pot factory makes: a side pot, else a normal pot unless it stays empty,
     // else a dead pot when it shows an image or spawns, else no pot at all.

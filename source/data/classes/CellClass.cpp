@@ -49,7 +49,7 @@ void writeRandomItems(FieldWriter& out, const CellClass& cell) {
 }
 
 void writeCellLayers(FieldWriter& out, const CellClass& cell) {
-    writeLayers(out, cell.layerOrder, cell.layerDescs);
+    writeLayers(out, cell.layers);
 }
 
 void writeSoundTable(FieldWriter& out, const CellClass& cell) {

@@ -89,8 +89,7 @@ public:
     bool canMedusaZap;
     engine::Params classAttributes;
     WeightedItemList randomItems;
-    CellLayerOrder layerOrder;
-    CellLayerDescs layerDescs;
+    CellLayers layers;
     // Sounds by event name. "soundloop" elements share the table, so a loop is found under its loop name.
     std::map<std::string, std::list<engine::Ref<CellSoundEvent>>> soundTable;
     std::set<std::string> spawnAvoidClasses;

@@ -71,12 +71,12 @@ void CellClassLoader::checkBounds() const {
 }
 
 bool CellClassLoader::onLayers(const engine::Params& attributes) {
-    m_layers.onLayers(attributes, m_typedItem->layerOrder, m_typedItem->layerDescs);
+    m_layers.onLayers(attributes, m_typedItem->layers);
     return true;
 }
 
 bool CellClassLoader::onLayer(const engine::Params& attributes) {
-    m_layers.onLayer(attributes, m_typedItem->layerOrder, m_typedItem->layerDescs, "CELL CLASS", getItemName());
+    m_layers.onLayer(attributes, m_typedItem->layers, "CELL CLASS", getItemName());
     return true;
 }
 

@@ -110,24 +110,20 @@ void CellLayerReader::reset() {
     m_defaultViewModes = "__all";
 }
 
-void CellLayerReader::onLayers(const engine::Params& attributes, CellLayerOrder& order, CellLayerDescs& descs) {
+void CellLayerReader::onLayers(const engine::Params& attributes, CellLayers& layers) {
     if (m_flavour == Flavour::CellClass && attributes.getBool("clearbaselayers", false)) {
-        order.clear();
-        descs.clear();
+        layers.clear();
     }
     m_insertPosition = attributes.getString("insertafter", "");
     m_defaultViewModes = attributes.getString("viewmodes", "__all");
 }
 
-void CellLayerReader::onLayer(const engine::Params& attributes, CellLayerOrder& order, CellLayerDescs& descs,
-                              const char* ownerKind, const std::string& ownerName) {
+void CellLayerReader::onLayer(const engine::Params& attributes, CellLayers& layers, const char* ownerKind,
+                              const std::string& ownerName) {
     const int repeat = readBoundedInt(attributes, "repeat", 0, 0, kMaxLayerRepeat, ownerKind, ownerName.c_str());
-    if (repeat == 0) {
-        commitLayerDesc(readLayerDesc(-1, attributes).get(), order, descs);
-        return;
-    }
-    for (int index = 0; index < repeat; ++index) {
-        commitLayerDesc(readLayerDesc(index, attributes).get(), order, descs);
+    // Without "repeat", the one description of index -1.
+    for (int index = repeat == 0 ? -1 : 0; index < repeat; ++index) {
+        commitLayerDesc(readLayerDesc(index, attributes).get(), layers);
     }
 }
 
@@ -171,10 +167,10 @@ engine::Ref<CellImageLayerDesc> CellLayerReader::readLayerDesc(int index, const 
     d.type = layerType(onClick ? std::string_view(*onClick) : defaultType);
     static const std::string kCodeControlled = "__codecontrolled";
     const std::string& modes = viewModes ? *viewModes : (d.container ? kCodeControlled : m_defaultViewModes);
-    std::set<std::string> unsuffixed;
+    SortedNames unsuffixed;
     splitList(true, suffixLength == 0 ? d.viewModes : unsuffixed, modes);
-    for (const std::string& mode : unsuffixed) {
-        d.viewModes.insert(mode + std::string(suffixLength, '!'));
+    for (const std::string_view mode : unsuffixed) {
+        d.viewModes.insert(std::string(mode).append(suffixLength, '!'));
     }
     if (m_flavour == Flavour::CellClass) {
         d.smooth = smooth && *smooth == "all" ? 1 : 0;
@@ -182,48 +178,51 @@ engine::Ref<CellImageLayerDesc> CellLayerReader::readLayerDesc(int index, const 
     return desc;
 }
 
-void CellLayerReader::commitLayerDesc(CellImageLayerDesc* desc, CellLayerOrder& order, CellLayerDescs& descs) {
+void CellLayerReader::commitLayerDesc(CellImageLayerDesc* desc, CellLayers& layers) {
     if (!desc || desc->name.empty()) {
         return;
     }
-    const auto at = descs.lower_bound(desc->name);
-    if (at == descs.end() || at->first != desc->name) {
-        if (desc->showsSomething()) {
-            descs.emplace_hint(at, desc->name, desc);
-            placeLayer(*desc, order);
-        }
-    } else if (!desc->showsSomething()) {
-        order.remove(desc->name);
-        descs.erase(at);
-    } else {
-        at->second = desc;
-        if (!desc->overwriteInPlace) {
-            order.remove(desc->name);
-            placeLayer(*desc, order);
-        }
+    // Only a replacement in place keeps the old place; a description with nothing to show deletes.
+    const auto at = std::ranges::find(layers, desc->name, &CellImageLayerDesc::name);
+    const bool shows = desc->showsSomething();
+    if (at != layers.end() && shows && desc->overwriteInPlace) {
+        *at = desc;
+        return;
+    }
+    if (at != layers.end()) {
+        layers.erase(at);
+    }
+    if (shows) {
+        placeLayer(desc, layers);
     }
 }
 
-void CellLayerReader::placeLayer(const CellImageLayerDesc& desc, CellLayerOrder& order) {
-    if (desc.insertAfter == "__bottom") {
-        order.push_front(desc.name);
-    } else if (desc.insertAfter.empty()) {
-        order.push_back(desc.name);
-    } else {
-        auto after = std::find(order.begin(), order.end(), desc.insertAfter);
-        order.insert(after == order.end() ? after : std::next(after), desc.name);
+void CellLayerReader::placeLayer(CellImageLayerDesc* desc, CellLayers& layers) {
+    if (layers.capacity() == layers.size()) {
+        // Room for a few more at once: a class grows its layers one by one.
+        layers.reserve(std::max<size_t>(4, 2 * layers.size()));
     }
-    m_insertPosition = desc.name;
+    auto where = layers.end();
+    if (desc->insertAfter == "__bottom") {
+        where = layers.begin();
+    } else if (!desc->insertAfter.empty()) {
+        const auto after = std::ranges::find(layers, desc->insertAfter, &CellImageLayerDesc::name);
+        where = after == layers.end() ? after : std::next(after);
+    }
+    layers.emplace(where, desc);
+    m_insertPosition = desc->name;
 }
 
-void writeLayers(FieldWriter& out, const CellLayerOrder& order, const CellLayerDescs& descs) {
+CellImageLayerDesc* findLayer(const CellLayers& layers, std::string_view name) {
+    const auto found = std::ranges::find(layers, name, &CellImageLayerDesc::name);
+    return found == layers.end() ? nullptr : found->get();
+}
+
+void writeLayers(FieldWriter& out, const CellLayers& layers) {
     out.beginGroup("layers");
-    for (const std::string& name : order) {
-        const auto found = descs.find(name);
-        out.beginGroup("layer " + FieldWriter::quote(name));
-        if (found != descs.end() && found->second) {
-            found->second->writeFields(out);
-        }
+    for (const engine::Ref<CellImageLayerDesc>& layer : layers) {
+        out.beginGroup("layer " + FieldWriter::quote(layer->name));
+        layer->writeFields(out);
         out.endGroup();
     }
     out.endGroup();

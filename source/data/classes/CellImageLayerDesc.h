@@ -1,19 +1,19 @@
 // CellImageLayerDesc: one named image layer of a cell class or a cell reward, and CellLayerReader, which reads
-// the "layers" and "layer" elements of both into a layer order and a map of descriptions.
+// the "layers" and "layer" elements of both into their layers in drawing order.
 #pragma once
 
 #include "data/DataClassRecord.h"
 #include "data/RecordFields.h"
+#include "data/SortedNames.h"
 #include "engine/Object.h"
 #include "engine/Params.h"
 #include "engine/RandomRange.h"
 #include "engine/Ref.h"
 #include "engine/Vector2.h"
 
-#include <list>
-#include <map>
-#include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 class CellImageLayerDesc : public engine::Object, public IRecordFields {
 public:
@@ -25,7 +25,7 @@ public:
     std::string resource;
     std::string anim;
     int animMode; // 0 once, 1 shuttle, 2 loop
-    std::set<std::string> revealSounds;
+    SortedNames revealSounds;
     int smooth;
     float opacity;
     float scale;
@@ -37,13 +37,13 @@ public:
     float delay;
     float rotation;
     int type;
-    std::set<std::string> viewModes;
-    std::set<std::string> viewAntimodes;
-    std::set<std::string> viewGroups;
-    std::set<std::string> fx;
+    SortedNames viewModes;
+    SortedNames viewAntimodes;
+    SortedNames viewGroups;
+    SortedNames fx;
     bool overlayFx;
     float autohideTime;
-    std::set<std::string> viewGroupsOnHide;
+    SortedNames viewGroupsOnHide;
     int viewGroupCombine; // 0 any group, 1 all groups
     float screenShakePulseMagnitude;
     float screenShakePulseFalloff;
@@ -62,8 +62,10 @@ public:
     void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 
-using CellLayerOrder = std::list<std::string>;
-using CellLayerDescs = std::map<std::string, engine::Ref<CellImageLayerDesc>>;
+// The layers of a cell class or a cell reward in drawing order, each name once: a handful, searched along for a
+// name (findLayer, null for none) at less cost than a tree's nodes to build and free.
+using CellLayers = std::vector<engine::Ref<CellImageLayerDesc>>;
+CellImageLayerDesc* findLayer(const CellLayers& layers, std::string_view name);
 
 // The loader state of one "layers" element and the rules that place its layers. A cell reward reads the same
 // elements with two differences, which its flavour selects.
@@ -75,10 +77,10 @@ public:
 
     // "layers": "clearbaselayers" (cell classes only), "insertafter", "viewmodes".
     static const FieldTable& layersAttributes();
-    void onLayers(const engine::Params& attributes, CellLayerOrder& order, CellLayerDescs& descs);
+    void onLayers(const engine::Params& attributes, CellLayers& layers);
     // "layer": one description, or "repeat" of them; ownerKind and ownerName name the item in a
     // data error.
-    void onLayer(const engine::Params& attributes, CellLayerOrder& order, CellLayerDescs& descs, const char* ownerKind,
+    void onLayer(const engine::Params& attributes, CellLayers& layers, const char* ownerKind,
                  const std::string& ownerName);
     // Back to the state before any "layers" element.
     void reset();
@@ -86,10 +88,10 @@ public:
     // The description of instance index (-1 for a layer without "repeat"); null when it has no name.
     engine::Ref<CellImageLayerDesc> readLayerDesc(int index, const engine::Params& attributes) const;
     // Stores, replaces or deletes by the description's name.
-    void commitLayerDesc(CellImageLayerDesc* desc, CellLayerOrder& order, CellLayerDescs& descs);
+    void commitLayerDesc(CellImageLayerDesc* desc, CellLayers& layers);
 
 private:
-    void placeLayer(const CellImageLayerDesc& desc, CellLayerOrder& order);
+    void placeLayer(CellImageLayerDesc* desc, CellLayers& layers);
     bool isContainerName(const std::string& name) const;
 
     Flavour m_flavour;
@@ -98,4 +100,4 @@ private:
 };
 
 // The layers in drawing order, one group per layer with its description's fields.
-void writeLayers(FieldWriter& out, const CellLayerOrder& order, const CellLayerDescs& descs);
+void writeLayers(FieldWriter& out, const CellLayers& layers);

@@ -119,12 +119,12 @@ void CellRewardClassLoader::readItemAttributes(const engine::Params& attributes)
 }
 
 bool CellRewardClassLoader::onLayers(const engine::Params& attributes) {
-    m_layers.onLayers(attributes, m_typedItem->layerOrder, m_typedItem->layerDescs);
+    m_layers.onLayers(attributes, m_typedItem->layers);
     return true;
 }
 
 bool CellRewardClassLoader::onLayer(const engine::Params& attributes) {
-    m_layers.onLayer(attributes, m_typedItem->layerOrder, m_typedItem->layerDescs, "CELLREWARD CLASS", getItemName());
+    m_layers.onLayer(attributes, m_typedItem->layers, "CELLREWARD CLASS", getItemName());
     return true;
 }
 

@@ -43,7 +43,7 @@ void writePhase(FieldWriter& out, const char* name, const std::set<float>& delay
 }
 
 void writeRewardLayers(FieldWriter& out, const CellRewardClass& reward) {
-    writeLayers(out, reward.layerOrder, reward.layerDescs);
+    writeLayers(out, reward.layers);
 }
 
 void writePhases(FieldWriter& out, const CellRewardClass& reward) {

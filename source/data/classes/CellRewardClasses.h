@@ -31,8 +31,7 @@ public:
     // its random values alike every time.
     using ActionSet = std::vector<engine::Ref<CellRewardActionClass>>;
 
-    CellLayerOrder layerOrder;
-    CellLayerDescs layerDescs;
+    CellLayers layers;
     std::set<float> prepareDelays;
     std::map<float, ActionSet> prepareActions;
     std::set<float> giveDelays;

@@ -16,7 +16,7 @@
 CBaseCell::CBaseCell(CellClass* cellClass)
     : VelmarisClassInstance<CellClass>(cellClass), m_classRef(cellClass), m_stateOwner(this) {
     setLayerCount(3);
-    m_layerStack = buildCellLayerStacks(cellClass->layerOrder, cellClass->layerDescs, this);
+    m_layerStack = buildCellLayerStacks(cellClass->layers, this);
     unsigned index = 0;
     for (CellImageLayerStack* stack = m_layerStack.get(); stack && index < 3; stack = stack->getNext(), ++index) {
         getLayerContainer(index)->addChild(stack->getNode());

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string_view>
 
 namespace {
 
@@ -31,13 +32,13 @@ bool isContainerName(const std::string& name) {
     return name == "path" || name == "sparkle" || name == "reward" || name == "debugtext";
 }
 
-bool startsWithNot(const std::string& name) {
-    return name.compare(0, 4, "not_") == 0;
+bool startsWithNot(std::string_view name) {
+    return name.starts_with("not_");
 }
 
 // The first entry that is "__all" or occurs in the view mode's name.
-bool matchesMode(const std::set<std::string>& entries, const std::string& mode) {
-    return std::any_of(entries.begin(), entries.end(), [&](const std::string& entry) {
+bool matchesMode(const SortedNames& entries, const std::string& mode) {
+    return std::any_of(entries.begin(), entries.end(), [&](std::string_view entry) {
         return entry == "__all" || mode.find(entry) != std::string::npos;
     });
 }
@@ -46,10 +47,10 @@ float sign(float value) {
     return value > 0.0f ? 1.0f : (value < 0.0f ? -1.0f : 0.0f);
 }
 
-void playSoundList(const std::set<std::string>& names) {
+void playSoundList(const SortedNames& names) {
     if (IVelmarisApp* const app = IVelmarisApp::getInstance()) {
-        for (const std::string& name : names) {
-            app->playSound(name, 1.0f, 1.0f);
+        for (const std::string_view name : names) {
+            app->playSound(std::string(name), 1.0f, 1.0f);
         }
     }
 }
@@ -81,8 +82,8 @@ void CellImageLayerBase::build() {
     if (d.smooth == 1) {
         container->setSmoothType(1);
     }
-    for (const std::string& group : d.viewGroups) {
-        setViewGroup(startsWithNot(group) ? group.substr(4) : group, false);
+    for (const std::string_view group : d.viewGroups) {
+        setViewGroup(std::string(startsWithNot(group) ? group.substr(4) : group), false);
     }
     if (!d.fx.empty()) {
         container->setFlags(engine::kFlagVisible);
@@ -117,7 +118,7 @@ bool CellImageLayerBase::visibleBit() const {
 
 bool CellImageLayerBase::setViewMode(std::string name) {
     const CellImageLayerDesc& d = *m_desc;
-    if (!d.viewGroups.empty() || d.viewModes.count("__codecontrolled")) {
+    if (!d.viewGroups.empty() || d.viewModes.contains("__codecontrolled")) {
         return false;
     }
     if (name == m_currentViewMode) {
@@ -156,7 +157,7 @@ bool CellImageLayerBase::setViewGroup(std::string group, bool on) {
 
 bool CellImageLayerBase::switchGroup(const std::string& group, bool add) {
     const CellImageLayerDesc& d = *m_desc;
-    if (!d.viewGroups.count(group)) {
+    if (!d.viewGroups.contains(group)) {
         return false;
     }
     if (add) {
@@ -250,9 +251,9 @@ void CellImageLayerBase::update(float dt) {
         if (m_autohideTimer > 0.0f) {
             m_autohideTimer -= dt;
             if (m_autohideTimer <= 0.0f) {
-                for (const std::string& group : d.viewGroupsOnHide) {
+                for (const std::string_view group : d.viewGroupsOnHide) {
                     if (m_host) {
-                        m_host->setViewMode(group, true);
+                        m_host->setViewMode(std::string(group), true);
                     }
                 }
                 hide();
@@ -274,8 +275,8 @@ void CellImageLayerBase::onShown() {
             m_host->notifyState(&position);
         }
     }
-    for (const std::string& name : d.fx) {
-        startEffect(name);
+    for (const std::string_view name : d.fx) {
+        startEffect(std::string(name));
     }
     playSoundList(d.revealSounds);
     if (m_animation) {
@@ -435,7 +436,7 @@ void CellImageLayerBase::followLayer(engine::Component* effect) {
 
 bool CellImageLayerBase::keepsNode() {
     const CellImageLayerDesc& d = *m_desc;
-    if (m_delayTimer >= 0.0f || visibleBit() || isContainerName(d.name) || d.viewModes.count("__codecontrolled") ||
+    if (m_delayTimer >= 0.0f || visibleBit() || isContainerName(d.name) || d.viewModes.contains("__codecontrolled") ||
         !d.viewGroups.empty()) {
         return true;
     }

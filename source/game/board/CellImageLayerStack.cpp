@@ -25,13 +25,10 @@ void CellImageLayerStack::addLayer(const std::string& name, CellImageLayerDesc* 
     layer->setStack(this);
 }
 
-void CellImageLayerStack::addLayers(const std::list<std::string>& names, const CellLayerDescs& descs) {
-    m_layers.reserve(m_layers.size() + names.size());
-    for (const std::string& name : names) {
-        const auto found = descs.find(name);
-        if (found != descs.end()) {
-            addLayer(name, found->second.get());
-        }
+void CellImageLayerStack::addLayers(const CellLayers& layers) {
+    m_layers.reserve(m_layers.size() + layers.size());
+    for (const engine::Ref<CellImageLayerDesc>& layer : layers) {
+        addLayer(layer->name, layer.get());
     }
 }
 
@@ -162,8 +159,7 @@ void CellImageLayerStack::setLayerActive(ICellImageLayer* layer, bool active) {
     }
 }
 
-engine::Ref<CellImageLayerStack> buildCellLayerStacks(const CellLayerOrder& order, const CellLayerDescs& descs,
-                                                      IGameCell* host) {
+engine::Ref<CellImageLayerStack> buildCellLayerStacks(const CellLayers& layers, IGameCell* host) {
     const engine::Ref<CellImageLayerStack> stacks[] = {engine::Ref<CellImageLayerStack>(new CellImageLayerStack()),
                                                        engine::Ref<CellImageLayerStack>(new CellImageLayerStack()),
                                                        engine::Ref<CellImageLayerStack>(new CellImageLayerStack())};
@@ -171,17 +167,13 @@ engine::Ref<CellImageLayerStack> buildCellLayerStacks(const CellLayerOrder& orde
     stacks[1]->setNext(stacks[2].get());
     stacks[0]->setHost(host);
     size_t current = 0;
-    for (const std::string& name : order) {
-        const auto found = descs.find(name);
-        if (found == descs.end()) {
-            continue;
-        }
-        if (name == "path") {
-            stacks[1]->addLayer(name, found->second.get());
+    for (const engine::Ref<CellImageLayerDesc>& layer : layers) {
+        if (layer->name == "path") {
+            stacks[1]->addLayer(layer->name, layer.get());
             current = 2;
             continue;
         }
-        stacks[current]->addLayer(name, found->second.get());
+        stacks[current]->addLayer(layer->name, layer.get());
     }
     return stacks[0];
 }

@@ -10,7 +10,6 @@
 #include "tools/SceneObjectMixin.h"
 
 #include <initializer_list>
-#include <list>
 #include <map>
 #include <set>
 #include <string>
@@ -28,7 +27,7 @@ public:
     virtual bool setViewMode(std::string name, bool flag);
 
     void addLayer(const std::string& name, CellImageLayerDesc* desc);
-    void addLayers(const std::list<std::string>& names, const CellLayerDescs& descs);
+    void addLayers(const CellLayers& layers);
     // On every stack of the chain.
     void setHost(IGameCell* host);
     void update(float dt);
@@ -64,8 +63,7 @@ private:
     IGameCell* m_host = nullptr;
 };
 
-// The three chained stacks of a cell (below the path, the path, above the path), filled from a layer order: the
+// The three chained stacks of a cell (below the path, the path, above the path), filled from a cell's layers: the
 // layer named exactly "path" gets the middle stack, the layers before it the first and those after it the third
 // (without a "path" layer all go into the first). Every layer gets host as it is added. Returns the first stack.
-engine::Ref<CellImageLayerStack> buildCellLayerStacks(const CellLayerOrder& order, const CellLayerDescs& descs,
-                                                      IGameCell* host);
+engine::Ref<CellImageLayerStack> buildCellLayerStacks(const CellLayers& layers, IGameCell* host);

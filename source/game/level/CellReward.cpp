@@ -158,7 +158,7 @@ void CellReward::build() {
         container->removeChild(m_layers->getNode());
     }
     m_layers = new CellImageLayerStack();
-    m_layers->addLayers(rewardClass.layerOrder, rewardClass.layerDescs);
+    m_layers->addLayers(rewardClass.layers);
     m_layers->setHost(m_cell);
     container->addChild(m_layers->getNode());
     if (IVelmarisGameMgr* const manager = IVelmarisGameMgr::getInstance()) {

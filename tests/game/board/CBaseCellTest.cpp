@@ -71,8 +71,7 @@ protected:
         d->name = "spin";
         d->type = CellImageLayerDesc::Rotate;
         d->viewModes = {"__all"};
-        cls->layerDescs["spin"] = d;
-        cls->layerOrder.push_back("spin");
+        cls->layers.push_back(d);
     }
     static float spinAngle(TestCell& cell) { return cell.getLayerStack()->findLayerNode("spin")->rotation; }
     std::vector<std::string> soundNames() const {
@@ -451,8 +450,7 @@ TEST_F(RewardTest, TheRewardHangsInTheRewardLayerAndAHurriedOneEndsWithItsDelay)
     engine::Ref<CellImageLayerDesc> d(new CellImageLayerDesc());
     d->name = "reward";
     d->viewModes = {"__codecontrolled"};
-    cls->layerDescs["reward"] = d;
-    cls->layerOrder.push_back("reward");
+    cls->layers.push_back(d);
     TestCell* const cell = place(pot);
     const engine::Ref<TestCell> hold(cell);
     engine::Component* const node = cell->getLayerStack()->findLayerNode("reward");

@@ -29,6 +29,14 @@ std::set<std::string> names(std::initializer_list<const char*> list) {
     return std::set<std::string>(list.begin(), list.end());
 }
 
+SortedNames sorted(const std::set<std::string>& names) {
+    SortedNames out;
+    for (const std::string& name : names) {
+        out.insert(name);
+    }
+    return out;
+}
+
 class CellImageLayerTest : public testing::Test {
 protected:
     // A description of a static layer with something to show by default (an effect the fake services lack).
@@ -82,8 +90,8 @@ TEST_F(CellImageLayerTest, ViewModesMatchBySubstringAndAntimodesWin) {
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(c.what);
         auto d = desc("l");
-        d->viewModes = c.modes;
-        d->viewAntimodes = c.antimodes;
+        d->viewModes = sorted(c.modes);
+        d->viewAntimodes = sorted(c.antimodes);
         auto layer = make(d.get());
         EXPECT_TRUE(layer->setViewMode(c.viewMode));
         EXPECT_EQ(!hidden(*layer), c.shown);
@@ -166,7 +174,7 @@ TEST_F(CellImageLayerTest, ViewGroupsFollowExclusionsNotPrefixesAndCombination) 
     for (const GroupCase& c : cases) {
         SCOPED_TRACE(c.what);
         auto d = desc("l");
-        d->viewGroups = c.groups;
+        d->viewGroups = sorted(c.groups);
         d->viewGroupCombine = c.combine;
         auto layer = make(d.get());
         for (const auto& [group, on] : c.switches) {

@@ -24,8 +24,7 @@ class CellPictureTest : public gametest::TesterCellFixture {
 protected:
     // One cell's stacks at column index of the strip.
     engine::Ref<CellImageLayerStack> addCell(int index) {
-        engine::Ref<CellImageLayerStack> first =
-            buildCellLayerStacks(m_class->layerOrder, m_class->layerDescs, &m_cell);
+        engine::Ref<CellImageLayerStack> first = buildCellLayerStacks(m_class->layers, &m_cell);
         for (CellImageLayerStack* stack = first.get(); stack; stack = stack->getNext()) {
             stack->getNode()->setPosition(static_cast<float>(index * kSide + kSide / 2), kSide / 2.0f);
             m_strip->addChild(stack->getNode());
