@@ -8,8 +8,10 @@
 #include "data/DataSet.h"
 #include "data/DataSetLoader.h"
 #include "data/classes/ApplicationClasses.h"
+#include "data/classes/BuildingClasses.h"
 #include "data/classes/HighScoreClasses.h"
 #include "data/classes/HudInstrumentClasses.h"
+#include "data/classes/LevelClasses.h"
 #include "data/classes/ProgressionClasses.h"
 #include "data/classes/SceneClasses.h"
 #include "devtools/contentlint/ContentRules.h"
@@ -161,7 +163,10 @@ public:
 const std::map<std::string, std::string>& itemClasses() {
     static const std::map<std::string, std::string> classes = {
         {"appoptions", classNameOf<VelmarisAppClass>()},
+        {"buildingscript", classNameOf<VelmarisBuildingClass>()},
+        {"chapter", classNameOf<VelmarisChapterClass>()},
         {"debugmanager", classNameOf<VelmarisDebugManagerClass>()},
+        {"gamelevel", classNameOf<GameLevelClass>()},
         {"mousecursormgr", classNameOf<MouseCursorMgrClass>()},
         {"highscorescreen", classNameOf<HighScoreScreenClass>()},
         {"journalclass", classNameOf<VelmarisJournalClass>()},
@@ -484,6 +489,12 @@ ContentLint::findItem<VelmarisTooltipBackgroundSetClass>(const std::string&, con
 // So does the check of the scoring events' names.
 template VelmarisScoringEventClass* ContentLint::findItem<VelmarisScoringEventClass>(const std::string&,
                                                                                      const std::string&, bool);
+// And the check of the world points.
+template VelmarisChapterClass* ContentLint::findItem<VelmarisChapterClass>(const std::string&, const std::string&,
+                                                                           bool);
+template VelmarisBuildingClass* ContentLint::findItem<VelmarisBuildingClass>(const std::string&, const std::string&,
+                                                                             bool);
+template GameLevelClass* ContentLint::findItem<GameLevelClass>(const std::string&, const std::string&, bool);
 
 void ContentLint::checkItems() {
     std::set<std::string> loaders;
@@ -527,6 +538,7 @@ void ContentLint::checkItems() {
     checkRandomCoins();
     checkLevelColours();
     checkBonusTiers();
+    checkWorldPoints();
     for (const std::string& file : m_screenFiles) {
         if (!m_checkedPaths.count(file)) {
             checkLayout("", file, true, {}, {});

@@ -5,14 +5,17 @@
 #include "devtools/contentlint/XmlOutline.h"
 #include "engine/Ref.h"
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 class DataSet;
+class IBaseDataItem;
 class Theme;
 class VelmarisAppClass;
+class VelmarisChapterClass;
 
 namespace contentlint {
 
@@ -21,6 +24,11 @@ std::string lower(const std::string& text);
 // The kind of theme name ("image", "font", "sound", "color") a layout element's attribute holds; empty for
 // attributes that name nothing in a theme (a colour written with commas is a value).
 std::string layoutKind(const std::string& element, const std::string& attribute, const std::string& value);
+
+// Every record of the set, with the levels the chapters hold in their private sets.
+void forEachRecord(DataSet& set, const std::function<void(const std::string&, IBaseDataItem*)>& visit);
+// "class / name" as the name alone.
+std::string itemName(const std::string& key);
 
 struct Finding {
     std::string file;
@@ -84,6 +92,10 @@ private:
     // Every bonus level's building tier plays in every building: the game's bonus progression offers a bonus level
     // in any chapter.
     void checkBonusTiers();
+    // Each game's "totalworldpointsavailable" is the most its chapters award, and the total the map counts against.
+    void checkWorldPoints();
+    // The most world points the chapter's levels award.
+    int chapterWorldPoints(const VelmarisChapterClass& chapter);
 
     // An item of the loaded sets by element tag and name; null (after a finding) when none.
     template <typename T>

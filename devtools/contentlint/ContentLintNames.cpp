@@ -83,24 +83,6 @@ std::vector<std::string> eventNames(const std::string& list) {
     return names;
 }
 
-// Every record of the loaded sets, with the levels the chapters hold in their private sets.
-void forEachRecord(DataSet& set, const std::function<void(const std::string&, IBaseDataItem*)>& visit) {
-    for (const DataSet::Entry& entry : set.getEntries()) {
-        visit(entry.first, entry.second.get());
-        if (auto* const chapter = dynamic_cast<VelmarisChapterClass*>(entry.second.get())) {
-            if (chapter->privateDataSet) {
-                forEachRecord(*chapter->privateDataSet, visit);
-            }
-        }
-    }
-}
-
-// "class / name" as the name alone.
-std::string itemName(const std::string& key) {
-    const size_t slash = key.rfind(" / ");
-    return slash == std::string::npos ? key : key.substr(slash + 3);
-}
-
 // The layouts the level builds while its own data set is current, besides those its class names.
 const char* const kLevelScreens[] = {"config/screens/levelcompletebubble.xml",
                                      "config/screens/postleveljackpotcounter.xml",
@@ -119,6 +101,24 @@ bool playsIn(const VelmarisBuildingClass& building, const std::string& tier) {
 }
 
 } // namespace
+
+// Every record of the loaded sets, with the levels the chapters hold in their private sets.
+void forEachRecord(DataSet& set, const std::function<void(const std::string&, IBaseDataItem*)>& visit) {
+    for (const DataSet::Entry& entry : set.getEntries()) {
+        visit(entry.first, entry.second.get());
+        if (auto* const chapter = dynamic_cast<VelmarisChapterClass*>(entry.second.get())) {
+            if (chapter->privateDataSet) {
+                forEachRecord(*chapter->privateDataSet, visit);
+            }
+        }
+    }
+}
+
+// "class / name" as the name alone.
+std::string itemName(const std::string& key) {
+    const size_t slash = key.rfind(" / ");
+    return slash == std::string::npos ? key : key.substr(slash + 3);
+}
 
 void ContentLint::collectEffectUses(const std::string& file, const XmlOutline& outline) {
     for (const XmlElement& element : outline.elements) {

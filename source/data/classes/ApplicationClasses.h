@@ -95,6 +95,8 @@ public:
     std::string inGameMenuLayout;
     // Read with the class for the content's own bookkeeping; the running game does not use it.
     int totalWorldPointsAvailable;
+    // The world points the map's share rebuilt counts against; the content's total above is checked against it.
+    static constexpr int kWorldPointsCounted = 1000;
     std::string quitConfirmDialog;
     std::string endGameConfirmDialog;
     std::vector<RandomCoinEntry> randomCoins;

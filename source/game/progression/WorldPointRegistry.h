@@ -4,6 +4,7 @@
 
 #include "data/AbstractClassInstance.h"
 #include "data/IBaseDataItem.h"
+#include "data/classes/ApplicationClasses.h"
 #include "engine/Object.h"
 
 #include <map>
@@ -35,7 +36,7 @@ public:
     const std::map<std::string, Group>& getGroups() const { return m_groups; }
 
     // The denominator of the world-completion percentage.
-    const int pointsAvailable = 1000;
+    const int pointsAvailable = VelmarisGameMgrClass::kWorldPointsCounted;
 
 private:
     std::map<std::string, Group> m_groups;
