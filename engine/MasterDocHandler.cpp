@@ -8,9 +8,13 @@
 #include "engine/ParseXmlFile.h"
 #include "engine/Text.h"
 
+#include <string_view>
 #include <vector>
 
 namespace engine {
+
+// Every element's tag is set beside the include tags: as views they are told apart by length first.
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -95,10 +99,10 @@ void MasterDocHandler::endElement(const std::string& name) {
     if (name.empty()) {
         throw Exception("TRIED TO OPEN EMPTY TAG!");
     }
-    if (name == "xmlincluded") {
+    if (name == "xmlincluded"sv) {
         return;
     }
-    if (name == "xmlinclude") {
+    if (name == "xmlinclude"sv) {
         --m_includeDepth;
         m_insideInclude = false;
         return;
@@ -126,14 +130,14 @@ void MasterDocHandler::characters(const std::string& text) {
 }
 
 bool MasterDocHandler::handleInclude(const std::string& name, const Params& attributes) {
-    if (name == "xmlincluded") {
+    if (name == "xmlincluded"sv) {
         // The root element an included file wraps its content in.
         return true;
     }
     if (m_insideInclude) {
         throw Exception("Can't start an element inside an include tag!");
     }
-    if (name != "xmlinclude") {
+    if (name != "xmlinclude"sv) {
         return false;
     }
     ++m_includeDepth;

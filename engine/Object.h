@@ -13,9 +13,10 @@ namespace engine {
 class Object : public virtual Interface {
 public:
     Object() = default;
-    // A copy is a new object: it copies the derived data only and its count starts at 0.
-    Object(const Object&) : Interface() {}
-    Object& operator=(const Object&) { return *this; }
+    // A copy is a new object: it copies the derived data only and its count starts at 0. Neither throws,
+    // so a derived class's implicit move is noexcept too and a growing vector of records moves them.
+    Object(const Object&) noexcept : Interface() {}
+    Object& operator=(const Object&) noexcept { return *this; }
     virtual ~Object() = default;
 
     int32_t addRef() final;

@@ -310,29 +310,32 @@ std::string Params::getString(std::string_view key, const std::string& def) cons
 
 int Params::getInt(std::string_view key, int def) const {
     const std::string* value = find(key);
-    if (!value) {
-        return def;
-    }
-    return readNumber(key, *value, 0);
+    return value ? readInt(key, *value) : def;
+}
+
+int Params::readInt(std::string_view key, const std::string& text) {
+    return readNumber(key, text, 0);
 }
 
 float Params::getFloat(std::string_view key, float def) const {
     const std::string* value = find(key);
-    if (!value) {
-        return def;
-    }
-    return readNumber(key, *value, 0.0f);
+    return value ? readFloat(key, *value) : def;
+}
+
+float Params::readFloat(std::string_view key, const std::string& text) {
+    return readNumber(key, text, 0.0f);
 }
 
 bool Params::getBool(std::string_view key, bool def) const {
     const std::string* value = find(key);
-    if (!value) {
-        return def;
-    }
-    if (*value == "true") {
+    return value ? readBool(*value, def) : def;
+}
+
+bool Params::readBool(const std::string& text, bool def) {
+    if (text == "true") {
         return true;
     }
-    if (*value == "false") {
+    if (text == "false") {
         return false;
     }
     return def;
@@ -340,25 +343,26 @@ bool Params::getBool(std::string_view key, bool def) const {
 
 RandomRange Params::getRange(std::string_view key, const RandomRange& def) const {
     const std::string* value = find(key);
-    if (!value) {
-        return def;
-    }
+    return value ? readRange(key, *value, def) : def;
+}
+
+RandomRange Params::readRange(std::string_view key, const std::string& text, const RandomRange& def) {
     RandomRange range = def;
-    if (!value->empty() && value->front() == '(') {
+    if (!text.empty() && text.front() == '(') {
         std::array<float, 2> ends{range.min, range.max};
         bool whole = false;
         bool clamped = false;
-        scanList(std::string_view(*value).substr(1), ends, whole, clamped, ')');
+        scanList(std::string_view(text).substr(1), ends, whole, clamped, ')');
         if (!whole) {
-            warnNotNumbers(key, *value);
+            warnNotNumbers(key, text);
         }
         if (clamped) {
-            warnClamped(key, *value);
+            warnClamped(key, text);
         }
         range.min = ends[0];
         range.max = ends[1];
     } else {
-        range.min = readNumber(key, *value, range.min);
+        range.min = readNumber(key, text, range.min);
         range.max = range.min;
     }
     return range;
@@ -366,63 +370,67 @@ RandomRange Params::getRange(std::string_view key, const RandomRange& def) const
 
 Vector2<float> Params::getVector2f(std::string_view key, const Vector2<float>& def) const {
     const std::string* value = find(key);
-    if (!value) {
-        return def;
-    }
+    return value ? readVector2f(key, *value, def) : def;
+}
+
+Vector2<float> Params::readVector2f(std::string_view key, const std::string& text, const Vector2<float>& def) {
     std::array<float, 2> components{def.x, def.y};
     bool whole = false;
     bool clamped = false;
-    scanList(*value, components, whole, clamped);
+    scanList(text, components, whole, clamped);
     if (!whole) {
-        warnNotNumbers(key, *value);
+        warnNotNumbers(key, text);
     }
     if (clamped) {
-        warnClamped(key, *value);
+        warnClamped(key, text);
     }
     return {components[0], components[1]};
 }
 
 Vector2<int> Params::getVector2i(std::string_view key, const Vector2<int>& def) const {
     const std::string* value = find(key);
-    if (!value) {
-        return def;
-    }
+    return value ? readVector2i(key, *value, def) : def;
+}
+
+Vector2<int> Params::readVector2i(std::string_view key, const std::string& text, const Vector2<int>& def) {
     std::array<int, 2> components{def.x, def.y};
     bool whole = false;
     bool clamped = false;
-    scanList(*value, components, whole, clamped);
+    scanList(text, components, whole, clamped);
     if (!whole) {
-        warnNotNumbers(key, *value);
+        warnNotNumbers(key, text);
     }
     return {components[0], components[1]};
 }
 
 Rect<int> Params::getRect(std::string_view key, const Rect<int>& def) const {
     const std::string* value = find(key);
-    if (!value) {
-        return def;
-    }
+    return value ? readRect(key, *value, def) : def;
+}
+
+Rect<int> Params::readRect(std::string_view key, const std::string& text, const Rect<int>& def) {
     std::array<int, 4> edges{def.left, def.top, def.right, def.bottom};
     bool whole = false;
     bool clamped = false;
-    scanList(*value, edges, whole, clamped);
+    scanList(text, edges, whole, clamped);
     if (!whole) {
-        warnNotNumbers(key, *value);
+        warnNotNumbers(key, text);
     }
     return {edges[0], edges[1], edges[2], edges[3]};
 }
 
 Color Params::getColor(std::string_view key, const Color& def) const {
     const std::string* value = find(key);
-    if (!value) {
-        return def;
-    }
+    return value ? readColor(key, *value, def) : def;
+}
+
+Color Params::readColor(std::string_view key, const std::string& text, const Color& def) {
     std::array<int, 4> channels{};
     bool whole = false;
     bool clamped = false;
-    const int count = scanList(*value, channels, whole, clamped);
+    const int count = scanList(text, channels, whole, clamped);
     if (!whole || count < 3) {
-        warnNotNumbers(key, *value);
+        warnNotNumbers(key, text);
     }
     if (count < 3) {
         return def;

@@ -74,6 +74,17 @@ public:
     // lowerright 6, in any letter case; any other text gives the default.
     Alignment getAlignment(std::string_view key, Alignment def) const;
 
+    // The getters' reading of a value the caller holds already, as when it walks the entries; the key only
+    // names the attribute in a data warning. Each reads as its getter does when the key is present.
+    static int readInt(std::string_view key, const std::string& text);
+    static float readFloat(std::string_view key, const std::string& text);
+    static bool readBool(const std::string& text, bool def);
+    static RandomRange readRange(std::string_view key, const std::string& text, const RandomRange& def);
+    static Vector2<float> readVector2f(std::string_view key, const std::string& text, const Vector2<float>& def);
+    static Vector2<int> readVector2i(std::string_view key, const std::string& text, const Vector2<int>& def);
+    static Rect<int> readRect(std::string_view key, const std::string& text, const Rect<int>& def);
+    static Color readColor(std::string_view key, const std::string& text, const Color& def);
+
     const Entries& entries() const { return m_entries; }
     Entries::const_iterator begin() const { return m_entries.begin(); }
     Entries::const_iterator end() const { return m_entries.end(); }

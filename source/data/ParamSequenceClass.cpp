@@ -25,6 +25,14 @@ bool ParamSequenceRandom::addWeighted(engine::Params* params, float weight) {
     return true;
 }
 
+void ParamSequenceClass::addEntry(ParamSequenceEntryBase* entry) {
+    // Sequences hold a few entries: room for four at once spares the steps of growing one by one.
+    if (m_entries.empty()) {
+        m_entries.reserve(4);
+    }
+    m_entries.emplace_back(entry);
+}
+
 engine::Params* ParamSequenceRandom::pick() const {
     if (m_entries.empty()) {
         return nullptr;

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <map>
+#include <utility>
 #include <vector>
 
 class ParamSequenceInstanceBase;
@@ -21,15 +22,15 @@ public:
     virtual engine::Params* next(ParamSequenceInstanceBase* instance) = 0;
 };
 
-// One parameter set.
+// One parameter set, kept in the entry: what it hands out is only ever borrowed.
 class ParamSequenceEntrySingle : public ParamSequenceEntryBase {
 public:
-    explicit ParamSequenceEntrySingle(engine::Params* params) : m_params(params) {}
-    const engine::Params& getParams() const { return *m_params; }
-    engine::Params* next(ParamSequenceInstanceBase*) override { return m_params.get(); }
+    explicit ParamSequenceEntrySingle(engine::Params params) : m_params(std::move(params)) {}
+    const engine::Params& getParams() const { return m_params; }
+    engine::Params* next(ParamSequenceInstanceBase*) override { return &m_params; }
 
 private:
-    engine::Ref<engine::Params> m_params;
+    engine::Params m_params;
 };
 
 // A weighted choice among parameter sets: each entry keeps the total weight up to and including it.
@@ -76,7 +77,7 @@ class ParamSequenceClass : public DataClassRecord {
 public:
     // No attributes of its own: a path-id pool's element carries none.
     static const RecordTable<ParamSequenceClass>& fields();
-    void addEntry(ParamSequenceEntryBase* entry) { m_entries.emplace_back(entry); }
+    void addEntry(ParamSequenceEntryBase* entry);
     const std::vector<engine::Ref<ParamSequenceEntryBase>>& getEntries() const { return m_entries; }
     void writeFields(FieldWriter& out) const override;
 

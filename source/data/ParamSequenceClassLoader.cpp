@@ -7,6 +7,7 @@
 #include "engine/Params.h"
 
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -47,7 +48,9 @@ void ParamSequenceClassLoader<T>::checkEntry(const engine::Params& attributes) {
 template <typename T>
 bool ParamSequenceClassLoader<T>::openItem(const engine::Params& attributes) {
     checkEntry(attributes);
-    this->m_typedItem->addEntry(new ParamSequenceEntrySingle(lowerCasedCopy(attributes)));
+    engine::Params params(attributes);
+    params.lowerCaseValues();
+    this->m_typedItem->addEntry(new ParamSequenceEntrySingle(std::move(params)));
     return true;
 }
 

@@ -114,8 +114,7 @@ void resetField(const FieldSpec& field, void* record) {
     }
 }
 
-void readField(const FieldSpec& field, void* record, const engine::Params& attributes, const std::string& value,
-               const RecordOwner& owner) {
+void readField(const FieldSpec& field, void* record, const std::string& value, const RecordOwner& owner) {
     const char* const key = field.attribute;
     switch (field.kind) {
     case FieldKind::Text: {
@@ -128,44 +127,44 @@ void readField(const FieldSpec& field, void* record, const engine::Params& attri
     }
     case FieldKind::Int: {
         int& number = member<int>(field, record);
-        number = attributes.getInt(key, number);
+        number = engine::Params::readInt(key, value);
         checkInt(field, number, owner);
         break;
     }
     case FieldKind::Float: {
         float& number = member<float>(field, record);
-        number = attributes.getFloat(key, number);
+        number = engine::Params::readFloat(key, value);
         checkFloat(field, number, owner);
         break;
     }
     case FieldKind::Bool: {
         bool& flag = member<bool>(field, record);
-        flag = attributes.getBool(key, flag);
+        flag = engine::Params::readBool(value, flag);
         break;
     }
     case FieldKind::Range: {
         engine::RandomRange& range = member<engine::RandomRange>(field, record);
-        range = attributes.getRange(key, range);
+        range = engine::Params::readRange(key, value, range);
         break;
     }
     case FieldKind::Vector2f: {
         engine::Vector2<float>& vector = member<engine::Vector2<float>>(field, record);
-        vector = attributes.getVector2f(key, vector);
+        vector = engine::Params::readVector2f(key, value, vector);
         break;
     }
     case FieldKind::Vector2i: {
         engine::Vector2<int>& vector = member<engine::Vector2<int>>(field, record);
-        vector = attributes.getVector2i(key, vector);
+        vector = engine::Params::readVector2i(key, value, vector);
         break;
     }
     case FieldKind::RectI: {
         engine::Rect<int>& rect = member<engine::Rect<int>>(field, record);
-        rect = attributes.getRect(key, rect);
+        rect = engine::Params::readRect(key, value, rect);
         break;
     }
     case FieldKind::Color: {
         engine::Color& color = member<engine::Color>(field, record);
-        color = attributes.getColor(key, color);
+        color = engine::Params::readColor(key, value, color);
         break;
     }
     case FieldKind::NameSet:
@@ -448,7 +447,7 @@ void FieldTable::readAt(void* record, const engine::Params& attributes, const Re
     for (const auto& [key, value] : attributes) {
         for (auto at = lowerBound(key); at != m_index.end() && at->first == key; ++at) {
             if (at->second && !at->second->byCode) {
-                readField(*at->second, record, attributes, value, owner);
+                readField(*at->second, record, value, owner);
             }
         }
     }

@@ -7,6 +7,8 @@
 #include "engine/ErrorReport.h"
 #include "engine/Params.h"
 
+#include <cstdint>
+
 namespace {
 
 const std::string kRootTag = "__root";
@@ -39,6 +41,22 @@ void TagTable::addContainers(const std::string& parent, std::initializer_list<co
 
 void TagTable::addCloseHandler(const std::string& tag, CloseHandler handler) {
     m_close.insert_or_assign(tag, handler);
+}
+
+// Both lengths and a few letters of each tag, mixed by one multiplication: the tables hold a few dozen
+// pairs, which these tell apart well enough, and reading whole tags would cost more than it spares.
+size_t TagTable::KeyHash::hash(std::string_view parent, std::string_view tag) {
+    const auto letters = [](std::string_view text) -> uint64_t {
+        if (text.empty()) {
+            return 0;
+        }
+        const auto at = [text](size_t i) { return static_cast<uint64_t>(static_cast<unsigned char>(text[i])); };
+        return at(0) | at(text.size() / 2) << 8 | at(text.size() - 1) << 16;
+    };
+    const uint64_t word = (letters(parent) << 40 | letters(tag) << 16 | (parent.size() & 0xff) << 8 |
+                           (tag.size() & 0xff)) *
+                          0x9e3779b97f4a7c15ull;
+    return static_cast<size_t>(word ^ (word >> 29));
 }
 
 const TagTable::OpenEntry* TagTable::findOpen(std::string_view parent, std::string_view tag,

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -102,18 +103,28 @@ private:
         std::string_view parent;
         std::string_view tag;
     };
-    struct KeyLess {
+    // Every element of a file is looked up here: a hash of both tags and one comparison of each, where a
+    // tree compares texts at every level.
+    struct KeyHash {
+        using is_transparent = void;
+        static size_t hash(std::string_view parent, std::string_view tag);
+        template <typename K>
+        size_t operator()(const K& key) const {
+            return hash(key.parent, key.tag);
+        }
+    };
+    struct KeyEqual {
         using is_transparent = void;
         template <typename A, typename B>
         bool operator()(const A& a, const B& b) const {
-            const int byParent = std::string_view(a.parent).compare(b.parent);
-            return byParent != 0 ? byParent < 0 : std::string_view(a.tag) < std::string_view(b.tag);
+            return std::string_view(a.tag) == std::string_view(b.tag) &&
+                   std::string_view(a.parent) == std::string_view(b.parent);
         }
     };
 
     Registration m_registration;
     std::once_flag m_filled;
-    std::map<Key, OpenEntry, KeyLess> m_open;
+    std::unordered_map<Key, OpenEntry, KeyHash, KeyEqual> m_open;
     std::map<std::string, CloseHandler, std::less<>> m_close;
     std::map<std::string, TextHandler, std::less<>> m_text;
 };

@@ -214,7 +214,7 @@ std::string describe(const WeightedItemList& list) {
     for (const auto& [item, cumulative] : list.items) {
         char weight[32];
         std::snprintf(weight, sizeof weight, "%g", static_cast<double>(cumulative));
-        text += item->name + "@" + weight + " ";
+        text += item.name + "@" + weight + " ";
     }
     char total[32];
     std::snprintf(total, sizeof total, "%g", static_cast<double>(list.totalWeight));

@@ -13,7 +13,9 @@
 #include "tests/data/DataTestSupport.h"
 #include "tests/support/TestEngine.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -206,6 +208,30 @@ TEST_F(TagDispatchTest, TagsMatchExactlyAndTheCloseErrorNamesTheTopFirst) {
         closeError = e.getMessage();
     }
     EXPECT_EQ(closeError, "TRYING TO CLOSE WRONG TAG (current tag tier, trying to close rank)");
+}
+
+// The table's hash reads a tag's length and a few of its letters: tags alike in those are still told apart.
+TEST_F(TagDispatchTest, TagsAlikeInLengthAndEndsAreToldApart) {
+    const GrammarCase* const cell =
+        std::find_if(std::begin(kGrammar), std::end(kGrammar), [](const GrammarCase& row) {
+            return std::string(row.tag) == "cellclass";
+        });
+    ASSERT_NE(cell, std::end(kGrammar));
+    const struct {
+        const char* children;
+        const char* refused;
+    } kCases[] = {
+        {"<lzzers/>", "NEWTAG lzzers AND CURRENTTAG __root"},
+        {"<layers><loyer/></layers>", "NEWTAG loyer AND CURRENTTAG layers"},
+        {"<randomitems><ixem/></randomitems>", "NEWTAG ixem AND CURRENTTAG randomitems"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.children);
+        const std::string error = readItem(*cell, c.children);
+        EXPECT_EQ(error.substr(0, error.find('\n')), std::string("COULD NOT FIND OPENTAG HANDLER FOR ") + c.refused +
+                                                         " while loading cellclass / x");
+    }
+    EXPECT_EQ(readItem(*cell, "<layers><layer/></layers><randomitems><item/></randomitems>"), "");
 }
 
 TEST_F(TagDispatchTest, AnItemOfTheSameClassInsideAnItemIsRefused) {

@@ -128,5 +128,7 @@ bool MouseCursorMgrClassLoader::openCursor(const engine::Params& attributes) {
 
 void GameStringClassLoader::readItemAttributes(const engine::Params& attributes) {
     DataItemLoader::readItemAttributes(attributes);
-    m_typedItem->text = attributes.getString("text", "!!ERR:" + getNamespace() + getItemName());
+    // The stand-in text is put together only when it is needed.
+    m_typedItem->text = attributes.has("text") ? attributes.getString("text", "")
+                                               : "!!ERR:" + getNamespace() + getItemName();
 }

@@ -57,6 +57,8 @@ void GameboardClassLoader::readItemAttributes(const engine::Params& attributes) 
         }
     }
     GameboardClass::fields().read(board, attributes, {"BOARD", &getItemName()});
+    // Layouts and spans hold a few entries at least: room for four at once spares growing one by one.
+    board.layout.reserve(4);
     m_currentSpan = nullptr;
     m_currentSpanName.clear();
     m_capturedPool.clear();
@@ -96,6 +98,7 @@ bool GameboardClassLoader::openPotProps(const engine::Params& attributes) {
 bool GameboardClassLoader::openSpanClass(const engine::Params& attributes) {
     m_capturedPool.clear();
     m_currentSpan = new VSpanClass();
+    m_currentSpan->pots.reserve(4);
     m_currentSpanName = attributes.getString("name", "");
     m_getFromSpawningPool = attributes.getBool("getfromspawningpool", false);
     return true;

@@ -11,7 +11,6 @@
 #include "engine/Ref.h"
 #include "engine/Vector2.h"
 
-#include <list>
 #include <map>
 #include <set>
 #include <string>
@@ -74,7 +73,7 @@ public:
     engine::Vector2<int> potSize{48, 56};
     std::map<std::string, std::string> spawningPools;
     std::map<std::string, std::string> pathIdPools;
-    std::list<engine::Ref<VSpanInstance>> layout;
+    std::vector<engine::Ref<VSpanInstance>> layout;
     std::map<std::string, engine::Ref<VSpanClass>> spanClasses;
     engine::Vector2<int> offset{0, 0};
 

@@ -9,9 +9,9 @@ void writeItems(FieldWriter& out, const char* name, const WeightedItemList& list
     out.beginGroup(name);
     out.field("totalWeight", list.totalWeight);
     for (const auto& [item, cumulativeWeight] : list.items) {
-        out.beginGroup("item " + FieldWriter::quote(item->name));
+        out.beginGroup("item " + FieldWriter::quote(item.name));
         out.field("cumulativeWeight", cumulativeWeight);
-        out.field("attributes", item->attributes);
+        out.field("attributes", item.attributes);
         out.endGroup();
     }
     out.endGroup();
@@ -19,13 +19,13 @@ void writeItems(FieldWriter& out, const char* name, const WeightedItemList& list
 
 } // namespace
 
-void WeightedItemList::add(CellWeightedItem* item, float weight) {
+void WeightedItemList::add(CellWeightedItem item, float weight) {
     // Lists hold a few items: room for four at once spares the steps of growing one by one.
     if (items.empty()) {
         items.reserve(4);
     }
     totalWeight += weight;
-    items.emplace_back(item, totalWeight);
+    items.emplace_back(std::move(item), totalWeight);
 }
 
 const std::list<engine::Ref<CellSoundEvent>>* CellClass::findSounds(const std::string& name) const {

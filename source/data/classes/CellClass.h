@@ -17,18 +17,17 @@
 #include <vector>
 
 // A named item of a random-item list, with every attribute of the element that made it.
-class CellWeightedItem : public engine::Object {
-public:
+struct CellWeightedItem {
     std::string name;
     engine::Params attributes;
 };
 
 // Named items with cumulative weights, in the order added: each pair holds the running total up to its item.
 struct WeightedItemList {
-    std::vector<std::pair<engine::Ref<CellWeightedItem>, float>> items;
+    std::vector<std::pair<CellWeightedItem, float>> items;
     float totalWeight = 0.0f;
 
-    void add(CellWeightedItem* item, float weight);
+    void add(CellWeightedItem item, float weight);
 };
 
 // The energize entry of one colour: what a cell of that energy colour shows and gives when it pops.

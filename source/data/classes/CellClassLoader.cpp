@@ -91,10 +91,7 @@ void CellClassLoader::addRandomItem(WeightedItemList& list, const engine::Params
                  name.c_str(), static_cast<double>(weight));
         return;
     }
-    engine::Ref<CellWeightedItem> item(new CellWeightedItem());
-    item->name = name;
-    item->attributes = attributes;
-    list.add(item.get(), weight);
+    list.add({name, attributes}, weight);
 }
 
 bool CellClassLoader::onRandomItem(const engine::Params& attributes) {
