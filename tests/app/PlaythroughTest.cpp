@@ -63,7 +63,7 @@ constexpr int kRestY = 120;
 constexpr const char* kPlayerName = "Rowan";
 // The seed the run is measured with. The run follows the game's random draws, so a change to what the game draws
 // moves every later board; with this seed the whole story ends (some levels won at the second try, the bonus levels
-// lost), as with seeds 1, 2, 3 and 6 (seeds 4, 7 and 8 lose a level of the Reed Marsh or Quill Hill once too often).
+// lost), as with seeds 1 to 7 (seed 8 ends it too, but loses the Reed Marsh's second level once after the restart).
 constexpr std::uint32_t kSeed = 5;
 
 void pushText(const std::string& text) {
