@@ -326,11 +326,13 @@ void ContentLint::checkTextFiles() {
             checkContentRules(outline, [&](int line, const std::string& message) { add(file, line, message); });
             collectTooltipUses(file, outline);
             collectEffectUses(file, outline);
+            m_gemArms.collect(file, outline);
             if (!outline.elements.empty() && outline.elements.front().name == "screen") {
                 m_screenFiles.push_back(file);
             }
         }
     }
+    m_gemArms.check([&](const std::string& file, int line, const std::string& message) { add(file, line, message); });
 }
 
 void ContentLint::checkPaths(const std::string& file, const XmlOutline& outline) {

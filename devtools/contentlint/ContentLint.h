@@ -2,6 +2,7 @@
 // fault, each naming its file and, where known, its line.
 #pragma once
 
+#include "devtools/contentlint/GemArms.h"
 #include "devtools/contentlint/XmlOutline.h"
 #include "engine/Ref.h"
 
@@ -107,6 +108,8 @@ private:
     std::set<std::string> m_waitingChecked;
     // Every file under the root whose document is a screen layout.
     std::vector<std::string> m_screenFiles;
+    // The gems of every board and the classes they point by, gathered from all files.
+    GemArmCheck m_gemArms;
 
     struct TooltipUse {
         std::string file;

@@ -63,7 +63,7 @@ constexpr int kRestY = 120;
 constexpr const char* kPlayerName = "Rowan";
 // The seed the run is measured with. The run follows the game's random draws, so a change to what the game draws
 // moves every later board; with this seed the whole story ends (some levels won at the second try, the bonus levels
-// lost), as with seeds 4 and 6 (seeds 1, 3 and 7 stay too long in the Reed Marsh's first level or lose a later one).
+// lost), as with seeds 1 to 7 (seed 8 ends it too, but loses the Reed Marsh's second level once after the restart).
 constexpr std::uint32_t kSeed = 5;
 
 void pushText(const std::string& text) {

@@ -1,6 +1,7 @@
 # Runs contentlint on a content root and checks its exit status and, when EXPECTED names a file,
-# that every line of that file appears in what it printed:
-# cmake -DTOOL=... -DROOT=... -DSTATUS=... [-DEXPECTED=...] [-DSAF=... -DWORK=...] -P ContentLintCheck.cmake
+# that every line of that file appears in what it printed; with ONLY (a regular expression), every printed line
+# that matches it must be one of those lines, so that what a fixture keeps is not reported:
+# cmake -DTOOL=... -DROOT=... -DSTATUS=... [-DEXPECTED=... [-DONLY=...]] [-DSAF=... -DWORK=...] -P ContentLintCheck.cmake
 # With SAF and WORK the root is first packed into WORK/Quillamoor.saf and checked from the archive.
 
 set(arguments --root ${ROOT})
@@ -23,6 +24,17 @@ if(EXPECTED)
         string(FIND "${out}" "${line}" at)
         if(at EQUAL -1)
             message(FATAL_ERROR "expected the finding\n${line}\nin:\n${out}")
+        endif()
+    endforeach()
+endif()
+if(EXPECTED AND ONLY)
+    string(REPLACE "\n" ";" printed "${out}")
+    foreach(line IN LISTS printed)
+        if(line MATCHES "${ONLY}")
+            list(FIND lines "${line}" at)
+            if(at EQUAL -1)
+                message(FATAL_ERROR "unexpected finding\n${line}\nin:\n${out}")
+            endif()
         endif()
     endforeach()
 endif()
