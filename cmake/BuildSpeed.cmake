@@ -20,11 +20,29 @@ endif()
 # are parsed once into a precompiled header that all targets with the common flags reuse. Off under ccache, which
 # does not cache objects built with a precompiled header unless told to, and which already saves the repeated work;
 # a build without them is also the one that notices a missing #include.
+set(quillamoor_cached OFF)
+if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+    set(quillamoor_cached ON)
+endif()
 set(quillamoor_pch_default OFF)
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT quillamoor_cached)
     set(quillamoor_pch_default ON)
 endif()
 option(QUILLAMOOR_PCH "Precompile the standard and GoogleTest headers (g++ only)" ${quillamoor_pch_default})
+
+# Most of an object's compile time is parsing the headers it shares with its neighbours: compiled in batches of
+# eight sources per object, each target parses them an eighth as often. Off under ccache, like the precompiled
+# headers: there a change to one file would compile its whole batch again, and the cache already keeps the rest. A
+# source with options of its own (FastSpans.cpp) is compiled alone either way.
+set(quillamoor_unity_default ON)
+if(quillamoor_cached)
+    set(quillamoor_unity_default OFF)
+endif()
+option(QUILLAMOOR_UNITY "Compile each target's sources in batches of eight (unity build)" ${quillamoor_unity_default})
+if(QUILLAMOOR_UNITY)
+    set(CMAKE_UNITY_BUILD ON)
+    set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+endif()
 
 set(QUILLAMOOR_PCH_STD_HEADERS
     <algorithm> <array> <atomic> <cmath> <cstddef> <cstdint> <cstdio> <cstring> <deque> <functional> <map>

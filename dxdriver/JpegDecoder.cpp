@@ -41,11 +41,12 @@ constexpr int kOutputComponents = 4;
 constexpr J_COLOR_SPACE kOutputSpace = JCS_RGB;
 constexpr int kOutputComponents = 3;
 #endif
-constexpr size_t kErrorTextSize = JMSG_LENGTH_MAX + 64;
 
 } // namespace
 
 struct JpegDecoder::State {
+    static constexpr size_t kErrorTextSize = JMSG_LENGTH_MAX + 64;
+
     struct ErrorManager {
         jpeg_error_mgr pub;
         State* owner;

@@ -17,13 +17,9 @@
 
 namespace dxdriver {
 
-namespace {
-
-constexpr size_t kErrorTextSize = 256;
-
-} // namespace
-
 struct PngEncoder::State {
+    static constexpr size_t kErrorTextSize = 256;
+
     engine::Ref<engine::Writer> writer;
     png_structp png = nullptr;
     png_infop info = nullptr;
@@ -72,6 +68,26 @@ struct PngEncoder::State {
         }
     }
 
+    // libpng's callbacks, handed the state as their error and io pointers.
+    static void raiseError(png_structp png, png_const_charp message) {
+        static_cast<State*>(png_get_error_ptr(png))->setText(message);
+        png_longjmp(png, 1);
+    }
+
+    static void ignoreWarning(png_structp, png_const_charp) {}
+
+    static void writeData(png_structp png, png_bytep data, size_t length) {
+        if (const char* failure = static_cast<State*>(png_get_io_ptr(png))->put(data, length)) {
+            png_error(png, failure);
+        }
+    }
+
+    static void flushData(png_structp png) {
+        if (const char* failure = static_cast<State*>(png_get_io_ptr(png))->flush()) {
+            png_error(png, failure);
+        }
+    }
+
     void guarded(const std::function<void()>& step) {
         if (!runGuarded(png_jmpbuf(png), step)) {
             throw engine::Exception("PNG: " + std::string(errorText) + " (at byte " + std::to_string(bytesWritten) +
@@ -79,31 +95,6 @@ struct PngEncoder::State {
         }
     }
 };
-
-namespace {
-
-using State = PngEncoder::State;
-
-void raiseError(png_structp png, png_const_charp message) {
-    static_cast<State*>(png_get_error_ptr(png))->setText(message);
-    png_longjmp(png, 1);
-}
-
-void ignoreWarning(png_structp, png_const_charp) {}
-
-void writeData(png_structp png, png_bytep data, size_t length) {
-    if (const char* failure = static_cast<State*>(png_get_io_ptr(png))->put(data, length)) {
-        png_error(png, failure);
-    }
-}
-
-void flushData(png_structp png) {
-    if (const char* failure = static_cast<State*>(png_get_io_ptr(png))->flush()) {
-        png_error(png, failure);
-    }
-}
-
-} // namespace
 
 PngEncoder::PngEncoder() : m_state(std::make_unique<State>()) {}
 
@@ -122,7 +113,7 @@ void PngEncoder::open(engine::Writer* writer) {
     close();
     State& s = *m_state;
     s.writer = writer;
-    s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &s, raiseError, ignoreWarning);
+    s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &s, State::raiseError, State::ignoreWarning);
     if (!s.png) {
         throw engine::Exception("PNG: out of memory");
     }
@@ -130,7 +121,7 @@ void PngEncoder::open(engine::Writer* writer) {
     if (!s.info) {
         throw engine::Exception("PNG: out of memory");
     }
-    png_set_write_fn(s.png, &s, writeData, flushData);
+    png_set_write_fn(s.png, &s, State::writeData, State::flushData);
 }
 
 void PngEncoder::writeImage(const LockedArea& area, Alpha alpha) {

@@ -13,7 +13,7 @@ namespace engine {
 
 namespace {
 
-int clampToInt(int64_t value) {
+int clampFrame(int64_t value) {
     return static_cast<int>(std::clamp<int64_t>(value, INT_MIN, INT_MAX));
 }
 
@@ -72,20 +72,20 @@ void AnimatedImage::step() {
     // Frames past either end (a large offset given to setAnimation) count as at that end.
     if (m_direction == 1 && m_frame >= last) {
         if (endMode == kEndLoop) {
-            m_frame = clampToInt(first);
+            m_frame = clampFrame(first);
         } else if (endMode == kEndShuttle) {
             m_direction = -1;
-            m_frame = clampToInt(std::max(first, last - 1));
+            m_frame = clampFrame(std::max(first, last - 1));
         } else {
             stop();
             return;
         }
     } else if (m_direction == -1 && m_frame <= first) {
         if (endMode == kEndLoop) {
-            m_frame = clampToInt(last);
+            m_frame = clampFrame(last);
         } else if (endMode == kEndShuttle) {
             m_direction = 1;
-            m_frame = clampToInt(std::min(last, first + 1));
+            m_frame = clampFrame(std::min(last, first + 1));
         } else {
             stop();
             return;
@@ -142,7 +142,7 @@ void AnimatedImage::setAnimation(int index, int frameOffset) {
     }
     m_animationIndex = index;
     if (const AnimationData::Animation* animation = m_data->getAnimation(index)) {
-        m_frame = clampToInt(int64_t{animation->startFrame} + frameOffset);
+        m_frame = clampFrame(int64_t{animation->startFrame} + frameOffset);
         m_frameTimer = animation->frameDuration;
     }
 }

@@ -5,20 +5,15 @@
 #include "engine/UpdateContext.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace engine {
-
-namespace {
-
-constexpr float kPi = 3.14159265358979f;
-
-} // namespace
 
 float waveSwing(float time, float period) {
     if (period == 0.0f) {
         return 0.0f;
     }
-    return std::sin(time / period * kPi * 2.0f);
+    return std::sin(time / period * std::numbers::pi_v<float> * 2.0f);
 }
 
 WaveModifier::WaveModifier(float xPeriod, float yPeriod, float xAmplitude, float yAmplitude, float phase)
@@ -68,13 +63,13 @@ void ScaleModifier::apply(UpdateContext* ctx, Component* component) {
 }
 
 RotateModifier::RotateModifier(float rate, float angleDegrees, float phase)
-    : m_rate(rate), m_time(phase), m_angle(angleDegrees * kPi / 180.0f) {}
+    : m_rate(rate), m_time(phase), m_angle(angleDegrees * std::numbers::pi_v<float> / 180.0f) {}
 
 void RotateModifier::apply(UpdateContext* ctx, Component* component) {
     m_time += ctx->dt;
     const float t = m_time * m_rate;
     const float fraction = t - std::trunc(t);
-    component->rotation = fraction * kPi * 2.0f + m_angle;
+    component->rotation = fraction * std::numbers::pi_v<float> * 2.0f + m_angle;
 }
 
 } // namespace engine

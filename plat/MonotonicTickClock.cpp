@@ -9,7 +9,7 @@ namespace plat {
 
 namespace {
 
-constexpr std::uint64_t kNanosecondsPerSecond = 1000000000;
+constexpr std::uint64_t kNsPerSecond = 1000000000;
 
 std::uint64_t monotonicNanoseconds() {
     timespec now{};
@@ -38,14 +38,14 @@ void MonotonicTickClock::sleepMs(std::uint32_t ms) {
 void MonotonicTickClock::sleepUntil(std::uint64_t tick) {
     // The first nanosecond whose reading is tick: ticks from nanoseconds truncate, so round this way up.
     __extension__ using Uint128 = unsigned __int128;
-    const Uint128 offset = (Uint128{tick} * kNanosecondsPerSecond + kTicksPerSecond - 1) / kTicksPerSecond;
+    const Uint128 offset = (Uint128{tick} * kNsPerSecond + kTicksPerSecond - 1) / kTicksPerSecond;
     if (offset > UINT64_MAX - m_start) {
         return;
     }
     const std::uint64_t deadline = m_start + static_cast<std::uint64_t>(offset);
     timespec until{};
-    until.tv_sec = static_cast<time_t>(deadline / kNanosecondsPerSecond);
-    until.tv_nsec = static_cast<long>(deadline % kNanosecondsPerSecond);
+    until.tv_sec = static_cast<time_t>(deadline / kNsPerSecond);
+    until.tv_nsec = static_cast<long>(deadline % kNsPerSecond);
     // An absolute deadline: a signal handled in between does not stretch the sleep when it restarts.
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
     }

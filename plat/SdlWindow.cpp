@@ -22,7 +22,7 @@
 
 namespace plat {
 
-namespace {
+// The types of SdlWindow::Impl's fields share the window's linkage: they stay out of the anonymous namespace.
 
 // Cursors die with SDL's video; one that outlives its window must not free what SDL already has.
 class SdlCursor final : public Cursor {
@@ -106,6 +106,8 @@ private:
     int m_stop[2] = {-1, -1};
     std::thread m_thread;
 };
+
+namespace {
 
 // False for a driver that shows nothing (dummy, offscreen) unless SDL_VIDEODRIVER names it.
 bool isWantedDriver(const char* driver) {

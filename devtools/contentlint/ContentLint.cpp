@@ -36,8 +36,6 @@ namespace contentlint {
 
 namespace {
 
-constexpr const char* kDataSetList = "config/datasets.xml";
-
 // A multi-line engine message as one line.
 std::string oneLine(const std::string& text) {
     std::string out;

@@ -20,6 +20,9 @@ class VelmarisChapterClass;
 
 namespace contentlint {
 
+// The content root's list of data sets, which every finding about a data set names.
+inline constexpr const char* kDataSetList = "config/datasets.xml";
+
 // ASCII lower case, as the game compares names.
 std::string lower(const std::string& text);
 // The kind of theme name ("image", "font", "sound", "color") a layout element's attribute holds; empty for

@@ -27,8 +27,6 @@ namespace contentlint {
 
 namespace {
 
-constexpr const char* kDataSetList = "config/datasets.xml";
-
 // The attributes whose value lists scoring events the game fires (a comma list, as the game splits it).
 const std::set<std::string>& eventAttributes() {
     static const std::set<std::string> names = {

@@ -13,8 +13,6 @@ namespace contentlint {
 
 namespace {
 
-constexpr const char* kDataSetList = "config/datasets.xml";
-
 // The tooltips the game's HUD asks for by name.
 const char* const kAskedByTheGame[] = {"clickfrenzymetertooltip", "clickfrenzytooltip", "bonuschesttooltip"};
 

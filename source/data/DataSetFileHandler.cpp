@@ -11,7 +11,7 @@
 
 namespace {
 
-const std::string kRootTag = "velmarisdata";
+const std::string kDataSetRootTag = "velmarisdata";
 
 std::string joinNamespace(const std::string& outer, const std::string& name) {
     return outer.empty() || name.empty() ? outer + name : outer + "." + name;
@@ -24,7 +24,7 @@ void DataSetFileHandler::load(const std::string& file) {
     m_outerNamespaces.clear();
     m_begun = false;
     const engine::Ref<VelmarisMasterDocHandler> master(new VelmarisMasterDocHandler());
-    master->pushHandler(kRootTag, this);
+    master->pushHandler(kDataSetRootTag, this);
     if (!engine::parseXmlFile(file, master.get())) {
         throw engine::Exception("COULD NOT OPEN DATA FILE \"" + file + "\"");
     }
@@ -37,7 +37,7 @@ void DataSetFileHandler::begin(const engine::Params& attributes) {
 
 void DataSetFileHandler::startElement(const std::string& name, const engine::Params& attributes) {
     if (!m_begun) {
-        raiseDataError("A DATA FILE'S ROOT ELEMENT MUST BE %s, NOT %s", kRootTag.c_str(), name.c_str());
+        raiseDataError("A DATA FILE'S ROOT ELEMENT MUST BE %s, NOT %s", kDataSetRootTag.c_str(), name.c_str());
     }
     if (name == "namespace") {
         m_outerNamespaces.push_back(m_namespace);

@@ -5,14 +5,14 @@
 
 namespace {
 
-std::atomic<IGameAppServices*> s_instance{nullptr};
+std::atomic<IGameAppServices*> s_appServices{nullptr};
 
 } // namespace
 
 IGameAppServices* IGameAppServices::getInstance() {
-    return s_instance.load();
+    return s_appServices.load();
 }
 
 void IGameAppServices::setInstance(IGameAppServices* services) {
-    s_instance.store(services);
+    s_appServices.store(services);
 }

@@ -21,7 +21,7 @@ namespace {
 // A counted hold on an object that may be destroyed by what the handler calls; objects that nobody
 // counts yet (stack objects in tests) are left alone.
 template <typename T>
-engine::Ref<T> holdIfCounted(T* object) {
+engine::Ref<T> holdCounted(T* object) {
     return engine::Ref<T>(object && object->getRefCount() > 0 ? object : nullptr);
 }
 
@@ -137,7 +137,7 @@ void ButtonBase::onOut() {
 }
 
 void ButtonBase::click() {
-    const engine::Ref<ButtonBase> hold = holdIfCounted(this);
+    const engine::Ref<ButtonBase> hold = holdCounted(this);
     clickedSignal.emit(this);
 }
 
@@ -179,7 +179,7 @@ void ButtonBase::onMouseEnter(const engine::MouseEvent&) {
     if (ignoresInput()) {
         return;
     }
-    const engine::Ref<ButtonBase> hold = holdIfCounted(this);
+    const engine::Ref<ButtonBase> hold = holdCounted(this);
     if (m_state == kStateUp) {
         enterState(kStateOver);
         onOver();
@@ -195,7 +195,7 @@ void ButtonBase::onMouseDown(const engine::MouseEvent& event) {
     if (ignoresInput() || m_state != kStateOver) {
         return;
     }
-    const engine::Ref<ButtonBase> hold = holdIfCounted(this);
+    const engine::Ref<ButtonBase> hold = holdCounted(this);
     enterState(kStatePressed);
     onPress();
     if (event.scene) {
@@ -208,7 +208,7 @@ void ButtonBase::onMouseUp(const engine::MouseEvent& event) {
     if (ignoresInput()) {
         return;
     }
-    const engine::Ref<ButtonBase> hold = holdIfCounted(this);
+    const engine::Ref<ButtonBase> hold = holdCounted(this);
     dropCapture(event);
     if (m_state == kStatePressed) {
         enterState(kStateOver);
@@ -225,7 +225,7 @@ void ButtonBase::onMouseLeave(const engine::MouseEvent&) {
     if (ignoresInput()) {
         return;
     }
-    const engine::Ref<ButtonBase> hold = holdIfCounted(this);
+    const engine::Ref<ButtonBase> hold = holdCounted(this);
     if (m_state == kStatePressed) {
         enterState(kStatePressedOutside);
         onRelease();
@@ -238,7 +238,7 @@ void ButtonBase::onMouseLeave(const engine::MouseEvent&) {
 }
 
 void ButtonBase::onMouseCancel(const engine::MouseEvent& event) {
-    const engine::Ref<ButtonBase> hold = holdIfCounted(this);
+    const engine::Ref<ButtonBase> hold = holdCounted(this);
     switch (m_state) {
     case kStatePressed:
         enterState(kStateUp);
@@ -343,7 +343,7 @@ void ButtonBase::updatePulse(float dt) {
 }
 
 void ButtonBase::update(engine::UpdateContext* ctx) {
-    const engine::Ref<ButtonBase> hold = holdIfCounted(this);
+    const engine::Ref<ButtonBase> hold = holdCounted(this);
     if (m_scaleAnimated) {
         updateScale(ctx->dt);
     }
@@ -355,7 +355,7 @@ void ButtonBase::setInteractive(bool on) {
     if (on) {
         suppressedFlags &= ~engine::kFlagInteractive;
     } else {
-        const engine::Ref<ButtonBase> hold = holdIfCounted(this);
+        const engine::Ref<ButtonBase> hold = holdCounted(this);
         engine::MouseEvent event;
         onMouseLeave(event);
         if (m_state != kStateUp) {

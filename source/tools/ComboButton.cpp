@@ -1,17 +1,12 @@
 // ComboButton: the frames, the text look and the hit rectangle.
 #include "tools/ComboButton.h"
 
+#include "engine/DrawContext.h"
 #include "engine/Selector.h"
 #include "engine/Surface.h"
 #include "tools/ImageButton.h"
 #include "tools/TextButton.h"
 #include "tools/TextItem.h"
-
-namespace {
-
-constexpr int kColorModeMultiply = 3;
-
-} // namespace
 
 ComboButton::ComboButton() = default;
 
@@ -50,7 +45,7 @@ void ComboButton::setFonts(engine::Font* up, engine::Font* over, engine::Font* a
     m_hasFonts = true;
     if (m_textItem) {
         m_textItem->setFont(up);
-        m_textItem->setColorMode(kColorModeMultiply);
+        m_textItem->setColorMode(engine::kColorModeMultiply);
     }
     setFlags(engine::kFlagNeedsUpdate);
     updateBounds();

@@ -22,7 +22,7 @@ engine::Image* brightenedImage(engine::Surface* surface, float amount) {
     return image;
 }
 
-void addFrame(engine::Selector* frames, engine::Image* image) {
+void addButtonFrame(engine::Selector* frames, engine::Image* image) {
     const engine::Ref<engine::Image> hold(image);
     frames->addChild(image);
 }
@@ -31,14 +31,14 @@ void addFrame(engine::Selector* frames, engine::Image* image) {
 
 void buildButtonFrames(engine::Selector* frames, engine::Surface* up, engine::Surface* over, engine::Surface* active,
                        int pivot) {
-    addFrame(frames, plainImage(up, pivot));
-    addFrame(frames, over ? plainImage(over, pivot) : brightenedImage(up, 0.3f));
+    addButtonFrame(frames, plainImage(up, pivot));
+    addButtonFrame(frames, over ? plainImage(over, pivot) : brightenedImage(up, 0.3f));
     if (active) {
-        addFrame(frames, plainImage(active, pivot));
+        addButtonFrame(frames, plainImage(active, pivot));
     } else if (over) {
-        addFrame(frames, new engine::Image(over));
+        addButtonFrame(frames, new engine::Image(over));
     } else {
-        addFrame(frames, brightenedImage(up, 0.4f));
+        addButtonFrame(frames, brightenedImage(up, 0.4f));
     }
 }
 

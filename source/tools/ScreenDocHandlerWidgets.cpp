@@ -18,7 +18,7 @@
 
 namespace {
 
-const engine::Color kWhite(1.0f, 1.0f, 1.0f, 1.0f);
+const engine::Color kOpaqueWhite(1.0f, 1.0f, 1.0f, 1.0f);
 
 int xAlignOf(const std::string& value) {
     return value == "center" ? 1 : value == "right" ? 2 : 0;
@@ -152,7 +152,7 @@ bool ScreenDocHandler::readTextButton(const engine::Params& attributes) {
     const std::string action = attributes.getString("action", "defaultAction");
     const std::string overSound = attributes.getString("overSound", "");
     const std::string activeSound = attributes.getString("activeSound", "");
-    const engine::Color upColor = readColor(attributes, "upcolor", kWhite);
+    const engine::Color upColor = readColor(attributes, "upcolor", kOpaqueWhite);
     const engine::Color overColor = readColor(attributes, "overcolor", upColor);
     const engine::Color activeColor = readColor(attributes, "activecolor", overColor);
     if (font.empty() || overFont.empty()) {
@@ -189,7 +189,7 @@ bool ScreenDocHandler::readComboButton(const engine::Params& attributes) {
     const std::string font = attributes.getString("font", "");
     const std::string overFont = attributes.getString("overFont", font);
     const std::string activeFont = attributes.getString("activeFont", overFont);
-    const engine::Color upColor = readColor(attributes, "upcolor", kWhite);
+    const engine::Color upColor = readColor(attributes, "upcolor", kOpaqueWhite);
     const engine::Color overColor = readColor(attributes, "overcolor", upColor);
     const engine::Color activeColor = readColor(attributes, "activecolor", overColor);
     const engine::Ref<ComboButton> button(new ComboButton());
@@ -264,7 +264,7 @@ bool ScreenDocHandler::readEditBox(const engine::Params& attributes) {
     const engine::Ref<engine::Surface> caretImage = openImage(caret, noFatalError, fromTheme);
     const engine::Ref<engine::Font> boxFont = findFont(font);
     box->setup(backgroundImage.get(), caretImage.get(), boxFont.get());
-    const engine::Color color = readColor(attributes, "color", kWhite);
+    const engine::Color color = readColor(attributes, "color", kOpaqueWhite);
     if (!(color.r == 1.0f && color.g == 1.0f && color.b == 1.0f) && box->getTextItem()) {
         box->getTextItem()->setColor(color);
         box->getTextItem()->setColorMode(3);

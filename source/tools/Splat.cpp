@@ -12,7 +12,7 @@
 
 namespace {
 
-float lengthOf(const engine::Vector2<float>& v) {
+float magnitude(const engine::Vector2<float>& v) {
     return std::sqrt(v.x * v.x + v.y * v.y);
 }
 
@@ -61,7 +61,7 @@ void Splat::update(engine::UpdateContext* ctx) {
         const float g = pathCurve.getValue(travelClock.time * travelClock.inverseDuration);
         position = startPosition + path->getPosition(g);
     } else {
-        const float speed = lengthOf(velocity);
+        const float speed = magnitude(velocity);
         const engine::Vector2<float> d =
             speed > 0.0f ? engine::Vector2<float>{velocity.x / speed, velocity.y / speed} : engine::Vector2<float>{};
         engine::Vector2<float> next{velocity.x + d.x * acceleration * dt, velocity.y + d.y * acceleration * dt};
@@ -117,11 +117,11 @@ TextItem* Splat::createTextItem() {
 void Splat::setDestination(float x, float y) {
     destination = {x, y};
     destinationMode = true;
-    const float speed = lengthOf(velocity);
+    const float speed = magnitude(velocity);
     if (!(speed > 0.0f)) {
         return;
     }
-    life = lengthOf(destination - startPosition) / speed;
+    life = magnitude(destination - startPosition) / speed;
     remainingLife = life;
     if (!(life > 0.0f)) {
         // Already there: finished at once.

@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr engine::RandomRange kZero{0.0f, 0.0f};
-constexpr engine::RandomRange kOne{1.0f, 1.0f};
+constexpr engine::RandomRange kZeroRange{0.0f, 0.0f};
+constexpr engine::RandomRange kOneRange{1.0f, 1.0f};
 
 } // namespace
 
@@ -309,7 +309,7 @@ void SplatFactoryDocHandler::startSplat(std::string, engine::Params attributes) 
     m_def = new SplatFactory::SplatDefinition();
     m_splineReader = nullptr;
     m_splinePath = nullptr;
-    m_def->lifeTime = attributes.getRange("lifeTime", kOne);
+    m_def->lifeTime = attributes.getRange("lifeTime", kOneRange);
     m_name = engine::toLowerCopy(attributes.getString("name", ""));
     m_def->startPosition = attributes.getVector2f("startPos", {0.0f, 0.0f});
 }
@@ -320,16 +320,16 @@ void SplatFactoryDocHandler::readProperty(const std::string& name, const engine:
         d.startVelocityX = a.getRange("startX", {0.0f, 10.0f});
         d.startVelocityY = a.getRange("startY", {0.0f, 10.0f});
     } else if (name == "acceleration") {
-        d.acceleration = a.getRange("rate", kZero);
+        d.acceleration = a.getRange("rate", kZeroRange);
     } else if (name == "extForce") {
         d.externalForce = a.getVector2f("force", {0.0f, 0.0f});
     } else if (name == "scale") {
         d.scaleStartTime = a.getFloat("startAlpha", 0.0f);
         d.scaleEndTime = a.getFloat("endAlpha", 1.0f);
-        d.startScale = a.getRange("startScale", kOne);
-        d.endScale = a.getRange("endScale", kOne);
+        d.startScale = a.getRange("startScale", kOneRange);
+        d.endScale = a.getRange("endScale", kOneRange);
     } else if (name == "rotation") {
-        d.directionAngle = a.getRange("degrees", kZero);
+        d.directionAngle = a.getRange("degrees", kZeroRange);
     } else if (name == "opacity") {
         d.startOpacity = a.getFloat("startOp", 1.0f);
         d.endOpacity = a.getFloat("endOp", 1.0f);
@@ -363,11 +363,11 @@ void SplatFactoryDocHandler::readProperty(const std::string& name, const engine:
     } else if (name == "jitter") {
         const std::string axis = a.getString("axis", "");
         if (axis == "X") {
-            d.jitterXPeriod = a.getRange("period", kOne);
-            d.jitterXAmplitude = a.getRange("amplitude", kZero);
+            d.jitterXPeriod = a.getRange("period", kOneRange);
+            d.jitterXAmplitude = a.getRange("amplitude", kZeroRange);
         } else if (axis == "Y") {
-            d.jitterYPeriod = a.getRange("period", kOne);
-            d.jitterYAmplitude = a.getRange("amplitude", kZero);
+            d.jitterYPeriod = a.getRange("period", kOneRange);
+            d.jitterYAmplitude = a.getRange("amplitude", kZeroRange);
         }
     }
 }

@@ -1,14 +1,9 @@
 // TextButton: the text item, its fonts and colours per state.
 #include "tools/TextButton.h"
 
+#include "engine/DrawContext.h"
 #include "engine/Engine.h"
 #include "tools/TextItem.h"
-
-namespace {
-
-constexpr int kColorModeMultiply = 3;
-
-} // namespace
 
 void setLayoutUnitColor(engine::Color& color) {
     color.r = color.g = color.b = 1.0f / 255.0f;
@@ -26,7 +21,7 @@ void TextButton::createTextItem() {
     const engine::Ref<TextItem> item(new TextItem());
     m_textItem = item.get();
     addChild(m_textItem);
-    m_textItem->setColorMode(kColorModeMultiply);
+    m_textItem->setColorMode(engine::kColorModeMultiply);
 }
 
 void TextButton::setDefaultColors() {
@@ -63,7 +58,7 @@ bool TextButton::setFontNames(const std::string& up, const std::string& over, co
     m_textItem = item.get();
     addChild(m_textItem);
     m_textItem->setFont(m_upFont.get());
-    m_textItem->setColorMode(kColorModeMultiply);
+    m_textItem->setColorMode(engine::kColorModeMultiply);
     setFlags(engine::kFlagInteractive | engine::kFlagNeedsUpdate);
     updateBounds();
     setLayoutUnitColor(m_upColor);

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char* kSourceFile = "source/tools/VelmarisScene.cpp";
+constexpr const char* kSceneSourceFile = "source/tools/VelmarisScene.cpp";
 constexpr float kShortestSlide = 0.00001f;
 // Whole-second passes that finishRegionSlide makes at most: far beyond any slide the game asks for,
 // but a bound all the same.
@@ -135,13 +135,13 @@ engine::Container* VelmarisScene::getLayer(const std::string& name) {
     if (std::find(order.begin(), order.end(), name) != order.end()) {
         return nullptr;
     }
-    fatalErrorAt(kSourceFile, __LINE__, "REFERENCING A NON EXISTENT SCENE LAYER! (%s)", name.c_str());
+    fatalErrorAt(kSceneSourceFile, __LINE__, "REFERENCING A NON EXISTENT SCENE LAYER! (%s)", name.c_str());
 }
 
 const engine::Vector2<float>& VelmarisScene::regionPosition(const std::string& name) {
     const auto found = regionPositions.find(name);
     if (found == regionPositions.end()) {
-        fatalErrorAt(kSourceFile, __LINE__, "NO UI REGION NAMED %s", name.c_str());
+        fatalErrorAt(kSceneSourceFile, __LINE__, "NO UI REGION NAMED %s", name.c_str());
     }
     return found->second;
 }

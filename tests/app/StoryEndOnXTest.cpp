@@ -18,8 +18,8 @@
 namespace {
 
 // Each frame is given this many frame intervals of game time: the screens' fades pass in a quarter of the frames.
-constexpr std::uint64_t kClockSpeed = 4;
-constexpr std::uint32_t kSeed = 2026;
+constexpr std::uint64_t kEndClockSpeed = 4;
+constexpr std::uint32_t kEndSeed = 2026;
 // Frames between two presses of a key on a screen that waits, and frames a picture's screen is left to settle.
 constexpr int kKeyFrames = 12;
 constexpr int kSettleFrames = 20;
@@ -115,8 +115,8 @@ TEST_F(StoryEndOnXTest, TheStoryEndsOnTheGameCompleteScreenAndOpensHeroMode) {
     if (std::getenv("QUILLAMOOR_GAME_STAGE") == nullptr) {
         GTEST_SKIP() << "run by run-game-stages.sh in a home of its own";
     }
-    useSteppedClock(kClockSpeed);
-    engine::srand(kSeed);
+    useSteppedClock(kEndClockSpeed);
+    engine::srand(kEndSeed);
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(failedAt, static_cast<std::size_t>(-1)) << "stuck at step " << failedAt;
     EXPECT_EQ(chaptersSeen, (std::set<std::string>{"meadowford", "reedmarsh", "quillhill"}));

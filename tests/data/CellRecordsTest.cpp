@@ -301,12 +301,12 @@ TEST_F(CellRecordsTest, SoundEventsAndLoopsShareOneTable) {
     }
 }
 
-struct ErrorCase {
+struct CellErrorCase {
     const char* element;
     const char* error;
 };
 
-const ErrorCase kErrorCases[] = {
+const CellErrorCase kErrorCases[] = {
     {"<cellclass name='x' baseclass='none'/>", "COULD NOT LOAD REQUESTED ITEM \"cellclass / none\""},
     {"<cellclass name='x' rotatespeed='0'/>", "CELL CLASS x: rotatespeed 0 MUST BE ABOVE 0"},
     {"<cellclass name='x' fastrotatespeed='-1'/>", "CELL CLASS x: fastrotatespeed -1 MUST BE ABOVE 0"},
@@ -345,7 +345,7 @@ const ErrorCase kErrorCases[] = {
 };
 
 TEST_F(CellRecordsTest, BadValuesAreDataErrorsNamingTheItem) {
-    for (const ErrorCase& c : kErrorCases) {
+    for (const CellErrorCase& c : kErrorCases) {
         SCOPED_TRACE(c.element);
         set = new DataSet("test", 0);
         EXPECT_EQ(firstLine(read(c.element)), c.error);

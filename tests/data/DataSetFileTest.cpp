@@ -12,6 +12,8 @@
 
 namespace {
 
+using datatest::firstLine;
+
 class DataSetFileTest : public testing::Test {
 protected:
     DataSetFileTest() { engine.setLooseFiles(true); }
@@ -22,10 +24,6 @@ protected:
     testsupport::TestEngine engine;
     engine::Ref<DataSet> set{new DataSet("test", 0)};
 };
-
-std::string firstLine(const std::string& text) {
-    return text.substr(0, text.find('\n'));
-}
 
 // The "XML File:" lines of an error, innermost first.
 std::vector<std::string> filesOf(const std::string& error) {

@@ -30,13 +30,13 @@ protected:
     }
 };
 
-struct DefaultCase {
+struct PlayDefaultCase {
     const char* element;
     const char* key;
     const char* fields;
 };
 
-const DefaultCase kDefaults[] = {
+const PlayDefaultCase kPlayDefaults[] = {
     {"<scoringevent name='X'/>", "velmarisscoringeventclass / x",
      "randomOffsetBounds = 0, 0, 0, 0\noffset = 0, 0\npoints = 0\nmessages:\nsubEvents:\nsounds:\neffects:\n"
      "splats:\ncoins:\nstars:\ninstantPoints = false\n"},
@@ -89,7 +89,7 @@ const DefaultCase kDefaults[] = {
 };
 
 TEST_F(PlayRecordsTest, AnElementWithOnlyItsRequiredAttributesGivesTheDefaultRecord) {
-    for (const DefaultCase& row : kDefaults) {
+    for (const PlayDefaultCase& row : kPlayDefaults) {
         SCOPED_TRACE(row.element);
         ASSERT_EQ(read(row.element), "");
         IBaseDataItem* const record = set->findItem(row.key);
@@ -98,14 +98,14 @@ TEST_F(PlayRecordsTest, AnElementWithOnlyItsRequiredAttributesGivesTheDefaultRec
     }
 }
 
-struct ErrorCase {
+struct PlayErrorCase {
     const char* what;
     const char* items;
     // The first line of the error.
     const char* error;
 };
 
-const ErrorCase kErrors[] = {
+const PlayErrorCase kPlayErrors[] = {
     {"a coin of value 0", "<scoringevent name='e'><coin anim='coin' value='0'/></scoringevent>",
      "NEED ANIM AND POSITIVE VALUE FOR COINS IN SCORING EVENTS!"},
     {"a coin without animation", "<scoringevent name='e'><coin value='3'/></scoringevent>",
@@ -168,7 +168,7 @@ const ErrorCase kErrors[] = {
 };
 
 TEST_F(PlayRecordsTest, BadElementsStopTheLoadWithTheirMessage) {
-    for (const ErrorCase& row : kErrors) {
+    for (const PlayErrorCase& row : kPlayErrors) {
         SCOPED_TRACE(row.what);
         const ErrorSuppressionScope silence;
         EXPECT_EQ(firstLine(read(row.items)), row.error);

@@ -223,7 +223,7 @@ struct Gallery {
     }
 };
 
-std::vector<uint32_t> pixelsOf(EngineSurface& s) {
+std::vector<uint32_t> galleryPixels(EngineSurface& s) {
     const dxdriver::LockedArea area = *s.lockAll();
     std::vector<uint32_t> all;
     for (int y = 0; y < area.height; ++y) {
@@ -260,7 +260,7 @@ std::vector<uint32_t> golden() {
     engine::Ref<testsupport::MemoryStream> stream(new testsupport::MemoryStream(std::move(bytes)));
     engine::Ref<EngineSurface> picture(new EngineSurface());
     picture->loadPng(stream.get());
-    return pixelsOf(*picture);
+    return galleryPixels(*picture);
 }
 
 class BlitGalleryTest : public testing::TestWithParam<BlitPath> {};
@@ -269,7 +269,7 @@ TEST_P(BlitGalleryTest, FrameMatchesTheGoldenPicture) {
     Gallery gallery;
     gallery.path = GetParam();
     gallery.draw();
-    const std::vector<uint32_t> actual = pixelsOf(*gallery.frame);
+    const std::vector<uint32_t> actual = galleryPixels(*gallery.frame);
     const std::vector<uint32_t> expected = golden();
     if (actual != expected) {
         const std::string name = GetParam() == BlitPath::Fast ? "fast" : "reference";

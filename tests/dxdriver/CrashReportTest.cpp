@@ -28,7 +28,7 @@ using dxdrivertest::readFile;
 using testsupport::ChildProcess;
 using testsupport::TempFolder;
 
-const std::string kHeader = "Log file created at\n";
+const std::string kLogHeader = "Log file created at\n";
 
 // The address the children fault on: the page at 0 is never mapped.
 volatile std::uintptr_t gAddress = 16;
@@ -80,7 +80,7 @@ TEST(CrashReport, AFaultOnTheMainThreadIsReportedInTheLog) {
     EXPECT_TRUE(result.exited) << "signal " << result.signal;
     EXPECT_EQ(result.exitCode, 255);
     const std::string log = readFile(folder / "game.log");
-    ASSERT_EQ(log.rfind(kHeader, 0), 0u) << log;
+    ASSERT_EQ(log.rfind(kLogHeader, 0), 0u) << log;
     EXPECT_EQ(log.substr(log.find("started")), "started\n" + accessReport("write to"));
     EXPECT_EQ(result.errors, accessReport("write to"));
 }
@@ -114,7 +114,7 @@ TEST(CrashReport, AnExceptionNothingCatchesEndsTheProcessWithALogLine) {
     EXPECT_TRUE(result.exited) << "signal " << result.signal;
     EXPECT_EQ(result.exitCode, 255);
     const std::string log = readFile(folder / "game.log");
-    ASSERT_EQ(log.rfind(kHeader, 0), 0u) << log;
+    ASSERT_EQ(log.rfind(kLogHeader, 0), 0u) << log;
     EXPECT_EQ(log.find("started"), std::string::npos);
     EXPECT_EQ(log.substr(log.size() - 40), "PROGRAM EXITED WITH UNHANDLED EXCEPTION\n");
     EXPECT_EQ(result.errors, "PROGRAM EXITED WITH UNHANDLED EXCEPTION\n");

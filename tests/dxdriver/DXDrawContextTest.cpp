@@ -22,11 +22,11 @@ namespace blitop = dxdriver::blitop;
 
 constexpr uint32_t kBackground = 0xff202020u;
 
-uint32_t bgra(uint32_t b, uint32_t g, uint32_t r, uint32_t a) {
+uint32_t bgraPixel(uint32_t b, uint32_t g, uint32_t r, uint32_t a) {
     return a << 24 | r << 16 | g << 8 | b;
 }
 
-uint32_t distinct(int x, int y) {
+uint32_t distinctPixel(int x, int y) {
     return 0xff000000u | 0x400000u | static_cast<uint32_t>(y) << 8 | static_cast<uint32_t>(x);
 }
 
@@ -36,7 +36,7 @@ engine::Ref<EngineSurface> surface(int width, int height, uint32_t fill, int kin
     const dxdriver::LockedArea area = *s->lockAll();
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            area.row(y)[x] = fill ? fill : distinct(x, y);
+            area.row(y)[x] = fill ? fill : distinctPixel(x, y);
         }
     }
     s->unlock();
@@ -44,7 +44,7 @@ engine::Ref<EngineSurface> surface(int width, int height, uint32_t fill, int kin
     return s;
 }
 
-std::vector<uint32_t> pixels(EngineSurface& s) {
+std::vector<uint32_t> pixelsIn(EngineSurface& s) {
     const dxdriver::LockedArea area = *s.lockAll();
     std::vector<uint32_t> all;
     for (int y = 0; y < area.height; ++y) {
@@ -67,7 +67,7 @@ protected:
     engine::DrawState& state() { return context->getState(); }
     int changedPixels() {
         int changed = 0;
-        for (uint32_t p : pixels(*target)) {
+        for (uint32_t p : pixelsIn(*target)) {
             changed += p != kBackground;
         }
         return changed;
@@ -81,7 +81,7 @@ protected:
         const dxdriver::LockedArea s = *image.lock(&sourceRect);
         run(dxdriver::spanSet<Op>(dxdriver::BlitPath::Reference), d, s);
         image.unlock();
-        return pixels(*copy);
+        return pixelsIn(*copy);
     }
 
     engine::Ref<EngineSurface> target;
@@ -100,16 +100,16 @@ TEST_F(DXDrawContextTest, OpacityKindAndFactorChooseTheOperation) {
         uint32_t expected; // drawn over black
     };
     const Case cases[] = {
-        {engine::kPixelOpaque, -0.2f, white, black},                       // nothing
-        {engine::kPixelOpaque, 1.7f, 0x00112233u, 0x00112233u},            // copy at full opacity
-        {engine::kPixelAlphaBlend, 0.5f, white, bgra(127, 127, 127, 255)}, // factor 128, rounded up
-        {engine::kPixelAlphaAdd, 0.5f, white, bgra(126, 126, 126, 255)},   // factor 127, truncated
-        {engine::kPixelOpaque, 0.999f, white, white},                      // factor 257 stores
-        {engine::kPixelOpaque, 0.999f, 0x00405060u, black},                // blended, not copied
-        {engine::kPixelOpaque, 0.5f, white, bgra(127, 127, 127, 255)},
-        {engine::kPixelAlphaTest, 1.0f, bgra(1, 2, 3, 5), black}, // threshold 5
-        {engine::kPixelAlphaTest, 1.0f, bgra(1, 2, 3, 6), bgra(1, 2, 3, 6)},
-        {engine::kPixelAlphaIntersect, 1.0f, bgra(1, 2, 3, 100), bgra(0, 0, 0, 100)},
+        {engine::kPixelOpaque, -0.2f, white, black},                            // nothing
+        {engine::kPixelOpaque, 1.7f, 0x00112233u, 0x00112233u},                 // copy at full opacity
+        {engine::kPixelAlphaBlend, 0.5f, white, bgraPixel(127, 127, 127, 255)}, // factor 128, rounded up
+        {engine::kPixelAlphaAdd, 0.5f, white, bgraPixel(126, 126, 126, 255)},   // factor 127, truncated
+        {engine::kPixelOpaque, 0.999f, white, white},                           // factor 257 stores
+        {engine::kPixelOpaque, 0.999f, 0x00405060u, black},                     // blended, not copied
+        {engine::kPixelOpaque, 0.5f, white, bgraPixel(127, 127, 127, 255)},
+        {engine::kPixelAlphaTest, 1.0f, bgraPixel(1, 2, 3, 5), black}, // threshold 5
+        {engine::kPixelAlphaTest, 1.0f, bgraPixel(1, 2, 3, 6), bgraPixel(1, 2, 3, 6)},
+        {engine::kPixelAlphaIntersect, 1.0f, bgraPixel(1, 2, 3, 100), bgraPixel(0, 0, 0, 100)},
         {9, 1.0f, 0x00112233u, 0x00112233u}, // an unknown kind is copied
     };
     for (const Case& c : cases) {
@@ -133,14 +133,14 @@ TEST_F(DXDrawContextTest, ZeroScaleDrawsNothingAndNegativeScaleMirrors) {
     context->drawImage(image.get(), 10.0f, 0.0f);
     // Mirrored about the origin: columns 6..9 show source columns 3..0.
     for (int x = 6; x < 10; ++x) {
-        EXPECT_EQ(at(x, 0), distinct(9 - x, 0));
+        EXPECT_EQ(at(x, 0), distinctPixel(9 - x, 0));
     }
     EXPECT_EQ(changedPixels(), 4);
 }
 
 TEST_F(DXDrawContextTest, ColourModesBuildTheirRecordsFromTheStateColour) {
-    const uint32_t source = bgra(40, 80, 120, 200);
-    const uint32_t dest = bgra(10, 20, 30, 255);
+    const uint32_t source = bgraPixel(40, 80, 120, 200);
+    const uint32_t dest = bgraPixel(10, 20, 30, 255);
     engine::Ref<EngineSurface> blended = surface(1, 1, source, engine::kPixelAlphaBlend);
     engine::Ref<EngineSurface> opaque = surface(1, 1, source, engine::kPixelOpaque);
     const auto drawn = [&](EngineSurface& image, int mode, engine::Color colour, float opacity) {
@@ -190,13 +190,13 @@ TEST_F(DXDrawContextTest, MaskModeTintsOutsideTheMask) {
     // The mask's one set pixel, (1, 1), is read for the drawn pixel (1 + 24, 1 - 20 + 19).
     engine::Ref<EngineSurface> mask = surface(3, 3, 0x00ffffffu); // transparent
     mask->lockAll()->row(1)[1] = 0x01000000u;
-    engine::Ref<EngineSurface> image = surface(30, 1, bgra(200, 100, 50, 255));
+    engine::Ref<EngineSurface> image = surface(30, 1, bgraPixel(200, 100, 50, 255));
     context->setMask(mask.get(), {0.0f, -19.0f});
     state().setColorModeBits(engine::kColorModeMask);
     state().color = {1, 0, 0, 1};
     context->drawImage(image.get(), 0.0f, 0.0f);
     for (int x = 0; x < 30; ++x) {
-        EXPECT_EQ(at(x, 0), x == 25 ? bgra(200, 100, 50, 255) : bgra(0, 0, 49, 255)) << x;
+        EXPECT_EQ(at(x, 0), x == 25 ? bgraPixel(200, 100, 50, 255) : bgraPixel(0, 0, 49, 255)) << x;
     }
     // The record let go of its reference: the test and the state hold the mask.
     EXPECT_EQ(mask->getRefCount(), 2);
@@ -210,7 +210,7 @@ TEST_F(DXDrawContextTest, WholePixelDrawsLandAtTheFlooredPosition) {
     for (int y = 0; y < 30; ++y) {
         for (int x = 0; x < 40; ++x) {
             const bool inside = x >= 5 && x < 15 && y >= 5 && y < 15;
-            ASSERT_EQ(at(x, y), inside ? distinct(x - 5, y - 5) : kBackground) << x << "," << y;
+            ASSERT_EQ(at(x, y), inside ? distinctPixel(x - 5, y - 5) : kBackground) << x << "," << y;
         }
     }
 }
@@ -218,13 +218,13 @@ TEST_F(DXDrawContextTest, WholePixelDrawsLandAtTheFlooredPosition) {
 TEST_F(DXDrawContextTest, AWaveEffectShiftsRowsRight) {
     engine::Ref<EngineSurface> image = surface(10, 10, 0);
     context->drawImage(image.get(), 5.0f, 5.0f);
-    const std::vector<uint32_t> straight = pixels(*target);
+    const std::vector<uint32_t> straight = pixelsIn(*target);
 
     engine::Ref<EngineSurface> waved = surface(40, 30, kBackground);
     engine::Ref<DXDrawContext> waveContext(new DXDrawContext(waved.get()));
     waveContext->getState().bltFx = new engine::WaveFx();
     waveContext->drawImage(image.get(), 5.0f, 5.0f);
-    const std::vector<uint32_t> rippled = pixels(*waved);
+    const std::vector<uint32_t> rippled = pixelsIn(*waved);
     // Rows move right by up to ten pixels; nothing lands left of the straight picture.
     EXPECT_NE(rippled, straight);
     for (int y = 5; y < 15; ++y) {
@@ -240,7 +240,7 @@ TEST_F(DXDrawContextTest, SmoothedDrawsShiftBySubPixelFractions) {
         expectedWith<blitop::Copy>({5, 5, 17, 17}, *image, {0, 0, 10, 10},
                                    [](auto& spans, auto& d, auto& s) { spans.shifted(d, s, 127, 63, 0, {}); });
     context->drawImage(image.get(), 5.5f, 5.25f);
-    EXPECT_EQ(pixels(*target), expected);
+    EXPECT_EQ(pixelsIn(*target), expected);
 }
 
 TEST_F(DXDrawContextTest, ClippedSubPixelDrawsStartAtAWholeSourcePixel) {
@@ -252,7 +252,7 @@ TEST_F(DXDrawContextTest, ClippedSubPixelDrawsStartAtAWholeSourcePixel) {
         expectedWith<blitop::Copy>({12, 0, 22, 11}, *image, {2, 0, 10, 10},
                                    [](auto& spans, auto& d, auto& s) { spans.shifted(d, s, 76, 0, 0, {}); });
     context->drawImage(image.get(), 10.3f, 0.0f);
-    EXPECT_EQ(pixels(*target), expected);
+    EXPECT_EQ(pixelsIn(*target), expected);
 }
 
 TEST_F(DXDrawContextTest, ScaledDrawsRoundTheirBoxBySmoothing) {
@@ -289,7 +289,7 @@ TEST_F(DXDrawContextTest, SourceRectanglesAreCutToTheImage) {
     EXPECT_EQ(changedPixels(), 9);
     for (int y = 12; y < 15; ++y) {
         for (int x = 12; x < 15; ++x) {
-            EXPECT_EQ(at(x, y), distinct(x - 12, y - 12));
+            EXPECT_EQ(at(x, y), distinctPixel(x - 12, y - 12));
         }
     }
     // Scaled, the part inside the image keeps its proportions.
@@ -298,7 +298,7 @@ TEST_F(DXDrawContextTest, SourceRectanglesAreCutToTheImage) {
     context->drawImage(image.get(), &beyond, 20.0f, 0.0f);
     for (int y = 0; y < 8; ++y) {
         for (int x = 20; x < 28; ++x) {
-            EXPECT_EQ(at(x, y), distinct((x - 20) / 2, y / 2)) << x << "," << y;
+            EXPECT_EQ(at(x, y), distinctPixel((x - 20) / 2, y / 2)) << x << "," << y;
         }
     }
     EXPECT_EQ(changedPixels(), 9 + 64);
@@ -341,7 +341,7 @@ TEST_F(DXDrawContextTest, ImageBoxSwitchFollowsTheLastWholeImageDraw) {
     // The next whole-image draw turns it off again.
     state().rotation = 0.0f;
     context->drawImage(image.get(), 30.0f, 0.0f);
-    EXPECT_EQ(at(30, 0), distinct(0, 0));
+    EXPECT_EQ(at(30, 0), distinctPixel(0, 0));
 }
 
 // ---- batches ----
@@ -350,10 +350,10 @@ TEST_F(DXDrawContextTest, ImageBoxSwitchFollowsTheLastWholeImageDraw) {
 // images take the quick way (whole pixels, unit scale, no turn) or the general one, and leaves
 // the state as it was.
 TEST_F(DXDrawContextTest, BatchesDrawWhatOneDrawPerImageDraws) {
-    engine::Ref<EngineSurface> blend = surface(4, 3, bgra(0x20, 0x40, 0x60, 0xc0), engine::kPixelAlphaBlend);
-    engine::Ref<EngineSurface> additive = surface(3, 3, bgra(0x30, 0x20, 0x10, 0x80), engine::kPixelAlphaAdd);
+    engine::Ref<EngineSurface> blend = surface(4, 3, bgraPixel(0x20, 0x40, 0x60, 0xc0), engine::kPixelAlphaBlend);
+    engine::Ref<EngineSurface> additive = surface(3, 3, bgraPixel(0x30, 0x20, 0x10, 0x80), engine::kPixelAlphaAdd);
     engine::Ref<EngineSurface> opaque = surface(5, 2, 0);
-    engine::Ref<EngineSurface> tested = surface(2, 2, bgra(1, 2, 3, 9), engine::kPixelAlphaTest);
+    engine::Ref<EngineSurface> tested = surface(2, 2, bgraPixel(1, 2, 3, 9), engine::kPixelAlphaTest);
     tested->setPixelKind(engine::kPixelAlphaTest, 5);
     engine::Ref<EngineSurface> anchored = surface(4, 4, 0, engine::kPixelAlphaBlend);
     anchored->setOrigin(2.0f, 1.0f);
@@ -426,7 +426,7 @@ TEST_F(DXDrawContextTest, BatchesDrawWhatOneDrawPerImageDraws) {
             state.opacity = d.opacity;
             one->drawImage(d.surface);
         }
-        EXPECT_EQ(pixels(*batched), pixels(*single)) << setup.name;
+        EXPECT_EQ(pixelsIn(*batched), pixelsIn(*single)) << setup.name;
         const engine::DrawState& after = batch->getState();
         EXPECT_EQ(after.translation, (engine::Vector2<float>{1.0f, 2.0f})) << setup.name;
         EXPECT_EQ(after.scale, (engine::Vector2<float>{1.0f, 1.0f})) << setup.name;
@@ -450,7 +450,7 @@ TEST_F(DXDrawContextTest, RectanglesAreClippedToTheTarget) {
     // Opacity 0.5 is factor 127: white becomes 126 at alpha 126, laid over the pixel.
     state().opacity = 0.5f;
     context->fillRect(30.0f, 20.0f);
-    EXPECT_EQ(at(20, 15), bgra(142, 142, 142, 255));
+    EXPECT_EQ(at(20, 15), bgraPixel(142, 142, 142, 255));
     EXPECT_EQ(at(30, 15), kBackground);
 }
 
@@ -544,8 +544,8 @@ TEST_F(DXDrawContextTest, ClearDarkensByAlphaInsideTheClip) {
     context->addClipRect(engine::RectList::kIntersect, {0, 0, 2, 1});
     context->clear();
     EXPECT_EQ(at(0, 0), 0xff000000u);
-    EXPECT_EQ(at(1, 0),
-              bgra(dxdriver::div255(0x10 * 127), dxdriver::div255(0x20 * 127), dxdriver::div255(0x40 * 127), 0x80));
+    EXPECT_EQ(at(1, 0), bgraPixel(dxdriver::div255(0x10 * 127), dxdriver::div255(0x20 * 127),
+                                  dxdriver::div255(0x40 * 127), 0x80));
     EXPECT_EQ(at(2, 0), kBackground);
     // A region that resolves to nothing clears nothing; no clip at all clears everything.
     context->addClipRect(engine::RectList::kIntersect, {5, 5, 6, 6});
@@ -562,7 +562,7 @@ TEST_F(DXDrawContextTest, FillAllIgnoresClipAndTranslation) {
     state().opacity = 0.5f;
     state().color = {0, 1, 0, 1};
     context->fillAll();
-    EXPECT_EQ(pixels(*target), std::vector<uint32_t>(40 * 30, 0xff00ff00u));
+    EXPECT_EQ(pixelsIn(*target), std::vector<uint32_t>(40 * 30, 0xff00ff00u));
 }
 
 } // namespace

@@ -19,7 +19,7 @@ namespace {
 using plat::WindowEvent;
 using Type = plat::WindowEventType;
 
-WindowEvent simple(Type type) {
+WindowEvent simpleEvent(Type type) {
     WindowEvent event;
     event.type = type;
     return event;
@@ -33,7 +33,7 @@ std::vector<std::uint64_t> range(std::uint64_t first, std::uint64_t last) {
     return numbers;
 }
 
-std::vector<uint32_t> pixelsOf(dxdriver::EngineSurface& surface) {
+std::vector<uint32_t> displayPixels(dxdriver::EngineSurface& surface) {
     const dxdriver::LockedArea area = *surface.lockAll();
     std::vector<uint32_t> pixels;
     for (int y = 0; y < area.height; ++y) {
@@ -74,17 +74,17 @@ TEST_F(DisplayTest, ADisplayLostInFullScreenWhileInactiveWaitsForActivation) {
     onFrame = [&](const engine::UpdateContext& context) {
         switch (context.frameNumber) {
         case 0:
-            window->queueEvent(simple(Type::FocusGained));
+            window->queueEvent(simpleEvent(Type::FocusGained));
             break;
         case 1:
-            window->queueEvent(simple(Type::FocusLost));
+            window->queueEvent(simpleEvent(Type::FocusLost));
             break;
         case 2:
             window->loseDisplay();
             break;
         case 6:
             restoresWhileInactive = presenter().restoreCount();
-            window->queueEvent(simple(Type::FocusGained));
+            window->queueEvent(simpleEvent(Type::FocusGained));
             break;
         case 8:
             fullScreenAfter = engine.isFullScreen() && presenter().isFullScreen();
@@ -109,7 +109,7 @@ TEST_F(DisplayTest, AFrameLikeTheOneShownIsNotSentAgainUntilSomethingMaySpoilThe
         switch (context.frameNumber) {
         case 3:
             // Only the frame's present of this frame is left out of the counts: the window shows it already.
-            window->queueEvent(simple(Type::Exposed));
+            window->queueEvent(simpleEvent(Type::Exposed));
             break;
         case 5:
             engine.getDisplay()->getBackSurface()->fillRect(engine::Color(1.0f, 0.0f, 0.0f, 1.0f),
@@ -162,7 +162,7 @@ TEST_F(DisplayTest, OnlyTheBandOfChangedRowsGoesOutAndTheWindowStillShowsTheWhol
             const int count = step.rowCount < 0 ? presenter().height() : step.rowCount;
             if (presenter().lastFirstRow() != step.firstRow || presenter().lastRowCount() != count ||
                 presenter().frameCount() - framesBefore != step.framesAdded ||
-                presenter().lastFrame() != pixelsOf(back)) {
+                presenter().lastFrame() != displayPixels(back)) {
                 faults.push_back("after frame " + std::to_string(step.frame) + ": rows " +
                                  std::to_string(presenter().lastFirstRow()) + "+" +
                                  std::to_string(presenter().lastRowCount()) + ", presents " +
@@ -175,7 +175,7 @@ TEST_F(DisplayTest, OnlyTheBandOfChangedRowsGoesOutAndTheWindowStillShowsTheWhol
                 back.fillRect(engine::Color(1.0f, 0.0f, 0.0f, 1.0f), fill);
             }
             if (steps[next].expose) {
-                window->queueEvent(simple(Type::Exposed));
+                window->queueEvent(simpleEvent(Type::Exposed));
             }
             ++next;
         } else if (next == steps.size() && context.frameNumber > steps.back().frame + 1) {
@@ -202,10 +202,10 @@ TEST_F(DisplayTest, SwitchingToFullScreenDropsTheInputWaitingButNothingElse) {
     engine.activateSignal.connect(&counter, &Counter::onActivate);
     onFrame = [&](const engine::UpdateContext& context) {
         if (context.frameNumber == 1) {
-            WindowEvent key = simple(Type::KeyDown);
+            WindowEvent key = simpleEvent(Type::KeyDown);
             key.virtualKey = 'K';
             window->queueEvent(key);
-            window->queueEvent(simple(Type::FocusLost));
+            window->queueEvent(simpleEvent(Type::FocusLost));
             engine.setFullScreen(true);
             EXPECT_TRUE(engine.isFullScreen());
             EXPECT_TRUE(engine.getFullScreenSetting());
@@ -337,7 +337,7 @@ TEST_F(DisplayTest, AFullScreenTheWindowSystemRefusesFallsBackToAWindow) {
     onFrame = [&](const engine::UpdateContext& context) {
         if (context.frameNumber == 0) {
             // Maximising asks for full screen too.
-            window->queueEvent(simple(Type::Maximized));
+            window->queueEvent(simpleEvent(Type::Maximized));
         } else if (context.frameNumber == 2) {
             fullScreen = engine.isFullScreen() || engine.getFullScreenSetting();
             engine.quit(0);
@@ -398,7 +398,7 @@ TEST_F(DisplayTest, ScreenCapturesAreNumberedAndOpaque) {
     std::vector<uint32_t> frame;
     onFrame = [&](const engine::UpdateContext& context) {
         if (context.frameNumber == 2) {
-            frame = pixelsOf(*engine.getDisplay()->getBackSurface());
+            frame = displayPixels(*engine.getDisplay()->getBackSurface());
             engine.saveScreenshot("shot");
             engine.saveScreenshot("shot");
             engine.quit(0);
@@ -421,7 +421,7 @@ TEST_F(DisplayTest, ScreenCapturesAreNumberedAndOpaque) {
     for (uint32_t& pixel : opaque) {
         pixel |= 0xff000000u;
     }
-    EXPECT_TRUE(pixelsOf(*shot) == opaque);
+    EXPECT_TRUE(displayPixels(*shot) == opaque);
 
     // Without a display there is nothing to capture and no file is made.
     engine.saveScreenshot("late");
@@ -475,10 +475,10 @@ TEST_F(DisplayTest, TheTopOfTheCursorStackShowsWhileThePointerIsInside) {
     const float black[3] = {0.0f, 0.0f, 0.0f};
     const plat::Cursor* imageCursor = nullptr;
     onFrame = [&](const engine::UpdateContext& context) {
-        const WindowEvent move = simple(Type::MouseMove);
+        const WindowEvent move = simpleEvent(Type::MouseMove);
         switch (context.frameNumber) {
         case 0:
-            window->queueEvent(simple(Type::MouseEntered));
+            window->queueEvent(simpleEvent(Type::MouseEntered));
             break;
         case 1:
             EXPECT_EQ(window->currentCursor(), &window->arrowCursor()) << "an empty stack shows the arrow";
@@ -519,7 +519,7 @@ TEST_F(DisplayTest, TheTopOfTheCursorStackShowsWhileThePointerIsInside) {
         case 5:
             EXPECT_EQ(window->currentCursor(), imageCursor) << "without its own cursor the engine sets none";
             engine.setOwnCursor(true);
-            window->queueEvent(simple(Type::MouseLeft));
+            window->queueEvent(simpleEvent(Type::MouseLeft));
             window->queueEvent(move);
             break;
         case 6:
@@ -554,7 +554,7 @@ TEST_F(DisplayTest, MessageBoxesAndDrawContextsServeTheGame) {
     engine::Ref<engine::DrawContext> context(engine.createDrawContext(target.get()));
     context->getState().color = engine::Color(0.0f, 1.0f, 0.0f, 1.0f);
     context->fillAll();
-    EXPECT_EQ(pixelsOf(*dynamic_cast<dxdriver::EngineSurface*>(target.get()))[5], 0xff00ff00u);
+    EXPECT_EQ(displayPixels(*dynamic_cast<dxdriver::EngineSurface*>(target.get()))[5], 0xff00ff00u);
 }
 
 } // namespace

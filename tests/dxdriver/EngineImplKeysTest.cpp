@@ -11,25 +11,25 @@
 namespace dxdrivertest {
 namespace {
 
-using KeyRef = engine::Ref<engine::PersistKey>;
+using PersistKeyRef = engine::Ref<engine::PersistKey>;
 
 TEST_F(EngineImplFixture, PersistedKeysLiveBelowTheApplicationsPath) {
     engine.getDescriptor().registryPath = "Velmaris\\Quillamoor";
-    KeyRef app(engine.openAppPersistKey());
+    PersistKeyRef app(engine.openAppPersistKey());
     ASSERT_TRUE(app);
     EXPECT_TRUE(app->setInt("started", 1));
-    KeyRef user(engine.openChildPersistKey(app.get(), "users\\Ann"));
+    PersistKeyRef user(engine.openChildPersistKey(app.get(), "users\\Ann"));
     ASSERT_TRUE(user);
     EXPECT_TRUE(user->setInt("level", 3));
 
     // Opened again by another road, the same values are there.
-    KeyRef again(engine.openAppSubPersistKey("users\\Ann"));
+    PersistKeyRef again(engine.openAppSubPersistKey("users\\Ann"));
     ASSERT_TRUE(again);
     EXPECT_EQ(again->getInt("level", 0), 3);
     EXPECT_TRUE(std::filesystem::exists(home / "data/quillamoor/registry.sqlite3"));
 
     // A name the store refuses gives no key.
-    EXPECT_FALSE(KeyRef(engine.openChildPersistKey(app.get(), "users\\\\empty")));
+    EXPECT_FALSE(PersistKeyRef(engine.openChildPersistKey(app.get(), "users\\\\empty")));
 }
 
 // A damaged store is no reason to stop: the first key opened finds a fresh store in place of the damaged one,
@@ -41,8 +41,8 @@ TEST_F(EngineImplFixture, ADamagedStoreIsMovedAsideAndThePlayerIsToldOnce) {
     home.write("data/quillamoor/registry.sqlite3", "this is no key store");
     engine.getDescriptor().registryPath = "Velmaris\\Quillamoor";
     testing::internal::CaptureStderr();
-    KeyRef app(engine.openAppPersistKey());
-    KeyRef again(engine.openAppSubPersistKey("users"));
+    PersistKeyRef app(engine.openAppPersistKey());
+    PersistKeyRef again(engine.openAppSubPersistKey("users"));
     const std::string told = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(app);
     EXPECT_TRUE(app->setInt("started", 1));

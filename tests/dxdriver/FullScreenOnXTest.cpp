@@ -18,15 +18,15 @@
 
 namespace {
 
-constexpr int kWidth = 800;
-constexpr int kHeight = 600;
+constexpr int kScreenWidth = 800;
+constexpr int kScreenHeight = 600;
 
 // Every pixel of its own colour, so that a picture shifted, scaled or cut shows at once.
 std::vector<std::uint32_t> pattern() {
-    std::vector<std::uint32_t> frame(static_cast<std::size_t>(kWidth) * kHeight);
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            frame[static_cast<std::size_t>(y) * kWidth + x] =
+    std::vector<std::uint32_t> frame(static_cast<std::size_t>(kScreenWidth) * kScreenHeight);
+    for (int y = 0; y < kScreenHeight; ++y) {
+        for (int x = 0; x < kScreenWidth; ++x) {
+            frame[static_cast<std::size_t>(y) * kScreenWidth + x] =
                 0xFF000000u |
                 static_cast<std::uint32_t>((x & 0xFF) << 16 | (y & 0xFF) << 8 | ((x >> 8) | (y >> 8) << 4));
         }
@@ -67,11 +67,12 @@ std::vector<std::uint32_t> shownByX(SDL_Window* window, int& width, int& height)
 
 TEST(FullScreenOnXTest, WithoutAWindowManagerThePictureFillsTheWindowThatStayedAndThePointerFindsIt) {
     std::string error;
-    std::unique_ptr<plat::SdlWindow> window = plat::SdlWindow::create("Quillamoor full screen", kWidth, kHeight, error);
+    std::unique_ptr<plat::SdlWindow> window =
+        plat::SdlWindow::create("Quillamoor full screen", kScreenWidth, kScreenHeight, error);
     if (!window) {
         GTEST_SKIP() << "no X display to open the window on: " << error;
     }
-    std::unique_ptr<plat::Presenter> presenter = window->createPresenter(kWidth, kHeight, error);
+    std::unique_ptr<plat::Presenter> presenter = window->createPresenter(kScreenWidth, kScreenHeight, error);
     ASSERT_TRUE(presenter) << error;
     window->show();
     ASSERT_TRUE(presenter->setFullScreen(true)) << presenter->lastError();
@@ -85,7 +86,7 @@ TEST(FullScreenOnXTest, WithoutAWindowManagerThePictureFillsTheWindowThatStayedA
     int drawableHeight = 0;
     window->drawableSize(drawableWidth, drawableHeight);
     const std::vector<std::uint32_t> frame = pattern();
-    ASSERT_TRUE(presenter->present(frame.data(), kWidth, kHeight)) << presenter->lastError();
+    ASSERT_TRUE(presenter->present(frame.data(), kScreenWidth, kScreenHeight)) << presenter->lastError();
 
     int shownWidth = 0;
     int shownHeight = 0;
@@ -93,7 +94,7 @@ TEST(FullScreenOnXTest, WithoutAWindowManagerThePictureFillsTheWindowThatStayedA
     ASSERT_FALSE(shown.empty()) << "the X server gave no picture of the window";
     EXPECT_EQ(drawableWidth, shownWidth);
     EXPECT_EQ(drawableHeight, shownHeight);
-    if (shownWidth == kWidth && shownHeight == kHeight) {
+    if (shownWidth == kScreenWidth && shownHeight == kScreenHeight) {
         // The window kept its size (whatever SDL says): the picture is shown one to one.
         std::vector<std::uint32_t> opaque = frame;
         for (std::uint32_t& pixel : opaque) {
@@ -112,7 +113,8 @@ TEST(FullScreenOnXTest, WithoutAWindowManagerThePictureFillsTheWindowThatStayedA
         moved = event.type == plat::WindowEventType::MouseMove;
     }
     ASSERT_TRUE(moved) << "no pointer motion came";
-    const plat::MouseMapping fit = plat::MouseMapping::letterboxed(kWidth, kHeight, shownWidth, shownHeight);
+    const plat::MouseMapping fit =
+        plat::MouseMapping::letterboxed(kScreenWidth, kScreenHeight, shownWidth, shownHeight);
     const plat::MousePoint expected = fit.toLogical(windowX, windowY);
     EXPECT_EQ(event.x, expected.x);
     EXPECT_EQ(event.y, expected.y);

@@ -37,7 +37,7 @@ uint32_t& pixelAt(EngineSurface& surface, int x, int y) {
     return surface.lockAll()->row(y)[x];
 }
 
-std::vector<uint32_t> pixelsOf(EngineSurface& surface) {
+std::vector<uint32_t> surfacePixels(EngineSurface& surface) {
     const dxdriver::LockedArea area = *surface.lockAll();
     std::vector<uint32_t> pixels;
     for (int y = 0; y < area.height; ++y) {
@@ -76,7 +76,7 @@ TEST(PixelOpsTest, PremultiplicationRoundsToNearestOverTheAreaOnly) {
     pixelAt(*surface, 2, 0) = 0x00ffffffu;
     const engine::Rect<int> rect(1, 0, 3, 1);
     dxdriver::premultiplyAlpha(*surface->lock(&rect));
-    EXPECT_EQ(pixelsOf(*surface),
+    EXPECT_EQ(surfacePixels(*surface),
               (std::vector<uint32_t>{0x80c86432u, 0x80643219u, 0x00000000u, 0x80c86432u, 0x80c86432u, 0x80c86432u}));
 }
 
@@ -115,7 +115,7 @@ TEST(SurfaceTest, FillsWriteTheColoursPixelInsideTheSurfaceOnly) {
     EXPECT_EQ(pixelAt(*surface, 4, 1), 0x11111111u);
 
     surface->fill(engine::Color(0, 1, 0, 1));
-    EXPECT_EQ(pixelsOf(*surface), std::vector<uint32_t>(20, 0xff00ff00u));
+    EXPECT_EQ(surfacePixels(*surface), std::vector<uint32_t>(20, 0xff00ff00u));
 }
 
 TEST(SurfaceTest, OpaqueBoundsCoverThePixelsWithAlpha) {
@@ -164,7 +164,7 @@ TEST(SurfaceTest, TrimmingLeavesWholeOrInvisibleSurfacesAsTheyAre) {
     clear->trimToOpaque();
     EXPECT_EQ(clear->getWidth(), 4);
     EXPECT_EQ(clear->getHeight(), 3);
-    EXPECT_EQ(pixelsOf(*clear), std::vector<uint32_t>(12, 0x00abcdefu));
+    EXPECT_EQ(surfacePixels(*clear), std::vector<uint32_t>(12, 0x00abcdefu));
     EXPECT_EQ(clear->getOrigin()[0], 2.0f);
     clear->setAnchor(dxdriver::kAnchorUpperRight);
     EXPECT_EQ(clear->getOrigin()[0], 4.0f);
@@ -201,7 +201,7 @@ TEST(SurfaceTest, CopiesKeepPixelsKindOriginAndName) {
     surface->setOrigin(1.5f, 2.5f);
 
     engine::Ref<EngineSurface> copy(static_cast<EngineSurface*>(surface->copy()));
-    EXPECT_EQ(pixelsOf(*copy), pixelsOf(*surface));
+    EXPECT_EQ(surfacePixels(*copy), surfacePixels(*surface));
     EXPECT_EQ(copy->getName(), "res/tile.png");
     EXPECT_EQ(copy->getPixelKind(), engine::kPixelAlphaTest);
     EXPECT_EQ(copy->getPixelParam(), 7);
@@ -212,7 +212,7 @@ TEST(SurfaceTest, CopiesKeepPixelsKindOriginAndName) {
     SwapFx fx;
     engine::Ref<EngineSurface> swapped(static_cast<EngineSurface*>(surface->fxCopy(&fx)));
     EXPECT_EQ(swapped->getName(), "res/tile.png(swap)");
-    EXPECT_EQ(pixelsOf(*swapped), std::vector<uint32_t>(6, 0x80302010u));
+    EXPECT_EQ(surfacePixels(*swapped), std::vector<uint32_t>(6, 0x80302010u));
     EXPECT_EQ(swapped->getPixelParam(), 7);
     EXPECT_EQ(swapped->getOrigin()[0], 1.5f);
     EXPECT_EQ(fx.seen, (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}}));

@@ -33,7 +33,7 @@ struct Yuv {
 };
 
 // Top half one colour, bottom half another.
-testsupport::YuvFrame twoColours(const Yuv& top, const Yuv& bottom) {
+testsupport::YuvFrame twoColourFrame(const Yuv& top, const Yuv& bottom) {
     testsupport::YuvFrame frame = testsupport::flatFrame(32, 32, top.y, top.u, top.v);
     for (size_t i = frame.y.size() / 2; i < frame.y.size(); ++i) {
         frame.y[i] = bottom.y;
@@ -45,7 +45,7 @@ testsupport::YuvFrame twoColours(const Yuv& top, const Yuv& bottom) {
     return frame;
 }
 
-std::string hex(uint32_t value) {
+std::string hexOf(uint32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(value));
     return text;
@@ -60,7 +60,7 @@ testing::AssertionResult near(engine::Surface* surface, int x, int y, const Yuv&
     const uint32_t want = engine::convertYuvToRgb(encoded.y, encoded.u, encoded.v);
     for (int shift : {0, 8, 16}) {
         if (std::abs(static_cast<int>((got >> shift) & 0xff) - static_cast<int>((want >> shift) & 0xff)) > 4) {
-            return testing::AssertionFailure() << "pixel " << hex(got) << " for " << hex(want);
+            return testing::AssertionFailure() << "pixel " << hexOf(got) << " for " << hexOf(want);
         }
     }
     if ((got >> 24) != alpha) {
@@ -76,10 +76,10 @@ TEST(TheoraSurfaceTest, FramesHoldTheEncodedColoursWithTheirAlphaImages) {
     const Yuv green{145, 54, 34};
     const Yuv blue{41, 240, 110};
     const Yuv grey{126, 128, 128};
-    engine.addFile(
-        "anim/glow/frames.tfr",
-        testsupport::writeTheoraFile(
-            {twoColours(red, blue), testsupport::flatFrame(32, 32, green.y, green.u, green.v), twoColours(grey, red)}));
+    engine.addFile("anim/glow/frames.tfr",
+                   testsupport::writeTheoraFile({twoColourFrame(red, blue),
+                                                 testsupport::flatFrame(32, 32, green.y, green.u, green.v),
+                                                 twoColourFrame(grey, red)}));
     engine.addFile("anim/glow/_alpha.1.png", testsupport::writeAlphaPng(32, 32, 128));
     engine.addFile("anim/glow/glow.xml", "<animations fileName='anim/glow/frames.tfr'>"
                                          "<animation name='pulse' startFrame='0' endFrame='2' frameRate='10'/>"

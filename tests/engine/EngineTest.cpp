@@ -74,9 +74,9 @@ TEST_F(EngineTest, UnreadableFontsAreNotCached) {
 }
 
 // Throws from inside the parse, as a data loader's handler would.
-class ThrowingHandler : public engine::AbstractDocHandler {
+class ThrowingDocHandler : public engine::AbstractDocHandler {
 public:
-    explicit ThrowingHandler(bool foreign) : m_foreign(foreign) {}
+    explicit ThrowingDocHandler(bool foreign) : m_foreign(foreign) {}
     void startElement(const std::string&, const engine::Params&) override {
         if (m_foreign) {
             throw std::runtime_error("not ours");
@@ -96,7 +96,7 @@ TEST_F(EngineTest, XmlErrorsNameTheFile) {
     EXPECT_FALSE(engine.parseXmlResource("config/missing.xml", &quiet));
     EXPECT_TRUE(engine.parseXmlResource("config/a.xml", &quiet));
 
-    ThrowingHandler ours(false);
+    ThrowingDocHandler ours(false);
     try {
         engine.parseXmlResource("config/a.xml", &ours);
         FAIL() << "no exception";
@@ -107,7 +107,7 @@ TEST_F(EngineTest, XmlErrorsNameTheFile) {
     }
 
     // Other exceptions become engine exceptions with the place and the file.
-    ThrowingHandler foreign(true);
+    ThrowingDocHandler foreign(true);
     try {
         engine.parseXmlFile("config/a.xml", &foreign);
         FAIL() << "no exception";

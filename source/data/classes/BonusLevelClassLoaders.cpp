@@ -10,7 +10,7 @@
 namespace {
 
 // Just below pi / 180 in single precision, as the thingies' rotations are kept.
-constexpr float kRadiansPerDegree = 0.01745328f;
+constexpr float kBonusRadiansPerDegree = 0.01745328f;
 
 } // namespace
 
@@ -37,7 +37,7 @@ bool BonusLevelThingySequenceClassLoader::onThingyDef(const engine::Params& attr
     if (kind->lifetime == 0.0f) {
         kind->lifetime = 10000.0f;
     }
-    kind->rotation = attributes.getFloat("rotdegrees", kind->rotation) * kRadiansPerDegree;
+    kind->rotation = attributes.getFloat("rotdegrees", kind->rotation) * kBonusRadiansPerDegree;
     if (!kind->name.empty()) {
         m_typedItem->thingyKinds[kind->name] = kind;
     }

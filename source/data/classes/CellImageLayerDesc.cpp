@@ -14,7 +14,7 @@ namespace {
 
 // A repeated layer is drawn once per instance: the bound keeps content from making a cell of thousands.
 constexpr int kMaxLayerRepeat = 64;
-constexpr float kRadiansPerDegree = 0.01745328f;
+constexpr float kLayerRadiansPerDegree = 0.01745328f;
 
 // The type numbers by their texts; any other text is Static.
 int layerType(std::string_view text) {
@@ -35,7 +35,7 @@ int groupCombine(const std::string& text) {
 }
 
 // The dump lists these as their numbers.
-int number(const int& value) {
+int layerNumber(const int& value) {
     return value;
 }
 
@@ -48,7 +48,7 @@ const RecordTable<CellImageLayerDesc>& CellImageLayerDesc::fields() {
         field<&R::name>("name", "name").readByCode(),
         field<&R::resource>("resource", "resource"),
         field<&R::anim>("anim", "anim"),
-        parsed<&R::animMode, &parseAnimMode, &number>("animmode", "animMode", "once"),
+        parsed<&R::animMode, &parseAnimMode, &layerNumber>("animmode", "animMode", "once"),
         field<&R::revealSounds>("revealsounds", "revealSounds"),
         // Cell classes only: "all" smooths, anything else does not.
         field<&R::smooth>("smooth", "smooth").readByCode(),
@@ -74,7 +74,7 @@ const RecordTable<CellImageLayerDesc>& CellImageLayerDesc::fields() {
         field<&R::overlayFx>("overlayfx", "overlayFx", true),
         field<&R::autohideTime>("autohidetime", "autohideTime"),
         field<&R::viewGroupsOnHide>("viewgroupsonhide", "viewGroupsOnHide"),
-        parsed<&R::viewGroupCombine, &groupCombine, &number>("viewgroupcombine", "viewGroupCombine", "or"),
+        parsed<&R::viewGroupCombine, &groupCombine, &layerNumber>("viewgroupcombine", "viewGroupCombine", "or"),
         field<&R::screenShakePulseMagnitude>("screenshakepulsemag", "screenShakePulseMagnitude"),
         field<&R::screenShakePulseFalloff>("screenshakepulsefalloff", "screenShakePulseFalloff", 100000.0f),
         field<&R::scalePulseMagnitude>("scalepulsemag", "scalePulseMagnitude", 1.0f).follows("scale"),
@@ -162,7 +162,7 @@ engine::Ref<CellImageLayerDesc> CellLayerReader::readLayerDesc(int index, const 
         d.randomOffsetX = {0.0f, 0.0f};
         d.randomOffsetY = {0.0f, 0.0f};
     }
-    d.rotationSpeed = attributes.getFloat("rotspeed", d.rotationSpeed) * kRadiansPerDegree;
+    d.rotationSpeed = attributes.getFloat("rotspeed", d.rotationSpeed) * kLayerRadiansPerDegree;
     const char* const defaultType = d.name == "path" ? "rotatesnap" : (d.container ? "rotate" : "nothing");
     d.type = layerType(onClick ? std::string_view(*onClick) : defaultType);
     static const std::string kCodeControlled = "__codecontrolled";

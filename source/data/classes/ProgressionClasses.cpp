@@ -40,7 +40,7 @@ void writeKeypoints(FieldWriter& out, const VelmarisMapClass& map) {
     }
 }
 
-void writePath(FieldWriter& out, const VelmarisMapClass& map) {
+void writeMapPath(FieldWriter& out, const VelmarisMapClass& map) {
     out.field("path", map.path.get());
 }
 
@@ -167,7 +167,7 @@ const RecordTable<VelmarisMapClass>& VelmarisMapClass::fields() {
         field<&R::allowBuildingSelect>("allowbuildingselect", "allowBuildingSelect"),
         // The spline file the figure walks; a base's path is replaced only by the map's own.
         known("spline"),
-        custom<&writePath>(),
+        custom<&writeMapPath>(),
         field<&R::buildingRevealedSound>("buildingrevealedsound", "buildingRevealedSound"),
         custom<&writeStatues>(),
         listed<&R::hiddenComponents>("hiddenComponents"),

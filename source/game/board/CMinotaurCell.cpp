@@ -21,7 +21,7 @@
 namespace {
 
 // Comma-separated names in their order, empty entries dropped.
-std::vector<std::string> splitNames(const std::string& text) {
+std::vector<std::string> splitSoundNames(const std::string& text) {
     std::vector<std::string> names;
     splitList(false, names, text);
     return names;
@@ -33,7 +33,7 @@ constexpr int kMaxLine = 1024;
 } // namespace
 
 CMinotaurCell::CMinotaurCell(CellClass* cellClass)
-    : CNormalCell(cellClass), m_crushSounds(splitNames(cellClass->classAttributes.getString("crushsounds", ""))),
+    : CNormalCell(cellClass), m_crushSounds(splitSoundNames(cellClass->classAttributes.getString("crushsounds", ""))),
       m_rubbleClass(cellClass->classAttributes.getString("rubblecellclass", "crumblecell")),
       m_chargeSpeed(cellClass->classAttributes.getRange("chargespeed", engine::RandomRange(200.0f, 300.0f))),
       m_chargeAccel(cellClass->classAttributes.getRange("chargeaccel", engine::RandomRange(200.0f, 300.0f))),

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr float kTwoPi = 6.28318531f;
+constexpr float kFullTurn = 6.28318531f;
 constexpr float kInverseTwoPi = 0.15915494f;
 constexpr float kDefaultPlmHeight = 300.0f;
 
@@ -47,7 +47,7 @@ float sign(float value) {
     return value > 0.0f ? 1.0f : (value < 0.0f ? -1.0f : 0.0f);
 }
 
-void playSoundList(const SortedNames& names) {
+void playLayerSounds(const SortedNames& names) {
     if (IVelmarisApp* const app = IVelmarisApp::getInstance()) {
         for (const std::string_view name : names) {
             app->playSound(std::string(name), 1.0f, 1.0f);
@@ -278,7 +278,7 @@ void CellImageLayerBase::onShown() {
     for (const std::string_view name : d.fx) {
         startEffect(std::string(name));
     }
-    playSoundList(d.revealSounds);
+    playLayerSounds(d.revealSounds);
     if (m_animation) {
         m_animation->reset();
         m_animation->setDirection(1);
@@ -368,7 +368,7 @@ void CellImageLayerBase::pointAtPathLengthMeter() {
     const float vy = target.y - origin.y;
     const float length = std::sqrt(vx * vx + vy * vy);
     // The angle from straight up, turning toward +x; a zero vector stands sideways as the cosine form gave.
-    container->rotation = length > 0.0f ? std::atan2(vx, -vy) : kTwoPi / 4.0f;
+    container->rotation = length > 0.0f ? std::atan2(vx, -vy) : kFullTurn / 4.0f;
     const float ratio = length / height;
     m_currentScale = 1.0f;
     container->setScale(((ratio - 1.0f) * 0.16666667f + 1.0f) * m_desc->scale, ratio * m_desc->scale);
@@ -482,9 +482,9 @@ int AnimatedCellImageLayer::frameForAngle(float angle, int count) {
     if (count <= 0 || !std::isfinite(angle)) {
         return -1;
     }
-    float wrapped = std::fmod(-angle, kTwoPi);
+    float wrapped = std::fmod(-angle, kFullTurn);
     if (wrapped < 0.0f) {
-        wrapped += kTwoPi;
+        wrapped += kFullTurn;
     }
     const float perRadian = static_cast<float>(count) * kInverseTwoPi;
     const auto frame = static_cast<int>(std::floor(wrapped * perRadian + 0.5f));

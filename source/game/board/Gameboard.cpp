@@ -51,7 +51,7 @@ void neighbourPlace(int column, int row, int direction, int& outColumn, int& out
     }
 }
 
-void setShown(engine::Component* component, bool shown) {
+void setBoardShown(engine::Component* component, bool shown) {
     if (shown) {
         component->suppressedFlags &= ~engine::kFlagVisible;
     } else {
@@ -60,7 +60,7 @@ void setShown(engine::Component* component, bool shown) {
 }
 
 void toggleShown(engine::Component* component) {
-    setShown(component, (component->suppressedFlags & engine::kFlagVisible) != 0);
+    setBoardShown(component, (component->suppressedFlags & engine::kFlagVisible) != 0);
 }
 
 // A number of whole places within int, or false for anything that is not a finite number in range.
@@ -523,7 +523,7 @@ void Gameboard::refreshSpawningPoolOverlay() {
         if (auto* const text = dynamic_cast<TextItem*>(component)) {
             text->setString("instance: \"" + name + "\"  class: \"" + spawningPoolClassOf(name) + "\"");
         }
-        setShown(component, m_debugViewA);
+        setBoardShown(component, m_debugViewA);
     }
 }
 

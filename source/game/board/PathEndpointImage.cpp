@@ -25,7 +25,7 @@ namespace {
 constexpr float kEndpointDistance = 15.0f;
 constexpr float kClashDistance = 27.0f;
 
-engine::Container* sceneLayer(const char* name) {
+engine::Container* endpointLayer(const char* name) {
     IVelmarisApp* const app = IVelmarisApp::getInstance();
     VelmarisScene* const scene = app ? app->getScene() : nullptr;
     return scene ? scene->getLayer(name) : nullptr;
@@ -66,7 +66,7 @@ void PathEndpointImage::EndpointImage::playFx() {
     if (!fx || !picture || !picture->isInScene()) {
         return;
     }
-    engine::Container* const layer = sceneLayer("fx");
+    engine::Container* const layer = endpointLayer("fx");
     if (!layer) {
         return;
     }
@@ -345,7 +345,7 @@ void PathEndpointImage::updateClashEffect(IGameLevel* level, float fade) {
     const engine::Vector2<float> unit = m_direction.toVector();
     const engine::Vector2<float> at =
         getScenePosition() + engine::Vector2<float>(unit.x * kClashDistance, unit.y * kClashDistance);
-    engine::Container* const layer = sceneLayer("underfx");
+    engine::Container* const layer = endpointLayer("underfx");
     if (top->clashFx != m_clashEffectName || !m_clashEffect) {
         m_clashEffectName = top->clashFx;
         if (m_clashEffectName.empty()) {

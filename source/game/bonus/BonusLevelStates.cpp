@@ -34,7 +34,7 @@ constexpr int kGoldKind = 1;
 constexpr int kDebugClicked = 40;
 constexpr float kDebugTimeMultiplier = 100.0f;
 
-void playSoundList(const std::set<std::string>& names) {
+void playBonusSounds(const std::set<std::string>& names) {
     IVelmarisApp* const app = IVelmarisApp::getInstance();
     if (!app) {
         return;
@@ -68,7 +68,7 @@ void setMidasCondition(const char* name) {
 
 void BonusLevel::LevelIntroState::enter() {
     owner->setFadeValue(0.0f);
-    playSoundList(owner->getDataClass()->presentSounds);
+    playBonusSounds(owner->getDataClass()->presentSounds);
     showLayout(owner->getDataClass()->levelIntro, 0.1f, 0.5f, false, false, true);
 }
 
@@ -208,7 +208,7 @@ void BonusLevel::BonusLevelStatusState::enter() {
     const int clicked = sequence ? sequence->getClickedCount() : 0;
     const int total = sequence ? sequence->getTotalCount() : 0;
     if (clicked < total) {
-        playSoundList(level.completeSounds);
+        playBonusSounds(level.completeSounds);
         return;
     }
     playOneSound(level.perfectSound);

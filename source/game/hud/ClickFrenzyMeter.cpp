@@ -29,9 +29,9 @@ const engine::Vector2<float> kScreenCentre{500.0f, 300.0f};
 // Fast drain multiplies the meter's time by this.
 constexpr float kFastDrainFactor = 10.0f;
 constexpr const char* kFrenzyTooltip = "clickfrenzytooltip";
-constexpr const char* kCursorMode = "clickfrenzy";
+constexpr const char* kFrenzyCursorMode = "clickfrenzy";
 
-void setHidden(engine::Component* component, bool hidden) {
+void setMeterHidden(engine::Component* component, bool hidden) {
     if (hidden) {
         component->suppressedFlags |= engine::kFlagVisible;
     } else {
@@ -214,7 +214,7 @@ ClickFrenzyMeter::ClickFrenzyMeter(ClickFrenzyMeterClass* dataClass) : VelmarisC
 
 ClickFrenzyMeter::~ClickFrenzyMeter() {
     if (IGameAppServices* const services = IGameAppServices::getInstance()) {
-        services->setCursorViewMode(kCursorMode, this, false);
+        services->setCursorViewMode(kFrenzyCursorMode, this, false);
     }
 }
 
@@ -338,7 +338,7 @@ void ClickFrenzyMeter::setMeterFull(bool full) {
         m_scoreMultText->setString(engine::formatString("%dx", factor));
     }
     if (m_scoreMultGroup) {
-        setHidden(m_scoreMultGroup.get(), !full);
+        setMeterHidden(m_scoreMultGroup.get(), !full);
     }
 }
 
@@ -437,7 +437,7 @@ void ClickFrenzyMeter::compactSlots() {
 void ClickFrenzyMeter::showImageState(engine::Ref<engine::Component> (&images)[3], int index) {
     for (int i = 0; i < 3; ++i) {
         if (images[i]) {
-            setHidden(images[i].get(), i != index);
+            setMeterHidden(images[i].get(), i != index);
             images[i]->setInteractive(i == index);
         }
     }
@@ -478,8 +478,8 @@ bool ClickFrenzyMeter::canGetReady() const {
 }
 
 void ClickFrenzyMeter::switchFrenzyItems(bool frenzy) {
-    setHidden(m_normalSlotsItem.get(), frenzy);
-    setHidden(m_frenzySlotsItem.get(), !frenzy);
+    setMeterHidden(m_normalSlotsItem.get(), frenzy);
+    setMeterHidden(m_frenzySlotsItem.get(), !frenzy);
 }
 
 void ClickFrenzyMeter::setAllFrenzyMode(bool on) {
@@ -584,7 +584,7 @@ void ClickFrenzyMeter::CFMIntroState::enter() {
     }
     if (services) {
         services->pushMusic(meterClass.music);
-        services->setCursorViewMode(kCursorMode, &meter, true);
+        services->setCursorViewMode(kFrenzyCursorMode, &meter, true);
     }
     if (manager) {
         manager->setMidasCondition("clickfrenzy", true);
@@ -660,6 +660,6 @@ void ClickFrenzyMeter::CFMActiveState::exit() {
     playSoundList(meter.getDataClass()->frenzyEndSounds);
     meter.frenzyEnded.emit();
     if (services) {
-        services->setCursorViewMode(kCursorMode, &meter, false);
+        services->setCursorViewMode(kFrenzyCursorMode, &meter, false);
     }
 }

@@ -42,7 +42,7 @@ float randomPitch() {
     return 0.9f + 0.2f * (static_cast<float>(engine::rand()) / engine::kRandMax);
 }
 
-void playSound(const std::string& name, float pitch) {
+void playScaleSound(const std::string& name, float pitch) {
     IVelmarisApp* const app = IVelmarisApp::getInstance();
     if (app && !name.empty()) {
         app->playSound(name, 1.0f, pitch);
@@ -386,12 +386,12 @@ void CoinScale::onCoinLanded() {
     markDirty();
     if (!m_tooltip) {
         m_tooltipArmed = true;
-        playSound(getDataClass()->coinLandSound, randomPitch());
+        playScaleSound(getDataClass()->coinLandSound, randomPitch());
     }
 }
 
 void CoinScale::onAcidPlaced(CoinScaleStack* stack) {
-    playSound(getDataClass()->acidLandSound, randomPitch());
+    playScaleSound(getDataClass()->acidLandSound, randomPitch());
     markDirty();
     const bool wasEmpty = m_acidStacks.empty();
     m_acidStacks.insert(stack);

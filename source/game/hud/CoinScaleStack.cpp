@@ -28,7 +28,7 @@ constexpr float kThrowSpread = 125.0f;
 // Half the width of a coin container; coins lie anywhere across it.
 constexpr float kCoinContainerHalfWidth = 50.0f;
 
-void playSound(const std::string& name, float pitch) {
+void playStackSound(const std::string& name, float pitch) {
     IVelmarisApp* const app = IVelmarisApp::getInstance();
     if (app && !name.empty()) {
         app->playSound(name, 1.0f, pitch);
@@ -130,7 +130,7 @@ void CoinScaleStack::update(float dt) {
         removeAcid();
     } else if (m_acidTimer <= 0.0f) {
         --m_bites;
-        playSound(m_scale->getDataClass()->acidChompSound, 1.0f);
+        playStackSound(m_scale->getDataClass()->acidChompSound, 1.0f);
         eatTopCoin();
         m_acidTimer = m_scale->getDataClass()->acidTimePerCoin;
     }
@@ -205,7 +205,7 @@ void CoinScaleStack::placeAcidGlob() {
     if (!(m_acidTimer > 0.0f)) {
         m_acidTimer = scaleClass.acidTimePerCoin;
     }
-    playSound(scaleClass.acidLandSound, 1.0f);
+    playStackSound(scaleClass.acidLandSound, 1.0f);
 }
 
 void CoinScaleStack::moveGlobToTop() {

@@ -56,7 +56,7 @@ constexpr FlipKey kFlipKeys[] = {
     {1.4f, 1.0f, 0.04f, 0.0f, 0.04f, 0.0f},
 };
 
-void setHidden(engine::Component* component, bool hidden) {
+void setTimerHidden(engine::Component* component, bool hidden) {
     if (!component) {
         return;
     }
@@ -218,7 +218,7 @@ void GameTimer::update(float dt) {
     }
     IGameAppServices* const services = IGameAppServices::getInstance();
     const bool option = services && services->getShowTimerText();
-    setHidden(m_timeText.get(), !(option && m_showTimeText));
+    setTimerHidden(m_timeText.get(), !(option && m_showTimeText));
     m_timeText->setTime(std::max(0, wholeSeconds(m_levelTime - elapsed)));
     m_freezeImage->setOpacity(std::clamp(m_freezeGlow, 0.0f, 1.0f));
 }
@@ -294,7 +294,7 @@ void GameTimer::endSegment(Segments::const_iterator segment) {
     engine::Component* const attach = layoutItem(segment->sunImageAttach);
     const engine::Vector2<float> at = attach ? attach->getOffsetTo(nullptr) : getScenePosition();
     fireScoringEvent(segment->explodeEvent, at, std::string());
-    setHidden(attach, true);
+    setTimerHidden(attach, true);
     if (std::next(segment) != getDataClass()->segments.end()) {
         setRotating(*segment, false);
     }
@@ -327,13 +327,13 @@ void GameTimer::beginSegment(Segments::const_iterator segment) {
 
 void GameTimer::setRotating(const GameTimerSegmentDef& segment, bool shown) {
     for (const std::string& name : segment.rotatingComponents) {
-        setHidden(layoutItem(name), !shown);
+        setTimerHidden(layoutItem(name), !shown);
     }
 }
 
 void GameTimer::showSegmentItems() {
     for (const GameTimerSegmentDef& segment : getDataClass()->segments) {
-        setHidden(layoutItem(segment.sunImageAttach), false);
+        setTimerHidden(layoutItem(segment.sunImageAttach), false);
         setRotating(segment, false);
     }
 }

@@ -25,7 +25,7 @@ Theme* currentTheme() {
     return app ? app->getTheme() : nullptr;
 }
 
-void setHidden(engine::Component* component, bool hidden) {
+void setDudeHidden(engine::Component* component, bool hidden) {
     if (!component) {
         return;
     }
@@ -64,7 +64,7 @@ engine::Component* MidasDudeVisual::findEffectStart() const {
 
 void MidasDudeVisual::show() {
     if (GenericScreen* const screen = m_character->getScreen()) {
-        setHidden(screen->getComponent(m_definition->layoutElement, true), false);
+        setDudeHidden(screen->getComponent(m_definition->layoutElement, true), false);
     }
     if (m_definition->effects.empty()) {
         return;
@@ -88,7 +88,7 @@ void MidasDudeVisual::show() {
 
 void MidasDudeVisual::hide() {
     if (GenericScreen* const screen = m_character->getScreen()) {
-        setHidden(screen->getComponent(m_definition->layoutElement, true), true);
+        setDudeHidden(screen->getComponent(m_definition->layoutElement, true), true);
     }
     // Without "instakillfx" the effects stop emitting and fade out by themselves.
     for (const engine::Ref<engine::Component>& effect : m_effects) {
@@ -132,12 +132,12 @@ void MidasDudeVisualImage::show() {
     }
     if (m_image) {
         group->addChild(m_image.get());
-        setHidden(m_image.get(), false);
+        setDudeHidden(m_image.get(), false);
     }
 }
 
 void MidasDudeVisualImage::hide() {
-    setHidden(m_image.get(), true);
+    setDudeHidden(m_image.get(), true);
     MidasDudeVisual::hide();
 }
 
@@ -168,11 +168,11 @@ void MidasDudeVisualAnim::show() {
     if (engine::Container* const group = getElementGroup()) {
         group->addChild(m_animation.get());
     }
-    setHidden(m_animation.get(), false);
+    setDudeHidden(m_animation.get(), false);
 }
 
 void MidasDudeVisualAnim::hide() {
-    setHidden(m_animation.get(), true);
+    setDudeHidden(m_animation.get(), true);
     MidasDudeVisual::hide();
 }
 
@@ -222,7 +222,7 @@ MidasDudeVisualSlideShow::MidasDudeVisualSlideShow(MidasDudeVisualClass* definit
     : MidasDudeVisual(definition, character), m_passesLeft(definition->repeatCount) {}
 
 void MidasDudeVisualSlideShow::hide() {
-    setHidden(m_shownImage.get(), true);
+    setDudeHidden(m_shownImage.get(), true);
     MidasDudeVisual::hide();
 }
 
@@ -264,5 +264,5 @@ void MidasDudeVisualSlideShow::update(float dt) {
             ++m_position;
         }
     }
-    setHidden(m_shownImage.get(), false);
+    setDudeHidden(m_shownImage.get(), false);
 }

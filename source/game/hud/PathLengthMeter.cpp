@@ -30,7 +30,7 @@ float pitchAt(const engine::RandomRange& range, float fraction) {
     return range.min + fraction * (range.max - range.min);
 }
 
-float signOf(float value) {
+float floatSign(float value) {
     return value > 0.0f ? 1.0f : (value < 0.0f ? -1.0f : 0.0f);
 }
 
@@ -155,10 +155,10 @@ void PLMTierInstance::updatePulses(float dt) {
         const float scale = image->getScale().x;
         float rate = (1.0f - scale) * meterClass.pulseReturnRate;
         if (rate != 0.0f && std::fabs(rate) < meterClass.pulseMinSpeed) {
-            rate = signOf(rate) * meterClass.pulseMinSpeed;
+            rate = floatSign(rate) * meterClass.pulseMinSpeed;
         }
         const float next = scale + rate * dt;
-        image->setScale(signOf(1.0f - next) == signOf(rate) ? next : 1.0f);
+        image->setScale(floatSign(1.0f - next) == floatSign(rate) ? next : 1.0f);
     }
 }
 

@@ -35,7 +35,7 @@ namespace {
 
 constexpr const char* kCrownTooltip = "scoremult";
 
-void setHidden(engine::Component* component, bool hidden) {
+void setHudHidden(engine::Component* component, bool hidden) {
     if (!component) {
         return;
     }
@@ -126,8 +126,8 @@ void VelmarisHUD::attach() {
     if (m_menuButton && scene) {
         scene->addAlwaysAllowed(m_menuButton.get());
     }
-    setHidden(component("returnstring"), true);
-    setHidden(component("showbuildingstring"), false);
+    setHudHidden(component("returnstring"), true);
+    setHudHidden(component("showbuildingstring"), false);
     m_screen->actionSignal.connect(this, &VelmarisHUD::onScreenAction);
     container->addChild(m_screen.get());
 
@@ -142,7 +142,7 @@ void VelmarisHUD::attach() {
 
     buildTimer();
     buildCoinScale();
-    setHidden(component("goaltextgroup"), true);
+    setHudHidden(component("goaltextgroup"), true);
     buildMidas();
     m_underHud = new engine::Container();
     m_underHud->setName("Under HUD Container");
@@ -497,7 +497,7 @@ void VelmarisHUD::attachLevel(IGameLevel* level) {
     if (m_midas) {
         m_midas->resetConditions();
     }
-    setHidden(component("goaltextgroup"), level->asNormalLevel() == nullptr);
+    setHudHidden(component("goaltextgroup"), level->asNormalLevel() == nullptr);
     if (m_goalText && m_scale) {
         m_goalText->setString(std::to_string(static_cast<int>(m_scale->getGoal())));
     }
@@ -512,7 +512,7 @@ void VelmarisHUD::attachLevel(IGameLevel* level) {
 }
 
 void VelmarisHUD::detachLevel(IGameLevel* level) {
-    setHidden(component("goaltextgroup"), true);
+    setHudHidden(component("goaltextgroup"), true);
     if (m_midas) {
         m_midas->setCondition(m_levelCondition, false);
     }

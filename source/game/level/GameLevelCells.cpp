@@ -36,7 +36,7 @@ std::tuple<bool, int, int> boardOrderKey(IPot* pot) {
     return position ? std::make_tuple(false, position->y, position->x) : std::make_tuple(true, 0, 0);
 }
 
-CellClass* findCellClass(const std::string& name) {
+CellClass* cellClassNamed(const std::string& name) {
     if (name.empty()) {
         return nullptr;
     }
@@ -44,7 +44,7 @@ CellClass* findCellClass(const std::string& name) {
     return ::getDataClass<CellClass>(name);
 }
 
-std::string lowerCase(const std::string& text) {
+std::string lowerCased(const std::string& text) {
     return engine::toLowerCopy(text);
 }
 
@@ -64,11 +64,11 @@ IHostPot* hostPotOf(IGameCell* cell) {
 // ---- class choice
 
 std::string GameLevel::chooseCellClass(const std::string& requested, bool ignoreCooldowns) {
-    CellClass* const requestedClass = findCellClass(requested);
+    CellClass* const requestedClass = cellClassNamed(requested);
     if (requestedClass && requestedClass->type == "energycell" && m_endpointLimiter) {
         m_endpointLimiter->addClass(requestedClass);
     }
-    std::string current = lowerCase(requested);
+    std::string current = lowerCased(requested);
     if (m_limiters.empty()) {
         return current;
     }
@@ -82,7 +82,7 @@ std::string GameLevel::chooseCellClass(const std::string& requested, bool ignore
         }
         std::string candidate = (*limiter)->convert(current);
         if (requestedClass && !ignoreCooldowns) {
-            CellClass* const candidateClass = findCellClass(candidate);
+            CellClass* const candidateClass = cellClassNamed(candidate);
             if (candidateClass && getCooldownLeft(candidateClass) > 0) {
                 const auto converted = level.cooldownConvertTo.find(candidate);
                 candidate = converted == level.cooldownConvertTo.end() ? std::string() : converted->second;
@@ -262,13 +262,13 @@ int GameLevel::getClassCount(CellClass* cellClass) {
 }
 
 void GameLevel::incClassCount(const std::string& cellClass) {
-    if (CellClass* const record = findCellClass(cellClass)) {
+    if (CellClass* const record = cellClassNamed(cellClass)) {
         ++m_pendingCounts[record];
     }
 }
 
 void GameLevel::decClassCount(const std::string& cellClass) {
-    if (CellClass* const record = findCellClass(cellClass)) {
+    if (CellClass* const record = cellClassNamed(cellClass)) {
         int& count = m_pendingCounts[record];
         count = std::max(count - 1, 0);
     }
@@ -381,7 +381,7 @@ IHostPot* GameLevel::chooseSpawnTarget(CellClass* cellClass, const std::set<std:
     }
     std::set<CellClass*> avoided;
     for (const std::string& name : cellClass->spawnAvoidClasses) {
-        if (CellClass* const avoid = findCellClass(name)) {
+        if (CellClass* const avoid = cellClassNamed(name)) {
             avoided.insert(avoid);
         }
     }
@@ -444,7 +444,7 @@ void GameLevel::collectSpawnCandidates(int spacing, const std::set<CellClass*>& 
 }
 
 IGameCell* GameLevel::spawnNormal(const std::string& cellClass, const std::set<std::string>& spawnTags) {
-    IHostPot* const target = chooseSpawnTarget(findCellClass(cellClass), spawnTags);
+    IHostPot* const target = chooseSpawnTarget(cellClassNamed(cellClass), spawnTags);
     if (!target) {
         return nullptr;
     }
@@ -482,7 +482,7 @@ void GameLevel::spawnFromPool(float dt) {
     }
     std::set<std::string> peekTags;
     const std::string next = m_specialPool->chooseEntry(peekTags);
-    if (!next.empty() && chooseCellClass(next, false) == lowerCase(next)) {
+    if (!next.empty() && chooseCellClass(next, false) == lowerCased(next)) {
         std::set<std::string> tags;
         IGameCell* const cell = m_specialPool->spawnCell(tags);
         IHostPot* const target = cell ? chooseSpawnTarget(cell->getCellClass(), tags) : nullptr;

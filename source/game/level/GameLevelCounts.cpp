@@ -30,7 +30,7 @@ constexpr float kBarTolerance = 0.001f;
 // A tier without a bar position of its own sits this far past the one before.
 constexpr float kTierSpacing = 0.33f;
 
-void playSound(const std::string& name) {
+void playCountSound(const std::string& name) {
     IVelmarisApp* const app = IVelmarisApp::getInstance();
     if (app && !name.empty()) {
         app->playSound(name, 1.0f, 1.0f);
@@ -44,7 +44,7 @@ void fireAppEvent(const std::string& name, const engine::Vector2<float>& positio
     }
 }
 
-engine::Vector2<float> screenPositionOf(engine::Component* component) {
+engine::Vector2<float> countScreenPosition(engine::Component* component) {
     return component ? component->getOffsetTo(nullptr) : engine::Vector2<float>(0.0f, 0.0f);
 }
 
@@ -121,7 +121,7 @@ void GameLevel::LevelTimeCountState::update(float dt) {
         if (ILevelHUD* const hud = level.getHUD()) {
             hud->setTimerProgress(p);
         }
-        playSound(data.timeTickSound);
+        playCountSound(data.timeTickSound);
         TextItem* const text = screen ? screen->getTextItem("timestring", true) : nullptr;
         if (text) {
             text->setTime(static_cast<int>(std::ceil(timeLeft * p)));
@@ -135,7 +135,7 @@ void GameLevel::LevelTimeCountState::update(float dt) {
             manager->addScore(static_cast<int>(whole * multiplier));
         }
         if (p >= 1.0f) {
-            fireAppEvent(data.timeDoneFx, screenPositionOf(text));
+            fireAppEvent(data.timeDoneFx, countScreenPosition(text));
             if (pointRemainder > 0.0f && manager) {
                 manager->addScore(static_cast<int>(multiplier));
             }
@@ -218,7 +218,7 @@ void GameLevel::LevelJackpotCountState::firePostJackpot() {
         return;
     }
     const engine::Rect<float> bounds = item->getBounds();
-    const engine::Vector2<float> parent = screenPositionOf(item->getParent());
+    const engine::Vector2<float> parent = countScreenPosition(item->getParent());
     manager->fireScoringEvent("postjackpot",
                               engine::Vector2<float>(parent.x + (bounds.left + bounds.right) * 0.5f,
                                                      parent.y + (bounds.top + bounds.bottom) * 0.5f),
@@ -497,7 +497,7 @@ void GameLevel::LevelCountMoneyState::throwCoins(int count) {
     level.playSounds(data.soundsOnCoinThrow);
     const float height = 400.0f - 125.0f * uniform();
     const engine::Ref<CoinFlip> flight(new CoinFlip(bestAnimation, std::string(), 0, nullptr, height, bestPosition,
-                                                    screenPositionOf(coinLandItem.get()), 1.0f));
+                                                    countScreenPosition(coinLandItem.get()), 1.0f));
     flight->landed.connect(this, &LevelCountMoneyState::onCoinLandedKind);
     flights.emplace_back(flight.get());
 }
@@ -508,7 +508,7 @@ void GameLevel::LevelCountMoneyState::onCoinLanded() {
         return;
     }
     const GameLevelClass& data = *owner->getDataClass();
-    fireAppEvent(data.fxOnCoinLand, screenPositionOf(coinLandItem.get()));
+    fireAppEvent(data.fxOnCoinLand, countScreenPosition(coinLandItem.get()));
     owner->playSounds(data.soundsOnCoinLand);
 }
 
@@ -527,7 +527,7 @@ void GameLevel::LevelCountMoneyState::advanceBar(float s) {
         engine::Component* const active = screen ? screen->getComponent("active" + tier.key, true) : nullptr;
         // Most ranks name no event of their own.
         if (active && manager && !tier.scoreEvent.empty()) {
-            manager->fireScoringEvent(tier.scoreEvent, screenPositionOf(active), 0, std::string());
+            manager->fireScoringEvent(tier.scoreEvent, countScreenPosition(active), 0, std::string());
         }
         // The award does not hang on the tier's lamp: a layout without one still pays its world points.
         IVelmarisChapter* const chapter = manager ? manager->getChapter() : nullptr;

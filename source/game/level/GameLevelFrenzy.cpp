@@ -16,7 +16,7 @@ namespace {
 constexpr const char* kHoverMode = "clickfrenzy_hover";
 // A perfect frenzy drains the rest of the meter fast from this long after its last click.
 constexpr float kPerfectDrainDelay = 0.75f;
-const engine::Vector2<float> kScreenCentre{500.0f, 300.0f};
+const engine::Vector2<float> kFrenzyScreenCentre{500.0f, 300.0f};
 
 void showBacking(engine::Component* backing, bool shown) {
     if (!backing) {
@@ -30,7 +30,7 @@ void showBacking(engine::Component* backing, bool shown) {
     backing->setOpacity(shown ? 1.0f : 0.0f);
 }
 
-float uniform(float max) {
+float uniformUpTo(float max) {
     return static_cast<float>(engine::rand()) / 32767.0f * max;
 }
 
@@ -50,9 +50,9 @@ void GameLevel::onFrenzyCellClicked(IGameCell* cell) {
     }
     if (IVelmarisGameMgr* const manager = IVelmarisGameMgr::getInstance()) {
         ILayeredSceneObject* const object = cell->asSceneObject();
-        const engine::Vector2<float> at = object ? object->getScenePosition() : kScreenCentre;
+        const engine::Vector2<float> at = object ? object->getScenePosition() : kFrenzyScreenCentre;
         manager->fireScoringEvent("perfectclickfrenzy", at, 0, std::string());
-        manager->fireScoringEvent("perfectclickfrenzyabspos", kScreenCentre, 0, std::string());
+        manager->fireScoringEvent("perfectclickfrenzyabspos", kFrenzyScreenCentre, 0, std::string());
     }
     if (hud) {
         hud->startFastDrainCountdown(kPerfectDrainDelay);
@@ -114,7 +114,7 @@ void GameLevel::LevelClickFrenzyCooldownState::enter() {
     const std::set<IGameCell*> clicked = level.m_clickedCells;
     for (IGameCell* cell : clicked) {
         if (level.m_clickedCells.count(cell)) {
-            cell->setRewardDelay(uniform(0.1f));
+            cell->setRewardDelay(uniformUpTo(0.1f));
             cell->hurryReward();
         }
     }
@@ -142,7 +142,7 @@ void GameLevel::LevelClickFrenzyCooldownState::update(float dt) {
     const std::set<IGameCell*> cells = level.m_allCells;
     for (IGameCell* cell : cells) {
         if (level.m_allCells.count(cell)) {
-            cell->notifyStateFloat(uniform(0.05f));
+            cell->notifyStateFloat(uniformUpTo(0.05f));
         }
     }
     if (IVelmarisApp* const app = IVelmarisApp::getInstance()) {

@@ -34,20 +34,20 @@
 namespace {
 
 // A cell's place on the board (row, then column); cells off the board come last.
-std::tuple<bool, int, int> boardOrderKey(IGameCell* cell) {
+std::tuple<bool, int, int> cellOrderKey(IGameCell* cell) {
     IPotContents* const contents = cell->asPotContents();
     IPot* const pot = contents ? contents->getHost() : nullptr;
     const engine::Vector2<int>* const position = pot ? pot->getGridPosition() : nullptr;
     return position ? std::make_tuple(false, position->y, position->x) : std::make_tuple(true, 0, 0);
 }
 
-IGameCell* cellOf(ICellPathSegment* segment) {
+IGameCell* segmentCell(ICellPathSegment* segment) {
     IPathHost* const host = segment ? segment->getHost() : nullptr;
     return host ? host->asGameCell() : nullptr;
 }
 
 std::string processorNameOf(ICellPathSegment* segment) {
-    IGameCell* const cell = cellOf(segment);
+    IGameCell* const cell = segmentCell(segment);
     IEnergyCell* const energy = cell ? cell->asEnergyCell() : nullptr;
     return energy ? energy->getUnlockProcessorName() : std::string();
 }
@@ -62,7 +62,7 @@ void GameLevel::onPathCompleted(ICellPathSegment::SegmentList& path) {
     }
     IUnlockProcessor* owner = nullptr;
     for (ICellPathSegment* segment : path) {
-        IGameCell* const cell = cellOf(segment);
+        IGameCell* const cell = segmentCell(segment);
         if (cell && (owner = getCellOwner(cell)) != nullptr) {
             break;
         }
@@ -193,9 +193,8 @@ void GameLevel::findCompletedPaths() {
     // order of the cells' addresses, so that paths completed in one frame get their processors in the same order
     // in every run of a seeded game.
     std::vector<IGameCell*> cells(m_energyCells.begin(), m_energyCells.end());
-    std::stable_sort(cells.begin(), cells.end(), [](IGameCell* a, IGameCell* b) {
-        return boardOrderKey(a) < boardOrderKey(b);
-    });
+    std::stable_sort(cells.begin(), cells.end(),
+                     [](IGameCell* a, IGameCell* b) { return cellOrderKey(a) < cellOrderKey(b); });
     for (IGameCell* cell : cells) {
         if (m_energyCells.count(cell)) {
             cell->asEnergyCell()->findCompletedPaths();

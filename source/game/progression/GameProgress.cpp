@@ -7,7 +7,7 @@
 
 namespace {
 
-std::string firstOf(const std::vector<std::string>& list) {
+std::string firstNameOf(const std::vector<std::string>& list) {
     return list.empty() ? std::string() : list.front();
 }
 
@@ -18,8 +18,8 @@ void GameProgress::restore(engine::PersistKey* from, const VelmarisGameMgrClass&
     if (!key) {
         return;
     }
-    const std::string firstChapter = firstOf(gameClass.chapterProgression);
-    const std::string firstBonus = firstOf(gameClass.bonusLevelProgression);
+    const std::string firstChapter = firstNameOf(gameClass.chapterProgression);
+    const std::string firstBonus = firstNameOf(gameClass.bonusLevelProgression);
     bonusThingyExtraLifeTime = key->getFloat("bonusthingyextralifetime", 0.0f);
     score = key->getInt("score", 0);
     continues = key->getInt("continues", 1);

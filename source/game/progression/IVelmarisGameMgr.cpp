@@ -4,14 +4,14 @@
 namespace {
 
 // Set and read on the main thread only: the game runs there.
-IVelmarisGameMgr* s_instance = nullptr;
+IVelmarisGameMgr* s_gameMgr = nullptr;
 
 } // namespace
 
 IVelmarisGameMgr* IVelmarisGameMgr::getInstance() {
-    return s_instance;
+    return s_gameMgr;
 }
 
 void IVelmarisGameMgr::setInstance(IVelmarisGameMgr* manager) {
-    s_instance = manager;
+    s_gameMgr = manager;
 }

@@ -18,10 +18,10 @@
 namespace {
 
 constexpr float kClosingDelay = 0.01f;
-constexpr float kClosingSpeedUp = 10.0f;
+constexpr float kKeypointClosingSpeedUp = 10.0f;
 constexpr float kTwoPi = 6.28318530718f;
-constexpr int kCentre = 1;
-constexpr uint32_t kHideBits = 0x2d;
+constexpr int kAnchorCentre = 1;
+constexpr uint32_t kKeypointHideBits = 0x2d;
 
 // A wait read from data: below 0, or not a number, it is no wait, never one that cannot end.
 float waitOf(float seconds) {
@@ -32,7 +32,7 @@ float unit(float value) {
     return std::clamp(value, 0.0f, 1.0f);
 }
 
-void playSound(const std::string& name) {
+void playKeypointSound(const std::string& name) {
     IVelmarisApp* const app = IVelmarisApp::getInstance();
     if (app && !name.empty()) {
         app->playSound(name, 1.0f, 1.0f);
@@ -131,7 +131,7 @@ void MapKeypoint::KeypointRubble::enter() {
     MapKeypoint& keypoint = *owner;
     keypoint.setFadeOpacities(0.0f, 0.0f);
     if (keypoint.m_rubble) {
-        keypoint.m_rubble->suppressedFlags &= ~kHideBits;
+        keypoint.m_rubble->suppressedFlags &= ~kKeypointHideBits;
         keypoint.m_rubble->setOpacity(1.0f);
     }
     keypoint.setButtonInteractive(false);
@@ -150,7 +150,7 @@ void MapKeypoint::KeypointBuilding::enter() {
     MapKeypoint& keypoint = *owner;
     const VelmarisMapClass& mapClass = *keypoint.m_map->getDataClass();
     if (keypoint.m_map->soundsAllowed) {
-        playSound(mapClass.buildingSound);
+        playKeypointSound(mapClass.buildingSound);
     }
     delay = mapClass.revealTime;
     elapsed = 0.0f;
@@ -163,7 +163,7 @@ void MapKeypoint::KeypointBuilding::enter() {
     }
     keypoint.m_buildingImage = new engine::Image(composite);
     if (composite) {
-        composite->setAnchor(kCentre);
+        composite->setAnchor(kAnchorCentre);
         if (keypoint.m_postAttach) {
             keypoint.m_postAttach->addChild(keypoint.m_buildingImage.get());
         }
@@ -172,7 +172,7 @@ void MapKeypoint::KeypointBuilding::enter() {
 
 void MapKeypoint::KeypointBuilding::update(float dt) {
     MapKeypoint& keypoint = *owner;
-    elapsed = std::min(elapsed + dt * (keypoint.isClosing() ? kClosingSpeedUp : 1.0f), delay);
+    elapsed = std::min(elapsed + dt * (keypoint.isClosing() ? kKeypointClosingSpeedUp : 1.0f), delay);
     // A length of 0 or less (or none at all) reveals at once, never dividing by it.
     const bool instant = !(delay > 0.0f);
     const bool done = instant || elapsed >= delay;

@@ -5,7 +5,7 @@
 
 namespace {
 
-float unitRandom() {
+float statueUnitRandom() {
     return static_cast<float>(engine::rand()) / static_cast<float>(engine::kRandMax);
 }
 
@@ -14,7 +14,7 @@ float unitRandom() {
 CoinThrow::CoinThrow(VelmarisBuildingCoinStatue* statue) : m_statue(statue), m_coinsLeft(statue->bonusCoins) {
     // A rate of 0 or less is refused when the data loads; a statue made without data has no period and waits.
     if (statue->coinsPerSecond > 0.0f) {
-        m_accumulator = unitRandom() * (1.0f / statue->coinsPerSecond);
+        m_accumulator = statueUnitRandom() * (1.0f / statue->coinsPerSecond);
     }
 }
 
@@ -24,8 +24,8 @@ bool CoinThrow::advance(float dt, const Thrower& thrower) {
         m_accumulator += dt;
         const float period = 1.0f / statue.coinsPerSecond;
         while (period < m_accumulator) {
-            const float x = statue.left + unitRandom() * (statue.right - statue.left);
-            const float y = statue.top + unitRandom() * (statue.bottom - statue.top);
+            const float x = statue.left + statueUnitRandom() * (statue.right - statue.left);
+            const float y = statue.top + statueUnitRandom() * (statue.bottom - statue.top);
             thrower(engine::Vector2<float>(x, y));
             --m_coinsLeft;
             m_accumulator -= period;

@@ -17,7 +17,7 @@ namespace {
 constexpr float kSkipSoundsMult = 11.0f;
 constexpr float kSkipEffectsMult = 100.0f;
 
-int signOf(float value) {
+int intSign(float value) {
     return value > 0.0f ? 1 : (value < 0.0f ? -1 : 0);
 }
 
@@ -179,7 +179,7 @@ void VelmarisBuildingComponent::applyOpacity(float a) {
     setVisible(a > 0.0f);
     if (d.saveAtOpacity > -5000.0f) {
         const float s = d.saveAtOpacity;
-        if (signOf(s - old) != signOf(s - a) || a == s) {
+        if (intSign(s - old) != intSign(s - a) || a == s) {
             m_building->savePiece(d.componentName, s, d.composite);
         }
     }

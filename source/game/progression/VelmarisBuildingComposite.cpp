@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kScreenWidth = 800;
 constexpr int kScreenHeight = 600;
-constexpr uint32_t kHiddenBits =
+constexpr uint32_t kCompositeHiddenBits =
     engine::kFlagVisible | engine::kFlagNeedsUpdate | engine::kFlagBoundsDirty | engine::kFlagChildrenChanged;
 
 } // namespace
@@ -78,7 +78,7 @@ engine::Ref<engine::Surface> VelmarisBuilding::renderComposite() {
         main->setOpacity(1.0f);
     }
     const uint32_t suppressed = main->suppressedFlags;
-    main->suppressedFlags &= ~kHiddenBits;
+    main->suppressedFlags &= ~kCompositeHiddenBits;
     ctx->pushState();
     main->prepareDraw(ctx.get());
     main->draw(ctx.get());

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr uint32_t kHiddenBits =
+constexpr uint32_t kStateHiddenBits =
     engine::kFlagVisible | engine::kFlagNeedsUpdate | engine::kFlagBoundsDirty | engine::kFlagChildrenChanged;
 
 // The rank of the current tier named by the building's current rank name, or null.
@@ -66,11 +66,11 @@ void VelmarisBuilding::BuildingIdleState::begin() {
 void VelmarisBuilding::BuildingIdleState::exit() {
     owner->m_idle = false;
     if (engine::Container* main = owner->m_mainGroup.get()) {
-        main->suppressedFlags &= ~kHiddenBits;
+        main->suppressedFlags &= ~kStateHiddenBits;
         main->setOpacity(1.0f);
     }
     if (engine::Container* attach = owner->m_attachGroup.get()) {
-        attach->suppressedFlags |= kHiddenBits;
+        attach->suppressedFlags |= kStateHiddenBits;
         attach->setOpacity(0.0f);
     }
 }

@@ -52,7 +52,7 @@ constexpr int kSpaceKey = 32;
 VelmarisGameMgr* s_manager = nullptr;
 
 // The key path below the running game's root: name itself when it already starts with the type's name.
-std::string keyPathOf(const std::string& typeName, const std::string& name) {
+std::string recordKeyPath(const std::string& typeName, const std::string& name) {
     return name.compare(0, typeName.size(), typeName) == 0 ? name : typeName + ":" + name;
 }
 
@@ -62,7 +62,7 @@ bool deleteBelowGameRoot(const std::string& typeName, const std::string& name) {
         return false;
     }
     engine::PersistKey* const root = access->getPersistRootSlot(DataAccess::kGameRoot).get();
-    return root && root->deleteSubKey(keyPathOf(typeName, name), true);
+    return root && root->deleteSubKey(recordKeyPath(typeName, name), true);
 }
 
 } // namespace

@@ -37,12 +37,12 @@ constexpr int kInstantBuildSteps = 4;
 constexpr float kInstantBuildStep = 5.0f;
 constexpr uint32_t kHideBits = 0x2d;
 
-Theme* appTheme() {
+Theme* mapTheme() {
     IVelmarisApp* const app = IVelmarisApp::getInstance();
     return app ? app->getTheme() : nullptr;
 }
 
-void setShown(engine::Component* component, bool shown) {
+void setMapShown(engine::Component* component, bool shown) {
     if (!component) {
         return;
     }
@@ -67,13 +67,13 @@ VelmarisMap::VelmarisMap(VelmarisMapClass* mapClass, engine::PersistKey* key)
     if (!mapClass->path) {
         fatalErrorf("MAP CLASS %s HAS NO PATH (\"spline\")", mapClass->name.c_str());
     }
-    screen = new GenericScreen(mapClass->layoutFile, appTheme());
+    screen = new GenericScreen(mapClass->layoutFile, mapTheme());
     screen->actionSignal.connect(this, &VelmarisMap::onButton);
     for (const std::string& name : mapClass->hiddenComponents) {
-        setShown(screen->getComponent(name, true), false);
+        setMapShown(screen->getComponent(name, true), false);
     }
     for (const std::string& name : mapClass->shownComponents) {
-        setShown(screen->getComponent(name, true), true);
+        setMapShown(screen->getComponent(name, true), true);
     }
     for (const auto& [name, record] : mapClass->keypoints) {
         for (const auto* names : {&record.glowAttaches, &record.fadeInAttaches}) {
@@ -111,7 +111,7 @@ void VelmarisMap::registerFactory() {
 }
 
 void VelmarisMap::buildFigure() {
-    Theme* const theme = appTheme();
+    Theme* const theme = mapTheme();
     const auto make = [&](const std::string& animation, int endMode) {
         engine::Ref<engine::AnimatedImage> image(theme && !animation.empty() ? theme->createAnimatedImage(animation)
                                                                              : new engine::AnimatedImage());
@@ -167,7 +167,7 @@ void VelmarisMap::restoreBonusLevels() {
         if (!stage) {
             printLog("Map %s: the layout has no statue \"%s\"\n", mapClass.name.c_str(), attach.c_str());
         }
-        setShown(stage, false);
+        setMapShown(stage, false);
     }
     engine::PersistKey* const key = getPersistKey();
     std::set<std::string> stored;
@@ -351,9 +351,9 @@ void VelmarisMap::showBonusStatue(const std::string& bonusLevel) {
         return;
     }
     for (const std::string& rival : rivals) {
-        setShown(statueComponent(rival), false);
+        setMapShown(statueComponent(rival), false);
     }
-    setShown(statueComponent(stage), true);
+    setMapShown(statueComponent(stage), true);
 }
 
 void VelmarisMap::setBuildingRegistry(BuildingCompRegistry* registry) {
@@ -392,7 +392,7 @@ void VelmarisMap::setKeypointsSelectable(bool flag) {
 
 void VelmarisMap::showOnlyFigureImage(engine::AnimatedImage* image) {
     for (engine::AnimatedImage* figure : {walkImage.get(), jumpImage.get(), doubleJumpImage.get()}) {
-        setShown(figure, figure == image);
+        setMapShown(figure, figure == image);
     }
 }
 

@@ -24,7 +24,7 @@ constexpr float kSecondClickWindow = 0.5f;
 constexpr const char* kSelectSuffix = "_select";
 constexpr const char* kReturnButton = "returntomainmenubutton";
 
-void playSound(const std::string& name) {
+void playMapSound(const std::string& name) {
     IVelmarisApp* const app = IVelmarisApp::getInstance();
     if (app && !name.empty()) {
         app->playSound(name, 1.0f, 1.0f);
@@ -37,7 +37,7 @@ float fadeFraction(float elapsed, float fadeTime) {
 }
 
 // Moves value towards target by at most step, stopping exactly on it.
-float moveTowards(float value, float target, float step) {
+float approach(float value, float target, float step) {
     const float distance = target - value;
     if (!(step < std::fabs(distance))) {
         return target;
@@ -169,7 +169,7 @@ void VelmarisMap::MapRevealBuildingState::exit() {
     map.showOnlyFigureImage(map.walkImage.get());
     map.doubleJumpImage->reset();
     if (map.soundsAllowed) {
-        playSound(map.getDataClass()->buildingRevealedSound);
+        playMapSound(map.getDataClass()->buildingRevealedSound);
     }
     map.revealedSignal.emit();
 }
@@ -218,8 +218,8 @@ void VelmarisMap::MapMovingState::update(float dt) {
         // No speed, or no path to walk, puts the figure on its target at once.
         const bool walks = mapClass.moveSpeed > 0.0f && length > 0.0f;
         const float step = walks ? std::fabs(mapClass.moveSpeed * dt / length) : 0.0f;
-        map.figurePosition = walks && std::isfinite(step) ? moveTowards(map.figurePosition, map.targetPosition, step)
-                                                          : map.targetPosition;
+        map.figurePosition =
+            walks && std::isfinite(step) ? approach(map.figurePosition, map.targetPosition, step) : map.targetPosition;
     }
     map.positionFigure();
     if (!map.isJumping() && map.figurePosition == map.targetPosition) {

@@ -44,7 +44,7 @@ bool hasRecords(engine::PersistKey& key) {
     return key.listSubKeys(names) && !names.empty();
 }
 
-void setShown(engine::Component* component, bool shown) {
+void setScreenShown(engine::Component* component, bool shown) {
     if (!component) {
         return;
     }
@@ -243,8 +243,8 @@ void VelmarisApp::updateWelcomeText() {
     if (!m_mainMenu || !m_userData) {
         return;
     }
-    setShown(m_mainMenu->getComponent("welcome", true), !m_returningUser);
-    setShown(m_mainMenu->getComponent("welcomeback", true), m_returningUser);
+    setScreenShown(m_mainMenu->getComponent("welcome", true), !m_returningUser);
+    setScreenShown(m_mainMenu->getComponent("welcomeback", true), m_returningUser);
 }
 
 void VelmarisApp::updateHeroModeButtons() {
@@ -254,14 +254,14 @@ void VelmarisApp::updateHeroModeButtons() {
     engine::Component* const enabled = m_mainMenu->getComponent("heromodeenabled", true);
     engine::Component* const disabled = m_mainMenu->getComponent("heromodedisabled", true);
     const bool unlocked = m_userData->heroModeUnlocked;
-    setShown(enabled, unlocked);
+    setScreenShown(enabled, unlocked);
     if (enabled) {
         enabled->setInteractive(unlocked);
     }
-    setShown(disabled, !unlocked);
+    setScreenShown(disabled, !unlocked);
     if (unlocked) {
         m_heroModeLockedHintLeft = 0.0f;
-        setShown(m_mainMenu->getComponent("heromodelockedhint", true), false);
+        setScreenShown(m_mainMenu->getComponent("heromodelockedhint", true), false);
     }
     if (unlocked && m_highScoreJournal && m_timedHighScores && !m_highScoreJournal->hasPage(m_timedHighScores.get())) {
         m_highScoreJournal->addPage(m_timedHighScores.get(), false);
@@ -273,7 +273,7 @@ void VelmarisApp::showHeroModeLockedHint() {
     if (!hint) {
         return;
     }
-    setShown(hint, true);
+    setScreenShown(hint, true);
     m_heroModeLockedHintLeft = kHeroModeLockedHintSeconds;
 }
 
@@ -284,7 +284,7 @@ void VelmarisApp::stepHeroModeLockedHint(float dt) {
     m_heroModeLockedHintLeft -= dt;
     if (m_heroModeLockedHintLeft <= 0.0f && m_mainMenu) {
         m_heroModeLockedHintLeft = 0.0f;
-        setShown(m_mainMenu->getComponent("heromodelockedhint", true), false);
+        setScreenShown(m_mainMenu->getComponent("heromodelockedhint", true), false);
     }
 }
 

@@ -25,7 +25,7 @@ engine::Ref<VelmarisDebugManager>& programManager() {
     return manager;
 }
 
-void setHidden(engine::Component* component, bool hidden) {
+void setDebugHidden(engine::Component* component, bool hidden) {
     if (hidden) {
         component->suppressedFlags |= engine::kFlagVisible;
     } else {
@@ -64,9 +64,9 @@ VelmarisDebugManager::VelmarisDebugManager(VelmarisDebugManagerClass* dataClass)
     IVelmarisApp* const app = IVelmarisApp::getInstance();
     m_treeStats = engine::Ref<GenericScreen>(new GenericScreen(kTreeStatsLayout, app ? app->getTheme() : nullptr));
     container->addChild(m_treeStats.get());
-    setHidden(m_treeStats.get(), true);
+    setDebugHidden(m_treeStats.get(), true);
 
-    setHidden(container.get(), true);
+    setDebugHidden(container.get(), true);
     if (dataClass && !dataClass->sceneLayer.empty() && app && app->getScene()) {
         if (engine::Container* layer = app->getScene()->getLayer(dataClass->sceneLayer)) {
             layer->addChild(container.get());
@@ -76,7 +76,7 @@ VelmarisDebugManager::VelmarisDebugManager(VelmarisDebugManagerClass* dataClass)
     m_timingGraph = engine::Ref<TimingGraph>(new TimingGraph());
     container->addChild(m_timingGraph.get());
     m_timingGraph->setPosition(0.0f, 200.0f);
-    setHidden(m_timingGraph.get(), true);
+    setDebugHidden(m_timingGraph.get(), true);
 }
 
 VelmarisDebugManager::~VelmarisDebugManager() = default;
@@ -233,7 +233,7 @@ void VelmarisDebugManager::onUpdate(engine::UpdateContext* /*ctx*/) {
             m_infoText->setString(scene->getInputDescription());
         }
     }
-    setHidden(container.get(), !m_debugDraw);
+    setDebugHidden(container.get(), !m_debugDraw);
 }
 
 void VelmarisDebugManager::setFlag(const std::string& name, bool value) {

@@ -21,7 +21,7 @@ namespace {
 constexpr float kHalfWidth = 400.0f;
 constexpr float kHalfHeight = 300.0f;
 
-Theme* appTheme() {
+Theme* tooltipTheme() {
     IVelmarisApp* const app = IVelmarisApp::getInstance();
     return app ? app->getTheme() : nullptr;
 }
@@ -74,7 +74,7 @@ bool VelmarisTooltip::show() {
     m_background = createTooltipScreen(*set, m_corner, onScreen);
     m_background->actionSignal.connect(this, &VelmarisTooltip::close);
     m_background->setTransitions(fade.get(), fade.get());
-    m_content = new GenericScreen(tooltipClass.contentLayout, appTheme());
+    m_content = new GenericScreen(tooltipClass.contentLayout, tooltipTheme());
     m_content->actionSignal.connect(this, &VelmarisTooltip::close);
     engine::Container* const clientArea = m_background->getGroup(kClientArea, true);
     if (!clientArea) {
@@ -201,7 +201,7 @@ GenericScreen* createTooltipScreen(const VelmarisTooltipBackgroundSetClass& set,
         layout = &set.lowerLeftLayout;
         target = set.lowerLeftTargetPoint;
     }
-    auto* const screen = new GenericScreen(*layout, appTheme());
+    auto* const screen = new GenericScreen(*layout, tooltipTheme());
     screen->updateBounds();
     screen->setPosition(anchor - target);
     return screen;

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr float kTwoPi = 6.28318531f;
+constexpr float kFullTurn = 6.28318531f;
 
 // The base cell with its hooks recorded.
 class TestCell : public CBaseCell {
@@ -217,7 +217,7 @@ TEST_F(CellTest, ARightClickTurnsOneSideAndSnapsToTheExactAngle) {
     cell->getLayerStack()->setRotation(0.123f);
     cell->update(100.0f);
     EXPECT_EQ(*cell->getDirection(), Direction::fromIndex(1));
-    EXPECT_EQ(spinAngle(*cell), 1.0f * kTwoPi / 6.0f);
+    EXPECT_EQ(spinAngle(*cell), 1.0f * kFullTurn / 6.0f);
     EXPECT_TRUE(cell->isInIdleState());
 }
 
@@ -240,7 +240,7 @@ TEST_F(CellTest, FurtherClicksAreTakenBelowThePendingCapAndCancelOut) {
             click(cell, button);
         }
         CBaseCell::RotatingState& rotating = cell->rotatingState();
-        EXPECT_NEAR(rotating.pending, c.pending * kTwoPi / 6.0f, 1e-5f);
+        EXPECT_NEAR(rotating.pending, c.pending * kFullTurn / 6.0f, 1e-5f);
         EXPECT_EQ(rotating.steps.index(), c.steps);
     }
     // The cancelled turn still ends, where it began, and reports 0 steps.

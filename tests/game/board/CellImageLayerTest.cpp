@@ -23,9 +23,9 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+constexpr float kHalfTurn = 3.14159265f;
 
-std::set<std::string> names(std::initializer_list<const char*> list) {
+std::set<std::string> nameSet(std::initializer_list<const char*> list) {
     return std::set<std::string>(list.begin(), list.end());
 }
 
@@ -77,15 +77,16 @@ struct ModeCase {
 
 TEST_F(CellImageLayerTest, ViewModesMatchBySubstringAndAntimodesWin) {
     const ModeCase cases[] = {
-        {"__all matches everything", names({"__all"}), {}, "idle", true},
-        {"an entry matches a longer name containing it", names({"idle"}), {}, "idle_rotating", true},
-        {"no entry contained", names({"idle"}), {}, "rotating", false},
-        {"sparkle matches every reward mode", names({"sparkle"}), {}, "sparkle_reward_gold", true},
-        {"a joined mode shows for its colour", names({"preview"}), {}, "preview_red", true},
-        {"an antimode hides although a mode matches", names({"preview", "red"}), names({"red"}), "preview_red", false},
-        {"an antimode __all hides everything", names({"__all"}), names({"__all"}), "normal", false},
+        {"__all matches everything", nameSet({"__all"}), {}, "idle", true},
+        {"an entry matches a longer name containing it", nameSet({"idle"}), {}, "idle_rotating", true},
+        {"no entry contained", nameSet({"idle"}), {}, "rotating", false},
+        {"sparkle matches every reward mode", nameSet({"sparkle"}), {}, "sparkle_reward_gold", true},
+        {"a joined mode shows for its colour", nameSet({"preview"}), {}, "preview_red", true},
+        {"an antimode hides although a mode matches", nameSet({"preview", "red"}), nameSet({"red"}), "preview_red",
+         false},
+        {"an antimode __all hides everything", nameSet({"__all"}), nameSet({"__all"}), "normal", false},
         {"no view modes hide", {}, {}, "normal", false},
-        {"a suffixed mode of a repeat no longer matches as __all", names({"__all!"}), {}, "normal", false},
+        {"a suffixed mode of a repeat no longer matches as __all", nameSet({"__all!"}), {}, "normal", false},
     };
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -120,56 +121,56 @@ struct GroupCase {
 TEST_F(CellImageLayerTest, ViewGroupsFollowExclusionsNotPrefixesAndCombination) {
     const GroupCase cases[] = {
         {"or: gold then silver leaves only silver",
-         names({"gold", "silver"}),
+         nameSet({"gold", "silver"}),
          0,
          {{"gold", true}, {"silver", true}},
          true,
-         names({"silver"})},
+         nameSet({"silver"})},
         {"or: gold on for gold and silver leaves gold",
-         names({"gold", "silver"}),
+         nameSet({"gold", "silver"}),
          0,
          {{"silver", true}, {"gold", true}},
          true,
-         names({"gold"})},
-        {"not_ shows from the start", names({"not_gold"}), 0, {}, true, names({"not_gold"})},
-        {"not_ hides once the group is on", names({"not_gold"}), 0, {{"gold", true}}, false, {}},
+         nameSet({"gold"})},
+        {"not_ shows from the start", nameSet({"not_gold"}), 0, {}, true, nameSet({"not_gold"})},
+        {"not_ hides once the group is on", nameSet({"not_gold"}), 0, {{"gold", true}}, false, {}},
         {"not_ shows again when it goes off",
-         names({"not_gold"}),
+         nameSet({"not_gold"}),
          0,
          {{"gold", true}, {"gold", false}},
          true,
-         names({"not_gold"})},
+         nameSet({"not_gold"})},
         {"switching not_gold on is switching gold off",
-         names({"gold"}),
+         nameSet({"gold"}),
          0,
          {{"gold", true}, {"not_gold", true}},
          false,
          {}},
         {"and: excluded groups never come on together",
-         names({"gold", "copper"}),
+         nameSet({"gold", "copper"}),
          1,
          {{"gold", true}, {"copper", true}},
          false,
-         names({"copper"})},
+         nameSet({"copper"})},
         {"and: unrelated groups together",
-         names({"gold", "waiting"}),
+         nameSet({"gold", "waiting"}),
          1,
          {{"gold", true}, {"waiting", true}},
          true,
-         names({"gold", "waiting"})},
+         nameSet({"gold", "waiting"})},
         {"and: one of two is not enough",
-         names({"gold", "waiting"}),
+         nameSet({"gold", "waiting"}),
          1,
          {{"waiting", true}},
          false,
-         names({"waiting"})},
+         nameSet({"waiting"})},
         {"crossed switches waiting off",
-         names({"waiting", "crossed"}),
+         nameSet({"waiting", "crossed"}),
          0,
          {{"waiting", true}, {"crossed", true}},
          true,
-         names({"crossed"})},
-        {"a group the layer lacks changes nothing", names({"gold"}), 0, {{"rotating", true}}, false, {}},
+         nameSet({"crossed"})},
+        {"a group the layer lacks changes nothing", nameSet({"gold"}), 0, {{"rotating", true}}, false, {}},
     };
     for (const GroupCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -189,7 +190,7 @@ TEST_F(CellImageLayerTest, ViewGroupsFollowExclusionsNotPrefixesAndCombination) 
     EXPECT_TRUE(layer->setViewGroup("gold", true));
     // Exclusions act through the layers that list a group: this one keeps gold.
     EXPECT_FALSE(layer->setViewGroup("silver", true));
-    EXPECT_EQ(layer->getActiveGroups(), names({"gold"}));
+    EXPECT_EQ(layer->getActiveGroups(), nameSet({"gold"}));
     EXPECT_FALSE(layer->setViewGroup("rotating", true));
 }
 
@@ -198,14 +199,14 @@ TEST_F(CellImageLayerTest, AnimatedFramesFollowTheAngle) {
         float angle;
         int frame;
     } cases[] = {{0.0f, 0},
-                 {-2 * kPi / 12, 1},
-                 {2 * kPi / 12, 11},
-                 {2 * kPi, 0},
-                 {-2 * kPi, 0},
-                 {-kPi, 6},
-                 {-4 * kPi - 2 * kPi / 12, 1},
-                 {100 * kPi, 0},
-                 {-2 * kPi / 12 * 11.6f, 0}};
+                 {-2 * kHalfTurn / 12, 1},
+                 {2 * kHalfTurn / 12, 11},
+                 {2 * kHalfTurn, 0},
+                 {-2 * kHalfTurn, 0},
+                 {-kHalfTurn, 6},
+                 {-4 * kHalfTurn - 2 * kHalfTurn / 12, 1},
+                 {100 * kHalfTurn, 0},
+                 {-2 * kHalfTurn / 12 * 11.6f, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.angle);
         EXPECT_EQ(AnimatedCellImageLayer::frameForAngle(c.angle, 12), c.frame);
@@ -364,10 +365,10 @@ TEST_F(CellImageLayerTest, ThePathLengthMeterLayerPointsAndStretches) {
         {"straight up at twice the default height", nullptr, {0, -600}, 0, 1 + 1 / 6.0f, 2},
         {"a height of 0 takes the default", "0", {0, -600}, 0, 1 + 1 / 6.0f, 2},
         {"a negative height takes the default", "-5", {0, -300}, 0, 1, 1},
-        {"to the right", "100", {100, 0}, kPi / 2, 1, 1},
-        {"to the left", "100", {-100, 0}, -kPi / 2, 1, 1},
-        {"straight down", "100", {0, 200}, kPi, 1 + 1 / 6.0f, 2},
-        {"on the meter itself", "100", {0, 0}, kPi / 2, 1 - 1 / 6.0f, 0},
+        {"to the right", "100", {100, 0}, kHalfTurn / 2, 1, 1},
+        {"to the left", "100", {-100, 0}, -kHalfTurn / 2, 1, 1},
+        {"straight down", "100", {0, 200}, kHalfTurn, 1 + 1 / 6.0f, 2},
+        {"on the meter itself", "100", {0, 0}, kHalfTurn / 2, 1 - 1 / 6.0f, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

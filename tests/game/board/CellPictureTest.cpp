@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kSide = 48;
 constexpr float kTwoPi = 6.28318531f;
-const engine::Color kBackground{0.1f, 0.1f, 0.15f, 1.0f};
+const engine::Color kCellBackground{0.1f, 0.1f, 0.15f, 1.0f};
 
 class CellPictureTest : public gametest::TesterCellFixture {
 protected:
@@ -53,7 +53,7 @@ TEST_F(CellPictureTest, ViewModesAndTurnAnglesMatchTheGoldenStrip) {
         cells.back()->setRotation(angle);
         cells.back()->update(0.0f);
     }
-    const auto picture = testsupport::renderTree(m_strip.get(), kSide * index, kSide, kBackground);
+    const auto picture = testsupport::renderTree(m_strip.get(), kSide * index, kSide, kCellBackground);
     const testsupport::GoldenResult result =
         testsupport::compareWithGolden(*picture, QUILLAMOOR_FIXTURES "/game/cell_strip.png", ".", "cell_strip");
     EXPECT_TRUE(result.same) << result.message;

@@ -16,7 +16,7 @@ namespace bonustest {
 namespace {
 
 // A press and release at a client point in the first frame in which the sequence's clock has reached the time.
-struct ScriptedClick {
+struct BonusClick {
     float clock;
     int x;
     int y;
@@ -31,7 +31,7 @@ std::string point(const engine::Vector2<float>& at) {
 class BonusLevelRunTest : public BonusLevelFixture {
 protected:
     // Plays the level to its end and through its self-destruction; the event log.
-    std::string play(const std::string& name, const std::vector<ScriptedClick>& script);
+    std::string play(const std::string& name, const std::vector<BonusClick>& script);
 
 private:
     void record(BonusLevel& level);
@@ -121,7 +121,7 @@ void BonusLevelRunTest::record(BonusLevel& level) {
     }
 }
 
-std::string BonusLevelRunTest::play(const std::string& name, const std::vector<ScriptedClick>& script) {
+std::string BonusLevelRunTest::play(const std::string& name, const std::vector<BonusClick>& script) {
     engine::Ref<BonusLevel> level = make(name);
     if (!level) {
         return "no level";
@@ -174,7 +174,7 @@ std::string BonusLevelRunTest::play(const std::string& name, const std::vector<S
 }
 
 // The log against the expected file; on a difference the actual log is written beside the build for a look.
-void expectLog(const std::string& actual, const std::string& expectedFile) {
+void expectBonusLog(const std::string& actual, const std::string& expectedFile) {
     const std::string expected = testsupport::readFile(QUILLAMOOR_FIXTURES "/game/bonus/" + expectedFile);
     if (actual != expected) {
         std::ofstream(expectedFile + ".actual", std::ios::binary) << actual;
@@ -184,17 +184,17 @@ void expectLog(const std::string& actual, const std::string& expectedFile) {
 
 // Both seeds of the first events and the drifting one into the pot: two of three is enough.
 TEST_F(BonusLevelRunTest, WonWithTwoSeeds) {
-    expectLog(play("garden", {{1.6f, 100, 100}, {2.5f, 700, 120}}), "won.log");
+    expectBonusLog(play("garden", {{1.6f, 100, 100}, {2.5f, 700, 120}}), "won.log");
 }
 
 // Two seeds and the weed: the weed lands last and takes one off, one is not enough.
 TEST_F(BonusLevelRunTest, LostToTheWeed) {
-    expectLog(play("garden", {{1.6f, 100, 100}, {2.5f, 700, 120}, {3.2f, 250, 100}}), "lost.log");
+    expectBonusLog(play("garden", {{1.6f, 100, 100}, {2.5f, 700, 120}, {3.2f, 250, 100}}), "lost.log");
 }
 
 // Every seed clicked: the perfect count-out throws three gold thingies and counts the clicked count down.
 TEST_F(BonusLevelRunTest, PerfectCountOut) {
-    expectLog(play("garden", {{1.6f, 100, 100}, {2.5f, 700, 120}, {3.2f, 100, 100}}), "perfect.log");
+    expectBonusLog(play("garden", {{1.6f, 100, 100}, {2.5f, 700, 120}, {3.2f, 100, 100}}), "perfect.log");
 }
 
 } // namespace

@@ -16,7 +16,7 @@ namespace {
 
 // Groups for image and animation visuals, two places effects start at, and the quote group with the bubble's
 // attach and the default quote text at the same place.
-constexpr const char* kLayout = R"(<screen>
+constexpr const char* kDudeLayout = R"(<screen>
     <group name="portrait" x="40" y="60"/>
     <group name="animattach" x="40" y="60"/>
     <group name="fxspot" x="5" y="6"/>
@@ -66,7 +66,7 @@ MidasDudeFixture::MidasDudeFixture() {
 
     m_font = toolstest::pixelFont(m_engine, toolstest::pixelGlyphs("ACDEGHILNOPQRSTUWY"), 32);
     m_engine.fontCache.insert("pixel", m_font.get());
-    m_engine.addFile("layouts/midas.xml", kLayout);
+    m_engine.addFile("layouts/midas.xml", kDudeLayout);
 
     m_engine.addFile("midasdude.xml", testsupport::readFile(QUILLAMOOR_FIXTURES "/game/midasdude.xml"));
     EXPECT_EQ(datatest::readDataFile("midasdude.xml", m_set.get()), "");

@@ -19,7 +19,7 @@ namespace hudtest {
 namespace {
 
 // Counts the plays of an animation and the dispatches of a message.
-struct Counter : sigslot::HasSlots {
+struct DudeCounter : sigslot::HasSlots {
     void onStopped(unsigned int) { ++stops; }
     void onMessage() { ++messages; }
     int stops = 0;
@@ -71,8 +71,8 @@ TEST_F(MidasDudeVisualTest, AnimationsPlayByRepeatCountAndLifetimeEndingWithACom
         step(*m_dude);
         auto* const visual = dynamic_cast<MidasDudeVisualAnim*>(m_dude->getCurrentVisual());
         ASSERT_NE(visual, nullptr);
-        Counter counter;
-        visual->getAnimation()->stoppedSignal.connect(&counter, &Counter::onStopped);
+        DudeCounter counter;
+        visual->getAnimation()->stoppedSignal.connect(&counter, &DudeCounter::onStopped);
         float elapsed = kFrame;
         for (; m_dude->isInEvent() && elapsed < 10.0f; elapsed += kFrame) {
             step(*m_dude);
@@ -85,8 +85,8 @@ TEST_F(MidasDudeVisualTest, AnimationsPlayByRepeatCountAndLifetimeEndingWithACom
 }
 
 TEST_F(MidasDudeVisualTest, TheAnimationMessageGoesAtItsFrameOrAtTheEnd) {
-    Counter counter;
-    messageSignal("waved", m_services.messages).connect(&counter, &Counter::onMessage);
+    DudeCounter counter;
+    messageSignal("waved", m_services.messages).connect(&counter, &DudeCounter::onMessage);
     m_dude->triggerEvent("signal");
     float sentAt = -1.0f;
     for (float t = 0.0f; t < 1.0f; t += kFrame) {

@@ -64,9 +64,9 @@ const char* const kFrenzyLayout =
     R"(<group name="scoremultgroup"><rect bounds="74,20,86,24" color="250,220,0"/></group>)"
     R"(<group name="tooltipfocus" x="30" y="12"/>)";
 
-const char* const kScaleLayout = R"(<group name="tray"><rect bounds="-45,0,45,3" color="150,110,50"/>)"
-                                 R"(<group name="left" x="-22"></group><group name="right" x="22"></group>)"
-                                 R"(</group><group name="lower" y="50"></group>)";
+const char* const kHudScaleLayout = R"(<group name="tray"><rect bounds="-45,0,45,3" color="150,110,50"/>)"
+                                    R"(<group name="left" x="-22"></group><group name="right" x="22"></group>)"
+                                    R"(</group><group name="lower" y="50"></group>)";
 
 const char* const kTimerLayout = R"(<group name="layer0"><group name="sunwheel" x="24" y="24"></group></group>)"
                                  R"(<group name="layer1"><text name="timetext" font="pixel" x="4" y="52" string="0"/>)"
@@ -99,7 +99,7 @@ protected:
         addLayout("layouts/hud.xml", hudLayout(true));
         addLayout("layouts/nometer.xml", hudLayout(false));
         addLayout("layouts/frenzy.xml", kFrenzyLayout);
-        addLayout("layouts/scale.xml", kScaleLayout);
+        addLayout("layouts/scale.xml", kHudScaleLayout);
         addLayout("layouts/timer.xml", kTimerLayout);
         m_engine.addFile("config/datasets.xml", "<velmarisdata/>");
         m_engine.addFile("classes.xml", kClasses);

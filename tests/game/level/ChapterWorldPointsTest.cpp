@@ -21,7 +21,7 @@
 namespace gametest {
 namespace {
 
-constexpr float kFrame = 1.0f / 64.0f;
+constexpr float kChapterFrame = 1.0f / 64.0f;
 
 // Two levels on the run level's board, one per tier of the building (the goal is 8 coins).
 const char* const kTierLevels = "<gamelevel name='hutlevel' baseclass='runlevel' buildingtiername='hut'/>"
@@ -86,7 +86,7 @@ protected:
         // the engine's ticks.
         m_chapter->setState(nullptr);
         engine::UpdateContext ctx;
-        ctx.dt = kFrame;
+        ctx.dt = kChapterFrame;
         for (int i = 0; i < 64 * 5; ++i) {
             m_engine.updateSignal.emit(&ctx);
         }
@@ -110,8 +110,8 @@ protected:
         m_hud.scaleCoins.assign(static_cast<size_t>(landedCoins), 1);
         level->switchState(&level->countMoneyState);
         level->countMoneyState.onLayoutShown();
-        for (float t = 0.0f; t < 8.0f; t += kFrame) {
-            level->update(kFrame);
+        for (float t = 0.0f; t < 8.0f; t += kChapterFrame) {
+            level->update(kChapterFrame);
         }
         ASSERT_EQ(level->countMoneyState.barX, level->countMoneyState.targetX);
         m_chapter->finishLevel();

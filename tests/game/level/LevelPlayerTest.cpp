@@ -15,7 +15,7 @@
 namespace gametest {
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kPlayerFrame = 1.0f / 60.0f;
 
 // The fixture's red column with a green gem of a higher energize rank beside its second cell, which joins it.
 std::string heldItems() {
@@ -46,11 +46,11 @@ TEST_F(LevelPlayerTest, ARouteHeldByAHigherRankedColourIsNotWaitedFor) {
     const engine::Ref<GameLevel> level = make("heldlevel");
     ASSERT_TRUE(level);
     for (int frame = 0; frame < 600 && level->getCurrentState() != &level->playState; ++frame) {
-        level->update(kFrame);
+        level->update(kPlayerFrame);
     }
     ASSERT_EQ(level->getCurrentState(), &level->playState);
     for (int frame = 0; frame < 120; ++frame) {
-        level->update(kFrame);
+        level->update(kPlayerFrame);
     }
     ASSERT_TRUE(TestProcessor::made().empty()) << "the green energy holds the red route";
     ASSERT_TRUE(level->isQuiet());

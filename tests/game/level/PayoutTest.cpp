@@ -26,7 +26,7 @@
 namespace gametest {
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kPayoutFrame = 1.0f / 60.0f;
 
 std::string payoutItems() {
     std::string sparkleEnds;
@@ -104,7 +104,7 @@ protected:
     engine::Ref<GameLevel> start(const std::string& name) {
         engine::Ref<GameLevel> level = make(name);
         for (int frame = 0; level && level->getCurrentState() != &level->playState && frame < 600; ++frame) {
-            level->update(kFrame);
+            level->update(kPayoutFrame);
         }
         if (level) {
             for (IGameCell* cell : level->getEnergyCells()) {
@@ -133,7 +133,7 @@ protected:
         for (int frame = 0; frame < static_cast<int>(seconds * 60.0f) && !level.isDone(); ++frame) {
             const int routesBefore = m_routes.routes;
             const size_t coinsBefore = m_manager.coins.size();
-            level.update(kFrame);
+            level.update(kPayoutFrame);
             ++m_frame;
             if (m_routes.routes > routesBefore && m_routeFrame < 0) {
                 m_routeFrame = m_frame;
@@ -195,7 +195,7 @@ TEST_F(PayoutTest, OneRightClickOnTheMiddlePotPaysOneCoinAndFivePoints) {
     EXPECT_EQ(m_routesInFrame, 2);
     EXPECT_EQ(m_processorsInFrame, 1u);
     EXPECT_EQ(m_pathsInFrame, 1u);
-    EXPECT_NEAR((m_lockFrame - m_routeFrame) * kFrame, 0.5f, 1.5f * kFrame);
+    EXPECT_NEAR((m_lockFrame - m_routeFrame) * kPayoutFrame, 0.5f, 1.5f * kPayoutFrame);
     EXPECT_EQ(m_sparkles, 1u);
     ASSERT_EQ(m_manager.coins.size(), 1u);
     EXPECT_GT(m_coinFrame, m_lockFrame);
@@ -254,7 +254,7 @@ TEST_F(PayoutTest, WhatCompletesNothing) {
         const engine::Ref<GameLevel> level = start("paylevel");
         ASSERT_TRUE(level);
         click(*level, 1, 1);
-        level->update(kFrame);
+        level->update(kPayoutFrame);
         CPathedCell* const middle = cellAt(*level, 1);
         ASSERT_FALSE(middle->isIdle());
         middle->getSegment()->setPathId(PathId("03"));
@@ -290,7 +290,7 @@ TEST_F(PayoutTest, TheGameManagerKeepsTheTallyOfOneClick) {
         int scoreAtCoin = -1;
         for (int frame = 0; frame < 20 * 60 && !level->isDone(); ++frame) {
             const size_t thrownBefore = manager->thrown;
-            level->update(kFrame);
+            level->update(kPayoutFrame);
             if (manager->thrown > thrownBefore && scoreAtCoin < 0) {
                 scoreAtCoin = manager->getScore();
             }

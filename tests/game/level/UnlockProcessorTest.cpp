@@ -15,7 +15,7 @@ namespace gametest {
 namespace {
 
 using Path = ICellPathSegment::SegmentList;
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kUnlockFrame = 1.0f / 60.0f;
 
 class UnlockProcessorTest : public PathFixture {
 protected:
@@ -109,9 +109,9 @@ TEST_F(UnlockProcessorTest, PathsFormOneNetworkWithinTheGraceTimeAndSparklesStar
         size_t next = 0;
         float lockedAt = -1.0f;
         for (int frame = 0; frame < 90; ++frame) {
-            const float now = static_cast<float>(frame) * kFrame;
+            const float now = static_cast<float>(frame) * kUnlockFrame;
             if (frame > 0) {
-                processor->update(kFrame);
+                processor->update(kUnlockFrame);
             }
             if (lockedAt < 0.0f && stateOf(*processor) == "UnlockingNetwork") {
                 lockedAt = now;
@@ -122,7 +122,7 @@ TEST_F(UnlockProcessorTest, PathsFormOneNetworkWithinTheGraceTimeAndSparklesStar
             }
         }
         EXPECT_EQ(processor->getPathCount(), c.paths) << c.name;
-        EXPECT_NEAR(lockedAt, c.lockAt, 1.5f * kFrame) << c.name;
+        EXPECT_NEAR(lockedAt, c.lockAt, 1.5f * kUnlockFrame) << c.name;
         std::vector<std::string> launched;
         for (const Path& p : processor->getLaunchedPaths()) {
             launched.push_back(names(p));
@@ -140,7 +140,7 @@ TEST_F(UnlockProcessorTest, AbortWhileCollectingEndsThePreviewsAndFinishes) {
     processor->abort(&host(0, 1).cell, segment(0, 1));
     EXPECT_EQ(stateOf(*processor), "Dead");
     EXPECT_EQ(processor->getPathCount(), 0u);
-    EXPECT_TRUE(processor->update(kFrame));
+    EXPECT_TRUE(processor->update(kUnlockFrame));
     EXPECT_EQ(processor->getSparklesLaunched(), 0u);
 }
 
@@ -159,11 +159,11 @@ TEST_F(UnlockProcessorTest, ASparkleNotifiesEverySegmentInOrderAtItsHalfwayPoint
         const char* journal;
         float finishedBy;
     } cases[] = {
-        {"two segments", "AB", 100.0f, 40.0f, kFrame, -1, twoCells, 0.4f},
+        {"two segments", "AB", 100.0f, 40.0f, kUnlockFrame, -1, twoCells, 0.4f},
         {"one long frame covers three", "ABC", 100.0f, 40.0f, 1.0f, -1, threeCells, 1.0f},
         // Past the halfway point to B the sparkle runs at once onto B and on to C's centre.
-        {"a cell off the meter is passed at once", "ABC", 100.0f, 40.0f, kFrame, 1, threeCells, 0.2f},
-        {"a speed of 0 runs at 1 unit a second", "AB", 0.0f, 0.5f, kFrame, -1, twoCells, 0.5f},
+        {"a cell off the meter is passed at once", "ABC", 100.0f, 40.0f, kUnlockFrame, 1, threeCells, 0.2f},
+        {"a speed of 0 runs at 1 unit a second", "AB", 0.0f, 0.5f, kUnlockFrame, -1, twoCells, 0.5f},
         {"frames under a millisecond add up", "AB", 100.0f, 1.0f, 0.0005f, -1, twoCells, 0.01f},
     };
     for (const auto& c : cases) {
@@ -177,7 +177,7 @@ TEST_F(UnlockProcessorTest, ASparkleNotifiesEverySegmentInOrderAtItsHalfwayPoint
         const engine::Ref<UnlockProcessor> processor = make();
         Path p = path(c.path);
         processor->addCompletedPath(p);
-        processor->update(kFrame);
+        processor->update(kUnlockFrame);
         ASSERT_EQ(stateOf(*processor), "UnlockingNetwork") << c.name;
         float elapsed = 0.0f;
         while (processor->getSparkleCount() > 0 && elapsed < 5.0f) {
@@ -185,7 +185,7 @@ TEST_F(UnlockProcessorTest, ASparkleNotifiesEverySegmentInOrderAtItsHalfwayPoint
             elapsed += c.dt;
         }
         EXPECT_EQ(journal(), c.journal) << c.name;
-        EXPECT_NEAR(elapsed, c.finishedBy, std::max(c.dt, kFrame) + 0.0001f) << c.name;
+        EXPECT_NEAR(elapsed, c.finishedBy, std::max(c.dt, kUnlockFrame) + 0.0001f) << c.name;
     }
 }
 
@@ -199,7 +199,7 @@ TEST_F(UnlockProcessorTest, RewardDelaysRiseAlongEachPathAndACellIsScheduledOnce
     processor->addCompletedPath(first);
     processor->addCompletedPath(second);
     for (int frame = 0; frame < 200; ++frame) {
-        processor->update(kFrame);
+        processor->update(kUnlockFrame);
         if (processor->getSparklesLaunched() > 0 && processor->getSparkleCount() == 0) {
             break;
         }
@@ -240,7 +240,7 @@ TEST_F(UnlockProcessorTest, TheCountBonusFollowsTheNumberOfEndpoints) {
             processor->addCompletedPath(p);
         }
         for (int frame = 0; frame < 40 && stateOf(*processor) == "CollectingPaths"; ++frame) {
-            processor->update(kFrame);
+            processor->update(kUnlockFrame);
         }
         EXPECT_EQ(processor->getPoints(), c.points) << c.name;
     }
@@ -265,21 +265,21 @@ TEST_F(UnlockProcessorTest, APayoutEndsInOneTallyWithThePointsAtTheNetworkCentre
     EXPECT_EQ(processor->addPoints(5), 5);
     int frames = 0;
     while (stateOf(*processor) != "GivingRewards" && frames < 200) {
-        EXPECT_FALSE(processor->update(kFrame));
+        EXPECT_FALSE(processor->update(kUnlockFrame));
         ++frames;
     }
     ASSERT_EQ(stateOf(*processor), "GivingRewards");
     for (char name : std::string("ABC")) {
         EXPECT_EQ(host(0, name - 'A').cell.hurries, 1) << name;
     }
-    EXPECT_FALSE(processor->update(kFrame));
+    EXPECT_FALSE(processor->update(kUnlockFrame));
     EXPECT_TRUE(m_manager.fired.empty());
     processor->onCellRewardDone(&host(0, 0).cell);
     processor->onCellRewardDone(&host(0, 2).cell);
-    EXPECT_FALSE(processor->update(kFrame));
+    EXPECT_FALSE(processor->update(kUnlockFrame));
     processor->onCellRewardDone(&host(0, 1).cell);
     processor->onCellRewardDone(&host(0, 1).cell);
-    EXPECT_TRUE(processor->update(kFrame));
+    EXPECT_TRUE(processor->update(kUnlockFrame));
     ASSERT_EQ(m_manager.fired.size(), 1u);
     EXPECT_EQ(m_manager.fired[0].names, "tally");
     EXPECT_EQ(m_manager.fired[0].value, 5);
@@ -291,7 +291,7 @@ TEST_F(UnlockProcessorTest, APayoutEndsInOneTallyWithThePointsAtTheNetworkCentre
     }
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(stateOf(*processor), "Dead");
-    EXPECT_TRUE(processor->update(kFrame));
+    EXPECT_TRUE(processor->update(kUnlockFrame));
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(processor->getLengthPopSound(), "pop");
 }

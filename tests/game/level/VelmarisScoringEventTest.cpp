@@ -36,7 +36,7 @@ ScoringEventEntry entry(const std::string& name, float delay = 0.0f, Vector2<flo
     return e;
 }
 
-struct Counter : sigslot::HasSlots {
+struct EventCounter : sigslot::HasSlots {
     int count = 0;
     void onSignal() { ++count; }
 };
@@ -156,8 +156,8 @@ TEST_F(ScoringEventTest, ItemsRunAfterTheirDelaysWhileTheEventHoldsItself) {
     star.startScale = 0.75f;
     star.delay = 0.25f;
     eventClass.stars.push_back(star);
-    Counter fanfare;
-    messageSignal("levelfanfare", m_services.messages).connect(&fanfare, &Counter::onSignal);
+    EventCounter fanfare;
+    messageSignal("levelfanfare", m_services.messages).connect(&fanfare, &EventCounter::onSignal);
 
     Ref<VelmarisScoringEvent> event = fire(eventClass, {100.0f, 100.0f}, 0);
     VelmarisScoringEvent* const held = event.get();

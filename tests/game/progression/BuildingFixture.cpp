@@ -54,8 +54,8 @@ const char* const kHallLayout = R"(<screen screenSize="800,600">
 
 namespace {
 
-void addPicture(testsupport::PixelTestEngine& engine, const std::string& name, int width, int height,
-                const engine::Color& colour) {
+void addBuildingPicture(testsupport::PixelTestEngine& engine, const std::string& name, int width, int height,
+                        const engine::Color& colour) {
     // The layout opens a picture as a file when the file exists; its pixels are the engine's.
     engine.addFile(name, "png");
     engine.addPixelImage(name, testsupport::blankSurface(width, height, colour).get());
@@ -65,16 +65,16 @@ void addPicture(testsupport::PixelTestEngine& engine, const std::string& name, i
 
 BuildingFixture::BuildingFixture() : m_theme(new Theme()), m_app(m_theme.get()) {
     m_engine.setLooseFiles(true);
-    addPicture(m_engine, "art/sky.png", 800, 600, engine::Color(0.55f, 0.7f, 0.9f, 1.0f));
-    addPicture(m_engine, "art/ground.png", 700, 80, engine::Color(0.3f, 0.55f, 0.2f, 1.0f));
-    addPicture(m_engine, "art/scaffold.png", 240, 260, engine::Color(0.6f, 0.45f, 0.25f, 1.0f));
-    addPicture(m_engine, "art/wall.png", 200, 220, engine::Color(0.8f, 0.75f, 0.65f, 1.0f));
-    addPicture(m_engine, "art/roof.png", 240, 80, engine::Color(0.7f, 0.2f, 0.15f, 1.0f));
-    addPicture(m_engine, "art/flag.png", 20, 40, engine::Color(0.9f, 0.85f, 0.1f, 1.0f));
-    addPicture(m_engine, "art/dust.png", 300, 20, engine::Color(0.85f, 0.85f, 0.8f, 1.0f));
-    addPicture(m_engine, "art/plinth.png", 60, 60, engine::Color(0.5f, 0.5f, 0.55f, 1.0f));
-    addPicture(m_engine, "art/statue.png", 40, 60, engine::Color(0.75f, 0.75f, 0.8f, 1.0f));
-    addPicture(m_engine, "art/dark.png", 800, 600, engine::Color(0.0f, 0.0f, 0.1f, 1.0f));
+    addBuildingPicture(m_engine, "art/sky.png", 800, 600, engine::Color(0.55f, 0.7f, 0.9f, 1.0f));
+    addBuildingPicture(m_engine, "art/ground.png", 700, 80, engine::Color(0.3f, 0.55f, 0.2f, 1.0f));
+    addBuildingPicture(m_engine, "art/scaffold.png", 240, 260, engine::Color(0.6f, 0.45f, 0.25f, 1.0f));
+    addBuildingPicture(m_engine, "art/wall.png", 200, 220, engine::Color(0.8f, 0.75f, 0.65f, 1.0f));
+    addBuildingPicture(m_engine, "art/roof.png", 240, 80, engine::Color(0.7f, 0.2f, 0.15f, 1.0f));
+    addBuildingPicture(m_engine, "art/flag.png", 20, 40, engine::Color(0.9f, 0.85f, 0.1f, 1.0f));
+    addBuildingPicture(m_engine, "art/dust.png", 300, 20, engine::Color(0.85f, 0.85f, 0.8f, 1.0f));
+    addBuildingPicture(m_engine, "art/plinth.png", 60, 60, engine::Color(0.5f, 0.5f, 0.55f, 1.0f));
+    addBuildingPicture(m_engine, "art/statue.png", 40, 60, engine::Color(0.75f, 0.75f, 0.8f, 1.0f));
+    addBuildingPicture(m_engine, "art/dark.png", 800, 600, engine::Color(0.0f, 0.0f, 0.1f, 1.0f));
     m_engine.addFile("layouts/hall.xml", kHallLayout);
     EXPECT_EQ(readScript("config/hall.xml", kHallScript), "");
     m_chapterClass->name = "a";

@@ -12,16 +12,16 @@ namespace progressiontest {
 
 namespace {
 
-const std::string kRoot = QUILLAMOOR_FIXTURES "/progression/maproot";
+const std::string kMapRoot = QUILLAMOOR_FIXTURES "/progression/maproot";
 
 } // namespace
 
 void loadMapWorld(testsupport::PixelTestEngine& engine, Theme& theme, DataSet& set) {
     engine.setLooseFiles(true);
-    datatest::addFolder(engine, kRoot);
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(kRoot)) {
+    datatest::addFolder(engine, kMapRoot);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(kMapRoot)) {
         if (entry.path().extension() == ".png") {
-            const std::string name = std::filesystem::relative(entry.path(), kRoot).generic_string();
+            const std::string name = std::filesystem::relative(entry.path(), kMapRoot).generic_string();
             engine.addPixelImage(name, testsupport::loadPng(entry.path().string()).get());
         }
     }

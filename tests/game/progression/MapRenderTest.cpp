@@ -19,7 +19,7 @@ using engine::Ref;
 constexpr int kWidth = 240;
 constexpr int kHeight = 160;
 constexpr int kEscape = 27;
-const engine::Color kBackground{0.0f, 0.0f, 0.0f, 1.0f};
+const engine::Color kMapBackground{0.0f, 0.0f, 0.0f, 1.0f};
 
 // The game's side of the signals: the map state advances the shown map, the chapter select waits for it to close.
 struct Listener : sigslot::HasSlots {
@@ -46,7 +46,7 @@ protected:
         map.closedSignal.connect(&m_listener, &Listener::onClosed);
     }
     void beginStrip(int frames) {
-        m_strip = testsupport::blankSurface(kWidth * frames, kHeight, kBackground);
+        m_strip = testsupport::blankSurface(kWidth * frames, kHeight, kMapBackground);
         m_frame = 0;
     }
     void snap(VelmarisMap& map) {

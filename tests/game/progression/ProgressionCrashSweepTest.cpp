@@ -34,15 +34,15 @@ namespace {
 using engine::Ref;
 using shelltest::StoreShellEngine;
 
-enum class Seen { Old, New, Torn };
+enum class ProgressionSeen { Old, New, Torn };
 
-struct Sweep {
+struct ProgressionSweep {
     // Writes the state before the operation.
     std::function<void(StoreShellEngine&)> prepare;
     // The operation, in the child; it may end the process at any write.
     std::function<void(StoreShellEngine&)> operation;
     // What a restart finds.
-    std::function<Seen(StoreShellEngine&)> inspect;
+    std::function<ProgressionSeen(StoreShellEngine&)> inspect;
 };
 
 // The engine whose writes the picture folder's changes join.
@@ -54,7 +54,7 @@ void countPictureChange() {
     }
 }
 
-std::shared_ptr<plat::KeyStore> openStore(const std::string& path) {
+std::shared_ptr<plat::KeyStore> openProgressionStore(const std::string& path) {
     plat::KeyStore::OpenResult opened = plat::KeyStore::open(path);
     if (!opened.store) {
         ADD_FAILURE() << opened.error;
@@ -75,7 +75,7 @@ private:
 
 struct SweepEngine {
     SweepEngine(const std::string& storePath, const std::string& dataFolder)
-        : engine(openStore(storePath), dataFolder) {
+        : engine(openProgressionStore(storePath), dataFolder) {
         gCountingEngine = &engine;
         PictureFolder::setChangeObserver(&countPictureChange);
     }
@@ -87,7 +87,7 @@ struct SweepEngine {
 };
 
 // Runs the sweep; returns the number of writes the operation makes.
-int runSweep(const Sweep& sweep) {
+int runProgressionSweep(const ProgressionSweep& sweep) {
     int writes = 0;
     for (int k = 1; k < 200; ++k) {
         SCOPED_TRACE("crash after write " + std::to_string(k));
@@ -110,10 +110,10 @@ int runSweep(const Sweep& sweep) {
         EXPECT_TRUE(crashed || result.exitCode == 0) << result.exitCode << result.errors;
 
         SweepEngine restart(path, data);
-        const Seen seen = sweep.inspect(restart.engine);
-        EXPECT_NE(seen, Seen::Torn);
+        const ProgressionSeen seen = sweep.inspect(restart.engine);
+        EXPECT_NE(seen, ProgressionSeen::Torn);
         if (!crashed) {
-            EXPECT_EQ(seen, Seen::New);
+            EXPECT_EQ(seen, ProgressionSeen::New);
             return writes;
         }
         ++writes;
@@ -174,7 +174,7 @@ Ref<WorldPointRegistry> restoreWorldPoints(StoreShellEngine& engine) {
 TEST(ProgressionCrashSweepTest, AWorldPointSaveLandsWhole) {
     const Groups before{{"a", {{"a_roof", 10}, {"wall", 20}}}, {"b", {{"gate", 5}}}};
     const Groups after{{"a", {{"a_roof", 15}, {"wall", 20}}}, {"c", {{"well", 7}}}};
-    const Sweep sweep{
+    const ProgressionSweep sweep{
         [&](StoreShellEngine& engine) {
             const Ref<WorldPointRegistry> points = restoreWorldPoints(engine);
             for (const auto& [group, entries] : before) {
@@ -193,10 +193,12 @@ TEST(ProgressionCrashSweepTest, AWorldPointSaveLandsWhole) {
             Groups stored = storedWorldPoints(engine);
             // A group left without points by the change is written empty, and reads as no group.
             std::erase_if(stored, [](const auto& group) { return group.second.empty(); });
-            return stored == before ? Seen::Old : stored == after ? Seen::New : Seen::Torn;
+            return stored == before  ? ProgressionSeen::Old
+                   : stored == after ? ProgressionSeen::New
+                                     : ProgressionSeen::Torn;
         },
     };
-    EXPECT_GE(runSweep(sweep), 4);
+    EXPECT_GE(runProgressionSweep(sweep), 4);
 }
 
 TEST(ProgressionCrashSweepTest, AStatisticsSaveLandsWhole) {
@@ -211,7 +213,7 @@ TEST(ProgressionCrashSweepTest, AStatisticsSaveLandsWhole) {
     // As every restore writes the values back, what the operation starts from is the store after one.
     Values before;
     const Values after{{"best", 7000}, {"coins", 3750}, {"fastest", 42000}};
-    const Sweep sweep{
+    const ProgressionSweep sweep{
         [&](StoreShellEngine& engine) {
             const Ref<GameStats> stats = restore(engine);
             stats->addValue("coins", 1.5f);
@@ -232,12 +234,14 @@ TEST(ProgressionCrashSweepTest, AStatisticsSaveLandsWhole) {
             Values stored;
             appChild(engine, "gamestats:global")->readIntMap(GameStats::kValueMap, stored);
             if (!digestMatches(engine, "gamestats:global") || !digestMatches(engine, "gamestats:global\\^valuemap")) {
-                return Seen::Torn;
+                return ProgressionSeen::Torn;
             }
-            return stored == before ? Seen::Old : stored == after ? Seen::New : Seen::Torn;
+            return stored == before  ? ProgressionSeen::Old
+                   : stored == after ? ProgressionSeen::New
+                                     : ProgressionSeen::Torn;
         },
     };
-    EXPECT_GE(runSweep(sweep), 2);
+    EXPECT_GE(runProgressionSweep(sweep), 2);
 }
 
 TEST(ProgressionCrashSweepTest, AMapSaveLandsWhole) {
@@ -252,18 +256,20 @@ TEST(ProgressionCrashSweepTest, AMapSaveLandsWhole) {
             dynamic_cast<VelmarisMap*>(VelmarisMap::create(*mapClass, appChild(engine, "velmarismap:global").get())));
         body(*map);
     };
-    const Sweep sweep{
+    const ProgressionSweep sweep{
         [&](StoreShellEngine& engine) { withMap(engine, [](VelmarisMap& map) { map.showKeypoint("mill"); }); },
         [&](StoreShellEngine& engine) { withMap(engine, [](VelmarisMap& map) { map.showKeypoint("tower"); }); },
         [&](StoreShellEngine& engine) {
             const std::string shown = appChild(engine, "velmarismap:global")->getString("showkeypoints", "");
             if (!digestMatches(engine, "velmarismap:global")) {
-                return Seen::Torn;
+                return ProgressionSeen::Torn;
             }
-            return shown == "mill" ? Seen::Old : shown == "mill,tower" ? Seen::New : Seen::Torn;
+            return shown == "mill"         ? ProgressionSeen::Old
+                   : shown == "mill,tower" ? ProgressionSeen::New
+                                           : ProgressionSeen::Torn;
         },
     };
-    EXPECT_GE(runSweep(sweep), 2);
+    EXPECT_GE(runProgressionSweep(sweep), 2);
 }
 
 // The pictures by key as a restart reads them (each by the stored pixel of its first corner), and the names in the
@@ -286,7 +292,7 @@ TEST(ProgressionCrashSweepTest, APictureSaveLeavesTheWholeOldOrTheWholeNewSet) {
     const auto picture = [](uint32_t pixel) { return testsupport::solidPicture(6, 5, pixel); };
     const PictureState before{{{"a", 1}, {"b", 1}}, {{"a", 0xffff0000u}, {"b", 0xff00ff00u}}, {"a.png", "b.png"}};
     const PictureState after{{{"a", 2}, {"c", 1}}, {{"a", 0xff0000ffu}, {"c", 0xffffff00u}}, {"a.png", "c.png"}};
-    const Sweep sweep{
+    const ProgressionSweep sweep{
         [&](StoreShellEngine& engine) {
             const progressiontest::CurrentUser user("Alice");
             const Ref<BuildingCompRegistry> registry = restore(engine);
@@ -320,12 +326,14 @@ TEST(ProgressionCrashSweepTest, APictureSaveLeavesTheWholeOldOrTheWholeNewSet) {
                 state.files.insert(entry.name);
             }
             if (!digestMatches(engine, "buildingcompregistry:bestbuildings")) {
-                return Seen::Torn;
+                return ProgressionSeen::Torn;
             }
-            return state == before ? Seen::Old : state == after ? Seen::New : Seen::Torn;
+            return state == before  ? ProgressionSeen::Old
+                   : state == after ? ProgressionSeen::New
+                                    : ProgressionSeen::Torn;
         },
     };
-    EXPECT_GE(runSweep(sweep), 12);
+    EXPECT_GE(runProgressionSweep(sweep), 12);
 }
 
 } // namespace

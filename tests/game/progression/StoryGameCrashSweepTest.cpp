@@ -24,7 +24,7 @@ namespace {
 
 constexpr unsigned kSeed = 7;
 
-struct Sweep {
+struct StorySweep {
     // Levels won before the level that the operation ends.
     int levelsBefore;
     // Clicks on that level before the one that wins it.
@@ -87,7 +87,7 @@ std::string seenAfterRestart(const std::string& root) {
 }
 
 // Runs the sweep; returns the number of writes the level's last frame makes.
-int runSweep(const Sweep& sweep) {
+int runStorySweep(const StorySweep& sweep) {
     testsupport::TempFolder prepared;
     const int status = inChild([&] {
         StoryRun run(prepared / "store.sqlite3", prepared / "data");
@@ -162,11 +162,11 @@ int runSweep(const Sweep& sweep) {
 }
 
 TEST(StoryGameCrashSweepTest, AFinishedLevelLandsWhole) {
-    EXPECT_GE(runSweep({0, 2}), 5);
+    EXPECT_GE(runStorySweep({0, 2}), 5);
 }
 
 TEST(StoryGameCrashSweepTest, AChaptersEndLandsWholeWithItsPictures) {
-    EXPECT_GE(runSweep({2, 4}), 5);
+    EXPECT_GE(runStorySweep({2, 4}), 5);
 }
 
 } // namespace

@@ -34,7 +34,7 @@ namespace {
 
 const std::string kRoot = QUILLAMOOR_FIXTURES "/progression/storygame";
 
-std::shared_ptr<plat::KeyStore> openStore(const std::string& path) {
+std::shared_ptr<plat::KeyStore> openStoryStore(const std::string& path) {
     plat::KeyStore::OpenResult opened = plat::KeyStore::open(path);
     if (!opened.store) {
         ADD_FAILURE() << opened.error;
@@ -155,7 +155,7 @@ void addPicture(testsupport::PixelTestEngine& engine, const std::string& name, i
 } // namespace
 
 StoryEngine::StoryEngine(const std::string& storePath, std::string dataFolder)
-    : StoreShellEngine(openStore(storePath)), m_folder(std::move(dataFolder)) {}
+    : StoreShellEngine(openStoryStore(storePath)), m_folder(std::move(dataFolder)) {}
 
 StoryRun::StoryRun(const std::string& storePath, const std::string& dataFolder)
     : engine(storePath, dataFolder), sceneClass(storySceneClass()), scene(new VelmarisScene(sceneClass.get())) {

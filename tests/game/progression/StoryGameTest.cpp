@@ -28,7 +28,7 @@ namespace {
 
 using engine::Ref;
 
-constexpr unsigned kSeed = 2026;
+constexpr unsigned kStorySeed = 2026;
 
 std::string eventsOf(const StoryRun& run) {
     std::string text;
@@ -43,7 +43,7 @@ bool sawEvent(const StoryRun& run, const std::string& event) {
 }
 
 TEST(StoryGameTest, AChapterIsPlayedToItsEndAndTheNextChapterLoads) {
-    engine::srand(kSeed);
+    engine::srand(kStorySeed);
     testsupport::TempFolder folder;
     StoryRun run(folder / "store.sqlite3", folder / "data");
     run.startStory();
@@ -146,7 +146,7 @@ TEST(StoryGameTest, AKillAtALevelsEndResumesAtTheNextEntry) {
         const std::string store = folder / "store.sqlite3";
         const std::string data = folder / "data";
         testsupport::ChildProcess child([&](int) {
-            engine::srand(kSeed);
+            engine::srand(kStorySeed);
             StoryRun run(store, data);
             run.startStory();
             for (int i = 0; i < c.levelsWon; ++i) {

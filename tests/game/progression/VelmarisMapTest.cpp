@@ -23,9 +23,9 @@ namespace {
 using engine::Ref;
 using progressiontest::MapFixture;
 
-constexpr int kEscape = 27;
+constexpr int kEscapeKey = 27;
 
-bool shown(engine::Component* component) {
+bool mapShown(engine::Component* component) {
     return component && (component->getOwnFlags() & ~component->suppressedFlags & engine::kFlagVisible) != 0;
 }
 
@@ -50,9 +50,9 @@ TEST_F(VelmarisMapTest, AFreshMapStandsOnTheFirstKeypointAndJumpsToItsFirstTarge
     EXPECT_EQ(map->getMoveContainer()->getPosition(), engine::Vector2<float>(30.0f, 120.0f));
     EXPECT_EQ(map->getComponent()->getOpacity(), 0.0f);
     EXPECT_EQ(map->getState(), nullptr);
-    EXPECT_FALSE(shown(component(*map, "fog")));
-    EXPECT_TRUE(shown(map->getWalkImage()));
-    EXPECT_FALSE(shown(map->getJumpImage()));
+    EXPECT_FALSE(mapShown(component(*map, "fog")));
+    EXPECT_TRUE(mapShown(map->getWalkImage()));
+    EXPECT_FALSE(mapShown(map->getJumpImage()));
 
     map->setTarget("well");
     EXPECT_NEAR(map->figurePosition, 1.0f, 1e-5f);
@@ -77,8 +77,8 @@ TEST_F(VelmarisMapTest, ARestartBuildsStoredKeypointsSilentlyAndDropsNamesTheMap
     EXPECT_TRUE(m_app.sounds.empty());
     EXPECT_EQ(map->getShownKeypoints(), (std::set<std::string>{"mill"}));
     EXPECT_EQ(map->getBonusLevels(), (std::set<std::string>{"orchard", "orchard_hard"}));
-    EXPECT_TRUE(shown(component(*map, "statue_gold")));
-    EXPECT_FALSE(shown(component(*map, "statue_copper")));
+    EXPECT_TRUE(mapShown(component(*map, "statue_gold")));
+    EXPECT_FALSE(mapShown(component(*map, "statue_copper")));
     for (const char* line : {"stored keypoint \"gone\" is skipped", "stored bonus level \"retired\" is skipped"}) {
         EXPECT_NE(m_engine.log.find(line), std::string::npos) << line << "\n" << m_engine.log;
     }
@@ -109,8 +109,8 @@ TEST_F(VelmarisMapTest, AStatueRisesToItsHighestStageAndNeverBackDown) {
         for (const std::string& level : c.reached) {
             map->addBonusLevel(level);
         }
-        EXPECT_EQ(shown(component(*map, "statue_copper")), c.copper);
-        EXPECT_EQ(shown(component(*map, "statue_gold")), c.gold);
+        EXPECT_EQ(mapShown(component(*map, "statue_copper")), c.copper);
+        EXPECT_EQ(mapShown(component(*map, "statue_gold")), c.gold);
         EXPECT_EQ(map->getBonusLevels().count("unknown"), 0u);
         m_scene->removeAllChildren();
     }
@@ -283,7 +283,7 @@ TEST_F(VelmarisMapTest, TheFigureWalksAfterItsJumpAndHurriesWhenTheMapCloses) {
     // While it jumps, the figure stays and faces its target on the right (mirrored).
     frame(*map, 0.05f);
     EXPECT_EQ(map->figurePosition, 0.0f);
-    EXPECT_TRUE(shown(map->getJumpImage()));
+    EXPECT_TRUE(mapShown(map->getJumpImage()));
     EXPECT_EQ(map->getMoveContainer()->getScale().x, -1.0f);
     int frames = 0;
     while (map->getJumpImage()->isPlaying() && frames++ < 40) {
@@ -293,7 +293,7 @@ TEST_F(VelmarisMapTest, TheFigureWalksAfterItsJumpAndHurriesWhenTheMapCloses) {
     frame(*map, 0.05f);
     const float step = 100.0f * 0.05f / mapClass().path->getLength();
     EXPECT_NEAR(map->figurePosition - last, step, 1e-6f);
-    EXPECT_TRUE(shown(map->getWalkImage()));
+    EXPECT_TRUE(mapShown(map->getWalkImage()));
     ASSERT_FALSE(m_services.heldSounds.empty());
     EXPECT_EQ(m_services.heldSounds.front()->name, "steps");
     last = map->figurePosition;
@@ -360,7 +360,7 @@ TEST_F(VelmarisMapTest, EscapeLeavesWithoutAChapterWhenTheWayBackIsShownAndIsOkO
         }
         map->show();
         ASSERT_TRUE(runUntil(*map, &map->showingState));
-        pressKey(kEscape);
+        pressKey(kEscapeKey);
         EXPECT_EQ(map->targetKeypoint, wayBack ? "" : "mill");
         EXPECT_EQ(m_selected, wayBack ? std::vector<std::string>{""} : std::vector<std::string>{});
         ASSERT_TRUE(runUntil(*map, &map->fadingOutState));

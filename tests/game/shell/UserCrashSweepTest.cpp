@@ -20,7 +20,7 @@ using shelltest::StoreShellEngine;
 
 enum class Seen { Old, New, Torn };
 
-struct Sweep {
+struct UserSweep {
     // Writes the state before the operation.
     std::function<void(StoreShellEngine&)> prepare;
     // The operation, in the child; it may end the process at any write.
@@ -29,7 +29,7 @@ struct Sweep {
     std::function<Seen(StoreShellEngine&)> inspect;
 };
 
-std::shared_ptr<plat::KeyStore> openStore(const std::string& path) {
+std::shared_ptr<plat::KeyStore> openUserStore(const std::string& path) {
     plat::KeyStore::OpenResult opened = plat::KeyStore::open(path);
     if (!opened.store) {
         ADD_FAILURE() << opened.error;
@@ -38,20 +38,20 @@ std::shared_ptr<plat::KeyStore> openStore(const std::string& path) {
 }
 
 // Runs the sweep; returns the number of writes the operation makes.
-int runSweep(const Sweep& sweep) {
+int runUserSweep(const UserSweep& sweep) {
     int writes = 0;
     for (int k = 1; k < 200; ++k) {
         SCOPED_TRACE("crash after write " + std::to_string(k));
         testsupport::TempFolder folder;
         const std::string path = folder / "store.sqlite3";
         {
-            StoreShellEngine engine(openStore(path));
+            StoreShellEngine engine(openUserStore(path));
             getUserList().reset();
             sweep.prepare(engine);
             getUserList().reset();
         }
         testsupport::ChildProcess child([&](int) {
-            StoreShellEngine engine(openStore(path));
+            StoreShellEngine engine(openUserStore(path));
             getUserList().reset();
             engine.crashAfter = k;
             sweep.operation(engine);
@@ -62,7 +62,7 @@ int runSweep(const Sweep& sweep) {
         const bool crashed = result.exitCode == StoreShellEngine::kCrashExit;
         EXPECT_TRUE(crashed || result.exitCode == 0) << result.exitCode << result.errors;
 
-        StoreShellEngine engine(openStore(path));
+        StoreShellEngine engine(openUserStore(path));
         getUserList().reset();
         const Seen seen = sweep.inspect(engine);
         getUserList().reset();
@@ -77,14 +77,14 @@ int runSweep(const Sweep& sweep) {
     return writes;
 }
 
-engine::Ref<engine::PersistKey> appKey(StoreShellEngine& engine) {
+engine::Ref<engine::PersistKey> storeAppKey(StoreShellEngine& engine) {
     return engine::Ref<engine::PersistKey>(engine.openAppPersistKey());
 }
 
 TEST(UserCrashSweepTest, TheOptionsSaveLandsWhole) {
     using Values = std::map<std::string, std::string>;
     const auto read = [](StoreShellEngine& engine) {
-        const engine::Ref<engine::PersistKey> key = appKey(engine);
+        const engine::Ref<engine::PersistKey> key = storeAppKey(engine);
         Values values;
         for (const char* name : {"showtimertext", "UseCustomCursor", "FullScreen", "MusicEnabled", "SoundEnabled",
                                  "MouseSpeed", "GameDetail", "ElapsedTime"}) {
@@ -110,7 +110,7 @@ TEST(UserCrashSweepTest, TheOptionsSaveLandsWhole) {
     };
     Values oldValues;
     Values newValues;
-    const Sweep sweep{
+    const UserSweep sweep{
         [&](StoreShellEngine& engine) {
             const engine::Ref<VelmarisOptions> options(new VelmarisOptions());
             options->load();
@@ -121,7 +121,7 @@ TEST(UserCrashSweepTest, TheOptionsSaveLandsWhole) {
             newValues = read(engine);
             // Back to the old state for the run.
             options->load();
-            const engine::Ref<engine::PersistKey> key = appKey(engine);
+            const engine::Ref<engine::PersistKey> key = storeAppKey(engine);
             for (const auto& [name, value] : oldValues) {
                 if (name == "ILink" || name == "VisitURL" || name == "lastversion" || name == "uid") {
                     key->setString(name, value);
@@ -141,7 +141,7 @@ TEST(UserCrashSweepTest, TheOptionsSaveLandsWhole) {
             return values == oldValues ? Seen::Old : values == newValues ? Seen::New : Seen::Torn;
         },
     };
-    EXPECT_GE(runSweep(sweep), 12);
+    EXPECT_GE(runUserSweep(sweep), 12);
 }
 
 void addProfiles(StoreShellEngine& engine, std::initializer_list<const char*> names) {
@@ -207,7 +207,7 @@ std::string listed(StoreShellEngine&) {
 }
 
 TEST(UserCrashSweepTest, AddingAProfileLandsWhole) {
-    const Sweep sweep{
+    const UserSweep sweep{
         [](StoreShellEngine& engine) {
             addProfiles(engine, {"Alice", "bob"});
         },
@@ -231,11 +231,11 @@ TEST(UserCrashSweepTest, AddingAProfileLandsWhole) {
             return names == "Alice bob dave* " && noted ? Seen::New : Seen::Torn;
         },
     };
-    EXPECT_GE(runSweep(sweep), 3);
+    EXPECT_GE(runUserSweep(sweep), 3);
 }
 
 TEST(UserCrashSweepTest, DeletingAProfileLandsWhole) {
-    const Sweep sweep{
+    const UserSweep sweep{
         [](StoreShellEngine& engine) {
             addProfiles(engine, {"Alice", "bob", "carol"});
             getUserList().setCurrentUser(1);
@@ -257,7 +257,7 @@ TEST(UserCrashSweepTest, DeletingAProfileLandsWhole) {
             return names == "Alice carol* " && bob == Seen::Old ? Seen::New : Seen::Torn;
         },
     };
-    EXPECT_GE(runSweep(sweep), 2);
+    EXPECT_GE(runUserSweep(sweep), 2);
 }
 
 // The data classes the switch restores records with, for the life of the object.
@@ -287,7 +287,7 @@ int turnsOf(StoreShellEngine& engine, const std::string& user) {
 }
 
 TEST(UserCrashSweepTest, AUserSwitchLandsWhole) {
-    const Sweep sweep{
+    const UserSweep sweep{
         [](StoreShellEngine& engine) {
             const UserClasses classes(engine);
             UserList& list = getUserList();
@@ -313,7 +313,7 @@ TEST(UserCrashSweepTest, AUserSwitchLandsWhole) {
             return alice == 6 && bob == 0 ? Seen::New : Seen::Torn;
         },
     };
-    EXPECT_GE(runSweep(sweep), 2);
+    EXPECT_GE(runUserSweep(sweep), 2);
 }
 
 } // namespace

@@ -25,7 +25,7 @@ namespace {
 using engine::Ref;
 using Manager = VelmarisDebugManager;
 
-bool shown(engine::Component* component) {
+bool debugShown(engine::Component* component) {
     return (component->suppressedFlags & engine::kFlagVisible) == 0;
 }
 
@@ -76,12 +76,12 @@ protected:
 TEST_F(DebugManagerTest, BuiltHiddenWithItsHudTreeStatsAndTimingGraphAndPublished) {
     EXPECT_EQ(Manager::getInstance(), m_manager.get());
     engine::Container* const container = m_manager->getComponent();
-    EXPECT_FALSE(shown(container));
+    EXPECT_FALSE(debugShown(container));
     EXPECT_EQ(m_manager->getHud()->getParent(), container);
     EXPECT_EQ(m_manager->getTreeStatsScreen()->getParent(), container);
-    EXPECT_FALSE(shown(m_manager->getTreeStatsScreen()));
+    EXPECT_FALSE(debugShown(m_manager->getTreeStatsScreen()));
     EXPECT_EQ(m_manager->getTimingGraph()->getParent(), container);
-    EXPECT_FALSE(shown(m_manager->getTimingGraph()));
+    EXPECT_FALSE(debugShown(m_manager->getTimingGraph()));
     EXPECT_EQ(m_manager->getTimingGraph()->getPosition(), (engine::Vector2<float>(0.0f, 200.0f)));
     EXPECT_EQ(m_manager->getInfoText(), nullptr);
     EXPECT_FALSE(m_manager->isDebugMode() || m_manager->isLogging() || m_manager->isDebugDraw());
@@ -184,7 +184,7 @@ TEST_F(DebugManagerTest, CtrlF1StepsTheHudOnlyInDebugModeAndDebugDrawFollowsTheT
         EXPECT_EQ(m_manager->isDebugDraw(), step.debugDraw);
         EXPECT_EQ(m_engine.isDebugDraw(), step.debugDraw);
         frame();
-        EXPECT_EQ(shown(m_manager->getComponent()), step.debugDraw);
+        EXPECT_EQ(debugShown(m_manager->getComponent()), step.debugDraw);
     }
 }
 
@@ -220,7 +220,7 @@ TEST_F(DebugManagerTest, CtrlIMakesOneInfoTextThatFollowsTheScenesInput) {
     frame();
     EXPECT_FALSE(info->getString().empty());
     EXPECT_EQ(info->getString(), m_scene->getInputDescription());
-    EXPECT_FALSE(shown(m_manager->getComponent()));
+    EXPECT_FALSE(debugShown(m_manager->getComponent()));
 }
 
 TEST_F(DebugManagerTest, HoldFlagsFollowTheKeyWhileCtrlIsHeldAndToggleFlagsFlipOnRelease) {
