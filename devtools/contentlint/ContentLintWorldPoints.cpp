@@ -17,7 +17,6 @@ namespace contentlint {
 
 namespace {
 
-constexpr const char* kDataSetList = "config/datasets.xml";
 constexpr const char* kBonusEntry = "__bonus";
 
 } // namespace
