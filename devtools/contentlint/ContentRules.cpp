@@ -113,10 +113,6 @@ void checkQuote(const XmlElement& element, const RuleReport& report) {
     }
 }
 
-bool isTrue(const std::string& text) {
-    return text == "true" || text == "1" || text == "yes";
-}
-
 // A board's pots by column, each with its row, whether it stays empty and whether it refills the pots below it.
 struct BoardPot {
     long long row = 0;
@@ -198,6 +194,10 @@ void checkGlob(const XmlElement& cellClass, const RuleReport& report) {
 }
 
 } // namespace
+
+bool isTrue(const std::string& text) {
+    return text == "true" || text == "1" || text == "yes";
+}
 
 void checkContentRules(const XmlOutline& outline, const RuleReport& report) {
     for (size_t i = 0; i < outline.elements.size(); ++i) {

@@ -23,4 +23,7 @@ using RuleReport = std::function<void(int line, const std::string& message)>;
 // - a glob class (without a base) hides its path layer, "pathvisible" false (a warning).
 void checkContentRules(const XmlOutline& outline, const RuleReport& report);
 
+// A flag's text as the game reads it: "true", "1" or "yes".
+bool isTrue(const std::string& text);
+
 } // namespace contentlint

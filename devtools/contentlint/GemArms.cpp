@@ -2,6 +2,7 @@
 #include "devtools/contentlint/GemArms.h"
 
 #include "devtools/contentlint/ContentLint.h"
+#include "devtools/contentlint/ContentRules.h"
 
 #include <charconv>
 #include <cstddef>
@@ -17,10 +18,6 @@ constexpr int kMaxBaseDepth = 32;
 bool readInt(const std::string& text, int& value) {
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
     return result.ec == std::errc() && result.ptr == text.data() + text.size();
-}
-
-bool isTrue(const std::string& text) {
-    return text == "true" || text == "1" || text == "yes";
 }
 
 // The place next to (column, row) on a side, 0 up and clockwise; rows count upwards and odd columns sit half a

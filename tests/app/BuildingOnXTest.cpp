@@ -27,13 +27,13 @@ namespace {
 
 // Each frame is given this many frame intervals of game time: the fades and the building's sequences pass in a
 // quarter of the frames, while a flying thingy still moves little enough between two frames to be clicked.
-constexpr std::uint64_t kClockSpeed = 4;
-constexpr std::uint32_t kSeed = 2026;
+constexpr std::uint64_t kBuildingClockSpeed = 4;
+constexpr std::uint32_t kBuildingSeed = 2026;
 // Frames between two presses of a key on a screen that waits, and between two clicks on a bonus level.
-constexpr int kKeyFrames = 12;
+constexpr int kBuildingKeyFrames = 12;
 constexpr int kClickFrames = 4;
 // Frames a picture's screen is left to settle, and frames of the first bonus level's play before its picture.
-constexpr int kSettleFrames = 20;
+constexpr int kBuildingSettleFrames = 20;
 constexpr int kBonusPlayFrames = 45;
 // Coins popped beyond the best rank's cost: a kraken on the board eats a coin now and then.
 constexpr int kSpareCoins = 3;
@@ -139,7 +139,7 @@ protected:
         if (pictures.count(shot)) {
             return true;
         }
-        if (!ready || ++m_settling[shot] < kSettleFrames) {
+        if (!ready || ++m_settling[shot] < kBuildingSettleFrames) {
             return false;
         }
         pictures[shot] = capture();
@@ -147,7 +147,7 @@ protected:
     }
 
     void pressNowAndThen(SDL_Keycode key, SDL_Scancode scancode) {
-        if (m_frame % kKeyFrames == 0) {
+        if (m_frame % kBuildingKeyFrames == 0) {
             gametest::pushKey(key, scancode);
         }
     }
@@ -185,8 +185,8 @@ TEST_F(BuildingOnXTest, TheMillStandsCompleteAtItsLastTierAndOnTheMap) {
     }
     // The chapter and the map take about 4700 frames on this clock.
     giveUpFrame = 8000;
-    useSteppedClock(kClockSpeed);
-    engine::srand(kSeed);
+    useSteppedClock(kBuildingClockSpeed);
+    engine::srand(kBuildingSeed);
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(failedAt, static_cast<std::size_t>(-1)) << "stuck at step " << failedAt;
     const std::vector<std::string> tiers = {
