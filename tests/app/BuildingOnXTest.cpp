@@ -14,11 +14,9 @@
 #include "game/progression/VelmarisBuilding.h"
 #include "game/progression/VelmarisMap.h"
 #include "tests/app/GameOnX.h"
-#include "tests/support/HeadlessRender.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,11 +27,8 @@ namespace {
 // quarter of the frames, while a flying thingy still moves little enough between two frames to be clicked.
 constexpr std::uint64_t kBuildingClockSpeed = 4;
 constexpr std::uint32_t kBuildingSeed = 2026;
-// Frames between two presses of a key on a screen that waits, and between two clicks on a bonus level.
-constexpr int kBuildingKeyFrames = 12;
+// Frames between two clicks on a bonus level, and frames of the first bonus level's play before its picture.
 constexpr int kClickFrames = 4;
-// Frames a picture's screen is left to settle, and frames of the first bonus level's play before its picture.
-constexpr int kBuildingSettleFrames = 20;
 constexpr int kBonusPlayFrames = 45;
 // Coins popped beyond the best rank's cost: a kraken on the board eats a coin now and then.
 constexpr int kSpareCoins = 3;
@@ -43,11 +38,11 @@ constexpr const char* kLastTier = "roof";
 
 // The player of the first chapter: every frame it looks at the game and does what a player would next, and it takes
 // the pictures at their moments.
-class BuildingOnXTest : public gametest::GameOnXFixture {
+class BuildingOnXTest : public gametest::FramePlayerFixture {
 protected:
     // One frame of play; true once the map after the chapter is pictured.
     bool playOn(VelmarisApp& app) {
-        ++m_frame;
+        ++frame;
         VelmarisGameMgr* const game = VelmarisGameMgr::get();
         if (!game || app.getState() != &app.playState) {
             return false;
@@ -108,7 +103,7 @@ protected:
         if (++m_bonusFrames == kBonusPlayFrames) {
             pictures["bonus_play"] = capture();
         }
-        if (m_frame % kClickFrames != 0) {
+        if (frame % kClickFrames != 0) {
             return;
         }
         for (const engine::Ref<BonusLevelThingy>& thingy : sequence->getThingies()) {
@@ -134,32 +129,11 @@ protected:
         }
     }
 
-    // Whether the picture of that name is taken: once its moment has come, it is taken a few frames on.
-    bool settled(const std::string& shot, bool ready) {
-        if (pictures.count(shot)) {
-            return true;
-        }
-        if (!ready || ++m_settling[shot] < kBuildingSettleFrames) {
-            return false;
-        }
-        pictures[shot] = capture();
-        return true;
-    }
-
-    void pressNowAndThen(SDL_Keycode key, SDL_Scancode scancode) {
-        if (m_frame % kBuildingKeyFrames == 0) {
-            gametest::pushKey(key, scancode);
-        }
-    }
-
-    std::map<std::string, engine::Ref<dxdriver::EngineSurface>> pictures;
     std::vector<std::string> tiersBuilt;
     std::size_t statuesAtLastTier = 0;
 
 private:
-    std::uint64_t m_frame = 0;
     int m_bonusFrames = 0;
-    std::map<std::string, int> m_settling;
     std::set<std::size_t> m_paid;
     std::set<std::size_t> m_noted;
 };
@@ -195,12 +169,7 @@ TEST_F(BuildingOnXTest, TheMillStandsCompleteAtItsLastTierAndOnTheMap) {
         "roof/gold",       "roof/gold",       "roof/gold",       "roof/gold"};
     EXPECT_EQ(tiersBuilt, tiers);
     EXPECT_EQ(statuesAtLastTier, 2u) << "a won bonus level raises a coin statue";
-    for (const char* name : {"bonus_play", "building_last_tier", "map_rebuilt"}) {
-        ASSERT_TRUE(pictures[name]) << name << " was never shown";
-        const testsupport::GoldenResult golden = testsupport::compareWithGolden(
-            *pictures[name], QUILLAMOOR_FIXTURES "/app/" + std::string(name) + ".png", startFolder, name);
-        EXPECT_TRUE(golden.same) << golden.message;
-    }
+    expectGoldens({"bonus_play", "building_last_tier", "map_rebuilt"});
 }
 
 } // namespace

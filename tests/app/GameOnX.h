@@ -16,6 +16,7 @@
 #include "tests/app/ShownCopy.h"
 #include "tests/app/SteppedClock.h"
 #include "tests/dxdriver/RecordingWindow.h"
+#include "tests/support/HeadlessRender.h"
 #include "tools/CheckBox.h"
 #include "tools/EditBox.h"
 #include "tools/VelmarisScene.h"
@@ -27,6 +28,8 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -234,6 +237,49 @@ protected:
 
 private:
     engine::Engine* m_previous;
+};
+
+// A stage that plays on frame by frame, as a player would, and takes its pictures at their moments.
+class FramePlayerFixture : public GameOnXFixture {
+protected:
+    // Frames between two presses of a key on a screen that waits, and frames a picture's screen is left to settle.
+    static constexpr int kKeyFrames = 12;
+    static constexpr int kSettleFrames = 20;
+
+    // Whether the picture of that name is taken: once its moment has come, it is taken a few frames on.
+    bool settled(const std::string& shot, bool ready) {
+        if (pictures.count(shot)) {
+            return true;
+        }
+        if (!ready || ++m_settling[shot] < kSettleFrames) {
+            return false;
+        }
+        pictures[shot] = capture();
+        return true;
+    }
+
+    void pressNowAndThen(SDL_Keycode key, SDL_Scancode scancode) {
+        if (frame % kKeyFrames == 0) {
+            gametest::pushKey(key, scancode);
+        }
+    }
+
+    // Each picture taken against its golden of the same name.
+    void expectGoldens(std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            ASSERT_TRUE(pictures[name]) << name << " was never shown";
+            const testsupport::GoldenResult golden = testsupport::compareWithGolden(
+                *pictures[name], QUILLAMOOR_FIXTURES "/app/" + std::string(name) + ".png", startFolder, name);
+            EXPECT_TRUE(golden.same) << golden.message;
+        }
+    }
+
+    std::map<std::string, engine::Ref<dxdriver::EngineSurface>> pictures;
+    // Frames played so far; the stage counts them.
+    std::uint64_t frame = 0;
+
+private:
+    std::map<std::string, int> m_settling;
 };
 
 } // namespace gametest

@@ -6,11 +6,9 @@
 #include "engine/Random.h"
 #include "game/progression/VelmarisMap.h"
 #include "tests/app/GameOnX.h"
-#include "tests/support/HeadlessRender.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,9 +18,6 @@ namespace {
 // Each frame is given this many frame intervals of game time: the screens' fades pass in a quarter of the frames.
 constexpr std::uint64_t kEndClockSpeed = 4;
 constexpr std::uint32_t kEndSeed = 2026;
-// Frames between two presses of a key on a screen that waits, and frames a picture's screen is left to settle.
-constexpr int kKeyFrames = 12;
-constexpr int kSettleFrames = 20;
 
 bool screenOpaque(const engine::Ref<GenericScreen>& screen) {
     return screen && screen->getOpacity() > 0.99f;
@@ -30,14 +25,14 @@ bool screenOpaque(const engine::Ref<GenericScreen>& screen) {
 
 // The player of the story's end: every frame it looks at the game and does what a player would next, and it takes
 // the pictures at their moments.
-class StoryEndOnXTest : public gametest::GameOnXFixture {
+class StoryEndOnXTest : public gametest::FramePlayerFixture {
 protected:
     // One frame of play; true once the run is back on the title after the last picture.
     bool playOn(VelmarisApp& app) {
-        ++m_frame;
+        ++frame;
         VelmarisGameMgr* const game = VelmarisGameMgr::get();
         if (!game || app.getState() != &app.playState) {
-            return m_taken.count("hero_mode_unlocked") && onTitle(app);
+            return pictures.count("hero_mode_unlocked") && onTitle(app);
         }
         chaptersSeen.insert(runningChapter() ? runningChapter()->getName() : std::string());
         if (game->getState() == &game->mapState) {
@@ -68,32 +63,7 @@ protected:
         return false;
     }
 
-    // Whether the picture of that name is taken: once its moment has come, it is taken a few frames on.
-    bool settled(const std::string& shot, bool ready) {
-        if (m_taken.count(shot)) {
-            return true;
-        }
-        if (!ready || ++m_settling[shot] < kSettleFrames) {
-            return false;
-        }
-        m_taken.insert(shot);
-        pictures[shot] = capture();
-        return true;
-    }
-
-    void pressNowAndThen(SDL_Keycode key, SDL_Scancode scancode) {
-        if (m_frame % kKeyFrames == 0) {
-            gametest::pushKey(key, scancode);
-        }
-    }
-
-    std::map<std::string, engine::Ref<dxdriver::EngineSurface>> pictures;
     std::set<std::string> chaptersSeen;
-
-private:
-    std::uint64_t m_frame = 0;
-    std::map<std::string, int> m_settling;
-    std::set<std::string> m_taken;
 };
 
 // Every chapter of the story in turn, each ended at once: the end of the last shows the game-complete screen and
@@ -121,12 +91,7 @@ TEST_F(StoryEndOnXTest, TheStoryEndsOnTheGameCompleteScreenAndOpensHeroMode) {
     EXPECT_EQ(failedAt, static_cast<std::size_t>(-1)) << "stuck at step " << failedAt;
     EXPECT_EQ(chaptersSeen, (std::set<std::string>{"meadowford", "reedmarsh", "quillhill"}));
     EXPECT_TRUE(heroUnlocked);
-    for (const char* name : {"map", "game_complete", "hero_mode_unlocked"}) {
-        ASSERT_TRUE(pictures[name]) << name << " was never shown";
-        const testsupport::GoldenResult golden = testsupport::compareWithGolden(
-            *pictures[name], QUILLAMOOR_FIXTURES "/app/" + std::string(name) + ".png", startFolder, name);
-        EXPECT_TRUE(golden.same) << golden.message;
-    }
+    expectGoldens({"map", "game_complete", "hero_mode_unlocked"});
 }
 
 } // namespace

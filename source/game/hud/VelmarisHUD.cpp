@@ -66,6 +66,17 @@ sigslot::signal0& show2xCrownSignal() {
     return messageSignal("show2xcrown", IGameAppServices::getInstance()->getMessageMap());
 }
 
+// Moves a component of the HUD's screen into another container, where it keeps its place on the screen.
+void moveKeepingPlace(engine::Component& moved, engine::Container& into) {
+    const engine::Ref<engine::Component> hold(&moved);
+    const engine::Vector2<float> position = screenPositionOf(&moved);
+    if (engine::Container* const parent = moved.getParent()) {
+        parent->removeChild(&moved);
+    }
+    into.addChild(&moved);
+    moved.setPosition(position);
+}
+
 } // namespace
 
 VelmarisHUD::VelmarisHUD(VelmarisHUDClass* dataClass) : VelmarisClassInstance(dataClass) {}
@@ -244,16 +255,9 @@ void VelmarisHUD::buildChest() {
 
 void VelmarisHUD::moveUnderHud(const std::string& name) {
     engine::Component* const moved = component(name);
-    if (!moved || !m_underHud) {
-        return;
+    if (moved && m_underHud) {
+        moveKeepingPlace(*moved, *m_underHud);
     }
-    const engine::Ref<engine::Component> hold(moved);
-    const engine::Vector2<float> position = screenPositionOf(moved);
-    if (engine::Container* const parent = moved->getParent()) {
-        parent->removeChild(moved);
-    }
-    m_underHud->addChild(moved);
-    moved->setPosition(position);
 }
 
 // The backing behind the instruments belongs to the HUD, not to a level's screen: it stays between levels (the
@@ -273,13 +277,7 @@ void VelmarisHUD::placeBacking() {
     }
     m_backing = new engine::Container("HUD Backing Container");
     layer->addChild(m_backing.get());
-    const engine::Ref<engine::Component> hold(backing);
-    const engine::Vector2<float> position = screenPositionOf(backing);
-    if (engine::Container* const parent = backing->getParent()) {
-        parent->removeChild(backing);
-    }
-    m_backing->addChild(backing);
-    backing->setPosition(position);
+    moveKeepingPlace(*backing, *m_backing);
 }
 
 // ---- the frame
