@@ -181,6 +181,9 @@ TEST_F(LoadingThreadTest, ANoUpdateJobHoldsUpdatesOnlyWhileMoreJobsWait) {
     waitForGate();
     EXPECT_TRUE(last->allowsUpdate());
     openGate();
+    ASSERT_TRUE(datatest::waitUntilFinished(*last));
+    EXPECT_EQ(last->getError(), "");
+    EXPECT_EQ(gate.files, (std::vector<std::string>{"look.xml", "look.xml"}));
 }
 
 TEST_F(LoadingThreadTest, AnErrorInTheSecondOfThreeJobsEndsTheLoad) {
