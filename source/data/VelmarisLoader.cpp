@@ -207,12 +207,21 @@ int VelmarisLoader::run() {
     printLog("--------------\nLoad finished\nLoad took %g seconds and allocated %2.2fKbytes of memory (%2.2fMB => "
              "%2.2fMB)\n--------------\n",
              seconds() - start, 0.0, 0.0, 0.0);
+    // An owner that sees the end may go away at once, and the engine with it: the jobs that never ran are
+    // released first, and the main thread is woken under the lock, so no owner sees the end before the
+    // worker's last touch of anything shared.
+    std::deque<LoadingJob> unrun;
+    {
+        const std::lock_guard guard(m_lock);
+        unrun.swap(m_jobs);
+    }
+    unrun.clear();
     {
         const std::lock_guard guard(m_lock);
         m_exited = true;
         m_changed.notify_all();
+        wakeMainThread();
     }
-    wakeMainThread();
     tLoadingThread = false;
     return 1;
 }

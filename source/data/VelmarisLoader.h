@@ -66,7 +66,8 @@ private:
     // Takes the next job into job; false when the worker is to leave.
     bool takeNextJob(LoadingJob& job);
     // The main thread looks at the loader once a frame, and frames come slowly while loading: it is woken
-    // when there is something to see (a hold before a "wait" job, the end).
+    // when there is something to see (a hold before a "wait" job, the end). It may run under m_lock: the
+    // engine's wake takes only its own lock, which is never held while the loader is asked anything.
     static void wakeMainThread();
     void runJob(const LoadingJob& job);
     void fail(const std::string& error);

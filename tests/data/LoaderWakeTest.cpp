@@ -16,8 +16,15 @@ namespace {
 
 class WakeCountingEngine : public testsupport::TestEngine {
 public:
-    void wakeForFrame() override { ++wakes; }
+    void wakeForFrame() override {
+        if (slowWakes) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ++wakes;
+    }
     std::atomic<int> wakes{0};
+    // A wake that takes a while: one that came after the end was seen would not be counted yet.
+    std::atomic<bool> slowWakes{false};
 };
 
 using Entry = DataSetLoaderClass::LoadEntry;
@@ -42,16 +49,15 @@ TEST(LoaderWakeTest, TheWaitForTheEndEndsWithTheLoadAndTheMainLoopIsWokenForTheH
     // Held before "B": not finished, and the main loop was told to look.
     EXPECT_FALSE(loader->waitUntilFinished(0));
     EXPECT_EQ(engine.wakes.load(), 1);
+    engine.slowWakes = true;
     loader->resume();
     // Far longer than the load takes; the wait ends when it does.
     EXPECT_TRUE(loader->waitUntilFinished(60000));
+    // The wake for the end is the worker's last touch of the engine, done before anyone sees the end, so an
+    // owner that goes away then, engine and all, never races it.
+    EXPECT_EQ(engine.wakes.load(), 2);
     EXPECT_TRUE(loader->isFinished());
     EXPECT_EQ(loader->getError(), "");
-    // The wake for the end follows the end; the worker may still be on its way out.
-    while (engine.wakes.load() < 2) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_EQ(engine.wakes.load(), 2);
     EXPECT_TRUE(loader->waitUntilFinished(0));
 }
 

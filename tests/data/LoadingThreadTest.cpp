@@ -181,6 +181,9 @@ TEST_F(LoadingThreadTest, ANoUpdateJobHoldsUpdatesOnlyWhileMoreJobsWait) {
     waitForGate();
     EXPECT_TRUE(last->allowsUpdate());
     openGate();
+    ASSERT_TRUE(datatest::waitUntilFinished(*last));
+    EXPECT_EQ(last->getError(), "");
+    EXPECT_EQ(gate.files, (std::vector<std::string>{"look.xml", "look.xml"}));
 }
 
 TEST_F(LoadingThreadTest, AnErrorInTheSecondOfThreeJobsEndsTheLoad) {
@@ -204,16 +207,19 @@ TEST_F(LoadingThreadTest, AnErrorInTheSecondOfThreeJobsEndsTheLoad) {
 }
 
 TEST_F(LoadingThreadTest, AStopEndsAHoldAndNoFurtherJobStarts) {
-    const engine::Ref<DataSetLoader> held =
-        makeLoader({{"a.xml", "A", 0, false}, {"b.xml", "B", DataSetLoaderClass::kWait, false}});
+    DataSet::setThemeFactory(&makeGateTheme);
+    const engine::Ref<DataSetLoader> held = makeLoader(
+        {{"a.xml", "A", 0, false}, {"b.xml", "B", DataSetLoaderClass::kWait, false}, {"look.xml", "Theme", 0, true}});
     held->start(1);
     waitUntilWaiting(*held);
     held->requestStop();
     ASSERT_TRUE(datatest::waitUntilFinished(*held));
     EXPECT_FALSE(held->isWaiting());
+    // The jobs that never ran were let go before the end showed: the set alone holds its theme.
+    EXPECT_EQ(held->getTargetDataSet()->getTheme()->getRefCount(), 1);
     EXPECT_FALSE(holds(held->takeDataSet()->getDataSet(), "b"));
+    EXPECT_TRUE(gate.files.empty());
 
-    DataSet::setThemeFactory(&makeGateTheme);
     const engine::Ref<DataSetLoader> running = makeLoader({{"look.xml", "Theme", 0, true}, {"a.xml", "A", 0, false}});
     running->start(1);
     waitForGate();
