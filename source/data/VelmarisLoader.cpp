@@ -143,11 +143,10 @@ bool VelmarisLoader::takeNextJob(LoadingJob& job) {
     m_currentJobName = job.name;
     m_currentJobFlags = job.flags;
     if (job.flags & DataSetLoaderClass::kWait) {
+        // Woken under the lock, as at the end: no owner sees the hold, and goes away, before the wake is done.
         ++m_waitCount;
         m_changed.notify_all();
-        lock.unlock();
         wakeMainThread();
-        lock.lock();
         m_changed.wait(lock, [this] { return m_waitCount == 0 || m_stopRequests > 0; });
         if (m_stopRequests > 0) {
             m_waitCount = 0;

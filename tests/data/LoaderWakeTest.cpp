@@ -16,15 +16,12 @@ namespace {
 
 class WakeCountingEngine : public testsupport::TestEngine {
 public:
+    // Each wake takes a while: one that came after the hold or the end was seen would not be counted yet.
     void wakeForFrame() override {
-        if (slowWakes) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         ++wakes;
     }
     std::atomic<int> wakes{0};
-    // A wake that takes a while: one that came after the end was seen would not be counted yet.
-    std::atomic<bool> slowWakes{false};
 };
 
 using Entry = DataSetLoaderClass::LoadEntry;
@@ -46,10 +43,9 @@ TEST(LoaderWakeTest, TheWaitForTheEndEndsWithTheLoadAndTheMainLoopIsWokenForTheH
     while (!loader->isWaiting()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    // Held before "B": not finished, and the main loop was told to look.
+    // Held before "B": not finished, and the main loop was told to look before the hold could be seen.
     EXPECT_FALSE(loader->waitUntilFinished(0));
     EXPECT_EQ(engine.wakes.load(), 1);
-    engine.slowWakes = true;
     loader->resume();
     // Far longer than the load takes; the wait ends when it does.
     EXPECT_TRUE(loader->waitUntilFinished(60000));
