@@ -14,6 +14,7 @@
 #include "game/progression/IVelmarisGameMgr.h"
 #include "tools/IVelmarisApp.h"
 #include "tools/ParticleSystem.h"
+#include "tools/ScenePlaces.h"
 #include "tools/Theme.h"
 #include "tools/ThemedImage.h"
 #include "tools/VelmarisScene.h"
@@ -24,12 +25,6 @@ namespace {
 
 constexpr float kEndpointDistance = 15.0f;
 constexpr float kClashDistance = 27.0f;
-
-engine::Container* endpointLayer(const char* name) {
-    IVelmarisApp* const app = IVelmarisApp::getInstance();
-    VelmarisScene* const scene = app ? app->getScene() : nullptr;
-    return scene ? scene->getLayer(name) : nullptr;
-}
 
 const std::string* findSide(const std::map<Direction, std::string>& table, const Direction& side) {
     const auto found = table.find(side);
@@ -66,7 +61,7 @@ void PathEndpointImage::EndpointImage::playFx() {
     if (!fx || !picture || !picture->isInScene()) {
         return;
     }
-    engine::Container* const layer = endpointLayer("fx");
+    engine::Container* const layer = sceneLayer("fx");
     if (!layer) {
         return;
     }
@@ -345,7 +340,7 @@ void PathEndpointImage::updateClashEffect(IGameLevel* level, float fade) {
     const engine::Vector2<float> unit = m_direction.toVector();
     const engine::Vector2<float> at =
         getScenePosition() + engine::Vector2<float>(unit.x * kClashDistance, unit.y * kClashDistance);
-    engine::Container* const layer = endpointLayer("underfx");
+    engine::Container* const layer = sceneLayer("underfx");
     if (top->clashFx != m_clashEffectName || !m_clashEffect) {
         m_clashEffectName = top->clashFx;
         if (m_clashEffectName.empty()) {

@@ -10,6 +10,7 @@
 #include "game/IGameAppServices.h"
 #include "game/hud/CoinArt.h"
 #include "tools/IVelmarisApp.h"
+#include "tools/ScenePlaces.h"
 #include "tools/VelmarisScene.h"
 
 #include <algorithm>
@@ -20,18 +21,8 @@ namespace {
 // A bounce longer than this in one update is cut short: the frame it belongs to has stalled.
 constexpr int kMaxBounceSteps = 900;
 
-engine::Container* coinSceneLayer(const char* name) {
-    IVelmarisApp* const app = IVelmarisApp::getInstance();
-    VelmarisScene* const scene = app ? app->getScene() : nullptr;
-    return scene ? scene->getLayer(name) : nullptr;
-}
-
 engine::Container* flightParent(engine::Container* parent) {
-    return parent ? parent : coinSceneLayer("coins");
-}
-
-engine::Vector2<float> coinScreenPosition(engine::Component* component) {
-    return component ? component->getOffsetTo(nullptr) : engine::Vector2<float>(0.0f, 0.0f);
+    return parent ? parent : sceneLayer("coins");
 }
 
 bool isFinite(const engine::Vector2<float>& v) {
@@ -95,7 +86,7 @@ CoinFlip::~CoinFlip() {
 void CoinFlip::setUp(engine::Container* parent, float speed, const engine::Vector2<float>& start,
                      const engine::Vector2<float>& target) {
     m_parent = flightParent(parent);
-    m_start = start - coinScreenPosition(m_parent.get());
+    m_start = start - screenPositionOf(m_parent.get());
     m_target = target;
     if (m_component) {
         m_component->setScale(m_startScale);
@@ -163,8 +154,8 @@ void CoinFlip::land() {
     if (const engine::Ref<engine::Component> trail = m_trail) {
         m_trail = nullptr;
         // The trail's particles fade out where the coin landed, not inside the picture that stays.
-        if (engine::Container* const fx = coinSceneLayer("fx")) {
-            const engine::Vector2<float> place = coinScreenPosition(trail.get()) - coinScreenPosition(fx);
+        if (engine::Container* const fx = sceneLayer("fx")) {
+            const engine::Vector2<float> place = screenPositionOf(trail.get()) - screenPositionOf(fx);
             fx->addChild(trail.get());
             trail->setPosition(place);
         }
@@ -179,7 +170,7 @@ void CoinFlip::retarget(const engine::Vector2<float>& target) {
     if (!m_component || m_landed || !isFinite(target)) {
         return;
     }
-    const engine::Vector2<float> wanted = target - coinScreenPosition(m_parent.get());
+    const engine::Vector2<float> wanted = target - screenPositionOf(m_parent.get());
     if (m_flightTime == 0.0f) {
         m_target = wanted;
         return;
@@ -211,7 +202,7 @@ CoinBounce::CoinBounce(engine::Component* component, int hops, float speedFactor
 CoinBounce::~CoinBounce() = default;
 
 engine::Vector2<float> CoinBounce::parentScreenPosition() const {
-    return coinScreenPosition(m_parent.get());
+    return screenPositionOf(m_parent.get());
 }
 
 bool CoinBounce::update(float dt) {
@@ -238,7 +229,7 @@ bool CoinBounce::update(float dt) {
         if (app && !m_bounceSound.empty()) {
             app->playSound(m_bounceSound, 1.0f, 1.0f);
         }
-        const engine::Vector2<float> nextStart = coinScreenPosition(m_component.get());
+        const engine::Vector2<float> nextStart = screenPositionOf(m_component.get());
         engine::Vector2<float> nextTarget =
             m_component ? m_component->getPosition() : engine::Vector2<float>(0.0f, 0.0f);
         nextTarget.x += m_stepX;

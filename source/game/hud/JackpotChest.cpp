@@ -14,6 +14,7 @@
 #include "game/shell/IShellApp.h"
 #include "tools/GenericScreen.h"
 #include "tools/IVelmarisApp.h"
+#include "tools/ScenePlaces.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,10 +24,6 @@ namespace {
 // The chest's sideways drift when it falls: -50 to 50 pixels a second.
 constexpr float kDriftRange = 100.0f;
 constexpr float kDriftLeft = -50.0f;
-
-engine::Vector2<float> chestScreenPosition(engine::Component* component) {
-    return component ? component->getOffsetTo(nullptr) : engine::Vector2<float>(0.0f, 0.0f);
-}
 
 void setOpacity(engine::Component* component, float opacity) {
     if (component) {
@@ -76,7 +73,7 @@ void JackpotChest::update(float dt) {
         IGameLevel* const level = currentLevel();
         IVelmarisGameMgr* const manager = IVelmarisGameMgr::getInstance();
         if (level && level->getFadeLevel() == 1.0f &&
-            manager->triggerTooltipsAt("bonuschesttooltip", chestScreenPosition(m_group.get()))) {
+            manager->triggerTooltipsAt("bonuschesttooltip", screenPositionOf(m_group.get()))) {
             m_tooltipShown = true;
         }
     }
@@ -127,7 +124,7 @@ void JackpotChest::setFrozen(bool freeze, bool effects, bool force) {
             app->playSound("timerfreezebreak", 1.0f, 1.0f);
         }
         if (IShellApp* const shell = IShellApp::getInstance()) {
-            shell->fireEvent("icedebris", chestScreenPosition(m_lock.get()));
+            shell->fireEvent("icedebris", screenPositionOf(m_lock.get()));
         }
     }
 }
@@ -141,7 +138,7 @@ void JackpotChest::popLock() {
     if (!manager) {
         return;
     }
-    m_lockPop = manager->fireScoringEvent("chestlockpop", chestScreenPosition(m_lock.get()), 0, std::string());
+    m_lockPop = manager->fireScoringEvent("chestlockpop", screenPositionOf(m_lock.get()), 0, std::string());
 }
 
 void JackpotChest::clearLockPop() {
@@ -219,13 +216,13 @@ void JackpotChest::JackpotDisablingState::enter() {
     chest.m_fallSpeed = engine::Vector2<float>(
         kDriftLeft + kDriftRange * (static_cast<float>(engine::rand()) / engine::kRandMax), kFallLift);
     if (IVelmarisGameMgr* const manager = IVelmarisGameMgr::getInstance()) {
-        manager->fireScoringEvent("lostbonuschest", chestScreenPosition(chest.m_group.get()), 0, std::string());
+        manager->fireScoringEvent("lostbonuschest", screenPositionOf(chest.m_group.get()), 0, std::string());
     }
 }
 
 void JackpotChest::JackpotDisablingState::update(float dt) {
     JackpotChest& chest = *owner;
-    if (!chest.m_group || chestScreenPosition(chest.m_group.get()).y >= kFallenY) {
+    if (!chest.m_group || screenPositionOf(chest.m_group.get()).y >= kFallenY) {
         chest.setState(&chest.disabledState);
         return;
     }

@@ -25,6 +25,7 @@
 #include "game/shell/IShellApp.h"
 #include "tools/GenericScreen.h"
 #include "tools/IVelmarisApp.h"
+#include "tools/ScenePlaces.h"
 #include "tools/TextItem.h"
 #include "tools/VelmarisScene.h"
 
@@ -44,11 +45,6 @@ void setHudHidden(engine::Component* component, bool hidden) {
     } else {
         component->suppressedFlags &= ~engine::kFlagVisible;
     }
-}
-
-// The position of the component on the screen: its own and its ancestors' up to the first coordinate root.
-engine::Vector2<float> screenPositionOf(engine::Component* component) {
-    return component ? component->getOffsetTo(nullptr) : engine::Vector2<float>(0.0f, 0.0f);
 }
 
 engine::Vector2<float> screenCentreOf(engine::Component* component) {
@@ -269,9 +265,7 @@ void VelmarisHUD::placeBacking() {
     }
     m_backing = nullptr;
     engine::Component* const backing = component("backing");
-    IVelmarisApp* const app = IVelmarisApp::getInstance();
-    VelmarisScene* const scene = app ? app->getScene() : nullptr;
-    engine::Container* const layer = scene ? scene->getLayer("main") : nullptr;
+    engine::Container* const layer = sceneLayer("main");
     if (!backing || !layer) {
         return;
     }

@@ -16,6 +16,7 @@
 #include "tools/GenericScreen.h"
 #include "tools/IVelmarisApp.h"
 #include "tools/RectangleItem.h"
+#include "tools/ScenePlaces.h"
 #include "tools/TextItem.h"
 
 #include <algorithm>
@@ -42,10 +43,6 @@ void fireAppEvent(const std::string& name, const engine::Vector2<float>& positio
     if (shell && !name.empty()) {
         shell->fireEvent(name, position);
     }
-}
-
-engine::Vector2<float> countScreenPosition(engine::Component* component) {
-    return component ? component->getOffsetTo(nullptr) : engine::Vector2<float>(0.0f, 0.0f);
 }
 
 float uniform() {
@@ -135,7 +132,7 @@ void GameLevel::LevelTimeCountState::update(float dt) {
             manager->addScore(static_cast<int>(whole * multiplier));
         }
         if (p >= 1.0f) {
-            fireAppEvent(data.timeDoneFx, countScreenPosition(text));
+            fireAppEvent(data.timeDoneFx, screenPositionOf(text));
             if (pointRemainder > 0.0f && manager) {
                 manager->addScore(static_cast<int>(multiplier));
             }
@@ -218,7 +215,7 @@ void GameLevel::LevelJackpotCountState::firePostJackpot() {
         return;
     }
     const engine::Rect<float> bounds = item->getBounds();
-    const engine::Vector2<float> parent = countScreenPosition(item->getParent());
+    const engine::Vector2<float> parent = screenPositionOf(item->getParent());
     manager->fireScoringEvent("postjackpot",
                               engine::Vector2<float>(parent.x + (bounds.left + bounds.right) * 0.5f,
                                                      parent.y + (bounds.top + bounds.bottom) * 0.5f),
@@ -497,7 +494,7 @@ void GameLevel::LevelCountMoneyState::throwCoins(int count) {
     level.playSounds(data.soundsOnCoinThrow);
     const float height = 400.0f - 125.0f * uniform();
     const engine::Ref<CoinFlip> flight(new CoinFlip(bestAnimation, std::string(), 0, nullptr, height, bestPosition,
-                                                    countScreenPosition(coinLandItem.get()), 1.0f));
+                                                    screenPositionOf(coinLandItem.get()), 1.0f));
     flight->landed.connect(this, &LevelCountMoneyState::onCoinLandedKind);
     flights.emplace_back(flight.get());
 }
@@ -508,7 +505,7 @@ void GameLevel::LevelCountMoneyState::onCoinLanded() {
         return;
     }
     const GameLevelClass& data = *owner->getDataClass();
-    fireAppEvent(data.fxOnCoinLand, countScreenPosition(coinLandItem.get()));
+    fireAppEvent(data.fxOnCoinLand, screenPositionOf(coinLandItem.get()));
     owner->playSounds(data.soundsOnCoinLand);
 }
 
@@ -527,7 +524,7 @@ void GameLevel::LevelCountMoneyState::advanceBar(float s) {
         engine::Component* const active = screen ? screen->getComponent("active" + tier.key, true) : nullptr;
         // Most ranks name no event of their own.
         if (active && manager && !tier.scoreEvent.empty()) {
-            manager->fireScoringEvent(tier.scoreEvent, countScreenPosition(active), 0, std::string());
+            manager->fireScoringEvent(tier.scoreEvent, screenPositionOf(active), 0, std::string());
         }
         // The award does not hang on the tier's lamp: a layout without one still pays its world points.
         IVelmarisChapter* const chapter = manager ? manager->getChapter() : nullptr;

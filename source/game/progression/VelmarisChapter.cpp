@@ -28,6 +28,7 @@
 #include "game/progression/WorldPointRegistry.h"
 #include "tools/GenericScreen.h"
 #include "tools/IVelmarisApp.h"
+#include "tools/ScenePlaces.h"
 #include "tools/VelmarisScene.h"
 
 #include <algorithm>
@@ -48,12 +49,6 @@ std::string lowerCase(std::string text) {
         }
     }
     return text;
-}
-
-engine::Container* sceneLayer(const char* name) {
-    IVelmarisApp* const app = IVelmarisApp::getInstance();
-    VelmarisScene* const scene = app ? app->getScene() : nullptr;
-    return scene ? scene->getLayer(name) : nullptr;
 }
 
 } // namespace
