@@ -454,4 +454,15 @@ bool Component::isVisibleInScene() {
     return true;
 }
 
+void setShown(Component* component, bool shown) {
+    if (!component) {
+        return;
+    }
+    if (shown) {
+        component->suppressedFlags &= ~kFlagVisible;
+    } else {
+        component->suppressedFlags |= kFlagVisible;
+    }
+}
+
 } // namespace engine

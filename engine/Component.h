@@ -225,4 +225,7 @@ protected:
     DrawKind m_drawKind = DrawKind::kUnknown;
 };
 
+// Shows or hides a component by its visible bit among the suppressed flags; nothing for none.
+void setShown(Component* component, bool shown);
+
 } // namespace engine

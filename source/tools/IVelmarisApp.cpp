@@ -14,3 +14,10 @@ IVelmarisApp* IVelmarisApp::getInstance() {
 void IVelmarisApp::setInstance(IVelmarisApp* app) {
     gApp = app;
 }
+
+void playAppSound(const std::string& name, float pitch) {
+    IVelmarisApp* const app = IVelmarisApp::getInstance();
+    if (app && !name.empty()) {
+        app->playSound(name, 1.0f, pitch);
+    }
+}

@@ -34,3 +34,6 @@ protected:
     IVelmarisApp& operator=(const IVelmarisApp&) = default;
     ~IVelmarisApp() = default;
 };
+
+// A named sound through the process's application at its own volume; nothing without an application or a name.
+void playAppSound(const std::string& name, float pitch = 1.0f);

@@ -9,7 +9,7 @@ class Component;
 class Container;
 } // namespace engine
 
-// The component's place on the screen: its offset to the top of its tree (the origin for none).
+// The component's place on the screen: its offset to its nearest coordinate root (the origin for none).
 engine::Vector2<float> screenPositionOf(engine::Component* component);
 
 // The running application's scene layer of that name; null before the application or its scene exists.

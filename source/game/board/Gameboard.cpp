@@ -51,16 +51,8 @@ void neighbourPlace(int column, int row, int direction, int& outColumn, int& out
     }
 }
 
-void setBoardShown(engine::Component* component, bool shown) {
-    if (shown) {
-        component->suppressedFlags &= ~engine::kFlagVisible;
-    } else {
-        component->suppressedFlags |= engine::kFlagVisible;
-    }
-}
-
 void toggleShown(engine::Component* component) {
-    setBoardShown(component, (component->suppressedFlags & engine::kFlagVisible) != 0);
+    engine::setShown(component, (component->suppressedFlags & engine::kFlagVisible) != 0);
 }
 
 // A number of whole places within int, or false for anything that is not a finite number in range.
@@ -523,7 +515,7 @@ void Gameboard::refreshSpawningPoolOverlay() {
         if (auto* const text = dynamic_cast<TextItem*>(component)) {
             text->setString("instance: \"" + name + "\"  class: \"" + spawningPoolClassOf(name) + "\"");
         }
-        setBoardShown(component, m_debugViewA);
+        engine::setShown(component, m_debugViewA);
     }
 }
 

@@ -31,14 +31,6 @@ constexpr float kFastDrainFactor = 10.0f;
 constexpr const char* kFrenzyTooltip = "clickfrenzytooltip";
 constexpr const char* kFrenzyCursorMode = "clickfrenzy";
 
-void setMeterHidden(engine::Component* component, bool hidden) {
-    if (hidden) {
-        component->suppressedFlags |= engine::kFlagVisible;
-    } else {
-        component->suppressedFlags &= ~engine::kFlagVisible;
-    }
-}
-
 INormalGameLevel* currentNormalLevel() {
     IGameAppServices* const services = IGameAppServices::getInstance();
     return services ? services->getCurrentLevel() : nullptr;
@@ -338,7 +330,7 @@ void ClickFrenzyMeter::setMeterFull(bool full) {
         m_scoreMultText->setString(engine::formatString("%dx", factor));
     }
     if (m_scoreMultGroup) {
-        setMeterHidden(m_scoreMultGroup.get(), !full);
+        engine::setShown(m_scoreMultGroup.get(), full);
     }
 }
 
@@ -437,7 +429,7 @@ void ClickFrenzyMeter::compactSlots() {
 void ClickFrenzyMeter::showImageState(engine::Ref<engine::Component> (&images)[3], int index) {
     for (int i = 0; i < 3; ++i) {
         if (images[i]) {
-            setMeterHidden(images[i].get(), i != index);
+            engine::setShown(images[i].get(), i == index);
             images[i]->setInteractive(i == index);
         }
     }
@@ -478,8 +470,8 @@ bool ClickFrenzyMeter::canGetReady() const {
 }
 
 void ClickFrenzyMeter::switchFrenzyItems(bool frenzy) {
-    setMeterHidden(m_normalSlotsItem.get(), frenzy);
-    setMeterHidden(m_frenzySlotsItem.get(), !frenzy);
+    engine::setShown(m_normalSlotsItem.get(), !frenzy);
+    engine::setShown(m_frenzySlotsItem.get(), frenzy);
 }
 
 void ClickFrenzyMeter::setAllFrenzyMode(bool on) {

@@ -42,13 +42,6 @@ float randomPitch() {
     return 0.9f + 0.2f * (static_cast<float>(engine::rand()) / engine::kRandMax);
 }
 
-void playScaleSound(const std::string& name, float pitch) {
-    IVelmarisApp* const app = IVelmarisApp::getInstance();
-    if (app && !name.empty()) {
-        app->playSound(name, 1.0f, pitch);
-    }
-}
-
 } // namespace
 
 CoinScale::CoinScale(CoinScaleClass* dataClass) : VelmarisClassInstance(dataClass) {
@@ -386,12 +379,12 @@ void CoinScale::onCoinLanded() {
     markDirty();
     if (!m_tooltip) {
         m_tooltipArmed = true;
-        playScaleSound(getDataClass()->coinLandSound, randomPitch());
+        playAppSound(getDataClass()->coinLandSound, randomPitch());
     }
 }
 
 void CoinScale::onAcidPlaced(CoinScaleStack* stack) {
-    playScaleSound(getDataClass()->acidLandSound, randomPitch());
+    playAppSound(getDataClass()->acidLandSound, randomPitch());
     markDirty();
     const bool wasEmpty = m_acidStacks.empty();
     m_acidStacks.insert(stack);

@@ -28,13 +28,6 @@ constexpr float kThrowSpread = 125.0f;
 // Half the width of a coin container; coins lie anywhere across it.
 constexpr float kCoinContainerHalfWidth = 50.0f;
 
-void playStackSound(const std::string& name, float pitch) {
-    IVelmarisApp* const app = IVelmarisApp::getInstance();
-    if (app && !name.empty()) {
-        app->playSound(name, 1.0f, pitch);
-    }
-}
-
 // The frame's picture of the theme's animation; an empty image when the theme lacks it.
 engine::Ref<engine::Component> coinPicture(const std::string& animation, int frame) {
     CoinAnimation art;
@@ -130,7 +123,7 @@ void CoinScaleStack::update(float dt) {
         removeAcid();
     } else if (m_acidTimer <= 0.0f) {
         --m_bites;
-        playStackSound(m_scale->getDataClass()->acidChompSound, 1.0f);
+        playAppSound(m_scale->getDataClass()->acidChompSound, 1.0f);
         eatTopCoin();
         m_acidTimer = m_scale->getDataClass()->acidTimePerCoin;
     }
@@ -205,7 +198,7 @@ void CoinScaleStack::placeAcidGlob() {
     if (!(m_acidTimer > 0.0f)) {
         m_acidTimer = scaleClass.acidTimePerCoin;
     }
-    playStackSound(scaleClass.acidLandSound, 1.0f);
+    playAppSound(scaleClass.acidLandSound, 1.0f);
 }
 
 void CoinScaleStack::moveGlobToTop() {

@@ -56,17 +56,6 @@ constexpr FlipKey kFlipKeys[] = {
     {1.4f, 1.0f, 0.04f, 0.0f, 0.04f, 0.0f},
 };
 
-void setTimerHidden(engine::Component* component, bool hidden) {
-    if (!component) {
-        return;
-    }
-    if (hidden) {
-        component->suppressedFlags |= engine::kFlagVisible;
-    } else {
-        component->suppressedFlags &= ~engine::kFlagVisible;
-    }
-}
-
 // A whole number of seconds for a text; values past the ints are held at their ends.
 int wholeSeconds(float seconds) {
     if (!(seconds == seconds)) {
@@ -218,7 +207,7 @@ void GameTimer::update(float dt) {
     }
     IGameAppServices* const services = IGameAppServices::getInstance();
     const bool option = services && services->getShowTimerText();
-    setTimerHidden(m_timeText.get(), !(option && m_showTimeText));
+    engine::setShown(m_timeText.get(), option && m_showTimeText);
     m_timeText->setTime(std::max(0, wholeSeconds(m_levelTime - elapsed)));
     m_freezeImage->setOpacity(std::clamp(m_freezeGlow, 0.0f, 1.0f));
 }
@@ -294,7 +283,7 @@ void GameTimer::endSegment(Segments::const_iterator segment) {
     engine::Component* const attach = layoutItem(segment->sunImageAttach);
     const engine::Vector2<float> at = attach ? attach->getOffsetTo(nullptr) : getScenePosition();
     fireScoringEvent(segment->explodeEvent, at, std::string());
-    setTimerHidden(attach, true);
+    engine::setShown(attach, false);
     if (std::next(segment) != getDataClass()->segments.end()) {
         setRotating(*segment, false);
     }
@@ -327,13 +316,13 @@ void GameTimer::beginSegment(Segments::const_iterator segment) {
 
 void GameTimer::setRotating(const GameTimerSegmentDef& segment, bool shown) {
     for (const std::string& name : segment.rotatingComponents) {
-        setTimerHidden(layoutItem(name), !shown);
+        engine::setShown(layoutItem(name), shown);
     }
 }
 
 void GameTimer::showSegmentItems() {
     for (const GameTimerSegmentDef& segment : getDataClass()->segments) {
-        setTimerHidden(layoutItem(segment.sunImageAttach), false);
+        engine::setShown(layoutItem(segment.sunImageAttach), true);
         setRotating(segment, false);
     }
 }

@@ -25,17 +25,6 @@ Theme* currentTheme() {
     return app ? app->getTheme() : nullptr;
 }
 
-void setDudeHidden(engine::Component* component, bool hidden) {
-    if (!component) {
-        return;
-    }
-    if (hidden) {
-        component->suppressedFlags |= engine::kFlagVisible;
-    } else {
-        component->suppressedFlags &= ~engine::kFlagVisible;
-    }
-}
-
 } // namespace
 
 MidasDudeVisual::MidasDudeVisual(MidasDudeVisualClass* definition, MidasDude* character)
@@ -64,7 +53,7 @@ engine::Component* MidasDudeVisual::findEffectStart() const {
 
 void MidasDudeVisual::show() {
     if (GenericScreen* const screen = m_character->getScreen()) {
-        setDudeHidden(screen->getComponent(m_definition->layoutElement, true), false);
+        engine::setShown(screen->getComponent(m_definition->layoutElement, true), true);
     }
     if (m_definition->effects.empty()) {
         return;
@@ -88,7 +77,7 @@ void MidasDudeVisual::show() {
 
 void MidasDudeVisual::hide() {
     if (GenericScreen* const screen = m_character->getScreen()) {
-        setDudeHidden(screen->getComponent(m_definition->layoutElement, true), true);
+        engine::setShown(screen->getComponent(m_definition->layoutElement, true), false);
     }
     // Without "instakillfx" the effects stop emitting and fade out by themselves.
     for (const engine::Ref<engine::Component>& effect : m_effects) {
@@ -132,12 +121,12 @@ void MidasDudeVisualImage::show() {
     }
     if (m_image) {
         group->addChild(m_image.get());
-        setDudeHidden(m_image.get(), false);
+        engine::setShown(m_image.get(), true);
     }
 }
 
 void MidasDudeVisualImage::hide() {
-    setDudeHidden(m_image.get(), true);
+    engine::setShown(m_image.get(), false);
     MidasDudeVisual::hide();
 }
 
@@ -168,11 +157,11 @@ void MidasDudeVisualAnim::show() {
     if (engine::Container* const group = getElementGroup()) {
         group->addChild(m_animation.get());
     }
-    setDudeHidden(m_animation.get(), false);
+    engine::setShown(m_animation.get(), true);
 }
 
 void MidasDudeVisualAnim::hide() {
-    setDudeHidden(m_animation.get(), true);
+    engine::setShown(m_animation.get(), false);
     MidasDudeVisual::hide();
 }
 
@@ -222,7 +211,7 @@ MidasDudeVisualSlideShow::MidasDudeVisualSlideShow(MidasDudeVisualClass* definit
     : MidasDudeVisual(definition, character), m_passesLeft(definition->repeatCount) {}
 
 void MidasDudeVisualSlideShow::hide() {
-    setDudeHidden(m_shownImage.get(), true);
+    engine::setShown(m_shownImage.get(), false);
     MidasDudeVisual::hide();
 }
 
@@ -264,5 +253,5 @@ void MidasDudeVisualSlideShow::update(float dt) {
             ++m_position;
         }
     }
-    setDudeHidden(m_shownImage.get(), false);
+    engine::setShown(m_shownImage.get(), true);
 }

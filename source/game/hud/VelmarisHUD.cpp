@@ -36,17 +36,6 @@ namespace {
 
 constexpr const char* kCrownTooltip = "scoremult";
 
-void setHudHidden(engine::Component* component, bool hidden) {
-    if (!component) {
-        return;
-    }
-    if (hidden) {
-        component->suppressedFlags |= engine::kFlagVisible;
-    } else {
-        component->suppressedFlags &= ~engine::kFlagVisible;
-    }
-}
-
 engine::Vector2<float> screenCentreOf(engine::Component* component) {
     if (!component) {
         return engine::Vector2<float>(0.0f, 0.0f);
@@ -133,8 +122,8 @@ void VelmarisHUD::attach() {
     if (m_menuButton && scene) {
         scene->addAlwaysAllowed(m_menuButton.get());
     }
-    setHudHidden(component("returnstring"), true);
-    setHudHidden(component("showbuildingstring"), false);
+    engine::setShown(component("returnstring"), false);
+    engine::setShown(component("showbuildingstring"), true);
     m_screen->actionSignal.connect(this, &VelmarisHUD::onScreenAction);
     container->addChild(m_screen.get());
 
@@ -149,7 +138,7 @@ void VelmarisHUD::attach() {
 
     buildTimer();
     buildCoinScale();
-    setHudHidden(component("goaltextgroup"), true);
+    engine::setShown(component("goaltextgroup"), false);
     buildMidas();
     m_underHud = new engine::Container();
     m_underHud->setName("Under HUD Container");
@@ -489,7 +478,7 @@ void VelmarisHUD::attachLevel(IGameLevel* level) {
     if (m_midas) {
         m_midas->resetConditions();
     }
-    setHudHidden(component("goaltextgroup"), level->asNormalLevel() == nullptr);
+    engine::setShown(component("goaltextgroup"), level->asNormalLevel() != nullptr);
     if (m_goalText && m_scale) {
         m_goalText->setString(std::to_string(static_cast<int>(m_scale->getGoal())));
     }
@@ -504,7 +493,7 @@ void VelmarisHUD::attachLevel(IGameLevel* level) {
 }
 
 void VelmarisHUD::detachLevel(IGameLevel* level) {
-    setHudHidden(component("goaltextgroup"), true);
+    engine::setShown(component("goaltextgroup"), false);
     if (m_midas) {
         m_midas->setCondition(m_levelCondition, false);
     }

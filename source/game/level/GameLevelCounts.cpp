@@ -31,13 +31,6 @@ constexpr float kBarTolerance = 0.001f;
 // A tier without a bar position of its own sits this far past the one before.
 constexpr float kTierSpacing = 0.33f;
 
-void playCountSound(const std::string& name) {
-    IVelmarisApp* const app = IVelmarisApp::getInstance();
-    if (app && !name.empty()) {
-        app->playSound(name, 1.0f, 1.0f);
-    }
-}
-
 void fireAppEvent(const std::string& name, const engine::Vector2<float>& position) {
     IShellApp* const shell = IShellApp::getInstance();
     if (shell && !name.empty()) {
@@ -118,7 +111,7 @@ void GameLevel::LevelTimeCountState::update(float dt) {
         if (ILevelHUD* const hud = level.getHUD()) {
             hud->setTimerProgress(p);
         }
-        playCountSound(data.timeTickSound);
+        playAppSound(data.timeTickSound);
         TextItem* const text = screen ? screen->getTextItem("timestring", true) : nullptr;
         if (text) {
             text->setTime(static_cast<int>(std::ceil(timeLeft * p)));

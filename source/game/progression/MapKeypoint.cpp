@@ -32,13 +32,6 @@ float unit(float value) {
     return std::clamp(value, 0.0f, 1.0f);
 }
 
-void playKeypointSound(const std::string& name) {
-    IVelmarisApp* const app = IVelmarisApp::getInstance();
-    if (app && !name.empty()) {
-        app->playSound(name, 1.0f, 1.0f);
-    }
-}
-
 void addUnique(std::vector<engine::Ref<engine::Component>>& list, engine::Component* component) {
     if (component && std::none_of(list.begin(), list.end(), [&](const auto& held) { return held == component; })) {
         list.emplace_back(component);
@@ -150,7 +143,7 @@ void MapKeypoint::KeypointBuilding::enter() {
     MapKeypoint& keypoint = *owner;
     const VelmarisMapClass& mapClass = *keypoint.m_map->getDataClass();
     if (keypoint.m_map->soundsAllowed) {
-        playKeypointSound(mapClass.buildingSound);
+        playAppSound(mapClass.buildingSound);
     }
     delay = mapClass.revealTime;
     elapsed = 0.0f;

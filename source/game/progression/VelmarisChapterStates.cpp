@@ -23,17 +23,6 @@
 
 namespace {
 
-void setShown(engine::Component* component, bool shown) {
-    if (!component) {
-        return;
-    }
-    if (shown) {
-        component->suppressedFlags &= ~engine::kFlagVisible;
-    } else {
-        component->suppressedFlags |= engine::kFlagVisible;
-    }
-}
-
 std::string trimmed(const std::string& text) {
     const std::size_t first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos) {
@@ -67,7 +56,7 @@ void VelmarisChapter::InitialChapterState::startLoading() {
 void VelmarisChapter::LoadingState::startLoader(const std::string& name, int priority) {
     loaded = false;
     setName = name;
-    setShown(owner->m_loadingImage.get(), true);
+    engine::setShown(owner->m_loadingImage.get(), true);
     loader = nullptr;
     if (name.empty()) {
         return;
@@ -90,7 +79,7 @@ void VelmarisChapter::LoadingState::update(float) {
             fatalErrorf("%s", error.c_str());
         }
     }
-    setShown(owner->m_loadingImage.get(), !loaded);
+    engine::setShown(owner->m_loadingImage.get(), !loaded);
     if (loaded && loader) {
         const engine::Ref<IVelmarisDataSet> set(loader->takeDataSet());
         loader = nullptr;

@@ -24,13 +24,6 @@ constexpr float kSecondClickWindow = 0.5f;
 constexpr const char* kSelectSuffix = "_select";
 constexpr const char* kReturnButton = "returntomainmenubutton";
 
-void playMapSound(const std::string& name) {
-    IVelmarisApp* const app = IVelmarisApp::getInstance();
-    if (app && !name.empty()) {
-        app->playSound(name, 1.0f, 1.0f);
-    }
-}
-
 // The fraction of a fade after elapsed seconds; a fade of no length is over at once.
 float fadeFraction(float elapsed, float fadeTime) {
     return fadeTime > 0.0f ? std::clamp(elapsed / fadeTime, 0.0f, 1.0f) : 1.0f;
@@ -169,7 +162,7 @@ void VelmarisMap::MapRevealBuildingState::exit() {
     map.showOnlyFigureImage(map.walkImage.get());
     map.doubleJumpImage->reset();
     if (map.soundsAllowed) {
-        playMapSound(map.getDataClass()->buildingRevealedSound);
+        playAppSound(map.getDataClass()->buildingRevealedSound);
     }
     map.revealedSignal.emit();
 }

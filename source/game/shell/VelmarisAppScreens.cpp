@@ -44,17 +44,6 @@ bool hasRecords(engine::PersistKey& key) {
     return key.listSubKeys(names) && !names.empty();
 }
 
-void setScreenShown(engine::Component* component, bool shown) {
-    if (!component) {
-        return;
-    }
-    if (shown) {
-        component->suppressedFlags &= ~engine::kFlagVisible;
-    } else {
-        component->suppressedFlags |= engine::kFlagVisible;
-    }
-}
-
 } // namespace
 
 void VelmarisApp::createScreens() {
@@ -243,8 +232,8 @@ void VelmarisApp::updateWelcomeText() {
     if (!m_mainMenu || !m_userData) {
         return;
     }
-    setScreenShown(m_mainMenu->getComponent("welcome", true), !m_returningUser);
-    setScreenShown(m_mainMenu->getComponent("welcomeback", true), m_returningUser);
+    engine::setShown(m_mainMenu->getComponent("welcome", true), !m_returningUser);
+    engine::setShown(m_mainMenu->getComponent("welcomeback", true), m_returningUser);
 }
 
 void VelmarisApp::updateHeroModeButtons() {
@@ -254,14 +243,14 @@ void VelmarisApp::updateHeroModeButtons() {
     engine::Component* const enabled = m_mainMenu->getComponent("heromodeenabled", true);
     engine::Component* const disabled = m_mainMenu->getComponent("heromodedisabled", true);
     const bool unlocked = m_userData->heroModeUnlocked;
-    setScreenShown(enabled, unlocked);
+    engine::setShown(enabled, unlocked);
     if (enabled) {
         enabled->setInteractive(unlocked);
     }
-    setScreenShown(disabled, !unlocked);
+    engine::setShown(disabled, !unlocked);
     if (unlocked) {
         m_heroModeLockedHintLeft = 0.0f;
-        setScreenShown(m_mainMenu->getComponent("heromodelockedhint", true), false);
+        engine::setShown(m_mainMenu->getComponent("heromodelockedhint", true), false);
     }
     if (unlocked && m_highScoreJournal && m_timedHighScores && !m_highScoreJournal->hasPage(m_timedHighScores.get())) {
         m_highScoreJournal->addPage(m_timedHighScores.get(), false);
@@ -273,7 +262,7 @@ void VelmarisApp::showHeroModeLockedHint() {
     if (!hint) {
         return;
     }
-    setScreenShown(hint, true);
+    engine::setShown(hint, true);
     m_heroModeLockedHintLeft = kHeroModeLockedHintSeconds;
 }
 
@@ -284,7 +273,7 @@ void VelmarisApp::stepHeroModeLockedHint(float dt) {
     m_heroModeLockedHintLeft -= dt;
     if (m_heroModeLockedHintLeft <= 0.0f && m_mainMenu) {
         m_heroModeLockedHintLeft = 0.0f;
-        setScreenShown(m_mainMenu->getComponent("heromodelockedhint", true), false);
+        engine::setShown(m_mainMenu->getComponent("heromodelockedhint", true), false);
     }
 }
 

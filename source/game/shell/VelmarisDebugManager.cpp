@@ -25,14 +25,6 @@ engine::Ref<VelmarisDebugManager>& programManager() {
     return manager;
 }
 
-void setDebugHidden(engine::Component* component, bool hidden) {
-    if (hidden) {
-        component->suppressedFlags |= engine::kFlagVisible;
-    } else {
-        component->suppressedFlags &= ~engine::kFlagVisible;
-    }
-}
-
 bool isHidden(engine::Component* component) {
     return (component->suppressedFlags & engine::kFlagVisible) != 0;
 }
@@ -64,9 +56,9 @@ VelmarisDebugManager::VelmarisDebugManager(VelmarisDebugManagerClass* dataClass)
     IVelmarisApp* const app = IVelmarisApp::getInstance();
     m_treeStats = engine::Ref<GenericScreen>(new GenericScreen(kTreeStatsLayout, app ? app->getTheme() : nullptr));
     container->addChild(m_treeStats.get());
-    setDebugHidden(m_treeStats.get(), true);
+    engine::setShown(m_treeStats.get(), false);
 
-    setDebugHidden(container.get(), true);
+    engine::setShown(container.get(), false);
     if (dataClass && !dataClass->sceneLayer.empty() && app && app->getScene()) {
         if (engine::Container* layer = app->getScene()->getLayer(dataClass->sceneLayer)) {
             layer->addChild(container.get());
@@ -76,7 +68,7 @@ VelmarisDebugManager::VelmarisDebugManager(VelmarisDebugManagerClass* dataClass)
     m_timingGraph = engine::Ref<TimingGraph>(new TimingGraph());
     container->addChild(m_timingGraph.get());
     m_timingGraph->setPosition(0.0f, 200.0f);
-    setDebugHidden(m_timingGraph.get(), true);
+    engine::setShown(m_timingGraph.get(), false);
 }
 
 VelmarisDebugManager::~VelmarisDebugManager() = default;
@@ -233,7 +225,7 @@ void VelmarisDebugManager::onUpdate(engine::UpdateContext* /*ctx*/) {
             m_infoText->setString(scene->getInputDescription());
         }
     }
-    setDebugHidden(container.get(), !m_debugDraw);
+    engine::setShown(container.get(), m_debugDraw);
 }
 
 void VelmarisDebugManager::setFlag(const std::string& name, bool value) {
