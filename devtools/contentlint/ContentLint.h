@@ -33,6 +33,8 @@ std::string layoutKind(const std::string& element, const std::string& attribute,
 void forEachRecord(DataSet& set, const std::function<void(const std::string&, IBaseDataItem*)>& visit);
 // "class / name" as the name alone.
 std::string itemName(const std::string& key);
+// The names of a list as the game reads them: split at commas, lower case, empty parts dropped.
+std::vector<std::string> listNames(const std::string& list);
 
 struct Finding {
     std::string file;
@@ -54,6 +56,14 @@ public:
     const std::vector<Finding>& findings() const { return m_findings; }
 
 private:
+    // A name the data gives (its file and line) or the game asks for by itself.
+    struct NameUse {
+        std::string file;
+        int line = 0;
+        std::string name;
+        bool byGame = false;
+    };
+
     void add(const std::string& file, int line, const std::string& message);
 
     void checkTextFiles();
@@ -83,6 +93,10 @@ private:
     void checkTooltips();
     // The scoring events a file's data fires, for checkEffectNames once the data sets are loaded.
     void collectEffectUses(const std::string& file, const XmlOutline& outline);
+    // The names in the file's attributes that `holdsNames` picks, each list read by `read`, appended to `uses`.
+    static void collectNameUses(const std::string& file, const XmlOutline& outline,
+                                bool (*holdsNames)(const std::string& element, const std::string& attribute),
+                                std::vector<std::string> (*read)(const std::string& list), std::vector<NameUse>& uses);
     // Every scoring event the data fires and (once the content has a game) those the code fires by name is defined,
     // as a scoring event or a splat of the game's splat files.
     void checkEffectNames();
@@ -114,22 +128,9 @@ private:
     // The gems of every board and the classes they point by, gathered from all files.
     GemArmCheck m_gemArms;
 
-    struct TooltipUse {
-        std::string file;
-        int line = 0;
-        std::string name;
-        bool byGame = false;
-    };
-    std::vector<TooltipUse> m_tooltipUses;
+    std::vector<NameUse> m_tooltipUses;
     bool m_definesTooltips = false;
-
-    struct EffectUse {
-        std::string file;
-        int line = 0;
-        std::string name;
-        bool byGame = false;
-    };
-    std::vector<EffectUse> m_effectUses;
+    std::vector<NameUse> m_effectUses;
 
     struct LoaderEntry {
         std::string name;

@@ -64,23 +64,6 @@ bool namesEvents(const std::string& element, const std::string& attribute) {
            (attribute == "name" && element == "subevent");
 }
 
-// The names of a list as the game fires them: split at commas, lower case, empty parts dropped.
-std::vector<std::string> eventNames(const std::string& list) {
-    std::vector<std::string> names;
-    std::string item;
-    for (size_t i = 0; i <= list.size(); ++i) {
-        if (i == list.size() || list[i] == ',') {
-            if (!item.empty()) {
-                names.push_back(item);
-            }
-            item.clear();
-        } else {
-            item += static_cast<char>(std::tolower(static_cast<unsigned char>(list[i])));
-        }
-    }
-    return names;
-}
-
 // The layouts the level builds while its own data set is current, besides those its class names.
 const char* const kLevelScreens[] = {"config/screens/levelcompletebubble.xml",
                                      "config/screens/postleveljackpotcounter.xml",
@@ -118,21 +101,44 @@ std::string itemName(const std::string& key) {
     return slash == std::string::npos ? key : key.substr(slash + 3);
 }
 
-void ContentLint::collectEffectUses(const std::string& file, const XmlOutline& outline) {
+std::vector<std::string> listNames(const std::string& list) {
+    std::vector<std::string> names;
+    std::string item;
+    for (size_t i = 0; i <= list.size(); ++i) {
+        if (i == list.size() || list[i] == ',') {
+            if (!item.empty()) {
+                names.push_back(item);
+            }
+            item.clear();
+        } else {
+            item += static_cast<char>(std::tolower(static_cast<unsigned char>(list[i])));
+        }
+    }
+    return names;
+}
+
+void ContentLint::collectNameUses(const std::string& file, const XmlOutline& outline,
+                                  bool (*holdsNames)(const std::string& element, const std::string& attribute),
+                                  std::vector<std::string> (*read)(const std::string& list),
+                                  std::vector<NameUse>& uses) {
     for (const XmlElement& element : outline.elements) {
         for (const auto& [key, value] : element.attributes) {
-            if (!namesEvents(element.name, key)) {
+            if (!holdsNames(element.name, key)) {
                 continue;
             }
-            for (const std::string& name : eventNames(value)) {
-                m_effectUses.push_back({file, element.line, name});
+            for (const std::string& name : read(value)) {
+                uses.push_back({file, element.line, name});
             }
         }
     }
 }
 
+void ContentLint::collectEffectUses(const std::string& file, const XmlOutline& outline) {
+    collectNameUses(file, outline, namesEvents, listNames, m_effectUses);
+}
+
 void ContentLint::checkEffectNames() {
-    std::vector<EffectUse> uses = m_effectUses;
+    std::vector<NameUse> uses = m_effectUses;
     bool hasGame = false;
     engine::Ref<SplatFactory> splats(new SplatFactory());
     for (const engine::Ref<DataSet>& set : m_sets) {
@@ -156,7 +162,7 @@ void ContentLint::checkEffectNames() {
         }
     }
     std::set<std::string> checked;
-    for (const EffectUse& use : uses) {
+    for (const NameUse& use : uses) {
         if (!checked.insert(use.name).second || splats->findDefinition(use.name) ||
             findItem<VelmarisScoringEventClass>("scoringevent", use.name, false)) {
             continue;

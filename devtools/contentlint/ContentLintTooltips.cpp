@@ -1,4 +1,4 @@
-// ContentLint: every tooltip the data names (a cell's, a pot's, a building piece's, the coin scale's, a level's
+// ContentLint: every tooltip the data names (a cell's, a pot's, a building part's, the coin scale's, a level's
 // first gem's, a timer segment's, a meter tier's, a bonus thingy's) and every one the game asks for by name is
 // defined, with the words it shows and a background set that frames them.
 #include "data/classes/SceneClasses.h"
@@ -25,16 +25,10 @@ bool namesTooltips(const std::string& element, const std::string& attribute) {
 // The names of a tooltip list as the game reads them: lower case, the corner cut off, empty items dropped.
 std::vector<std::string> tooltipNames(const std::string& list) {
     std::vector<std::string> names;
-    std::string item;
-    for (size_t i = 0; i <= list.size(); ++i) {
-        if (i == list.size() || list[i] == ',') {
-            const std::string name = item.substr(0, item.find('/'));
-            if (!name.empty()) {
-                names.push_back(name);
-            }
-            item.clear();
-        } else {
-            item += static_cast<char>(std::tolower(static_cast<unsigned char>(list[i])));
+    for (const std::string& item : listNames(list)) {
+        std::string name = item.substr(0, item.find('/'));
+        if (!name.empty()) {
+            names.push_back(std::move(name));
         }
     }
     return names;
@@ -45,26 +39,19 @@ std::vector<std::string> tooltipNames(const std::string& list) {
 void ContentLint::collectTooltipUses(const std::string& file, const XmlOutline& outline) {
     for (const XmlElement& element : outline.elements) {
         m_definesTooltips = m_definesTooltips || element.name == "tooltip";
-        for (const auto& [key, value] : element.attributes) {
-            if (!namesTooltips(element.name, key)) {
-                continue;
-            }
-            for (const std::string& name : tooltipNames(value)) {
-                m_tooltipUses.push_back({file, element.line, name});
-            }
-        }
     }
+    collectNameUses(file, outline, namesTooltips, tooltipNames, m_tooltipUses);
 }
 
 void ContentLint::checkTooltips() {
-    std::vector<TooltipUse> uses = m_tooltipUses;
+    std::vector<NameUse> uses = m_tooltipUses;
     if (m_definesTooltips) {
         for (const char* name : kAskedByTheGame) {
             uses.push_back({kDataSetList, 0, name, true});
         }
     }
     std::set<std::string> checked;
-    for (const TooltipUse& use : uses) {
+    for (const NameUse& use : uses) {
         if (!checked.insert(use.name).second) {
             continue;
         }
