@@ -105,10 +105,10 @@ public:
 
     // The whole life of the program on commandLine (plat::joinCommandLine's form): the single-instance lock,
     // the clock, the application, the window, the main loop and the shutdown. Returns the exit code: 0 at once
-    // for a second start (after asking the first to come forward) and for "p" and "l", 0 after "c" has run
-    // the application's configuration, 1 when the game window cannot be opened (a message box says why), else
+    // for a second start (after asking the first to come forward) and for a screen-saver switch ("s", "p", "l",
+    // "c": one line says it starts nothing), 1 when the game window cannot be opened (a message box says why), else
     // the code the main loop ended with. Exceptions from the start-up and the loop leave it; "Invalid
-    // configuration." when the application gives no title.
+    // configuration." when the application gives no title. Switches it does not know are named on standard error.
     int run(const std::string& commandLine, ApplicationFactory factory);
 
     // What the main loop does at time now with the next frame due at next: a frame when it is due; while

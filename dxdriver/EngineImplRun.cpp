@@ -35,36 +35,70 @@ void logUnhandledException(const char* text, const char* kind) {
     engine->logPrintf("\n------------------------\n");
 }
 
+namespace {
+
+// The screen-saver switches: a screen saver's own start, its preview and its settings dialog. Linux desktops start
+// no programs of that kind, so each of them starts nothing here.
+constexpr const char* kScreenSaverSwitches[] = {"s", "p", "l", "c"};
+// Every switch the program reads; log and tornquil switch the log on.
+constexpr const char* kKnownSwitches[] = {"s", "p", "l", "c", "log", "tornquil"};
+
+const char* screenSaverSwitch(const engine::CmdLineParser& commandLine) {
+    for (const char* name : kScreenSaverSwitches) {
+        if (commandLine.findOption(name) != nullptr) {
+            return name;
+        }
+    }
+    return nullptr;
+}
+
+bool isKnownSwitch(const std::string& name) {
+    for (const char* known : kKnownSwitches) {
+        if (name == known) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 int EngineImpl::run(const std::string& commandLine, ApplicationFactory factory) {
     m_notStarted = false;
     parseCommandLine(commandLine);
-    const auto has = [this](const char* option) { return m_commandLine.findOption(option) != nullptr; };
-    const bool screenSaver = has("s");
-    const bool preview = has("p") || has("l");
-    const bool configuration = has("c");
-
     const std::string name = getProductName();
-    if (!screenSaver && !configuration) {
-        plat::InstanceResult instance = plat::acquireInstance(name);
-        if (instance.state == plat::InstanceState::HeldElsewhere) {
-            std::string error;
-            // This run never gets a log of its own (the file is the running instance's), so standard error
-            // is the only place that can say why nothing came forward.
-            if (!plat::sendNotify(name, &error)) {
-                std::fprintf(stderr, "The running instance cannot be reached: %s\n", error.c_str());
-            }
-            return 0;
+    // Nothing runs for a screen-saver switch, so nothing can touch the player's data beside a running copy.
+    if (const char* saver = screenSaverSwitch(m_commandLine)) {
+        std::printf("%s: the screen-saver switch \"%s\" starts nothing on Linux.\n", name.c_str(), saver);
+        std::fflush(stdout);
+        return 0;
+    }
+    for (const auto& [option, value] : m_commandLine.options()) {
+        if (!isKnownSwitch(option)) {
+            std::fprintf(stderr, "%s: the argument \"%s\" is not known and is ignored.\n", name.c_str(), option.c_str());
         }
-        // Without the lock the game still runs; it only cannot tell a second start from the first.
-        if (instance.state == plat::InstanceState::Failed) {
-            logPrintf("No single-instance lock: %s\n", instance.error.c_str());
-        } else {
-            // Held, but a second start may not be able to bring this one forward: worth a line.
-            if (!instance.error.empty()) {
-                logPrintf("No notifications from a second start: %s\n", instance.error.c_str());
-            }
-            m_instanceLock = std::move(instance.lock);
+    }
+    std::fflush(stderr);
+
+    plat::InstanceResult instance = plat::acquireInstance(name);
+    if (instance.state == plat::InstanceState::HeldElsewhere) {
+        std::string error;
+        // This run never gets a log of its own (the file is the running instance's), so standard error
+        // is the only place that can say why nothing came forward.
+        if (!plat::sendNotify(name, &error)) {
+            std::fprintf(stderr, "The running instance cannot be reached: %s\n", error.c_str());
         }
+        return 0;
+    }
+    // Without the lock the game still runs; it only cannot tell a second start from the first.
+    if (instance.state == plat::InstanceState::Failed) {
+        logPrintf("No single-instance lock: %s\n", instance.error.c_str());
+    } else {
+        // Held, but a second start may not be able to bring this one forward: worth a line.
+        if (!instance.error.empty()) {
+            logPrintf("No notifications from a second start: %s\n", instance.error.c_str());
+        }
+        m_instanceLock = std::move(instance.lock);
     }
 
     startTimer(m_platform.createClock ? m_platform.createClock() : nullptr);
@@ -78,23 +112,11 @@ int EngineImpl::run(const std::string& commandLine, ApplicationFactory factory) 
     m_application->registerMigrations(this);
     migrateDataFiles();
 
-    if (!screenSaver && (preview || configuration)) {
-        // A preview asked for by a screen-saver dialog has no window to draw into here.
-        if (configuration && !preview) {
-            m_application->configure(getInstanceHandle(), nullptr);
-        }
-        m_application = nullptr;
-        return 0;
-    }
     if (!openWindow()) {
         m_application = nullptr;
         return 1;
     }
-    if (screenSaver) {
-        m_application->runScreenSaver(this);
-    } else {
-        m_application->init(this);
-    }
+    m_application->init(this);
     endOnFatalReport();
     prepareMainLoop();
     const int exitCode = runMainLoop();

@@ -7,6 +7,7 @@
 #include "plat/MixerVoice.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <span>
 
 namespace plat {
@@ -21,9 +22,29 @@ void SDLCALL renderCallback(void* userdata, Uint8* stream, int length) {
     static_cast<Mixer*>(userdata)->renderLive(std::span<int16_t>(samples, static_cast<size_t>(length) / 2));
 }
 
+// ALSA's library prints every failed probe to standard error ("Unknown PCM default" and the like) as SDL looks
+// for a device; without a sound card a terminal fills with them, where the one line that sound is off says it
+// all. SDL loads the same library, so a quiet error handler set here is the one it meets.
+void SDLCALL quietAlsaMessages(const char*, int, const char*, int, const char*, ...) {}
+
+void silenceAlsa() {
+    using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetErrorHandler = int (*)(ErrorHandler);
+    static const bool silenced = [] {
+        void* alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (alsa == nullptr) {
+            return false;
+        }
+        auto set = reinterpret_cast<SetErrorHandler>(::dlsym(alsa, "snd_lib_error_set_handler"));
+        return set != nullptr && set(quietAlsaMessages) == 0;
+    }();
+    (void)silenced;
+}
+
 } // namespace
 
 std::unique_ptr<SdlAudioDevice> SdlAudioDevice::open(std::string& error) {
+    silenceAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = std::string("no audio driver: ") + SDL_GetError();
         return nullptr;

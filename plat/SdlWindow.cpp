@@ -7,6 +7,7 @@
 #include "plat/EventTranslator.h"
 #include "plat/InstanceLock.h"
 #include "plat/SdlPresenter.h"
+#include "plat/X11DisplayLoss.h"
 #include "plat/X11Geometry.h"
 
 #include <SDL.h>
@@ -253,6 +254,8 @@ std::unique_ptr<SdlWindow> SdlWindow::create(std::string_view title, int width, 
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
+    // Set once SDL's video has started, which sets a handler of its own.
+    endOnDisplayLoss();
     return std::make_unique<SdlWindow>(
         std::make_unique<Impl>(window, width, height, firstType, firstType + 1, firstType + 2), Private{});
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace simplesounddx {
 
@@ -75,6 +76,9 @@ bool SimpleSoundDX::init(const DeviceFactory& openDevice) {
     std::string error = "no audio device";
     m_device = openDevice ? openDevice(error) : nullptr;
     if (!m_device) {
+        // One line for whoever started the game from a terminal: the game goes on without sound.
+        std::fprintf(stderr, "No sound device: the game plays silently (%s).\n", error.c_str());
+        std::fflush(stderr);
         if (engine::gEngine) {
             engine::gEngine->logPrintf("Sound output unavailable, playing silent: %s\n", error.c_str());
         }

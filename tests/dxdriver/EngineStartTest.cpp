@@ -56,13 +56,47 @@ Steps with(Steps steps, std::initializer_list<const char*> more) {
 INSTANTIATE_TEST_SUITE_P(
     Switches, StartSwitchTest,
     testing::Values(SwitchCase{"Normal", "", with(kBeforeWindow, {"init", "shutdown"}), true, true},
-                    SwitchCase{"Preview", "-p:1234", kBeforeWindow, false, true},
-                    SwitchCase{"PreviewL", "/l", kBeforeWindow, false, true},
-                    SwitchCase{"Configure", "-c", with(kBeforeWindow, {"configure"}), false, false},
-                    SwitchCase{"ConfigureWithParent", "-c:5678", with(kBeforeWindow, {"configure"}), false, false},
-                    SwitchCase{"PreviewWinsOverConfigure", "-c -p", kBeforeWindow, false, false},
-                    SwitchCase{"ScreenSaver", "-s", with(kBeforeWindow, {"runScreenSaver", "shutdown"}), true, false}),
+                    SwitchCase{"UnknownSwitchesAreIgnored", "-fast /tmp/s", with(kBeforeWindow, {"init", "shutdown"}),
+                               true, true}),
     [](const testing::TestParamInfo<SwitchCase>& info) { return std::string(info.param.name); });
+
+// The screen-saver switches start nothing on this platform, wherever the parser finds them: no application, no
+// window, no lock, one line on standard output, status 0.
+TEST_F(RunFixture, AScreenSaverSwitchSaysItStartsNothing) {
+    const struct {
+        const char* commandLine;
+        const char* line;
+    } cases[] = {
+        {"-s", "the screen-saver switch \"s\" starts nothing on Linux."},
+        {"/s", "the screen-saver switch \"s\" starts nothing on Linux."},
+        {"-p:1234", "the screen-saver switch \"p\" starts nothing on Linux."},
+        {"/l", "the screen-saver switch \"l\" starts nothing on Linux."},
+        {"-c:5678", "the screen-saver switch \"c\" starts nothing on Linux."},
+        {"my-c -log", "the screen-saver switch \"c\" starts nothing on Linux."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.commandLine);
+        app->steps.clear();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(run(c.commandLine), 0);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out, std::string(plat::VersionInfo::productName()) + ": " + c.line + "\n");
+        EXPECT_TRUE(app->steps.empty());
+        EXPECT_EQ(windowsMade, 0);
+        const plat::InstanceResult second = plat::acquireInstance(plat::VersionInfo::productName());
+        EXPECT_EQ(second.state, plat::InstanceState::Acquired);
+    }
+}
+
+TEST_F(RunFixture, UnknownSwitchesAreNamedOnceOnStandardError) {
+    quitAtFrame(2);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run("-fast /tmp/s -FAST -log"), 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string product(plat::VersionInfo::productName());
+    EXPECT_EQ(err, product + ": the argument \"fast\" is not known and is ignored.\n" + product +
+                       ": the argument \"tmp/s\" is not known and is ignored.\n");
+}
 
 TEST_F(RunFixture, ASecondStartAsksTheFirstToComeForwardAndEndsWithZero) {
     plat::InstanceResult first = plat::acquireInstance(plat::VersionInfo::productName());

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs a test program on a private Xvfb display of its own. Exits 77, which the test counts as skipped, when
-# no X server can be started here.
+# no X server can be started here. The program finds the server's process in XVFB_PID (to take the display away
+# from under a game), and QUILLAMOOR_NO_MESSAGE_BOXES set: nobody sits at this display to click a box away.
 set -u
 if ! command -v Xvfb >/dev/null 2>&1; then
     echo "display test skipped: Xvfb is not installed (scripts/setup-deps installs it)"
@@ -29,6 +30,6 @@ while [ ! -s "$work/display" ]; do
     tries=$((tries + 1))
     sleep 0.1
 done
-DISPLAY=":$(head -n 1 "$work/display")" "$@"
+XVFB_PID=$server QUILLAMOOR_NO_MESSAGE_BOXES=1 DISPLAY=":$(head -n 1 "$work/display")" "$@"
 status=$?
 exit "$status"

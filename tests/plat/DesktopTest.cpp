@@ -97,4 +97,33 @@ TEST(MessageBoxTest, WithoutADisplayTheMessageGoesToStandardErrorInUtf8) {
     }
 }
 
+// A box's text is broken at blanks to fit its width; a folder's path longer than a line is cut after a "/".
+TEST(WrapBoxTextTest, LinesFitTheWidth) {
+    const struct {
+        const char* text;
+        std::size_t columns;
+        const char* wrapped;
+    } cases[] = {
+        {"short words fit", 20, "short words fit"},
+        {"one two three four", 9, "one two\nthree\nfour"},
+        {"kept\nbreaks stay", 40, "kept\nbreaks stay"},
+        {"in /home/someone/.local/share/Quillworks/Quillamoor/ now", 16,
+         "in\n/home/someone/\n.local/share/\nQuillworks/\nQuillamoor/ now"},
+        {"abcdefghij", 4, "abcd\nefgh\nij"},
+        {"", 10, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(plat::wrapBoxText(c.text, c.columns), c.wrapped) << c.text;
+    }
+}
+
+// Under the tests nobody is there to click, so no box is tried even with a display named.
+TEST(MessageBoxTest, NoBoxWhenTheStarterSaysNobodyIsThere) {
+    ScopedEnv display{"DISPLAY", ":99"};
+    ScopedEnv noBoxes{"QUILLAMOOR_NO_MESSAGE_BOXES", "1"};
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(plat::messageBox("Caption", "The text."));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Caption: The text.\n");
+}
+
 } // namespace
