@@ -7,13 +7,14 @@
 #include "data/classes/LevelClasses.h"
 #include "data/classes/ProgressionClasses.h"
 #include "devtools/datadump/LevelView.h"
-#include "devtools/support/FileEngine.h"
 #include "devtools/support/NamedSetLoading.h"
+#include "devtools/support/PictureEngine.h"
 #include "engine/DataWarning.h"
 #include "engine/ErrorReport.h"
 #include "engine/Exception.h"
 #include "engine/Ref.h"
 #include "engine/TypeName.h"
+#include "tools/VelmarisTheme.h"
 
 #include <charconv>
 #include <cstdint>
@@ -153,10 +154,12 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    devtools::FileEngine engine;
+    // The game's start-up set reads its theme, pictures and all, so the dump does too.
+    devtools::PictureEngine engine;
     if (!engine.openContent("datadump", content)) {
         return 2;
     }
+    VelmarisTheme::registerThemeFactory();
 
     WarningCollector warnings;
     std::string listing;
