@@ -146,7 +146,8 @@ public:
 VelmarisSceneClass* storySceneClass() {
     auto* const sceneClass = new VelmarisSceneClass();
     sceneClass->name = "storyscene";
-    for (const char* layer : {"skybg", "background", "map", "underfx", "main", "splats", "fx", "underhud", "hud", "journal"}) {
+    for (const char* layer :
+         {"skybg", "background", "map", "underfx", "main", "splats", "fx", "underhud", "hud", "journal"}) {
         sceneClass->layers[layer] = new VelmarisSceneLayerClass();
         sceneClass->layerOrder.push_back(layer);
     }

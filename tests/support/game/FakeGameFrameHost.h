@@ -1,6 +1,6 @@
 // A recording stand-in for the application as the running game sees it: camera slides that arrive after a set
-// number of frames, a high-score rule by threshold (or the test's own), and the returns to the title and quits it is asked for. It is
-// the global instance for its lifetime.
+// number of frames, a high-score rule by threshold (or the test's own), and the returns to the title and quits it is
+// asked for. It is the global instance for its lifetime.
 #pragma once
 
 #include "game/progression/IGameFrameHost.h"
