@@ -97,6 +97,7 @@ engine::Component* CoinScale::requireItem(const std::string& name) {
 }
 
 void CoinScale::createStacks() {
+    removeStacks();
     for (const CoinScaleStackClass& stackClass : getDataClass()->stacks) {
         const engine::Ref<CoinScaleStack> stack(new CoinScaleStack(stackClass, this));
         engine::Container* const attach = m_screen->getGroup(stackClass.layoutAttach, true);
@@ -109,6 +110,24 @@ void CoinScale::createStacks() {
         m_stacks.push_back(stack);
     }
     classifyStacks();
+}
+
+void CoinScale::removeStacks() {
+    for (const engine::Ref<CoinScaleStack>& stack : m_stacks) {
+        stack->removeAcid();
+        if (engine::Container* const parent = stack->getComponent()->getParent()) {
+            parent->removeChild(stack->getComponent());
+        }
+    }
+    m_stacks.clear();
+    // The eating sound belongs to the acid of the stacks that went.
+    m_acidStacks.clear();
+    if (m_eatSound) {
+        m_eatSound->setFadeOut(kEatSoundFade);
+        m_eatSound->stop();
+        m_eatSound = nullptr;
+    }
+    markDirty();
 }
 
 void CoinScale::buildTray() {

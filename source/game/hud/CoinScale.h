@@ -56,6 +56,9 @@ public:
 
     // Acid, flights, the tray's spring in fixed steps, then the counts and the tray's picture when they changed.
     void update(float dt);
+    // Empty stacks, one per stack entry of the class, in place of the ones before (their coins, acid and flights
+    // go with them).
+    void createStacks();
     // A negative goal is 0; the spring is made stiff enough that the goal's coins pull the tray a fifth of its
     // travel down (with the default factors).
     void setGoal(float coins);
@@ -116,7 +119,7 @@ public:
 private:
     void checkClass() const;
     engine::Component* requireItem(const std::string& name);
-    void createStacks();
+    void removeStacks();
     void buildTray();
     void physicsStep();
     // The counts from the stacks; true when they were out of date.

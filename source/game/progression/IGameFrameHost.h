@@ -36,6 +36,8 @@ public:
     // Brings the options screen up to date and opens it over the in-game menu, on the sky stack with an input layer
     // of its own; its "Done" takes it off again. False (and nothing opens) without a game mode or an options screen.
     virtual bool showOptionsScreen() = 0;
+    // "Game Version: " with the game's version and build, as the title shows it.
+    virtual std::string getVersionText() const = 0;
 
     static IGameFrameHost* getInstance();
     static void setInstance(IGameFrameHost* host);

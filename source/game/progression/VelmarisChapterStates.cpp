@@ -8,6 +8,7 @@
 #include "engine/Container.h"
 #include "engine/ErrorReport.h"
 #include "game/IGameAppServices.h"
+#include "game/hud/CoinScale.h"
 #include "game/hud/VelmarisHUD.h"
 #include "game/level/IGameLevel.h"
 #include "game/level/ILevelHUD.h"
@@ -183,6 +184,10 @@ void VelmarisChapter::LevelPlayState::enter() {
     owner->logEvent("level start " + owner->getDataClass()->levelProgression[owner->m_currentEntry]);
     level->start(owner);
     if (GenericScreen* screen = level->getScreen()) {
+        IGameFrameHost* const host = IGameFrameHost::getInstance();
+        if (TextItem* build = host ? screen->getTextItem("dbgbuild", true) : nullptr) {
+            build->setString(host->getVersionText());
+        }
         if (TextItem* name = screen->getTextItem("dbglevelname", true)) {
             name->setString(owner->getDataClass()->levelProgression[owner->m_currentEntry]);
         }
@@ -367,7 +372,17 @@ void VelmarisChapter::CheckContinueState::onAction(const std::string& action) {
         return;
     }
     if (game) {
+        // The replay starts from an empty scale, as the lost level did.
+        VelmarisHUD* const hud = game->getHUD();
+        if (CoinScale* const scale = hud ? hud->getCoinScale() : nullptr) {
+            scale->createStacks();
+            scale->markDirty();
+            scale->update(0.0f);
+        }
         game->useContinue();
+        if (hud) {
+            hud->setContinues(game->getContinues());
+        }
         game->getProgress().score = owner->m_levelStartScore;
     }
     closeLayout();

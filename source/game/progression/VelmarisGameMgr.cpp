@@ -336,8 +336,14 @@ engine::Vector2<int> VelmarisGameMgr::toScenePoint(const engine::Vector2<int>& p
 }
 
 void VelmarisGameMgr::onMouseDown(const engine::Vector2<int>& point) {
+    const engine::Vector2<int> scenePoint = toScenePoint(point);
+    IGameAppServices* const services = IGameAppServices::getInstance();
+    if (services && services->isDebugMode() && services->isCtrlHeld()) {
+        services->fireEvent("bonusFx",
+                            engine::Vector2<float>(static_cast<float>(scenePoint.x), static_cast<float>(scenePoint.y)));
+    }
     if (m_machine.current) {
-        m_machine.current->onMouseDown(toScenePoint(point), 0);
+        m_machine.current->onMouseDown(scenePoint, 0);
     }
 }
 
@@ -416,18 +422,39 @@ void VelmarisGameMgr::requestPause() {
     m_pauseRequested = true;
 }
 
+std::vector<VelmarisGameMgr::GameState*> VelmarisGameMgr::getStateChain() const {
+    std::vector<GameState*> chain;
+    for (GameState* state = m_machine.current; state;) {
+        chain.push_back(state);
+        auto* const overlay = dynamic_cast<SubState*>(state);
+        state = overlay ? overlay->parent : nullptr;
+    }
+    return chain;
+}
+
+VelmarisGameMgr::GameState* VelmarisGameMgr::findPausedState() const {
+    for (GameState* state : getStateChain()) {
+        if (state->isPaused()) {
+            return state;
+        }
+    }
+    return nullptr;
+}
+
+// A dialog over the pause is no pause itself: the screens that open and close under it still belong to the pause
+// it covers, which would otherwise never end. Over a state without a pause, a screen opens one.
 void VelmarisGameMgr::showScreen(const void* handle) {
-    if (m_machine.current && !m_machine.current->isPaused()) {
+    if (m_machine.current && !findPausedState()) {
         pushOverlay(&pauseState);
     }
-    if (m_machine.current) {
-        m_machine.current->showScreen(handle);
+    if (GameState* paused = findPausedState()) {
+        paused->showScreen(handle);
     }
 }
 
 void VelmarisGameMgr::closeScreen(const void* handle) {
-    if (m_machine.current && m_machine.current->isPaused()) {
-        m_machine.current->onScreenClosed(handle);
+    if (GameState* paused = findPausedState()) {
+        paused->onScreenClosed(handle);
     }
 }
 
@@ -459,9 +486,7 @@ void VelmarisGameMgr::onModalScreenClosed(GenericScreen* screen) {
         return;
     }
     screen->actionSignal.disconnect(this);
-    if (m_machine.current && m_machine.current->isPaused()) {
-        closeScreen(screen);
-    }
+    closeScreen(screen);
     m_modalScreen = nullptr;
 }
 
@@ -519,7 +544,14 @@ void VelmarisGameMgr::enterInGameMap() {
     }
 }
 
+// The quit dialog is open already when a state over it asks again (a pause that a tooltip opened over it): that
+// is the second request, which quits, never a second copy of the dialog over itself.
 void VelmarisGameMgr::GameState::enterQuitConfirm() {
+    const std::vector<GameState*> chain = owner->getStateChain();
+    if (std::find(chain.begin(), chain.end(), &owner->quitConfirmState) != chain.end()) {
+        owner->quitConfirmState.onQuitRequest();
+        return;
+    }
     owner->pushOverlay(&owner->quitConfirmState);
 }
 
@@ -691,6 +723,8 @@ void VelmarisGameMgr::deleteRunningChapterKey() {
 void VelmarisGameMgr::gameOver() {
     IGameFrameHost* const host = IGameFrameHost::getInstance();
     const bool timed = IGameMode::isTimedMode();
+    // The game's own score decides the screen, before the checkpoint takes it back and before the table holds it.
+    gameOverState.highScoreEarned = host && host->isHighScore(m_progress.score, timed);
     {
         engine::PersistSave save(getPersistKey());
         if (host) {

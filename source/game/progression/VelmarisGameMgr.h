@@ -25,7 +25,8 @@
 
 namespace engine {
 class Container;
-}
+struct UpdateContext;
+} // namespace engine
 
 class GameCheckpoint;
 class GameStats;
@@ -180,7 +181,8 @@ public:
         void onAction(const std::string& action) override;
         void onLayoutDone() override;
         void onQuitRequest() override;
-        bool isPaused() override { return true; }
+        // The dialogs hold the game without being a pause: a screen that opens or closes meanwhile belongs to the
+        // pause below them (or opens one over them). No pause request opens the menu over them.
         bool canPause() override { return false; }
         const char* getName() const override { return "QuitConfirm"; }
     };
@@ -190,9 +192,21 @@ public:
         void onAction(const std::string& action) override;
         void onLayoutDone() override;
         void onQuitRequest() override { enterQuitConfirm(); }
-        bool isPaused() override { return true; }
         bool canPause() override { return false; }
         const char* getName() const override { return "EndGameConfirm"; }
+    };
+    // Brings the backdrop that the chapter tinted back to its full colours while the camera leaves the playing
+    // field, and at once when it goes.
+    class BackgroundFader : public sigslot::HasSlots, public engine::Object {
+    public:
+        BackgroundFader();
+        ~BackgroundFader() override;
+        BackgroundFader(const BackgroundFader&) = delete;
+        BackgroundFader& operator=(const BackgroundFader&) = delete;
+
+        void onUpdate(engine::UpdateContext* context);
+        // Raises the colour of each backdrop layer by 3 x dt towards white, while the camera is off the land.
+        static void step(float dt);
     };
     class GameOverState : public LayoutState<GameState> {
     public:
@@ -203,7 +217,10 @@ public:
         bool canPause() override { return false; }
         const char* getName() const override { return "GameOver"; }
 
+        // Set by gameOver from the score the game ended with: the screen offers the high-score entry.
+        bool highScoreEarned = false;
         bool openHighScores = false;
+        engine::Ref<BackgroundFader> fader;
     };
 
     static constexpr const char* kGameOverLayout = "config/screens/menus/gameover.xml";
@@ -391,6 +408,10 @@ public:
     GameOverState gameOverState;
 
 private:
+    // The current state and the states the overlays over it cover, topmost first.
+    std::vector<GameState*> getStateChain() const;
+    // The first paused state of that chain; null when none is.
+    GameState* findPausedState() const;
     // The chapter position as an index into "chapterprogression" (its size past the end).
     size_t indexOf(const std::vector<std::string>& list, const std::string& name) const;
     void recountStarsAndPersist();

@@ -4,8 +4,11 @@
 #include "engine/Container.h"
 #include "engine/Engine.h"
 #include "engine/ErrorReport.h"
+#include "engine/UpdateContext.h"
 #include "game/progression/GameStatsScreen.h"
 #include "game/IGameAppServices.h"
+#include "game/hud/ClickFrenzyMeter.h"
+#include "game/hud/VelmarisHUD.h"
 #include "game/level/IGameLevel.h"
 #include "game/progression/IGameFrameHost.h"
 #include "game/progression/IGameMode.h"
@@ -14,10 +17,19 @@
 #include "game/progression/VelmarisGameMgr.h"
 #include "game/progression/VelmarisJournal.h"
 #include "game/progression/VelmarisMap.h"
+#include "game/shell/VelmarisTooltip.h"
+#include "game/shell/VelmarisUserData.h"
 #include "tools/GenericScreen.h"
 #include "tools/IVelmarisApp.h"
+#include "tools/VelmarisScene.h"
+
+#include <algorithm>
 
 namespace {
+
+// The backdrop's colour rises this much a second; the fader's last step is long enough to reach white.
+constexpr float kRiseSpeed = 3.0f;
+constexpr float kFinalStep = 500.0f;
 
 IGameFrameHost* host() {
     return IGameFrameHost::getInstance();
@@ -186,6 +198,9 @@ void VelmarisGameMgr::PlayState::enter() {
 }
 
 void VelmarisGameMgr::PlayState::update(float dt) {
+    if (VelmarisUserData* user = VelmarisUserData::getCurrent()) {
+        user->userTime += dt;
+    }
     IVelmarisChapter* const chapter = owner->getChapter();
     chapter->update(dt);
     if (!chapter->isDone()) {
@@ -213,8 +228,16 @@ bool VelmarisGameMgr::PlayState::canPause() {
 
 // ---- PauseState ------------------------------------------------------------------------------------------------
 
+// The level's play sets frenzy-allowed again from its own rule; one short tick lets the meter take the change in
+// before the paused HUD stops updating it.
 void VelmarisGameMgr::PauseState::enter() {
     owner->stopGameTimer();
+    if (VelmarisHUD* hud = owner->getHUD()) {
+        hud->setFrenzyAllowed(false);
+        if (ClickFrenzyMeter* meter = hud->getClickFrenzyMeter()) {
+            meter->update(0.01f);
+        }
+    }
     owner->pausedSignal.emit(true);
 }
 
@@ -515,8 +538,25 @@ void VelmarisGameMgr::InGameMapState::resume() {
 
 // ---- QuitConfirmState ------------------------------------------------------------------------------------------
 
+namespace {
+
+// While the quit question is open the frenzy meter stands still and the tooltip on screen takes no clicks.
+void holdGame(VelmarisGameMgr& game, bool hold) {
+    if (VelmarisHUD* hud = game.getHUD()) {
+        hud->meterUpdates = !hold;
+    }
+    if (VelmarisTooltip* tooltip = game.getShownTooltip()) {
+        if (engine::Component* component = tooltip->getComponent()) {
+            component->setInteractive(!hold);
+        }
+    }
+}
+
+} // namespace
+
 void VelmarisGameMgr::QuitConfirmState::enter() {
     owner->stopGameTimer();
+    holdGame(*owner, true);
     IGameFrameHost* const frameHost = host();
     const bool sky = frameHost && frameHost->getTargetRegion() == "sky";
     showLayout(owner->getDataClass()->quitConfirmDialog, 0.0001f, 0.5f, sky, true, true);
@@ -533,7 +573,9 @@ void VelmarisGameMgr::QuitConfirmState::onAction(const std::string& action) {
     closeLayout();
 }
 
+// The game timer stays stopped: the level's play starts it again.
 void VelmarisGameMgr::QuitConfirmState::onLayoutDone() {
+    holdGame(*owner, false);
     owner->closeOverlay(*this);
 }
 
@@ -574,10 +616,9 @@ void VelmarisGameMgr::EndGameConfirmState::onLayoutDone() {
 // ---- GameOverState ---------------------------------------------------------------------------------------------
 
 void VelmarisGameMgr::GameOverState::enter() {
+    fader = new BackgroundFader();
     openHighScores = false;
-    IGameFrameHost* const frameHost = host();
-    const bool qualifies = frameHost && frameHost->isHighScore(owner->getScore(), IGameMode::isTimedMode());
-    showLayout(qualifies ? kGameOverLayout : kGameOverNoHighScoreLayout, 0.01f, 0.5f, false, false, true);
+    showLayout(highScoreEarned ? kGameOverLayout : kGameOverNoHighScoreLayout, 0.01f, 0.5f, false, false, true);
     owner->stopGameTimer();
     playSound("gameover");
 }
@@ -594,5 +635,43 @@ void VelmarisGameMgr::GameOverState::onLayoutDone() {
     owner->endGame();
     if (IGameFrameHost* frameHost = host()) {
         frameHost->returnToTitle(openHighScores);
+    }
+}
+
+// ---- BackgroundFader -------------------------------------------------------------------------------------------
+
+VelmarisGameMgr::BackgroundFader::BackgroundFader() {
+    if (engine::Engine* const engine = engine::gEngine) {
+        engine->updateSignal.connect(this, &BackgroundFader::onUpdate);
+    }
+}
+
+// Whatever tint is left goes at once.
+VelmarisGameMgr::BackgroundFader::~BackgroundFader() {
+    step(kFinalStep);
+    if (engine::Engine* const engine = engine::gEngine) {
+        engine->updateSignal.disconnect(this);
+    }
+}
+
+void VelmarisGameMgr::BackgroundFader::onUpdate(engine::UpdateContext* context) {
+    if (context) {
+        step(context->dt);
+    }
+}
+
+void VelmarisGameMgr::BackgroundFader::step(float dt) {
+    IVelmarisApp* const app = IVelmarisApp::getInstance();
+    VelmarisScene* const scene = app ? app->getScene() : nullptr;
+    if (!scene || !(scene->getRegionDistance("land") > 0.0f)) {
+        return;
+    }
+    const float rise = kRiseSpeed * dt;
+    for (const char* name : {"background", "skybg"}) {
+        if (engine::Container* const layer = scene->getLayer(name)) {
+            const engine::Color colour = layer->getColor();
+            layer->setColor(engine::Color(std::min(1.0f, colour.r + rise), std::min(1.0f, colour.g + rise),
+                                          std::min(1.0f, colour.b + rise), 1.0f));
+        }
     }
 }

@@ -173,7 +173,7 @@ void VelmarisGameMgr::updateTooltips(float dt) {
             break;
         }
     }
-    if (finished && m_machine.current && m_machine.current->isPaused()) {
-        m_machine.current->onScreenClosed(bridge);
+    if (finished) {
+        closeScreen(bridge);
     }
 }

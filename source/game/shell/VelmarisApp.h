@@ -195,7 +195,7 @@ public:
     static constexpr float kHeroModeLockedHintSeconds = 4.0f;
     void openHighScores();
     void showCredits();
-    std::string getVersionText() const;
+    std::string getVersionText() const override;
     void recordGameVersion();
     void onWindowOverlayButton(const std::string& action);
     void onOptionsButton(const std::string& action);

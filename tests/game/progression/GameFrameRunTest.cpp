@@ -6,8 +6,10 @@
 #include "data/DataAccess.h"
 #include "engine/Ref.h"
 #include "game/progression/GameMode.h"
+#include "game/shell/VelmarisUserData.h"
 #include "tests/game/progression/GameMgrFixture.h"
 #include "tools/GenericScreen.h"
+#include "tools/HighScoreScreen.h"
 
 #include <fstream>
 #include <functional>
@@ -225,6 +227,144 @@ TEST_F(GameFrameRunner, EveryEndedGameFeedsTheHighScoreTableOfItsMode) {
         EXPECT_EQ(game(), nullptr) << "the game ended at the title";
         m_mode = nullptr;
         m_modeKey->deleteSubKey("gamemode:" + c.mode + "mode", true);
+    }
+}
+
+// A game that ends over a table whose lowest row is 4000 is told by the score it ended with, not by the checkpoint's
+// score it falls back to: 9000 reaches the screen that offers the high-score entry, and its "gameoverpost" puts 9000
+// in the table and opens it on the title; 3000 gets the screen without the entry.
+TEST_F(GameFrameRunner, AGameOverWithAPlaceInTheTableOffersTheHighScoreEntry) {
+    struct Case {
+        int lostLevelScore;
+        const char* layout;
+        int lowestRow;
+    };
+    const std::vector<Case> cases{{7000, VelmarisGameMgr::kGameOverLayout, 9000},
+                                  {1000, VelmarisGameMgr::kGameOverNoHighScoreLayout, 4000}};
+    m_engine.addFile("layouts/scores.xml", "<screen/>");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lostLevelScore);
+        const Ref<HighScoreScreenClass> tableClass(new HighScoreScreenClass());
+        tableClass->layout = "layouts/scores.xml";
+        tableClass->maxEntries = 3;
+        tableClass->defaultEntries = {{20000, {"ann"}}, {10000, {"bob"}}, {4000, {"cy"}}};
+        const Ref<engine::PersistKey> tableKey(m_engine.openChildPersistKey(m_modeKey.get(), "scores"));
+        tableKey->setInt("new", 1);
+        const Ref<HighScoreScreen> table(new HighScoreScreen(tableClass.get(), tableKey.get()));
+        m_host.highScoreRule = [&](int score, bool) { return table->isHighScore(score); };
+        m_host.onHighScore = [&](int score) { table->addScore(score, m_host.userName); };
+        m_host.titles.clear();
+
+        run("story\nframes 4\nscore 2000\nwin\nframes 6\nscore " + std::to_string(c.lostLevelScore) +
+            "\nlose\nframes 2");
+        ASSERT_NE(game(), nullptr);
+        ASSERT_EQ(game()->getState(), &game()->gameOverState) << eventLog();
+        EXPECT_EQ(game()->getScore(), 2000) << "the checkpoint took the score back";
+        ASSERT_NE(game()->gameOverState.getScreen(), nullptr);
+        EXPECT_EQ(game()->gameOverState.getScreen()->getName(), c.layout);
+
+        run("action gameoverpost\nframes 3");
+        EXPECT_EQ(m_host.titles, std::vector<bool>{true});
+        EXPECT_EQ(table->getTable().rbegin()->first, c.lowestRow);
+        m_mode = nullptr;
+        m_host.highScoreRule = nullptr;
+        m_host.onHighScore = nullptr;
+        m_modeKey->deleteSubKey("gamemode:storymode", true);
+    }
+}
+
+// The pause and the in-game map are paused states; the quit and end-game questions are not, though they hold the
+// game: Escape over them opens no menu, and a second quit request quits.
+TEST_F(GameFrameRunner, OnlyThePauseAndTheMapArePausedStates) {
+    struct Case {
+        std::string setup;
+        std::string state;
+        bool paused;
+    };
+    const std::vector<Case> cases{
+        {"key 27\nframes 3", "Pause", true},
+        {"key 27\nframes 3\nmenu showmap", "InGameMap", true},
+        {"key 27\nframes 3\nmenu quitgame\nframes 1", "EndGameConfirm", false},
+        {"quit\nframes 1", "QuitConfirm", false},
+        {"key 27\nframes 3\nquit\nframes 1", "QuitConfirm", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setup);
+        m_events.clear();
+        run("story\nframes 5\n" + c.setup);
+        ASSERT_NE(game(), nullptr);
+        ASSERT_STREQ(game()->getState()->getName(), c.state.c_str()) << eventLog();
+        EXPECT_EQ(game()->isPaused(), c.paused);
+        run("key 27\nkey 32");
+        EXPECT_FALSE(game()->isPauseRequested());
+        m_mode = nullptr;
+        m_modeKey->deleteSubKey("gamemode:storymode", true);
+    }
+}
+
+// A screen that pauses play and closes while the quit question covers its pause still ends that pause once the
+// question is answered; a screen that opens under the question over play pauses over it, and a second quit request
+// from that pause quits rather than asking again.
+TEST_F(GameFrameRunner, ScreensUnderTheQuitQuestionKeepThePauseInStep) {
+    const Ref<GenericScreen> modal(new GenericScreen("layouts/quit.xml", nullptr));
+    run("story\nframes 5");
+    game()->showModalScreen(modal.get());
+    run("frames 1\nquit\nframes 1");
+    ASSERT_STREQ(game()->getState()->getName(), "QuitConfirm");
+    game()->onModalScreenClosed(modal.get());
+    run("action ok\nframes 3");
+    EXPECT_STREQ(game()->getState()->getName(), "Play") << eventLog();
+
+    run("quit\nframes 1");
+    ASSERT_STREQ(game()->getState()->getName(), "QuitConfirm");
+    game()->showModalScreen(modal.get());
+    EXPECT_STREQ(game()->getState()->getName(), "Pause");
+    EXPECT_TRUE(m_host.quits.empty());
+    run("quit");
+    EXPECT_EQ(m_host.quits, std::vector<int>{0});
+    EXPECT_STREQ(game()->getState()->getName(), "Pause");
+}
+
+// The play state adds its frames to the user's play time; the pause adds nothing.
+TEST_F(GameFrameRunner, OnlyPlayCountsTheUsersPlayTime) {
+    const Ref<VelmarisUserDataFactory> factory(new VelmarisUserDataFactory());
+    const Ref<VelmarisUserData> user(new VelmarisUserData(factory.get(), nullptr));
+    run("story\nframes 5");
+    ASSERT_STREQ(game()->getState()->getName(), "Play");
+    const float before = user->userTime;
+    run("frames 10");
+    EXPECT_NEAR(user->userTime - before, 1.0f, 1e-4f);
+    run("key 27\nframes 10");
+    ASSERT_STREQ(game()->getState()->getName(), "Pause");
+    EXPECT_NEAR(user->userTime - before, 1.0f, 1e-4f);
+}
+
+// A click with the developer's debug mode on and Ctrl held shows the effect "bonusFx" where it lands, and still
+// reaches the state; without either it shows nothing.
+TEST_F(GameFrameRunner, ADebugClickShowsTheBonusEffectWhereItLands) {
+    struct Case {
+        bool debugMode;
+        bool ctrl;
+        bool shown;
+    };
+    const std::vector<Case> cases{{true, true, true}, {true, false, false}, {false, true, false}};
+    run("story\nframes 5");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.debugMode) + std::to_string(c.ctrl));
+        m_services.firedEvents.clear();
+        m_services.debugMode = c.debugMode;
+        m_services.ctrl = c.ctrl;
+        const std::size_t clicks = chapter(*game())->clicks.size();
+        game()->onMouseDown(engine::Vector2<int>(120, 80));
+        EXPECT_EQ(chapter(*game())->clicks.size(), clicks + 1);
+        if (c.shown) {
+            ASSERT_EQ(m_services.firedEvents.size(), 1u);
+            EXPECT_EQ(m_services.firedEvents[0].first, "bonusFx");
+            EXPECT_EQ(m_services.firedEvents[0].second.x, 120.0f);
+            EXPECT_EQ(m_services.firedEvents[0].second.y, 80.0f);
+        } else {
+            EXPECT_TRUE(m_services.firedEvents.empty());
+        }
     }
 }
 

@@ -3,12 +3,14 @@
 #include "data/ClassNameOf.h"
 #include "data/ElementReaders.h"
 #include "data/classes/HudInstrumentClasses.h"
+#include "data/classes/SceneClasses.h"
 #include "engine/Engine.h"
 #include "engine/UpdateContext.h"
 #include "game/progression/GameCheckpoint.h"
 #include "game/progression/SoundShortcuts.h"
 #include "tests/game/progression/GameMgrFixture.h"
 #include "tools/SplatFactory.h"
+#include "tools/VelmarisScene.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -290,6 +292,47 @@ TEST_F(GameMgrTest, DebugCellClassesCycle) {
     index = 7;
     EXPECT_EQ(manager->getNextDebugCellClass(index), "blue");
     EXPECT_EQ(index, 0);
+}
+
+// The game-over fader brings the backdrop that the chapter tinted back to white: 3 a second while the camera is off
+// the playing field, nothing while it rests there, and whatever is left at once when it goes. Other layers keep
+// their colours.
+TEST_F(GameMgrTest, TheGameOverFaderBringsTheTintedBackdropBackToWhite) {
+    const Ref<VelmarisSceneClass> sceneClass(new VelmarisSceneClass());
+    for (const char* layer : {"skybg", "background", "main"}) {
+        sceneClass->layers[layer] = new VelmarisSceneLayerClass();
+        sceneClass->layerOrder.push_back(layer);
+    }
+    for (const char* region : {"land", "sky"}) {
+        sceneClass->regions[region] = new VelmarisSceneRegionClass();
+    }
+    const Ref<VelmarisScene> scene(new VelmarisScene(sceneClass.get()));
+    const testsupport::FakeVelmarisApp app(nullptr, scene.get());
+    const engine::Color tint(0.2f, 0.3f, 0.4f, 0.5f);
+    for (const char* layer : {"skybg", "background", "main"}) {
+        scene->getLayer(layer)->setColor(tint);
+    }
+    auto expectColour = [&](const char* layer, float r, float g, float b, float a) {
+        const engine::Color& colour = scene->getLayer(layer)->getColor();
+        EXPECT_NEAR(colour.r, r, 1e-5f) << layer;
+        EXPECT_NEAR(colour.g, g, 1e-5f) << layer;
+        EXPECT_NEAR(colour.b, b, 1e-5f) << layer;
+        EXPECT_NEAR(colour.a, a, 1e-5f) << layer;
+    };
+    scene->setRegion("land");
+    Ref<VelmarisGameMgr::BackgroundFader> fader(new VelmarisGameMgr::BackgroundFader());
+    VelmarisGameMgr::BackgroundFader::step(0.1f);
+    expectColour("background", 0.2f, 0.3f, 0.4f, 0.5f);
+    scene->setRegion("sky");
+    VelmarisGameMgr::BackgroundFader::step(0.1f);
+    for (const char* layer : {"skybg", "background"}) {
+        expectColour(layer, 0.5f, 0.6f, 0.7f, 1.0f);
+    }
+    fader = nullptr;
+    for (const char* layer : {"skybg", "background"}) {
+        expectColour(layer, 1.0f, 1.0f, 1.0f, 1.0f);
+    }
+    expectColour("main", 0.2f, 0.3f, 0.4f, 0.5f);
 }
 
 } // namespace

@@ -43,8 +43,9 @@ std::shared_ptr<plat::KeyStore> openStoryStore(const std::string& path) {
 }
 
 // A level as the chapter runs it, without a board: each click earns kCoinsPerClick coins into the game's score and
-// the "coins" statistics and moves the building's progress; once the coins reach the level's "coinstocomplete" it
-// is won at the highest rank of its tier whose cost they reached, and reports that rank's world points.
+// the "coins" statistics, throws one coin onto the HUD's scale (when the game has a HUD) and moves the building's
+// progress; once the coins reach the level's "coinstocomplete" it is won at the highest rank of its tier whose cost
+// they reached, and reports that rank's world points. A right click loses it, offering a continue.
 class ClickLevel : public testsupport::FakeGameLevel, public VelmarisClassInstance<GameLevelClass> {
 public:
     explicit ClickLevel(GameLevelClass* levelClass) : VelmarisClassInstance<GameLevelClass>(levelClass) {
@@ -61,13 +62,19 @@ public:
         host->getTierRanks(m_ranks);
         host->startBuildingSequence();
     }
-    void onMouseDown(const engine::Vector2<int>&, int) override {
+    void onMouseDown(const engine::Vector2<int>&, int button) override {
         if (done) {
+            return;
+        }
+        if (button == 1) {
+            done = true;
+            won = false;
             return;
         }
         m_coins += StoryRun::kCoinsPerClick;
         VelmarisGameMgr* const game = VelmarisGameMgr::get();
         game->addScore(StoryRun::kCoinsPerClick);
+        game->throwCoin("coin", 1, engine::Vector2<float>(400.0f, 300.0f), 1.0f, std::string());
         game->addStat("coins", static_cast<float>(StoryRun::kCoinsPerClick));
         const int goal = std::max(1, getDataClass()->coinsToComplete);
         host->setBuildProgress(std::min(1.0f, static_cast<float>(m_coins) / static_cast<float>(goal)));
@@ -139,7 +146,8 @@ public:
 VelmarisSceneClass* storySceneClass() {
     auto* const sceneClass = new VelmarisSceneClass();
     sceneClass->name = "storyscene";
-    for (const char* layer : {"skybg", "background", "map", "underfx", "main", "splats", "fx", "hud", "journal"}) {
+    for (const char* layer :
+         {"skybg", "background", "map", "underfx", "main", "splats", "fx", "underhud", "hud", "journal"}) {
         sceneClass->layers[layer] = new VelmarisSceneLayerClass();
         sceneClass->layerOrder.push_back(layer);
     }

@@ -3,7 +3,11 @@
 // chapter's composite picture lands as a PNG in the player's folder, the statistics page counts the chapter's
 // coins, the map reveals the chapter's keypoint and the next chapter loads. A kill at a level's end followed by a
 // restart continues at the next entry of the chapter.
+#include "data/DataAccess.h"
 #include "engine/Random.h"
+#include "game/hud/ClickFrenzyMeter.h"
+#include "game/hud/CoinScale.h"
+#include "game/hud/VelmarisHUD.h"
 #include "game/progression/BuildingCompRegistry.h"
 #include "game/progression/GameStats.h"
 #include "game/progression/GameStatsScreen.h"
@@ -12,6 +16,7 @@
 #include "game/progression/VelmarisGameMgr.h"
 #include "game/progression/VelmarisJournal.h"
 #include "game/progression/VelmarisMap.h"
+#include "tests/data/DataTestSupport.h"
 #include "tests/game/progression/StoryGameFixture.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/HeadlessRender.h"
@@ -40,6 +45,49 @@ std::string eventsOf(const StoryRun& run) {
 
 bool sawEvent(const StoryRun& run, const std::string& event) {
     return std::find(run.events.begin(), run.events.end(), event) != run.events.end();
+}
+
+// The game's HUD for the fixture story: a coin scale of two stacks, the frenzy meter and the continues counter,
+// without a timer.
+const char* const kHudClasses = R"(<velmarisdata>
+    <hudclass name="std" layoutfile="layouts/hud.xml" gametimerclass=""/>
+    <clickfrenzymeter name="std" layout="layouts/frenzy.xml" numstars="3" minstarstoactivate="2"/>
+    <coinscale name="std" layout="layouts/scale.xml" traygroup="tray" traylowerbound="lower">
+        <stack layoutattach="left" compartmentsize="2"/>
+        <stack layoutattach="right" compartmentsize="2"/>
+    </coinscale>
+</velmarisdata>)";
+
+const char* const kHudLayout = R"(<screen><text name="goalText" font="pixel" x="680" y="560" string=""/>)"
+                               R"(<text name="continues" font="pixel" x="20" y="60" string=""/>)"
+                               R"(<group name="scaleattach" x="700" y="480"/>)"
+                               R"(<group name="clickfrenzymeterattach" x="20" y="540"/></screen>)";
+
+const char* const kFrenzyLayout =
+    R"(<screen><group name="normalslots"/><group name="frenzyslots"/>)"
+    R"(<group name="bar_notready"/><group name="bar_ready"/><group name="bar_active"/>)"
+    R"(<group name="button_notready"/><group name="button_ready"/><group name="button_active"/>)"
+    R"(<group name="starslot0" x="0"/><group name="starslot1" x="24"/><group name="starslot2" x="48"/>)"
+    R"(<group name="overflowstars" x="90"/></screen>)";
+
+const char* const kScaleLayout = R"(<screen><group name="tray"><group name="left" x="-22"/>)"
+                                 R"(<group name="right" x="22"/></group><group name="lower" y="50"/></screen>)";
+
+void addHud(StoryRun& run) {
+    run.engine.addFile("config/hud.xml", kHudClasses);
+    run.engine.addFile("layouts/hud.xml", kHudLayout);
+    run.engine.addFile("layouts/frenzy.xml", kFrenzyLayout);
+    run.engine.addFile("layouts/scale.xml", kScaleLayout);
+    ASSERT_EQ(datatest::readDataFile("config/hud.xml", run.classes.get()), "");
+    VelmarisHUD::registerFactory();
+    ClickFrenzyMeter::registerFactory();
+    CoinScale::registerFactory();
+    getDataClass<VelmarisGameMgrClass>("std")->hudClass = "std";
+}
+
+std::string hudText(VelmarisHUD& hud, const char* name) {
+    TextItem* const item = hud.getScreen()->getTextItem(name, true);
+    return item ? item->getString() : "(none)";
 }
 
 TEST(StoryGameTest, AChapterIsPlayedToItsEndAndTheNextChapterLoads) {
@@ -174,6 +222,71 @@ TEST(StoryGameTest, AKillAtALevelsEndResumesAtTheNextEntry) {
         EXPECT_EQ(building->getStatues().count("statue_0"), c.statue ? 1u : 0u);
         EXPECT_EQ(run.game()->getScore(), 30);
     }
+}
+
+// A continue after a lost level: the replay of the same level starts on an empty coin scale (no coin of the lost
+// try left, the stacks as many as before) and the HUD shows one continue fewer.
+TEST(StoryGameTest, AContinueReplaysTheLostLevelFromAnEmptyScaleWithTheContinueSpent) {
+    engine::srand(kStorySeed);
+    testsupport::TempFolder folder;
+    StoryRun run(folder / "store.sqlite3", folder / "data");
+    addHud(run);
+    run.startStory();
+    ASSERT_TRUE(run.runUntil([&] { return run.chapterState() == "LevelPlay"; })) << run.gameState();
+    VelmarisHUD* const hud = run.game()->getHUD();
+    ASSERT_NE(hud, nullptr);
+    CoinScale* const scale = hud->getCoinScale();
+    ASSERT_NE(scale, nullptr);
+    EXPECT_EQ(hudText(*hud, "continues"), "1");
+
+    run.click();
+    run.click();
+    ASSERT_TRUE(run.runUntil([&] { return scale->getLandedCoins() == 2.0f && scale->getLandedPlusFlying() == 2.0f; }));
+    run.game()->onRightMouseDown(engine::Vector2<int>(400, 300));
+    ASSERT_TRUE(run.runUntil([&] { return run.chapterState() == "CheckContinue"; })) << run.chapterState();
+    EXPECT_EQ(scale->getLandedCoins(), 2.0f) << "the lost try's coins stay until the player decides";
+
+    run.chapter()->checkContinueState.getScreen()->actionSignal.emit("ok");
+    EXPECT_EQ(scale->getLandedCoins(), 0.0f);
+    EXPECT_EQ(scale->getLandedPlusFlying(), 0.0f);
+    EXPECT_EQ(scale->getStackCount(), 2);
+    EXPECT_EQ(run.game()->getContinues(), 0);
+    EXPECT_EQ(hudText(*hud, "continues"), "0");
+    EXPECT_EQ(run.game()->getScore(), 0);
+
+    ASSERT_TRUE(run.runUntil([&] { return run.chapterState() == "LevelPlay"; })) << run.chapterState();
+    EXPECT_EQ(run.chapter()->getCurrentLevelName(), "l1");
+    EXPECT_EQ(scale->getLandedCoins(), 0.0f);
+    run.click();
+    ASSERT_TRUE(run.runUntil([&] { return scale->getLandedPlusFlying() == 1.0f && scale->getLandedCoins() == 1.0f; }))
+        << "the new stacks take coins";
+}
+
+// Entering the pause takes frenzy-allowed away from the meter (the level's play gives it back by its own rule); the
+// quit question holds the meter's updates while it is open and gives them back when it closes.
+TEST(StoryGameTest, ThePauseTakesTheFrenzyAwayAndTheQuitQuestionHoldsTheMeter) {
+    testsupport::TempFolder folder;
+    StoryRun run(folder / "store.sqlite3", folder / "data");
+    addHud(run);
+    run.startStory();
+    ASSERT_TRUE(run.runUntil([&] { return run.chapterState() == "LevelPlay"; })) << run.gameState();
+    VelmarisHUD* const hud = run.game()->getHUD();
+    ClickFrenzyMeter* const meter = hud->getClickFrenzyMeter();
+    ASSERT_NE(meter, nullptr);
+    hud->setFrenzyAllowed(true);
+    run.game()->handleDebugKey(27);
+    ASSERT_TRUE(run.runUntil([&] { return run.gameState() == "Pause"; }));
+    EXPECT_FALSE(meter->isFrenzyAllowed());
+    run.game()->resumeGame();
+    ASSERT_TRUE(run.runUntil([&] { return run.gameState() == "Play"; }));
+
+    EXPECT_TRUE(hud->meterUpdates);
+    run.game()->onQuitRequest();
+    ASSERT_EQ(run.gameState(), "QuitConfirm");
+    EXPECT_FALSE(hud->meterUpdates);
+    // The story names no quit dialog, so the question closes by itself at the next frame.
+    ASSERT_TRUE(run.runUntil([&] { return run.gameState() == "Play"; }));
+    EXPECT_TRUE(hud->meterUpdates);
 }
 
 } // namespace

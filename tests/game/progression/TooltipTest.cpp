@@ -179,6 +179,53 @@ TEST_F(GameMgrTooltipTest, AShownTooltipIsSeenAndItsFocusHearsShowAndHide) {
     EXPECT_EQ(m_manager->getShownTooltip(), nullptr);
 }
 
+// The quit question over a tooltip that paused play: the tooltip takes no clicks while the question is open and
+// takes them again once it closes. The question is no pause itself, and a tooltip that runs out under it still ends
+// the pause it opened, so play goes on once the question is answered.
+TEST_F(GameMgrTooltipTest, TheQuitQuestionHoldsTheShownTooltipAndThePauseBelowStillEnds) {
+    struct Case {
+        const char* what;
+        int framesWithQuestion;
+        bool tooltipLeft;
+    };
+    const std::vector<Case> cases = {{"answered at once", 0, true}, {"the tooltip runs out first", 5, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_manager = nullptr;
+        m_user->seenTooltips.clear();
+        m_host.slideFrames = 0;
+        m_manager = startManager();
+        for (int i = 0; i < 3 && m_manager->getState() != &m_manager->playState; ++i) {
+            frame(*m_manager, 0.5f);
+        }
+        ASSERT_EQ(m_manager->getState(), &m_manager->playState);
+        m_manager->triggerTooltipsFor("intro", &m_first);
+        frame(*m_manager, 0.5f);
+        const Ref<VelmarisTooltip> tooltip(m_manager->getShownTooltip());
+        ASSERT_NE(tooltip, nullptr);
+        ASSERT_EQ(m_manager->getState(), &m_manager->pauseState);
+
+        m_manager->onQuitRequest();
+        ASSERT_EQ(m_manager->getState(), &m_manager->quitConfirmState);
+        EXPECT_FALSE(m_manager->isPaused());
+        EXPECT_NE(tooltip->getComponent()->suppressedFlags & engine::kFlagInteractive, 0u);
+        for (int i = 0; i < c.framesWithQuestion; ++i) {
+            frame(*m_manager, 0.5f);
+        }
+        EXPECT_EQ(m_manager->getShownTooltip() != nullptr, c.tooltipLeft);
+        m_manager->quitConfirmState.getScreen()->actionSignal.emit("no");
+        frame(*m_manager, 0.5f);
+        if (c.tooltipLeft) {
+            EXPECT_EQ(tooltip->getComponent()->suppressedFlags & engine::kFlagInteractive, 0u);
+        }
+        for (int i = 0; i < 6; ++i) {
+            frame(*m_manager, 0.5f);
+        }
+        EXPECT_EQ(m_manager->getShownTooltip(), nullptr);
+        EXPECT_EQ(m_manager->getState(), &m_manager->playState) << m_manager->getState()->getName();
+    }
+}
+
 TEST(TooltipNames, ListsSplitAtCommasLowerCasedWithTheCornerAfterTheFirstSlash) {
     struct Case {
         const char* text;

@@ -10,6 +10,7 @@
 #include "tests/game/progression/GameMgrFixture.h"
 #include "tests/support/game/FakeGameLevel.h"
 #include "tools/GenericScreen.h"
+#include "tools/TextItem.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -27,6 +28,7 @@ class ScriptedLevel : public testsupport::FakeGameLevel, public VelmarisClassIns
 public:
     explicit ScriptedLevel(GameLevelClass* levelClass) : VelmarisClassInstance<GameLevelClass>(levelClass) {
         s_latest = this;
+        screen = s_screen;
         s_made.push_back(levelClass->name);
     }
     ~ScriptedLevel() override {
@@ -56,6 +58,8 @@ public:
     static inline ScriptedLevel* s_latest = nullptr;
     static inline std::vector<std::string> s_made;
     static inline std::set<std::string> s_prohibited;
+    // The screen every new level shows, when a test gives one.
+    static inline GenericScreen* s_screen = nullptr;
 };
 
 class ChapterTest : public GameMgrFixture {
@@ -64,6 +68,7 @@ protected:
         VelmarisChapter::registerFactory();
         InstanceFactoryRegistry::instance().registerFactory(classNameOf<GameLevelClass>(), &ScriptedLevel::create);
         ScriptedLevel::s_made.clear();
+        ScriptedLevel::s_screen = nullptr;
         m_chapterClass = m_world.chapters[0];
         m_chapterClass->levelProgression = {"a", kBonus, "b", kBonus, "c"};
         m_chapterClass->privateDataSet = new DataSet("chapter a", 0);
@@ -227,6 +232,25 @@ TEST_F(ChapterTest, WonLevelsPlayTheChapterToItsEndStoringEachPlace) {
     frames(2);
     endLevel(true);
     EXPECT_EQ(chapterKey()->getString("currentlevel", ""), "__bonus/1");
+}
+
+// A level's screen shows the game's version and the entry's name where it has the texts for them.
+TEST_F(ChapterTest, TheLevelScreenShowsTheGameVersionAndTheEntry) {
+    m_engine.addFile("layouts/level.xml", R"(<screen><text name="dbgbuild" font="none" string=""/>)"
+                                          R"(<text name="dbglevelname" font="none" string=""/></screen>)");
+    const Ref<GenericScreen> screen(new GenericScreen("layouts/level.xml", nullptr));
+    ScriptedLevel::s_screen = screen.get();
+    makeChapter();
+    beginChapter();
+    frames(2);
+    ASSERT_EQ(state(), "LevelPlay");
+    TextItem* const build = screen->getTextItem("dbgbuild", true);
+    TextItem* const entry = screen->getTextItem("dbglevelname", true);
+    ASSERT_NE(build, nullptr);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(build->getString(), m_host.versionText);
+    EXPECT_EQ(entry->getString(), "a");
+    ScriptedLevel::s_screen = nullptr;
 }
 
 TEST_F(ChapterTest, ALostLevelMovesOnOrAsksForAContinue) {

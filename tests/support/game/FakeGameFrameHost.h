@@ -1,6 +1,6 @@
 // A recording stand-in for the application as the running game sees it: camera slides that arrive after a set
-// number of frames, a high-score rule by threshold, and the returns to the title and quits it is asked for. It is
-// the global instance for its lifetime.
+// number of frames, a high-score rule by threshold (or the test's own), and the returns to the title and quits it is
+// asked for. It is the global instance for its lifetime.
 #pragma once
 
 #include "game/progression/IGameFrameHost.h"
@@ -46,7 +46,9 @@ public:
             onTitle(showHighScores);
         }
     }
-    bool isHighScore(int score, bool) override { return score >= highScoreFrom; }
+    bool isHighScore(int score, bool timed) override {
+        return highScoreRule ? highScoreRule(score, timed) : score >= highScoreFrom;
+    }
     void addHighScore(const std::string& user, int score, bool untimed) override {
         highScores.push_back({user, score, untimed});
         if (onHighScore) {
@@ -71,6 +73,7 @@ public:
         ++optionsScreens;
         return true;
     }
+    std::string getVersionText() const override { return versionText; }
 
     // One frame of the camera.
     void tick() {
@@ -90,6 +93,8 @@ public:
     std::vector<bool> titles;
     std::vector<HighScore> highScores;
     std::vector<int> quits;
+    // When set, it answers isHighScore in place of the threshold.
+    std::function<bool(int, bool)> highScoreRule;
     std::function<void(bool)> onTitle;
     std::function<void(int)> onHighScore;
     std::function<void(int)> onQuit;
@@ -97,6 +102,7 @@ public:
     int titleMenuShows = 0;
     bool heroModeUnlocked = false;
     int optionsScreens = 0;
+    std::string versionText = "Game Version: 1.0.0.7";
 
 private:
     IGameFrameHost* m_previous;
