@@ -20,6 +20,7 @@
 #include "game/progression/VelmarisChapter.h"
 #include "game/progression/VelmarisGameMgr.h"
 #include "tools/ISceneObject.h"
+#include "tools/IVelmarisApp.h"
 #include "tools/TextItem.h"
 
 namespace {
@@ -362,6 +363,11 @@ void VelmarisChapter::CheckContinueState::onAction(const std::string& action) {
         }
         if (game) {
             game->endGame();
+        }
+        // The question leaves with the game: once the chapter is gone nothing would pop it, and it would stand over
+        // the next game's level on the land's menu stack.
+        if (IVelmarisApp* const app = screen ? IVelmarisApp::getInstance() : nullptr) {
+            app->popScreen(screen.get());
         }
         if (host) {
             host->returnToTitle(true);

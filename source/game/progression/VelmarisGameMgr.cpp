@@ -16,11 +16,13 @@
 #include "engine/ErrorReport.h"
 #include "engine/PersistKey.h"
 #include "engine/PersistSave.h"
+#include "engine/Text.h"
 #include "game/IGameAppServices.h"
 #include "game/hud/ClickFrenzyMeter.h"
 #include "game/hud/MidasDude.h"
 #include "game/hud/VelmarisHUD.h"
 #include "game/level/IGameLevel.h"
+#include "game/level/INormalGameLevel.h"
 #include "game/progression/BuildingCompRegistry.h"
 #include "game/progression/GameCheckpoint.h"
 #include "game/progression/GameStats.h"
@@ -279,45 +281,54 @@ void VelmarisGameMgr::startCurrentState() {
 
 void VelmarisGameMgr::update(float dt) {
     const float scaled = timeDivisor > 0.0f ? dt / timeDivisor : dt;
+    if (m_hud) {
+        m_hud->update(scaled);
+    }
     if (m_blurPausePending && m_machine.current && m_machine.current->canPause()) {
         requestPause();
     }
     if (m_inGameMap) {
         m_inGameMap->update(scaled);
     }
-    if (m_hud) {
-        m_hud->update(scaled);
-        // The character holds its quotes back while a tooltip shows, so the two never talk over each other.
-        if (MidasDude* const dude = m_hud->getMidasDude()) {
-            dude->setQuotesAllowed(!m_shownTooltip);
-        }
+    // The character holds its quotes back while a tooltip shows, so the two never talk over each other.
+    if (MidasDude* const dude = m_hud ? m_hud->getMidasDude() : nullptr) {
+        dude->setQuotesAllowed(!m_shownTooltip);
     }
-    IGameFrameHost* const host = IGameFrameHost::getInstance();
-    const bool menuShown = m_inGameMenu && host && host->isScreenShown(m_inGameMenu.get());
-    if (m_pauseRequested && !menuShown && m_machine.current && m_machine.current->canPause()) {
-        m_pauseRequested = false;
-        m_blurPausePending = false;
-        showScreen(this);
-        if (host) {
-            host->slideToRegion(skySlideTime, "sky");
-        }
-        skySlideTime = 1.0f;
-        if (m_inGameMenu) {
-            if (IVelmarisApp* app = IVelmarisApp::getInstance()) {
-                app->pushScreen(m_inGameMenu.get(), true, false, true);
-            }
-        }
-        if (IGameAppServices* services = IGameAppServices::getInstance()) {
-            services->pushMusic(getDataClass()->inGameMenuMusic);
-        }
-        logEvent("pause menu open");
-    }
-    updateGrowStarList(scaled);
+    updateTooltips(scaled);
+    openRequestedPause();
     if (m_machine.current) {
         m_machine.current->update(scaled);
     }
     updateDeveloperCoins(scaled);
-    updateTooltips(scaled);
+    updateGrowStarList(scaled);
+}
+
+void VelmarisGameMgr::openRequestedPause() {
+    IGameFrameHost* const host = IGameFrameHost::getInstance();
+    const bool menuShown = m_inGameMenu && host && host->isScreenShown(m_inGameMenu.get());
+    if (!m_pauseRequested || menuShown || !m_machine.current || !m_machine.current->canPause()) {
+        return;
+    }
+    m_pauseRequested = false;
+    m_blurPausePending = false;
+    showScreen(this);
+    if (host) {
+        host->slideToRegion(skySlideTime, "sky");
+    }
+    skySlideTime = 1.0f;
+    if (m_inGameMenu) {
+        if (IVelmarisApp* app = IVelmarisApp::getInstance()) {
+            app->pushScreen(m_inGameMenu.get(), true, false, true);
+        }
+    }
+    if (IGameAppServices* services = IGameAppServices::getInstance()) {
+        services->pushMusic(getDataClass()->inGameMenuMusic);
+    }
+    // The board's cut-out in the backdrop is measured again once the camera is back on the land.
+    if (INormalGameLevel* const level = getCurrentLevel() ? getCurrentLevel()->asNormalLevel() : nullptr) {
+        level->resetBackground();
+    }
+    logEvent("pause menu open");
 }
 
 // ---- Input -----------------------------------------------------------------------------------------------------
@@ -628,6 +639,7 @@ bool VelmarisGameMgr::loadChapter() {
             m_inGameMap->setTarget(m_chapter->getMapKeypoint());
         }
         if (m_chapterJumpPending) {
+            syncMapsToChapter(m_chapter->getName());
             const std::vector<std::string>& bonusLevels = getDataClass()->bonusLevelProgression;
             m_bonusPos = indexOf(bonusLevels, m_chapter->getExplicitSelectBonusLevel());
             m_progress.currentBonusLevel = bonusLevels.empty() ? std::string() : bonusLevels[m_bonusPos];
@@ -637,6 +649,33 @@ bool VelmarisGameMgr::loadChapter() {
     }
     logEvent("chapter loaded " + m_progress.currentChapter + (fresh ? " fresh" : " restored"));
     return m_chapter.get() != nullptr;
+}
+
+void VelmarisGameMgr::syncMapsToChapter(const std::string& chapter) {
+    if (!m_inGameMap) {
+        return;
+    }
+    BuildingCompRegistry* const best = m_gameMode ? m_gameMode->getBestBuildings() : nullptr;
+    const VelmarisGameMgrClass& gameClass = *getDataClass();
+    for (const std::string& earlier : gameClass.chapterProgression) {
+        if (earlier == chapter) {
+            break;
+        }
+        m_inGameMap->importChapterBuilding(earlier, best);
+    }
+    VelmarisMap* const selectMap = m_gameMode ? m_gameMode->getChapterSelectMap() : nullptr;
+    if (!selectMap || !m_chapter) {
+        return;
+    }
+    // The maps keep their bonus levels lower-cased.
+    const std::set<std::string>& reached = selectMap->getBonusLevels();
+    const std::vector<std::string>& bonusLevels = gameClass.bonusLevelProgression;
+    const size_t own = indexOf(bonusLevels, m_chapter->getExplicitSelectBonusLevel());
+    for (size_t i = 0; i < own; ++i) {
+        if (reached.count(engine::toLowerCopy(bonusLevels[i])) != 0) {
+            m_inGameMap->addBonusLevel(bonusLevels[i]);
+        }
+    }
 }
 
 void VelmarisGameMgr::jumpToChapter(const std::string& name) {

@@ -302,6 +302,9 @@ public:
     void loadCurrentChapter();
     bool loadChapter();
     void jumpToChapter(const std::string& name);
+    // After a jump: the in-game map gets the buildings of the chapters before this one from the mode's best
+    // pictures, and the statues of the bonus levels before the chapter's own that the chapter select holds.
+    void syncMapsToChapter(const std::string& chapter);
     void advanceChapter();
     bool isPastLastChapter() const;
     std::string getCurrentBonusLevel() const;
@@ -415,6 +418,8 @@ private:
     // The chapter position as an index into "chapterprogression" (its size past the end).
     size_t indexOf(const std::vector<std::string>& list, const std::string& name) const;
     void recountStarsAndPersist();
+    // The in-game menu over a state that can pause, when a pause was asked for and the menu is not up yet.
+    void openRequestedPause();
     void connectInput();
     void buildSceneObjects();
     void loadGameDataSet();

@@ -6,6 +6,7 @@
 #include "game/progression/GameMode.h"
 #include "game/progression/IVelmarisGameMgr.h"
 #include "game/progression/VelmarisGameMgr.h"
+#include "game/progression/VelmarisMap.h"
 #include "game/shell/VelmarisApp.h"
 #include "game/shell/VelmarisOptionScreen.h"
 #include "game/shell/VelmarisUserData.h"
@@ -95,10 +96,17 @@ void VelmarisApp::onLandScreenPopped(GenericScreen* screen) {
     }
 }
 
+// The chapter-select map belongs to the mode, not to a game, so no game moves it on: its fades, its figure and its
+// keypoints run here every frame, also while it waits unseen.
 void VelmarisApp::PlayState::update(float dt) {
-    if (GameMode* const mode = owner->getGameMode()) {
-        mode->update(dt);
+    GameMode* const mode = owner->getGameMode();
+    if (!mode) {
+        return;
     }
+    if (VelmarisMap* const map = mode->getChapterSelectMap()) {
+        map->update(dt);
+    }
+    mode->update(dt);
 }
 
 bool VelmarisApp::unlockHeroMode() {

@@ -9,6 +9,7 @@
 #include "game/progression/GameCheckpoint.h"
 #include "game/progression/SoundShortcuts.h"
 #include "tests/game/progression/GameMgrFixture.h"
+#include "tests/support/game/FakeGameLevel.h"
 #include "tools/SplatFactory.h"
 #include "tools/VelmarisScene.h"
 
@@ -333,6 +334,29 @@ TEST_F(GameMgrTest, TheGameOverFaderBringsTheTintedBackdropBackToWhite) {
         expectColour(layer, 1.0f, 1.0f, 1.0f, 1.0f);
     }
     expectColour("main", 0.2f, 0.3f, 0.4f, 0.5f);
+}
+
+// A requested pause opens in the frame's own step, before the play moves on, and lets the level measure its board's
+// cut-out in the backdrop afresh; without a normal level there is nothing to reset.
+TEST_F(GameMgrTest, APauseOpensBeforeTheFramesPlayAndResetsTheLevelsBackdrop) {
+    for (const bool normal : {true, false}) {
+        SCOPED_TRACE(normal);
+        const Ref<VelmarisGameMgr> manager = startManager();
+        const Ref<testsupport::FakeGameLevel> level(new testsupport::FakeGameLevel());
+        level->normal = normal;
+        chapter(*manager)->levelInPlay = level.get();
+        manager->setState(&manager->playState);
+        frame(*manager);
+        const int updates = chapter(*manager)->updates;
+        EXPECT_EQ(level->backgroundResets, 0);
+
+        manager->requestPause();
+        frame(*manager);
+        EXPECT_EQ(manager->getState(), &manager->pauseState);
+        EXPECT_EQ(chapter(*manager)->updates, updates);
+        EXPECT_EQ(level->backgroundResets, normal ? 1 : 0);
+        chapter(*manager)->levelInPlay = nullptr;
+    }
 }
 
 } // namespace

@@ -248,7 +248,9 @@ void StoryRun::hookChapter() {
 
 void StoryRun::frame() {
     host.tick();
-    if (mode) {
+    if (play) {
+        play(0.1f);
+    } else if (mode) {
         mode->update(0.1f);
     }
     hookChapter();

@@ -50,7 +50,8 @@ public:
 
     // The title's story button: the mode is restored and started.
     void startStory();
-    // One frame of 0.1 s: the camera, the mode with its game, then the screens it pushed and the scene's.
+    // One frame of 0.1 s: the camera, the mode with its game (or whatever play runs instead), then the screens it
+    // pushed and the scene's.
     void frame();
     // Frames until done answers true, at most limit; false when it never does.
     bool runUntil(const std::function<bool()>& done, int limit = 600);
@@ -80,6 +81,8 @@ public:
     engine::Ref<engine::PersistKey> userKey;
     engine::Ref<GameMode> mode;
     std::vector<engine::Ref<GenericScreen>> pushed;
+    // What a frame runs of the game in place of the mode's own update: the application's play state, say.
+    std::function<void(float)> play;
     // The mode's, the game's and the chapters' events in order.
     std::vector<std::string> events;
 

@@ -79,7 +79,7 @@ public:
     void setupBuilding() override {}
     void beginChapter() override { ++begun; }
     void update(float) override { ++updates; }
-    IGameLevel* getLevel() override { return nullptr; }
+    IGameLevel* getLevel() override { return levelInPlay; }
     bool isFinished() override { return finished; }
     bool isDone() override { return done; }
     bool isSuccess() override { return success; }
@@ -98,6 +98,7 @@ public:
     void refreshBuildingVisibility() override { ++visibilityToggles; }
     void requestChapterEnd() override { ++endRequests; }
     int bonusIndex = -1;
+    IGameLevel* levelInPlay = nullptr;
     int visibilityToggles = 0;
     int endRequests = 0;
     int skips = 0;

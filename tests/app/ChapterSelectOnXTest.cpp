@@ -1,0 +1,188 @@
+// The chapter select after a lost game, on a real X server against golden pictures. A hero game ends its first
+// chapter by the developer's chapter-end key as soon as its level plays and walks the map to the second; there the
+// level's clock is run out and the continue is declined. Play again brings the chapter-select map in over the title
+// with both sites reached; a click walks the figure to the second site, a quick second click there picks its chapter,
+// and that chapter's first level plays. Everything between is the real game's, on a stepped clock and a fixed seed;
+// screens that wait are answered with Enter (Escape on the map between the chapters).
+#include "engine/Random.h"
+#include "game/level/GameLevel.h"
+#include "game/level/ILevelHUD.h"
+#include "game/progression/GameMode.h"
+#include "game/progression/ScreenCenter.h"
+#include "game/progression/VelmarisMap.h"
+#include "tests/app/GameOnX.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+
+namespace {
+
+constexpr std::uint64_t kClockSpeed = 4;
+constexpr std::uint32_t kSeed = 2026;
+constexpr int kPlayFrames = 60;
+
+bool screenOpaque(const engine::Ref<GenericScreen>& screen) {
+    return screen && screen->getOpacity() > 0.99f;
+}
+
+VelmarisMap* chapterSelectMap(VelmarisApp& app) {
+    GameMode* const mode = app.getGameMode();
+    return mode ? mode->getChapterSelectMap() : nullptr;
+}
+
+// The window point of a site's ring on the chapter-select map.
+engine::Vector2<int> ringOf(VelmarisApp& app, const char* site) {
+    VelmarisMap* const map = chapterSelectMap(app);
+    engine::Component* const ring = map ? map->getScreen()->getComponent(std::string(site) + "_button", true) : nullptr;
+    return gametest::inWindow(app, getScreenCenter(ring));
+}
+
+class ChapterSelectOnXTest : public gametest::FramePlayerFixture {
+protected:
+    // One frame of the first game; true once it is lost, the continue declined and the title back.
+    bool loseTheGame(VelmarisApp& app) {
+        ++frame;
+        VelmarisGameMgr* const game = VelmarisGameMgr::get();
+        if (!game || app.getState() != &app.playState) {
+            return declined && app.getState() == &app.titleState;
+        }
+        if (game->getState() == &game->mapState) {
+            VelmarisMap* const map = game->getInGameMap();
+            if (map && map->getState() == &map->postMoveDelayState) {
+                pressNowAndThen(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+            }
+            return false;
+        }
+        VelmarisChapter* const chapter = runningChapter();
+        if (!chapter) {
+            return false;
+        }
+        firstGameChapters.insert(chapter->getName());
+        if (chapter->getName() == "heroreed") {
+            // No key from here on: the question's Enter would spend the continue.
+            return runOutTheClock(*game, *chapter);
+        }
+        if (chapter->getState() == &chapter->levelPlayState) {
+            chapter->requestChapterEnd();
+            return false;
+        }
+        pressNowAndThen(SDLK_RETURN, SDL_SCANCODE_RETURN);
+        return false;
+    }
+
+    bool runOutTheClock(VelmarisGameMgr& game, VelmarisChapter& chapter) {
+        auto* const level = dynamic_cast<GameLevel*>(game.getCurrentLevel());
+        ILevelHUD* const hud = game.getLevelHUD();
+        if (chapter.getState() == &chapter.levelPlayState && level && hud &&
+            level->getCurrentState() == &level->playState) {
+            hud->setTimerElapsed(hud->getTimerTotal());
+        } else if (chapter.getState() == &chapter.preChapterState && screenOpaque(chapter.preChapterState.screen)) {
+            chapter.preChapterState.screen->fireAction("ok");
+        } else if (chapter.getState() == &chapter.checkContinueState && !declined &&
+                   screenOpaque(chapter.checkContinueState.screen)) {
+            declined = true;
+            chapter.checkContinueState.screen->fireAction("no");
+        }
+        return false;
+    }
+
+    std::set<std::string> firstGameChapters;
+    bool declined = false;
+};
+
+TEST_F(ChapterSelectOnXTest, AfterALostGamePlayOpensTheChapterSelectAndThePickedChapterPlays) {
+    std::set<std::string> sitesShown;
+    bool offeredAtOnce = false;
+    std::string pickedChapter;
+    std::string firstLevel;
+    enterName("Wren");
+    steps.push_back([](VelmarisApp& app) {
+        app.getUserData()->heroModeUnlocked = true;
+        app.updateHeroModeButtons();
+        app.onTitleButton("startheromode");
+        return true;
+    });
+    steps.push_back([this](VelmarisApp& app) { return loseTheGame(app); });
+    // The declined game opened the high scores on the title; the player closes them.
+    steps.push_back([](VelmarisApp& app) {
+        VelmarisJournal* const scores = app.getHighScoreJournal();
+        return app.isScreenShown(scores) && scores->getState() == &scores->readingState &&
+               scores->getOpenFraction() == 1.0f;
+    });
+    steps.push_back([](VelmarisApp& app) {
+        app.getHighScoreJournal()->fireAction("closejournal");
+        return true;
+    });
+    steps.push_back([](VelmarisApp& app) { return onTitle(app) && !app.isScreenShown(app.getHighScoreJournal()); });
+    steps.push_back([](VelmarisApp& app) {
+        app.onTitleButton("startheromode");
+        return true;
+    });
+    // No question: the lost game is gone, and the chapter select is offered from now on.
+    steps.push_back([&](VelmarisApp& app) {
+        GameMode* const mode = app.getGameMode();
+        offeredAtOnce = mode && mode->getState() == &mode->chapterSelectState;
+        return mode && mode->getState() != &mode->initState && mode->getState() != &mode->checkNewGameState;
+    });
+    steps.push_back([&](VelmarisApp& app) {
+        VelmarisMap* const map = chapterSelectMap(app);
+        if (!map || map->getState() != &map->showingState) {
+            return false;
+        }
+        sitesShown = map->getShownKeypoints();
+        return settled("chapter_select", true);
+    });
+    // The figure stands on the first site; a click on the second walks it there.
+    steps.push_back([](VelmarisApp& app) {
+        gametest::pushClick(ringOf(app, "reedmarsh"));
+        return true;
+    });
+    steps.push_back([](VelmarisApp& app) {
+        VelmarisMap* const map = chapterSelectMap(app);
+        return map && map->targetKeypoint == "reedmarsh" && map->getState() == &map->showingState;
+    });
+    steps.push_back([](VelmarisApp& app) {
+        const engine::Vector2<int> ring = ringOf(app, "reedmarsh");
+        gametest::pushClick(ring);
+        gametest::pushClick(ring);
+        return true;
+    });
+    // The picked chapter's intro card, where it has one, is answered; its first level then plays.
+    steps.push_back([&](VelmarisApp&) {
+        VelmarisChapter* const chapter = runningChapter();
+        if (!chapter) {
+            return false;
+        }
+        pickedChapter = chapter->getName();
+        if (chapter->getState() == &chapter->preChapterState && screenOpaque(chapter->preChapterState.screen)) {
+            chapter->preChapterState.screen->fireAction("ok");
+        }
+        return chapter->getState() == &chapter->levelPlayState;
+    });
+    steps.push_back(waitFrames(kPlayFrames));
+    steps.push_back([&](VelmarisApp&) {
+        pictures["chapter_select_level"] = capture();
+        firstLevel = runningChapter()->getCurrentLevelName();
+        engine.quit(0);
+        return true;
+    });
+
+    if (std::getenv("QUILLAMOOR_GAME_STAGE") == nullptr) {
+        GTEST_SKIP() << "run by run-game-stages.sh in a home of its own";
+    }
+    useSteppedClock(kClockSpeed);
+    engine::srand(kSeed);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(failedAt, static_cast<std::size_t>(-1)) << "stuck at step " << failedAt;
+    EXPECT_EQ(firstGameChapters, (std::set<std::string>{"heromeadow", "heroreed"}));
+    EXPECT_TRUE(declined);
+    EXPECT_TRUE(offeredAtOnce);
+    EXPECT_EQ(sitesShown, (std::set<std::string>{"meadowford", "reedmarsh"}));
+    EXPECT_EQ(pickedChapter, "heroreed");
+    EXPECT_EQ(firstLevel, "heroreed01");
+    expectGoldens({"chapter_select", "chapter_select_level"});
+}
+
+} // namespace
