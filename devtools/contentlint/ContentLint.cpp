@@ -536,7 +536,6 @@ void ContentLint::checkItems() {
     checkEffectNames();
     checkMusicNames();
     checkRandomCoins();
-    checkLevelColours();
     checkBonusTiers();
     checkWorldPoints();
     for (const std::string& file : m_screenFiles) {

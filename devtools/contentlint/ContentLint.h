@@ -105,8 +105,6 @@ private:
     void checkMusicNames();
     // Each game class gives the developer's random coins, as pictures or animations of the theme.
     void checkRandomCoins();
-    // The screens built while a level runs write their colours as numbers.
-    void checkLevelColours();
     // Every bonus level's building tier plays in every building: the game's bonus progression offers a bonus level
     // in any chapter.
     void checkBonusTiers();

@@ -1,7 +1,7 @@
 // ContentLint: the names the game plays by: every scoring event the code or the data fires exists, every track of
 // music a chapter, level, map or game names resolves (a chapter's intro and a level's play and building stage have
-// one), the developer's random coins are pictures of the theme, the screens built while a level runs (or fades out)
-// write their colours as numbers, and every bonus level's building tier plays in every building.
+// one), the developer's random coins are pictures of the theme, and every bonus level's building tier plays in every
+// building.
 #include "data/DataSet.h"
 #include "data/classes/ApplicationClasses.h"
 #include "data/classes/BonusLevelClasses.h"
@@ -9,7 +9,6 @@
 #include "data/classes/HudInstrumentClasses.h"
 #include "data/classes/LevelClasses.h"
 #include "data/classes/ProgressionClasses.h"
-#include "data/classes/SceneClasses.h"
 #include "devtools/contentlint/ContentLint.h"
 #include "devtools/contentlint/RequiredNames.h"
 #include "engine/Engine.h"
@@ -63,11 +62,6 @@ bool namesEvents(const std::string& element, const std::string& attribute) {
     return eventAttributes().count(attribute) > 0 || (attribute == "splat" && element == "tagevent") ||
            (attribute == "name" && element == "subevent");
 }
-
-// The layouts the level builds while its own data set is current, besides those its class names.
-const char* const kLevelScreens[] = {"config/screens/levelcompletebubble.xml",
-                                     "config/screens/postleveljackpotcounter.xml",
-                                     "config/screens/postlevelcoinmeter.xml"};
 
 // Whether a won bonus level's tier plays in the building: one of its tiers, or a bonus tier whose statue tiers (one
 // for each statue the building raises) it has. Any other makes the building's sequence end the game.
@@ -225,53 +219,6 @@ void ContentLint::checkRandomCoins() {
                 }
             }
         });
-    }
-}
-
-void ContentLint::checkLevelColours() {
-    // Which screens, and why: a level pushes its own data set, whose theme holds no colours, and a colour is never
-    // looked up in a parent theme, so a colour name in a screen built then draws white.
-    std::set<std::string> files(std::begin(kLevelScreens), std::end(kLevelScreens));
-    bool hasLevel = false;
-    for (const engine::Ref<DataSet>& set : m_sets) {
-        forEachRecord(*set, [&](const std::string&, IBaseDataItem* item) {
-            if (auto* const level = dynamic_cast<GameLevelClass*>(item)) {
-                hasLevel = true;
-                for (const std::string* file : {&level->levelPlayTip, &level->successPostLevelLayout,
-                                                &level->levelLayoutFile, &level->timeCountLayout}) {
-                    files.insert(*file);
-                }
-            } else if (auto* const chapter = dynamic_cast<VelmarisChapterClass*>(item)) {
-                // The outro opens as the chapter's last level fades out, its data set still current.
-                files.insert(chapter->outroLayout);
-            } else if (auto* const tooltip = dynamic_cast<VelmarisTooltipClass*>(item)) {
-                files.insert(tooltip->contentLayout);
-            } else if (auto* const bubbles = dynamic_cast<VelmarisTooltipBackgroundSetClass*>(item)) {
-                for (const std::string* file : {&bubbles->upperLeftLayout, &bubbles->upperRightLayout,
-                                                &bubbles->lowerRightLayout, &bubbles->lowerLeftLayout}) {
-                    files.insert(*file);
-                }
-            }
-        });
-    }
-    if (!hasLevel) {
-        return;
-    }
-    for (const std::string& file : files) {
-        if (file.empty() || !engine::gEngine->resourceExists(file)) {
-            continue;
-        }
-        const XmlOutline outline = readOutline(file);
-        for (const XmlElement& element : outline.elements) {
-            for (const auto& [attribute, value] : element.attributes) {
-                if (!value.empty() && layoutKind(lower(element.name), attribute, value) == "color") {
-                    add(file, element.line,
-                        "names the theme colour \"" + value +
-                            "\": the game builds this screen while a level's own data set is current, whose theme "
-                            "has no colours, so it draws white; write the colour's numbers");
-                }
-            }
-        }
     }
 }
 

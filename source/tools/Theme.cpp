@@ -162,15 +162,21 @@ void Theme::load(const std::string& file, bool clearFirst) {
 }
 
 engine::Color Theme::getColor(const std::string& name) {
+    const std::string key = engine::toLowerCopy(name);
     const Lock lock(m_mutex);
-    const auto found = m_colors.find(engine::toLowerCopy(name));
-    return found == m_colors.end() ? engine::Color(1.0f, 1.0f, 1.0f, 1.0f) : found->second;
+    if (const auto found = m_colors.find(key); found != m_colors.end()) {
+        return found->second;
+    }
+    return m_parent ? m_parent->getColor(key) : engine::Color(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
 engine::Vector2<float> Theme::getVector(const std::string& name) {
+    const std::string key = engine::toLowerCopy(name);
     const Lock lock(m_mutex);
-    const auto found = m_vectors.find(engine::toLowerCopy(name));
-    return found == m_vectors.end() ? engine::Vector2<float>(0.0f, 0.0f) : found->second;
+    if (const auto found = m_vectors.find(key); found != m_vectors.end()) {
+        return found->second;
+    }
+    return m_parent ? m_parent->getVector(key) : engine::Vector2<float>(0.0f, 0.0f);
 }
 
 void Theme::addSurface(const std::string& name, engine::Surface* surface) {

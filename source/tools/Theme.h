@@ -106,7 +106,8 @@ public:
     virtual void load(const std::string& file, bool clearFirst);
     // load(file, false): each file adds to what earlier ones defined.
     virtual void loadFile(const std::string& file);
-    // This theme only, never the parent: white and (0, 0) when the name is unknown.
+    // Like every other look-up, a name this theme lacks is asked of the parent, so that a screen built on a level's
+    // own (empty) theme still gets the palette: white and (0, 0) when no theme on the chain knows the name.
     virtual engine::Color getColor(const std::string& name);
     virtual engine::Vector2<float> getVector(const std::string& name);
     // Registers a surface made at run time under name, replacing an entry of that name.

@@ -141,15 +141,24 @@ TEST_F(ThemeTest, DuplicateRulePerKind) {
     EXPECT_GT(empty, 0);
 }
 
-TEST_F(ThemeTest, ColoursAndVectorsStayInTheirTheme) {
+TEST_F(ThemeTest, ColoursAndVectorsComeFromTheNearestThemeThatHasThem) {
+    const engine::Ref<Theme> grandparent(new Theme());
+    loadTheme(*grandparent, "themes/g.xml", R"(<theme><color name="ink" value="52,40,58"/></theme>)");
     const engine::Ref<Theme> parent(new Theme());
     loadTheme(*parent, "themes/p.xml",
               R"(<theme><color name="red" value="255,0,0,128"/><vector name="v" vector="5,6"/></theme>)");
+    parent->setParent(grandparent.get());
+    loadTheme(*m_theme, "themes/c.xml", R"(<theme><color name="Red" value="0,0,255"/></theme>)");
     m_theme->setParent(parent.get());
-    EXPECT_FLOAT_EQ(parent->getColor("RED").a, 128.0f / 255.0f);
-    EXPECT_EQ(m_theme->getColor("red").r, 1.0f);
-    EXPECT_EQ(m_theme->getColor("red").g, 1.0f);
-    EXPECT_EQ(m_theme->getVector("v").x, 0.0f);
+    // The child's own colour wins over the parent's; what it lacks comes from up the chain.
+    EXPECT_EQ(m_theme->getColor("RED").b, 1.0f);
+    EXPECT_EQ(m_theme->getColor("red").r, 0.0f);
+    EXPECT_FLOAT_EQ(parent->getColor("red").a, 128.0f / 255.0f);
+    EXPECT_FLOAT_EQ(m_theme->getColor("Ink").r, 52.0f / 255.0f);
+    EXPECT_EQ(m_theme->getVector("v").x, 5.0f);
+    // Unknown everywhere: white and (0, 0).
+    EXPECT_EQ(m_theme->getColor("nosuch").g, 1.0f);
+    EXPECT_EQ(m_theme->getVector("nosuch").y, 0.0f);
 }
 
 TEST_F(ThemeTest, PathJoin) {

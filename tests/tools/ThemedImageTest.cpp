@@ -58,7 +58,7 @@ TEST_F(ThemedImageTest, UnknownNameIsFatalNamingNameAndTheme) {
 namespace toolstest {
 namespace {
 
-// The theme every data set carries: made by the registered factory, chained like the sets, read
+// The theme every data set carries: made by the registered factory, chained like the sets (colours too), read
 // through the loading job's interface, and reported when a reporting set goes.
 TEST_F(ThemeFixture, DataSetsCarryChainedThemes) {
     VelmarisTheme::registerThemeFactory();
@@ -67,7 +67,8 @@ TEST_F(ThemeFixture, DataSetsCarryChainedThemes) {
     } unregister;
     addPicture("a.png", 2, 2, 0xff000000u);
     m_engine.addFile("themes/root.xml",
-                     R"(<theme><image name="a" fullPath="a.png"/><image name="b" fullPath="a.png"/></theme>)");
+                     R"(<theme><image name="a" fullPath="a.png"/><image name="b" fullPath="a.png"/>
+                        <color name="ink" value="52,40,58"/></theme>)");
     const engine::Ref<DataSet> root(new DataSet("root", 1));
     const engine::Ref<DataSet> child(new DataSet("child", 0));
     child->setParent(root.get());
@@ -77,6 +78,8 @@ TEST_F(ThemeFixture, DataSetsCarryChainedThemes) {
     ASSERT_NE(childTheme, nullptr);
     EXPECT_EQ(childTheme->getParent(), rootTheme);
     EXPECT_EQ(childTheme->getSurface("a", false), rootTheme->getSurface("a", false));
+    // A set of no theme file of its own (a level's private set) still gives the palette to the screens built on it.
+    EXPECT_FLOAT_EQ(childTheme->getColor("ink").g, 40.0f / 255.0f);
     child->setParent(nullptr);
     EXPECT_EQ(childTheme->getParent(), nullptr);
     EXPECT_EQ(usageOf(*rootTheme), "Surface: b\n");
