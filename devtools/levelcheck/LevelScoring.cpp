@@ -1,11 +1,11 @@
-// The game manager's way with scoring events, on the stand-in: each name of a list once, an event by that name fired
-// with the active multipliers, any other name's value paid into the score.
+// The game manager's way with scoring events, on the stand-in: each name of a list once, an event by that name paying
+// its amount with the active multipliers and firing its sub-events, any other name's value paid into the score.
 #include "devtools/levelcheck/LevelScoring.h"
 
 #include "data/DataAccess.h"
 #include "data/ElementReaders.h"
 #include "data/ErrorSuppressionStack.h"
-#include "engine/Ref.h"
+#include "data/classes/HudInstrumentClasses.h"
 #include "game/level/VelmarisScoringEvent.h"
 #include "tests/support/game/FakeGameMgr.h"
 
@@ -26,38 +26,55 @@ float totalMultiplier(const testsupport::FakeGameMgr& manager) {
     return total;
 }
 
-VelmarisScoringEvent* fireOne(testsupport::FakeGameMgr& manager, const std::string& name,
-                              const testsupport::FakeGameMgr::Fired& fired) {
-    engine::Ref<VelmarisScoringEvent> event;
+void payNames(testsupport::FakeGameMgr& manager, const std::string& names, const engine::Vector2<float>& position,
+              int value, int depth);
+
+void payOne(testsupport::FakeGameMgr& manager, const std::string& name, const engine::Vector2<float>& position,
+            int value, int depth) {
+    const VelmarisScoringEventClass* event = nullptr;
     {
         // A name that is no event is a splat or a sound in the game, not an error.
         const ErrorSuppressionScope silent;
-        event = instantiate<VelmarisScoringEvent, VelmarisScoringEventClass>(name, nullptr);
+        event = getDataClass<VelmarisScoringEventClass>(name);
     }
     if (!event) {
-        manager.addScore(fired.value);
-        return nullptr;
+        manager.addScore(value);
+        return;
     }
-    event->fire(fired.position, fired.value, fired.text, totalMultiplier(manager));
-    return event->getRefCount() > 1 ? event.get() : nullptr;
+    manager.addScore(event->getAmount(value, totalMultiplier(manager)));
+    for (const ScoringEventCoinDef& coin : event->coins) {
+        manager.throwCoin(coin.animation, coin.value, position + coin.offset, coin.startScale, coin.coinEffect);
+    }
+    // Sub-events fire with no value of their own, as the running event fires them; chains as deep as the event
+    // allows.
+    if (depth + 1 < VelmarisScoringEvent::kMaxNesting) {
+        for (const ScoringEventEntry& sub : event->subEvents) {
+            payNames(manager, sub.name, sub.offset, 0, depth + 1);
+        }
+    }
+}
+
+void payNames(testsupport::FakeGameMgr& manager, const std::string& names, const engine::Vector2<float>& position,
+              int value, int depth) {
+    if (names.find(',') == std::string::npos) {
+        payOne(manager, names, position, value, depth);
+        return;
+    }
+    std::set<std::string> list;
+    splitList(true, list, names);
+    for (const std::string& name : list) {
+        payOne(manager, name, position, value, depth);
+    }
 }
 
 } // namespace
 
 void payScoringEvents(testsupport::FakeGameMgr& manager) {
-    manager.onFire = [&manager](const testsupport::FakeGameMgr::Fired& call) -> VelmarisScoringEvent* {
-        // A copy: the events fired from here are recorded in the same list, which may move it.
-        const testsupport::FakeGameMgr::Fired fired = call;
-        if (fired.names.find(',') == std::string::npos) {
-            return fireOne(manager, fired.names, fired);
-        }
-        std::set<std::string> names;
-        splitList(true, names, fired.names);
-        VelmarisScoringEvent* last = nullptr;
-        for (const std::string& name : names) {
-            last = fireOne(manager, name, fired);
-        }
-        return last;
+    manager.onFire = [&manager](const testsupport::FakeGameMgr::Fired& fired) -> VelmarisScoringEvent* {
+        // A copy: the list the call is recorded in may move while the events are paid.
+        const testsupport::FakeGameMgr::Fired call = fired;
+        payNames(manager, call.names, call.position, call.value, 0);
+        return nullptr;
     };
 }
 

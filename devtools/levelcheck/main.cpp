@@ -24,7 +24,6 @@
 #include "game/level/CreateReward.h"
 #include "game/level/GameLevel.h"
 #include "game/level/UnlockProcessor.h"
-#include "game/level/VelmarisScoringEvent.h"
 #include "tests/support/game/FakeGameAppServices.h"
 #include "tests/support/game/FakeGameMgr.h"
 #include "tests/support/game/FakeGameMode.h"
@@ -186,7 +185,7 @@ levelcheck::LevelResult playLevel(DataSet& set, const std::string& name, float l
     for (int i = 0; i < 60 * 10 && level->getRefCount() > 1; ++i) {
         engine::gEngine->updateSignal.emit(&frame);
     }
-    // Read once the events still showing have credited what they hold.
+    // Read once the level has let go of its board, with everything it paid on the way out.
     result.score = manager.score;
     manager.currentLevel = nullptr;
     services.currentLevel = nullptr;
@@ -254,7 +253,6 @@ int main(int argc, char** argv) {
         GameLevel::registerFactory();
         PathLengthMeter::registerFactory();
         UnlockProcessor::registerFactory();
-        VelmarisScoringEvent::registerFactory();
         const engine::Ref<DataSet> set = devtools::loadNamedSet(setName);
         if (!set) {
             std::fprintf(stderr, "levelcheck: the data set \"%s\" cannot be loaded\n", setName.c_str());
