@@ -9,6 +9,7 @@
 #include "data/classes/LevelClasses.h"
 #include "data/classes/ProgressionClasses.h"
 #include "devtools/levelcheck/LevelPlayer.h"
+#include "devtools/levelcheck/LevelScoring.h"
 #include "devtools/support/NamedSetLoading.h"
 #include "devtools/support/PictureEngine.h"
 #include "devtools/support/ThemeApp.h"
@@ -42,7 +43,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: levelcheck [--root DIR] [--archive FILE.saf]... [--log] [--set DATASET] [--theme FILE] [--seed N]\n"
-    "                  [--limit S] [LEVEL]...\n"
+    "                  [--limit S] [--chapter NAME] [LEVEL]...\n"
     "\n"
     "Loads the data-set list config/datasets.xml and the data set DATASET (default \"gamedata\") as the game\n"
     "does, and plays each LEVEL (default: every normal level that a chapter of the set names in its\n"
@@ -55,6 +56,7 @@ constexpr const char* kUsage =
     "completed, coins and score.\n"
     "\n"
     "  --theme FILE   the theme file (resource name) of the level's screen (default config/base/theme.xml)\n"
+    "  --chapter NAME only the levels of the chapter NAME (in place of every chapter's)\n"
     "\n"
     "Exit status: 0 when every level was won; 1 when a level was lost, or the content or a level cannot be read;\n"
     "2 on a usage error, or when the root or an archive cannot be opened.\n";
@@ -88,12 +90,13 @@ bool isNormalLevel(DataSet& set, const std::string& name) {
     return findOwner(set, levelKey(name)) != nullptr;
 }
 
-// Every normal level the chapters of the set name, in the order of the chapters' entries and their progressions.
-std::vector<std::string> chapterLevels(DataSet& set) {
+// Every normal level the chapters of the set name (or the one chapter named only), in the order of the chapters'
+// entries and their progressions.
+std::vector<std::string> chapterLevels(DataSet& set, const std::string& only) {
     std::vector<std::string> levels;
     for (const auto& [key, item] : set.getEntries()) {
         const auto* const chapter = dynamic_cast<const VelmarisChapterClass*>(item.get());
-        if (!chapter) {
+        if (!chapter || (!only.empty() && engine::toLowerCopy(chapter->name) != engine::toLowerCopy(only))) {
             continue;
         }
         for (const std::string& name : chapter->levelProgression) {
@@ -121,6 +124,7 @@ levelcheck::LevelResult playLevel(DataSet& set, const std::string& name, float l
     testsupport::FakeLevelHUD hud;
     testsupport::FakeLevelHost host;
     manager.levelHud = &hud;
+    levelcheck::payScoringEvents(manager);
     services.rewardMaker = [](const std::string& reward) { return createReward(reward); };
     levelcheck::LevelResult result;
     result.level = name;
@@ -173,7 +177,6 @@ levelcheck::LevelResult playLevel(DataSet& set, const std::string& name, float l
     result = player.play(*level);
     result.level = name;
     result.coins = static_cast<int>(scale.landed());
-    result.score = manager.score;
     level->detachHUD();
     level->selfDestruct();
     // The level fades out on the engine's frames before it lets go of its board and screen.
@@ -182,6 +185,8 @@ levelcheck::LevelResult playLevel(DataSet& set, const std::string& name, float l
     for (int i = 0; i < 60 * 10 && level->getRefCount() > 1; ++i) {
         engine::gEngine->updateSignal.emit(&frame);
     }
+    // Read once the level has let go of its board, with everything it paid on the way out.
+    result.score = manager.score;
     manager.currentLevel = nullptr;
     services.currentLevel = nullptr;
     return result;
@@ -194,6 +199,7 @@ int main(int argc, char** argv) {
     std::string setName = "gamedata";
     std::string themeFile = "config/base/theme.xml";
     std::vector<std::string> names;
+    std::string chapterName;
     float limit = 600.0f;
     uint32_t seed = 1;
     for (int i = 1; i < argc; ++i) {
@@ -205,6 +211,8 @@ int main(int argc, char** argv) {
             setName = argv[++i];
         } else if (arg == "--theme" && i + 1 < argc) {
             themeFile = argv[++i];
+        } else if (arg == "--chapter" && i + 1 < argc) {
+            chapterName = argv[++i];
         } else if (arg == "--limit" && i + 1 < argc) {
             if (!parseNumber(argv[++i], limit) || limit > 100000.0f) {
                 std::fputs(kUsage, stderr);
@@ -252,7 +260,13 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (names.empty()) {
-            names = chapterLevels(*set);
+            names = chapterLevels(*set, chapterName);
+            if (names.empty()) {
+                std::fprintf(stderr, "levelcheck: no chapter \"%s\" with levels in the data set \"%s\"\n",
+                             chapterName.c_str(), setName.c_str());
+                DataAccess::resetInstance();
+                return 1;
+            }
         }
         std::printf("%-16s %-6s %8s %7s %6s %6s %7s\n", "level", "result", "seconds", "clicks", "paths", "coins",
                     "score");

@@ -37,8 +37,8 @@ constexpr const char* kUsage =
     "usage: levelview [--root DIR] [--archive FILE.saf]... [--log] LEVEL [--set DATASET] [--theme NAME]\n"
     "                 [--clicks FILE] [--time S] [--dump FILE] --out SHOT.png\n"
     "\n"
-    "Loads the data-set list config/datasets.xml and the data set DATASET (default \"baseset\") as the\n"
-    "game starts, finds the level LEVEL (a gamelevel item of the set or of a chapter in it), builds its\n"
+    "Loads the data-set list config/datasets.xml and the data set DATASET (default \"gamedata\") as the\n"
+    "game does, finds the level LEVEL (a gamelevel item of the set or of a chapter in it), builds its\n"
     "board with its first cells as the level does (its random draws start from the seed 1), runs S\n"
     "seconds of frames (60 a second) with the level's energizing and completed-path search, and draws\n"
     "the board on black into SHOT.png, every place of its grid with a margin of 8 pixels.\n"
@@ -46,8 +46,9 @@ constexpr const char* kUsage =
     "  --root DIR     the content root (default: the current folder)\n"
     "  --archive FILE mount a SAF archive (relative to the root) and read resources from it only\n"
     "  --log          write the engine's log to standard error\n"
-    "  --set DATASET  the data set to load (default \"baseset\")\n"
-    "  --theme NAME   a theme file (resource name) whose pictures the cells and paths use\n"
+    "  --set DATASET  the data set to load (default \"gamedata\", the game's)\n"
+    "  --theme NAME   the theme file (resource name) whose pictures the cells and paths use (default\n"
+    "                 config/base/theme.xml, the game's)\n"
     "  --time S       seconds of frames before the picture (default 0: the board as built)\n"
     "  --clicks FILE  timed clicks (a file system path), one a line: SECONDS left X Y or SECONDS\n"
     "                 right X Y, X and Y in pixels of the picture; '#' starts a comment. Each click\n"
@@ -102,8 +103,8 @@ bool parseSeconds(const char* text, float& value) {
 int main(int argc, char** argv) {
     devtools::ContentOptions options;
     std::string levelName;
-    std::string setName = "baseset";
-    std::string themeFile;
+    std::string setName = "gamedata";
+    std::string themeFile = "config/base/theme.xml";
     std::string clickFile;
     std::string dumpFile;
     std::string out;

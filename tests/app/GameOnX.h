@@ -122,9 +122,10 @@ protected:
     }
 
     // Key presses through the X server to the game's window (found by this process's id, and focused
-    // first), in xdotool's words; false when they could not be sent within a few seconds.
+    // first), in xdotool's words; false when they could not be sent. The time limit only ends an xdotool
+    // that hangs: its waits end on the window's state.
     static bool pressKeys(const std::string& keys) {
-        const std::string command = "timeout 10 xdotool search --sync --all --limit 1 --pid " +
+        const std::string command = "timeout 300 xdotool search --sync --all --limit 1 --pid " +
                                     std::to_string(getpid()) + " --name . windowfocus --sync " + keys;
         return std::system(command.c_str()) == 0;
     }

@@ -31,7 +31,7 @@ testsupport::ChildProcess::Result runAssetgen(const std::string& sources, const 
         execl(QUILLAMOOR_ASSETGEN, "assetgen", sources.c_str(), root.c_str(), static_cast<char*>(nullptr));
         return 127;
     });
-    return child.finish(60000);
+    return child.finish(600000);
 }
 
 // Every file under root by its path relative to it.

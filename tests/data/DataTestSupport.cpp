@@ -34,7 +34,7 @@ std::string readDataFile(const std::string& file, DataSet* target) {
 }
 
 bool waitUntilFinished(ILoadingThread& loader) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(300);
     while (!loader.isFinished()) {
         if (std::chrono::steady_clock::now() > limit) {
             ADD_FAILURE() << "the loader did not finish";

@@ -3,12 +3,12 @@
 # cmake -DTOOL=... -DROOT=... -DWORK=... -P LevelViewCheck.cmake
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-execute_process(COMMAND ${TOOL} --root ${ROOT} fixturelevel --theme theme.xml --out ${WORK}/before.png
+execute_process(COMMAND ${TOOL} --root ${ROOT} fixturelevel --set baseset --theme theme.xml --out ${WORK}/before.png
     RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "${TOOL} exited with ${status}\nstdout:\n${out}\nstderr:\n${err}")
 endif()
-execute_process(COMMAND ${TOOL} --root ${ROOT} fixturelevel --theme theme.xml --clicks ${ROOT}/clicks.txt --time 1.2
+execute_process(COMMAND ${TOOL} --root ${ROOT} fixturelevel --set baseset --theme theme.xml --clicks ${ROOT}/clicks.txt --time 1.2
     --dump ${WORK}/dump.txt --out ${WORK}/after.png
     RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT status EQUAL 0)

@@ -48,7 +48,7 @@ protected:
             execv(QUILLAMOOR_MUSICRENDER, argv.data());
             return 127;
         });
-        return child.finish(120000);
+        return child.finish(600000);
     }
 
     // The interleaved samples of a WAV file the tool wrote, after checking its header.

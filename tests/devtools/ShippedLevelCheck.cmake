@@ -4,8 +4,8 @@
 # cmake -DTOOL=... -DROOT=... -DLEVEL=... -DCLICKS=... -DTIME=... -DWORK=... -DSHOT=... -P ShippedLevelCheck.cmake
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-execute_process(COMMAND ${TOOL} --root ${ROOT} ${LEVEL} --set gamedata --theme config/base/theme.xml
-    --clicks ${CLICKS} --time ${TIME} --out ${WORK}/shot.png
+# The tool's own defaults: the game's data set and theme.
+execute_process(COMMAND ${TOOL} --root ${ROOT} ${LEVEL} --clicks ${CLICKS} --time ${TIME} --out ${WORK}/shot.png
     RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "${TOOL} exited with ${status}\nstdout:\n${out}\nstderr:\n${err}")

@@ -17,12 +17,14 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-# The server picks a free display and writes its number once it takes connections.
+# The server picks a free display and writes its number once it takes connections. The wait ends when it does or
+# when the server has gone; the count of tries (ten minutes of them) only bounds a server that hangs, since a busy
+# machine may take long to start it.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/log" &
 server=$!
 tries=0
 while [ ! -s "$work/display" ]; do
-    if ! kill -0 "$server" 2>/dev/null || [ "$tries" -ge 100 ]; then
+    if ! kill -0 "$server" 2>/dev/null || [ "$tries" -ge 6000 ]; then
         echo "display test skipped: Xvfb did not start:"
         cat "$work/log"
         exit 77

@@ -22,7 +22,7 @@ using testsupport::TempFolder;
 
 // True once path exists; xdg-open runs on its own, so its traces come a little later.
 bool awaitFile(const std::string& path) {
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 30000; ++i) {
         if (std::filesystem::exists(path)) {
             return true;
         }

@@ -51,7 +51,7 @@ TEST_F(InstanceLockTest, SecondStartIsRefusedAndNotifiesTheFirst) {
             return 4;
         }
         // Ends with _exit, as after a crash: lock and socket are left to the system.
-        return awaitNotify(result.lock, 10000) ? 0 : 5;
+        return awaitNotify(result.lock, 120000) ? 0 : 5;
     });
     ASSERT_TRUE(first.waitForOutput("held\n"));
 

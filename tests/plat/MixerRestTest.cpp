@@ -22,7 +22,7 @@ using plat::Mixer;
 // Waits for another thread to reach a state. The bound only turns a hang into a failure: nothing here
 // depends on how fast that thread is.
 bool eventually(const std::function<bool()>& reached) {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(300);
     while (!reached()) {
         if (std::chrono::steady_clock::now() > giveUp) {
             return false;

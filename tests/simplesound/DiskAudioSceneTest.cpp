@@ -1,6 +1,8 @@
 // One scripted scene rendered through SDL's disk audio driver into a file: two effects and a streamed
 // track that fades out, after which the device rests. The script runs on the device's own clock (frames
-// rendered), and the checks read sample positions in the capture, never the wall clock.
+// rendered) and notes that clock around each of its steps; the checks compare sample positions in the
+// capture with those notes, never with the wall clock, so a script thread that a busy machine holds back
+// for a while only moves the expected positions with it.
 #include "SoundTest.h"
 #include "plat/SdlAudioDevice.h"
 #include "tests/support/OggWriter.h"
@@ -20,6 +22,8 @@ namespace {
 using simplesounddx::SimpleSoundDX;
 
 constexpr int kRate = 44100;
+// The track lasts well beyond its fade, so that a script held back for a while still fades it before its end.
+constexpr size_t kTrackFrames = 5 * kRate;
 
 std::vector<int16_t> samplesOf(const std::vector<uint8_t>& bytes) {
     std::vector<int16_t> samples(bytes.size() / 2);
@@ -75,12 +79,12 @@ TEST(DiskAudioSceneTest, EffectsAndAFadingTrackLandInTheCaptureAsScripted) {
     const std::string effectB =
         testsupport::writeOggVorbis(testsupport::makeTone(8820, kRate, 1, 700.0, 10000.0), 1, kRate, 2);
     const std::string track =
-        testsupport::writeOggVorbis(testsupport::makeTone(3 * kRate, kRate, 1, 300.0, 6000.0), 1, kRate, 3);
+        testsupport::writeOggVorbis(testsupport::makeTone(kTrackFrames, kRate, 1, 300.0, 6000.0), 1, kRate, 3);
     const std::vector<int16_t> pcmA = samplesOf(soundtest::decodePcm(effectA));
     const std::vector<int16_t> pcmB = samplesOf(soundtest::decodePcm(effectB));
     const std::vector<int16_t> pcmTrack = samplesOf(soundtest::decodePcm(track));
     ASSERT_EQ(pcmA.size(), 8820u);
-    ASSERT_EQ(pcmTrack.size(), 3u * kRate);
+    ASSERT_EQ(pcmTrack.size(), kTrackFrames);
     ASSERT_EQ(firstNonZero(pcmA), 0u);
     ASSERT_EQ(firstNonZero(pcmB), 0u);
     ASSERT_EQ(firstNonZero(pcmTrack), 0u);
@@ -104,65 +108,117 @@ TEST(DiskAudioSceneTest, EffectsAndAFadingTrackLandInTheCaptureAsScripted) {
     music->setPan(-1.0f); // the right side only
     b->setPan(1.0f);      // the left side only
 
-    // The script, in frames of the device's clock from the start of the track.
+    // The script, in frames of the device's clock from the start of the track. Each step notes the clock
+    // before and after it acts: a change it makes is mixed from the first callback after it, which starts
+    // at a frame between the two.
     constexpr uint64_t kPlayA = kRate / 10;
     constexpr uint64_t kPlayB = kRate / 2;
     constexpr uint64_t kFade = kRate * 22 / 10;
-    constexpr uint64_t kEnd = kRate * 3;
-    const uint64_t start = device->getRenderedFrames();
+    struct Step {
+        uint64_t before = 0;
+        uint64_t after = 0;
+    };
+    Step playTrack;
+    Step playA;
+    Step playB;
+    Step fade;
+    // The first update of the fade that moves its level, the one that ends it, and the clock at the step before.
+    Step fadeFirst;
+    Step fadeLast;
+    // The fade counts the milliseconds of its own step's update, which start at the step before it.
+    uint64_t fadeCountsFrom = 0;
+    uint64_t beforeFadeLast = 0;
+    playTrack.before = device->getRenderedFrames();
     music->play();
+    playTrack.after = device->getRenderedFrames();
+    const uint64_t start = playTrack.before;
     uint64_t last = start;
     uint64_t carriedFrames = 0;
     bool playedA = false;
     bool playedB = false;
     bool faded = false;
-    for (int turn = 0; turn < 30000; ++turn) {
-        const uint64_t now = device->getRenderedFrames();
-        const uint64_t elapsed = now - start;
-        if (elapsed >= kEnd) {
+    bool fadeMoved = false;
+    bool fadeEnded = false;
+    // The scene ends with the fade, or at the track's end when the fade never ended; the count of turns
+    // only bounds a device that stopped playing.
+    for (int turn = 0; turn < 1000000 && !fadeEnded; ++turn) {
+        Step step;
+        step.before = device->getRenderedFrames();
+        const uint64_t elapsed = step.before - start;
+        if (elapsed >= kTrackFrames) {
             break;
         }
+        const uint64_t previous = last;
         if (!playedA && elapsed >= kPlayA) {
             a->play();
             playedA = true;
+            playA = {step.before, device->getRenderedFrames()};
         }
         if (!playedB && elapsed >= kPlayB) {
             b->play();
             playedB = true;
+            playB = {step.before, device->getRenderedFrames()};
         }
-        if (!faded && elapsed >= kFade) {
+        const bool fadesNow = !faded && elapsed >= kFade;
+        if (fadesNow) {
             music->setFadeOut(0.5f);
             music->stop();
             faded = true;
         }
         // Updates in whole milliseconds of the device's clock.
-        carriedFrames += now - last;
-        last = now;
+        carriedFrames += step.before - last;
+        last = step.before;
         const uint64_t ms = carriedFrames * 1000 / kRate;
         carriedFrames -= ms * kRate / 1000;
         sound->update(static_cast<int>(ms));
+        step.after = device->getRenderedFrames();
+        if (fadesNow) {
+            fade = step;
+            fadeCountsFrom = previous;
+        }
+        if (faded && !fadeMoved && ms > 0) {
+            fadeMoved = true;
+            fadeFirst = step;
+        }
+        if (faded && !fadeEnded && !music->isPlaying()) {
+            fadeEnded = true;
+            fadeLast = step;
+            beforeFadeLast = previous;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_TRUE(faded) << "the device did not play";
+    ASSERT_TRUE(playedA && playedB && fadeMoved && fadeEnded) << "the fade did not end within the scene";
     SimpleSoundDX::destroy(); // closes the device, and with it the capture file
+
+    // The fade took half a second of the device's clock: the update that ended it was the first whose
+    // milliseconds reached 500 (give or take the carried fraction and the fade timer's float steps).
+    constexpr uint64_t kHalfSecond = kRate / 2;
+    constexpr uint64_t kFewMs = kRate * 3 / 1000;
+    EXPECT_GE(fadeLast.before - fadeCountsFrom + kFewMs, kHalfSecond);
+    EXPECT_LT(beforeFadeLast - fadeCountsFrom, kHalfSecond + kFewMs);
 
     const std::vector<int16_t> capture = readCapture(capturePath);
     const Channel left{capture, 0};
     const Channel right{capture, 1};
-    // Commands take effect at the next callback after the script saw their time.
-    constexpr size_t kLatency = 8192;
+    // A step's change lands between its notes; the track's start between the notes of its play. So the
+    // capture's distance from the track's start to a change lies between these two.
+    const auto earliest = [&](const Step& step) { return step.before - std::min(step.before, playTrack.after); };
+    const auto latest = [&](const Step& step) { return step.after - playTrack.before; };
 
     // The track alone is on the right; effect A (centred) adds to both sides, effect B is on the left only.
     // The capture holds the whole fade: the device writes until the track is silent, then rests.
     const size_t t0 = right.firstNonZeroFrom(0);
-    ASSERT_LT(t0 + kFade + kRate / 2, right.frames());
+    ASSERT_GE(right.frames(), t0 + earliest(fadeLast));
     const size_t a0 = left.firstNonZeroFrom(t0);
     const size_t afterA = a0 + pcmA.size();
     const size_t b0 = left.firstNonZeroFrom(afterA);
-    EXPECT_GE(a0 - t0, kPlayA);
-    EXPECT_LT(a0 - t0, kPlayA + kLatency);
-    EXPECT_GE(b0 - t0, kPlayB);
-    EXPECT_LT(b0 - t0, kPlayB + kLatency);
+    EXPECT_GE(a0 - t0, earliest(playA));
+    EXPECT_LE(a0 - t0, latest(playA));
+    EXPECT_GE(b0 - t0, earliest(playB));
+    EXPECT_LE(b0 - t0, latest(playB));
+    EXPECT_GE(latest(playA), kPlayA);
+    EXPECT_GE(latest(playB), kPlayB);
     for (size_t i = 0; i < pcmA.size(); ++i) {
         ASSERT_EQ(left(a0 + i), pcmA[i]) << "effect A, frame " << i;
     }
@@ -171,7 +227,8 @@ TEST(DiskAudioSceneTest, EffectsAndAFadingTrackLandInTheCaptureAsScripted) {
     }
     EXPECT_EQ(left.firstNonZeroFrom(b0 + pcmB.size()), left.frames()); // nothing more on the left
 
-    // On the right the track plays exactly as decoded (the ring's refills included) until the fade starts.
+    // On the right the track plays exactly as decoded (the ring's refills included) until the fade's first
+    // update lowers it.
     size_t fadeStart = t0;
     for (; fadeStart < t0 + pcmTrack.size(); ++fadeStart) {
         const size_t k = fadeStart - t0;
@@ -180,20 +237,26 @@ TEST(DiskAudioSceneTest, EffectsAndAFadingTrackLandInTheCaptureAsScripted) {
             break;
         }
     }
-    EXPECT_GE(fadeStart - t0, kFade);
-    EXPECT_LT(fadeStart - t0, kFade + kLatency);
+    // A slightly lower level shows in the samples within a period of the track's tone.
+    constexpr size_t kPeriod = kRate / 300;
+    EXPECT_GE(fadeStart - t0, earliest(fade));
+    EXPECT_LE(fadeStart - t0, latest(fadeFirst) + kPeriod);
 
-    // Then the level only falls, and the track is silent about half a second after the fade began.
+    // Then the level only falls, and the track is silent once the update that ended the fade lands.
     size_t silentFrom = fadeStart;
     for (size_t frame = fadeStart; frame < right.frames(); ++frame) {
         if (right(frame) != 0) {
             silentFrom = frame + 1;
         }
     }
-    EXPECT_GE(silentFrom - fadeStart, static_cast<size_t>(kRate * 4 / 10));
-    EXPECT_LE(silentFrom - fadeStart, static_cast<size_t>(kRate * 6 / 10));
-    // Once nothing is heard the device writes no more silence: the capture ends within a few buffers.
-    EXPECT_LT(right.frames() - silentFrom, kLatency);
+    // The level falls linearly, so the track rounds to silence only within the fade's last millisecond: with
+    // the update that ended it.
+    EXPECT_GE(silentFrom - t0 + kPeriod, earliest(fadeLast));
+    EXPECT_LE(silentFrom - t0, latest(fadeLast));
+    // Once nothing is heard the device writes no more silence: the capture ends within a few buffers of the
+    // stop.
+    constexpr size_t kBuffers = 4 * 1024;
+    EXPECT_LE(right.frames() - t0, latest(fadeLast) + kBuffers);
     constexpr size_t kWindow = kRate / 100;
     double previous = 1.0;
     for (size_t at = fadeStart; at + kWindow < silentFrom; at += kWindow) {

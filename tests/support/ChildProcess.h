@@ -26,10 +26,11 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    // Collects output until it holds text; false when the child ended or timeoutMs passed first.
-    bool waitForOutput(std::string_view text, int timeoutMs = 10000);
+    // Collects output until it holds text; false when the child ended or timeoutMs passed first. The default
+    // limits only end a child that hangs: a busy machine may hold a healthy one back for long.
+    bool waitForOutput(std::string_view text, int timeoutMs = 120000);
     // Collects everything until the child ends; a child still running after timeoutMs is killed.
-    Result finish(int timeoutMs = 30000);
+    Result finish(int timeoutMs = 300000);
 
 private:
     // Reads what is ready from the pipes, waiting at most timeoutMs; false when both are closed.

@@ -5,6 +5,7 @@
 #include "data/classes/CellClass.h"
 #include "engine/AnimationData.h"
 #include "engine/Component.h"
+#include "engine/Ref.h"
 #include "game/IGameAppServices.h"
 #include "game/board/CellFactory.h"
 #include "game/board/CellImageLayerStack.h"
@@ -524,6 +525,12 @@ ICellImageLayer* createCellImageLayer(CellImageLayerDesc* desc) {
     default:
         return nullptr;
     }
-    layer->build();
+    try {
+        layer->build();
+    } catch (...) {
+        // A picture the layer cannot find is a reported error: the half-built layer goes with it.
+        const engine::Ref<CellImageLayerBase> discarded(layer);
+        throw;
+    }
     return layer;
 }

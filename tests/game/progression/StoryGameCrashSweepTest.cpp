@@ -3,7 +3,8 @@
 // of the frame that ends the level, for every k; a restart (which answers the stored game's question with
 // "continue") then finds the key store and the player's folder exactly as a restart finds them when the level never
 // ended or when it ended whole, every digest matching: statistics, world points, the building's pieces and the
-// composite pictures agree.
+// composite pictures agree. Each sweep is split into a few ctest entries, each crashing at every few writes, so that
+// no entry runs for minutes on a slow machine.
 #include "engine/PersistKey.h"
 #include "engine/Random.h"
 #include "engine/Ref.h"
@@ -23,12 +24,16 @@ namespace storytest {
 namespace {
 
 constexpr unsigned kSeed = 7;
+// The entries a sweep is split into: entry p crashes after the writes p + 1, p + 1 + kParts, p + 1 + 2 kParts...
+constexpr int kParts = 3;
 
 struct StorySweep {
     // Levels won before the level that the operation ends.
     int levelsBefore;
     // Clicks on that level before the one that wins it.
     int clicksBefore;
+    // Which of the kParts entries of the sweep this is.
+    int part;
 };
 
 // The program restarted on the store: the stored game continued up to its level in play.
@@ -48,7 +53,7 @@ int inChild(const std::function<int()>& body) {
         engine::srand(kSeed);
         return body();
     });
-    const testsupport::ChildProcess::Result result = child.finish(60000);
+    const testsupport::ChildProcess::Result result = child.finish(300000);
     EXPECT_TRUE(result.exited) << result.errors;
     if (result.exited && result.exitCode != 0 && result.exitCode != shelltest::StoreShellEngine::kCrashExit) {
         ADD_FAILURE() << "the run ended with " << result.exitCode << ":\n" << result.errors;
@@ -86,7 +91,8 @@ std::string seenAfterRestart(const std::string& root) {
     return seen;
 }
 
-// Runs the sweep; returns the number of writes the level's last frame makes.
+// Runs the sweep's part; returns the number of writes the level's last frame makes, as far as the part can tell (the
+// first write after which it did not crash, less one).
 int runStorySweep(const StorySweep& sweep) {
     testsupport::TempFolder prepared;
     const int status = inChild([&] {
@@ -140,8 +146,7 @@ int runStorySweep(const StorySweep& sweep) {
     const std::string after = seenAfterRestart(afterRun / "run");
     EXPECT_NE(before, after);
 
-    int writes = 0;
-    for (int k = 1; k < 400; ++k) {
+    for (int k = sweep.part + 1; k < 400; k += kParts) {
         SCOPED_TRACE("crash after write " + std::to_string(k));
         testsupport::TempFolder folder;
         const std::string root = folder / "run";
@@ -153,21 +158,27 @@ int runStorySweep(const StorySweep& sweep) {
         EXPECT_TRUE(seen == before || seen == after) << seen;
         if (!crashed) {
             EXPECT_EQ(seen, after);
-            return writes;
+            return k - 1;
         }
-        ++writes;
     }
     ADD_FAILURE() << "the level's end never finished";
-    return writes;
+    return 0;
 }
 
-TEST(StoryGameCrashSweepTest, AFinishedLevelLandsWhole) {
-    EXPECT_GE(runStorySweep({0, 2}), 5);
+// The part of the sweep: one ctest entry each.
+class StoryGameCrashSweepTest : public testing::TestWithParam<int> {};
+
+TEST_P(StoryGameCrashSweepTest, AFinishedLevelLandsWhole) {
+    EXPECT_GE(runStorySweep({0, 2, GetParam()}), 5);
 }
 
-TEST(StoryGameCrashSweepTest, AChaptersEndLandsWholeWithItsPictures) {
-    EXPECT_GE(runStorySweep({2, 4}), 5);
+TEST_P(StoryGameCrashSweepTest, AChaptersEndLandsWholeWithItsPictures) {
+    EXPECT_GE(runStorySweep({2, 4, GetParam()}), 5);
 }
+
+INSTANTIATE_TEST_SUITE_P(Part1, StoryGameCrashSweepTest, testing::Values(0));
+INSTANTIATE_TEST_SUITE_P(Part2, StoryGameCrashSweepTest, testing::Values(1));
+INSTANTIATE_TEST_SUITE_P(Part3, StoryGameCrashSweepTest, testing::Values(2));
 
 } // namespace
 } // namespace storytest
