@@ -37,6 +37,15 @@ engine::PersistKey* EngineImpl::openAppPersistKey() {
     return opened(key, ok);
 }
 
+void EngineImpl::tellSaveFailure() {
+    const std::string notice = RegistryKey::takeSaveFailureNotice();
+    if (notice.empty()) {
+        return;
+    }
+    logPrintf("Progress not saved: %s\n", notice.c_str());
+    messageBox(kSaveFailureCaption, "%s", notice.c_str());
+}
+
 void EngineImpl::tellStoreNotice() {
     const std::string notice = RegistryKey::takeStoreNotice();
     if (notice.empty()) {

@@ -81,6 +81,9 @@ public:
     // What the player should be told about the opening of that store (a damaged file moved aside, settings
     // kept in memory only), once: empty when all went well or it was taken before.
     static std::string takeStoreNotice();
+    // What the player should be told when the store's last save failed (a full disk, say), once until a save
+    // is stored again; empty otherwise.
+    static std::string takeSaveFailureNotice();
     // Names of three or more characters that begin with "__".
     static bool isHiddenName(const std::string& name);
     // The digest "__verify" holds for a key's listed values; nothing when none is listed.

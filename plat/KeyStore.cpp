@@ -267,7 +267,7 @@ KeyStore::OpenResult KeyStore::open(const std::string& path, OpenMode mode) {
         char* resolved = ::realpath(folder.c_str(), nullptr);
         if (resolved == nullptr) {
             const int code = errno;
-            if (mode == OpenMode::Existing && code == ENOENT) {
+            if (mode != OpenMode::Create && code == ENOENT) {
                 return {nullptr, "no key store at " + path};
             }
             return {nullptr, "cannot open folder " + folder + ": " + fs::errorText(code)};
@@ -287,9 +287,12 @@ KeyStore::OpenResult KeyStore::open(const std::string& path, OpenMode mode) {
     // writer's, and is read through as usual.
     int access = SQLITE_OPEN_READWRITE;
     std::string target = file;
-    if (mode == OpenMode::Existing) {
+    if (mode != OpenMode::Create) {
         access = SQLITE_OPEN_READONLY;
-        if (fs::entryKind(file + "-wal") == fs::EntryKind::Missing) {
+        // An empty log holds nothing to read through, whatever its index beside it holds (a full disk leaves
+        // both as stubs).
+        if (mode == OpenMode::MainFile || fs::entryKind(file + "-wal") == fs::EntryKind::Missing ||
+            fs::fileSize(file + "-wal") == std::optional<std::uint64_t>(0)) {
             access |= SQLITE_OPEN_URI;
             target = immutableUri(file);
         }
@@ -357,11 +360,16 @@ KeyStore::ProgramStore KeyStore::openForProgram(const std::string& path) {
             result.problem += "; no new store can be made in its place: " + opened.error;
         }
     }
-    // A store that can still be read (in a folder that cannot be written, say) starts the one in memory.
+    // A store that can still be read (in a folder that cannot be written, say) starts the one in memory. Where
+    // its journal files cannot be read through (on a full disk, an index that could not be made), the file
+    // alone still holds every change up to the last one carried over into it.
     if (!opened.damaged && result.movedTo.empty()) {
-        if (const OpenResult readable = open(path, OpenMode::Existing); readable.store) {
-            result.store = openInMemory(readable.store.get()).store;
-            result.copied = result.store != nullptr;
+        for (const OpenMode mode : {OpenMode::Existing, OpenMode::MainFile}) {
+            if (const OpenResult readable = open(path, mode); readable.store) {
+                result.store = openInMemory(readable.store.get()).store;
+                result.copied = result.store != nullptr;
+                break;
+            }
         }
     }
     if (!result.store) {
@@ -527,6 +535,7 @@ KeyStore::Status KeyStore::write(Body body) {
             tLastFailure = "an earlier write of the same save failed";
             return Status::Failed;
         }
+        m_saveWrote = true;
         if (exec("SAVEPOINT keystore_write") != Status::Ok) {
             m_saveFailed = true;
             return Status::Failed;
@@ -539,11 +548,13 @@ KeyStore::Status KeyStore::write(Body body) {
         // SQLite ends the transaction by itself after some failures (a full disk); the save is lost either way.
         if (status == Status::Failed || sqlite3_get_autocommit(m_db) != 0) {
             m_saveFailed = true;
+            m_saveWriteFailed = true;
         }
         return status;
     }
     // Outside a save each write is its own transaction, so a write of several rows is never half done.
     if (exec("BEGIN IMMEDIATE") != Status::Ok) {
+        noteWriteOutcome(false);
         return Status::Failed;
     }
     Status status = body();
@@ -553,7 +564,21 @@ KeyStore::Status KeyStore::write(Body body) {
     if (status == Status::Failed && sqlite3_get_autocommit(m_db) == 0) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
+    noteWriteOutcome(status != Status::Failed);
     return status;
+}
+
+void KeyStore::noteWriteOutcome(bool stored) {
+    const std::lock_guard lock(m_writeFailureMutex);
+    m_writeFailure = stored ? std::string() : lastFailure();
+    if (!stored && m_writeFailure.empty()) {
+        m_writeFailure = "the key store could not be written";
+    }
+}
+
+std::string KeyStore::lastWriteFailure() const {
+    const std::lock_guard lock(m_writeFailureMutex);
+    return m_writeFailure;
 }
 
 KeyStore::Status KeyStore::keyExists(KeyId key) {
@@ -757,6 +782,8 @@ std::string KeyStore::statusText(Status status) {
 void KeyStore::beginSave() {
     if (m_saveDepth++ == 0) {
         m_saveFailed = exec("BEGIN IMMEDIATE") != Status::Ok;
+        m_saveWriteFailed = m_saveFailed;
+        m_saveWrote = false;
     }
 }
 
@@ -767,11 +794,17 @@ bool KeyStore::endSave(bool commit) {
     if (--m_saveDepth > 0) {
         return !m_saveFailed;
     }
+    const bool abandoned = m_saveFailed && !m_saveWriteFailed;
     bool stored = !m_saveFailed && exec("COMMIT") == Status::Ok;
     if (!stored && sqlite3_get_autocommit(m_db) == 0) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
+    if (!abandoned && (m_saveWrote || m_saveWriteFailed)) {
+        noteWriteOutcome(stored);
+    }
     m_saveFailed = false;
+    m_saveWriteFailed = false;
+    m_saveWrote = false;
     return stored;
 }
 
