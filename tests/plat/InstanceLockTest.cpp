@@ -41,6 +41,28 @@ bool awaitNotify(plat::InstanceLock& lock, int timeoutMs) {
     return poll(&fd, 1, timeoutMs) == 1 && lock.takeNotify();
 }
 
+// Two starts with runtime folders of their own and one data home are one instance: the second is refused, and
+// with the first gone it takes both locks.
+TEST_F(InstanceLockTest, AStartWithAnotherRuntimeFolderButTheSameDataHomeIsRefused) {
+    TempFolder dataHome;
+    const ScopedEnv data("XDG_DATA_HOME", dataHome.path());
+    plat::InstanceResult first = plat::acquireInstance(kProduct);
+    ASSERT_EQ(first.state, plat::InstanceState::Acquired) << first.error;
+    EXPECT_TRUE(first.error.empty()) << first.error;
+    EXPECT_EQ(modeOf(dataHome / "quillamoor/QuillamoorTest.lock"), 0600);
+
+    TempFolder otherRuntime;
+    chmod(otherRuntime.path().c_str(), 0700);
+    const ScopedEnv runtime("XDG_RUNTIME_DIR", otherRuntime.path());
+    plat::InstanceResult second = plat::acquireInstance(kProduct);
+    EXPECT_EQ(second.state, plat::InstanceState::HeldElsewhere) << second.error;
+    EXPECT_FALSE(second.lock.isHeld());
+
+    first = plat::InstanceResult{};
+    plat::InstanceResult again = plat::acquireInstance(kProduct);
+    EXPECT_EQ(again.state, plat::InstanceState::Acquired) << again.error;
+}
+
 TEST_F(InstanceLockTest, SecondStartIsRefusedAndNotifiesTheFirst) {
     ChildProcess first([](int output) {
         plat::InstanceResult result = plat::acquireInstance(kProduct);

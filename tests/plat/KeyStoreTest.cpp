@@ -3,7 +3,6 @@
 #include "plat/KeyStore.h"
 
 #include "plat/FileSystem.h"
-
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
@@ -306,8 +305,8 @@ TEST_F(KeyStoreTest, OpensThroughLinkedFolders) {
     ASSERT_EQ(symlink((m_folder / "disk/share").c_str(), (m_folder / "home").c_str()), 0);
     ASSERT_TRUE(plat::fs::createFolders(m_folder / "real/quillamoor"));
     ASSERT_EQ(symlink((m_folder / "real/quillamoor").c_str(), (m_folder / "disk/share/linked").c_str()), 0);
-    for (const std::string& path : {m_folder / "home/quillamoor/registry.sqlite3",
-                                    m_folder / "home/linked/registry.sqlite3"}) {
+    for (const std::string& path :
+         {m_folder / "home/quillamoor/registry.sqlite3", m_folder / "home/linked/registry.sqlite3"}) {
         {
             KeyStore::OpenResult opened = KeyStore::open(path);
             ASSERT_TRUE(opened.store) << path << ": " << opened.error;
