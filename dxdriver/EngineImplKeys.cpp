@@ -1,6 +1,5 @@
 // The persisted keys: registry keys of the current user's key store, below the application's path.
 #include "dxdriver/EngineImpl.h"
-
 #include "dxdriver/RegistryKey.h"
 
 namespace dxdriver {

@@ -149,8 +149,7 @@ std::string RegistryKey::takeSaveFailureNotice() {
     }
     gSaveFailureTold = true;
     return "Your progress cannot be saved in " + gUserStorePath +
-           ". The game goes on and tries again at its next save; what was saved before is kept.\n\n(" + failure +
-           ")";
+           ". The game goes on and tries again at its next save; what was saved before is kept.\n\n(" + failure + ")";
 }
 
 bool RegistryKey::isHiddenName(const std::string& name) {
@@ -204,6 +203,7 @@ bool RegistryKey::openKey(KeyId parent, const std::string& path) {
         return false;
     }
     KeyId key = kNoKey;
+    m_handleEpoch = m_store->rollbackCount();
     const Status status = m_store->openKey(parent, path, key);
     if (status == Status::Ok) {
         m_handle = key;
@@ -226,6 +226,7 @@ bool RegistryKey::createKey() {
         return false;
     }
     KeyId key = kNoKey;
+    m_handleEpoch = m_store->rollbackCount();
     const Status status = m_store->createKey(m_parent, m_path, key);
     if (status != Status::Ok) {
         logFailure("open registry key", m_path, plat::KeyStore::statusText(status));
@@ -236,6 +237,13 @@ bool RegistryKey::createKey() {
 }
 
 bool RegistryKey::createIfMissing() {
+    if (m_handle != kNoKey && m_store && m_store->rollbackCount() != m_handleEpoch) {
+        // A save that was not stored may have taken the key's creation with it: found again by its path, or
+        // made anew below.
+        KeyId key = kNoKey;
+        m_handle = m_store->openKey(m_parent, m_path, key) == Status::Ok ? key : kNoKey;
+        m_handleEpoch = m_store->rollbackCount();
+    }
     if (m_openAttempted && m_handle == kNoKey) {
         createKey();
     }

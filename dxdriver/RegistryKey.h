@@ -104,6 +104,8 @@ private:
     KeyId m_parent = plat::KeyStore::kNoKey;
     std::string m_path;
     KeyId m_handle = plat::KeyStore::kNoKey;
+    // The store's rollback count when the handle was got.
+    std::uint64_t m_handleEpoch = 0;
     std::shared_ptr<plat::KeyStore> m_store;
     // The open saves, innermost last; null where the key had no store to save in.
     std::vector<std::unique_ptr<plat::KeyStore::Transaction>> m_saves;

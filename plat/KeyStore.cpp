@@ -5,6 +5,7 @@
 #include "plat/Cp1252.h"
 #include "plat/DataFolder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -564,6 +565,9 @@ KeyStore::Status KeyStore::write(Body body) {
     if (status == Status::Failed && sqlite3_get_autocommit(m_db) == 0) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
+    if (status == Status::Failed) {
+        ++m_rollbacks;
+    }
     noteWriteOutcome(status != Status::Failed);
     return status;
 }
@@ -621,14 +625,24 @@ KeyStore::Status KeyStore::walk(KeyId parent, std::string_view path, bool create
         KeyId child = kNoKey;
         const Status status = findChild(current, name, child);
         if (status == Status::NotFound && create) {
-            Statement insert(*this, "INSERT INTO keys(parent, name, fold) VALUES(?1, ?2, ?3)");
-            insert.bindInt(1, current);
-            insert.bindBytes(2, name);
-            insert.bindBytes(3, foldName(name));
+            // A save that was rolled back takes its keys' ids back from the file's sequence too; the handles
+            // handed out for them must never name another key, so the id is never below one handed out before.
+            Statement sequence(*this, "SELECT seq FROM sqlite_sequence WHERE name = 'keys'");
+            const int found = sequence.step();
+            if (found != SQLITE_ROW && found != SQLITE_DONE) {
+                return failure("creating a key");
+            }
+            const KeyId stored = found == SQLITE_ROW ? sequence.intColumn(0) : 0;
+            Statement insert(*this, "INSERT INTO keys(id, parent, name, fold) VALUES(?1, ?2, ?3, ?4)");
+            insert.bindInt(1, std::max(stored, m_highestKey) + 1);
+            insert.bindInt(2, current);
+            insert.bindBytes(3, name);
+            insert.bindBytes(4, foldName(name));
             if (insert.step() != SQLITE_DONE) {
                 return failure("creating a key");
             }
             child = sqlite3_last_insert_rowid(m_db);
+            m_highestKey = std::max(m_highestKey, child);
             if (created != nullptr) {
                 *created = i + 1 == names->size();
             }
@@ -798,6 +812,9 @@ bool KeyStore::endSave(bool commit) {
     bool stored = !m_saveFailed && exec("COMMIT") == Status::Ok;
     if (!stored && sqlite3_get_autocommit(m_db) == 0) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    if (!stored) {
+        ++m_rollbacks;
     }
     if (!abandoned && (m_saveWrote || m_saveWriteFailed)) {
         noteWriteOutcome(stored);

@@ -4,6 +4,7 @@
 
 #include "plat/FileSystem.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -120,6 +121,9 @@ public:
     // Why the last save (or write outside a save) that ended was not stored, a full disk say; empty once one
     // is stored again. A save abandoned without commit is no failure.
     std::string lastWriteFailure() const;
+    // How many saves (and writes outside a save) have ended without being stored: a handle got since the count
+    // last changed is sure to name a stored key, one got before may name a key that went with its save.
+    std::uint64_t rollbackCount() const { return m_rollbacks; }
 
     // What the calling thread's most recent Failed was about.
     static std::string lastFailure();
@@ -187,6 +191,9 @@ private:
     // Read by the main loop while another thread may be inside a save, so it has a lock of its own.
     mutable std::mutex m_writeFailureMutex;
     std::string m_writeFailure;
+    std::atomic<std::uint64_t> m_rollbacks{0};
+    // The highest key id handed out, which a rolled-back save does not take back.
+    KeyId m_highestKey = kNoKey;
     // Set by a failure that shows the file is no store: not a database, damaged, or without its root keys.
     bool m_damaged = false;
 };
