@@ -1,7 +1,7 @@
 // The engine's persisted keys: the application's key, its sub keys and children, in the user's store.
 #include "engine/PersistKey.h"
-#include "engine/Ref.h"
 #include "engine/PersistSave.h"
+#include "engine/Ref.h"
 #include "tests/dxdriver/EngineImplFixture.h"
 #include "tests/dxdriver/EngineRunFixture.h"
 #include "tests/support/ChildProcess.h"
@@ -116,7 +116,8 @@ TEST_F(RunFixture, ASaveThatFailsIsToldOnceAndTriedAgainAtTheNextSave) {
     EXPECT_EQ(result.exitCode, 0) << result.errors;
     const std::string path = home / "data/quillamoor/registry.sqlite3";
     EXPECT_EQ(result.output.substr(0, result.output.find('\n')), "ssff1ss");
-    EXPECT_EQ(result.output.find("\nProgress not saved: Your progress cannot be saved in " + path), 7u) << result.output;
+    EXPECT_EQ(result.output.find("\nProgress not saved: Your progress cannot be saved in " + path), 7u)
+        << result.output;
     EXPECT_EQ(result.output.find("\nProgress not saved", 8), std::string::npos) << "told once: " << result.output;
 
     engine.getDescriptor().registryPath = "Velmaris\\Quillamoor";
