@@ -31,6 +31,9 @@ class InstanceLockTest : public testing::Test {
 protected:
     TempFolder m_runtime;
     ScopedEnv m_env{"XDG_RUNTIME_DIR", m_runtime.path()};
+    // The lock beside the key store is the test's own too.
+    TempFolder m_dataHome;
+    ScopedEnv m_dataEnv{"XDG_DATA_HOME", m_dataHome.path()};
 
     void SetUp() override { chmod(m_runtime.path().c_str(), 0700); }
 };
@@ -44,12 +47,10 @@ bool awaitNotify(plat::InstanceLock& lock, int timeoutMs) {
 // Two starts with runtime folders of their own and one data home are one instance: the second is refused, and
 // with the first gone it takes both locks.
 TEST_F(InstanceLockTest, AStartWithAnotherRuntimeFolderButTheSameDataHomeIsRefused) {
-    TempFolder dataHome;
-    const ScopedEnv data("XDG_DATA_HOME", dataHome.path());
     plat::InstanceResult first = plat::acquireInstance(kProduct);
     ASSERT_EQ(first.state, plat::InstanceState::Acquired) << first.error;
     EXPECT_TRUE(first.error.empty()) << first.error;
-    EXPECT_EQ(modeOf(dataHome / "quillamoor/QuillamoorTest.lock"), 0600);
+    EXPECT_EQ(modeOf(m_dataHome / "quillamoor/QuillamoorTest.lock"), 0600);
 
     TempFolder otherRuntime;
     chmod(otherRuntime.path().c_str(), 0700);
