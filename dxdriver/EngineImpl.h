@@ -54,6 +54,7 @@ public:
 
     // The caption of the box that tells the player about a key store that was damaged or cannot be kept.
     static constexpr const char* kStoreNoticeCaption = "Settings";
+    static constexpr const char* kSaveFailureCaption = "Progress not saved";
 
     // ----- Start-up services for the process entry, in the order it uses them.
 
@@ -275,6 +276,8 @@ private:
     void onQuitRequested();
     // Tells the player, once, what opening the key store found (RegistryKey::takeStoreNotice).
     void tellStoreNotice();
+    // Tells the player, once while saves keep failing, that progress cannot be saved (a full disk, say).
+    void tellSaveFailure();
     // Remembers a fatal report (one that shows its box), from any thread.
     void onErrorReported(const char* file, unsigned int line, engine::ERROR_ACTION action, const std::string& text);
     // On the main thread: shows the boxes other threads asked for, then, after a fatal report, throws its

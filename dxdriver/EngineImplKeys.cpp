@@ -1,6 +1,5 @@
 // The persisted keys: registry keys of the current user's key store, below the application's path.
 #include "dxdriver/EngineImpl.h"
-
 #include "dxdriver/RegistryKey.h"
 
 namespace dxdriver {
@@ -35,6 +34,15 @@ engine::PersistKey* EngineImpl::openAppPersistKey() {
     const bool ok = key->open(1, m_descriptor.registryPath);
     tellStoreNotice();
     return opened(key, ok);
+}
+
+void EngineImpl::tellSaveFailure() {
+    const std::string notice = RegistryKey::takeSaveFailureNotice();
+    if (notice.empty()) {
+        return;
+    }
+    logPrintf("Progress not saved: %s\n", notice.c_str());
+    messageBox(kSaveFailureCaption, "%s", notice.c_str());
 }
 
 void EngineImpl::tellStoreNotice() {

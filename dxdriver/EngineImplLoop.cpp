@@ -180,6 +180,8 @@ int64_t EngineImpl::frameTick() {
         m_mouse->reportMotion();
     }
     updateSignal.emit(&context);
+    // The frame's saves are done: a failed one is told while the game plays on, which tries again at its next.
+    tellSaveFailure();
     const int64_t t1 = getTicks();
 
     // A display that lost its picture gets no frames. The loss is looked after here as well as on a repaint,

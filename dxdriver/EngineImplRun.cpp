@@ -96,7 +96,7 @@ int EngineImpl::run(const std::string& commandLine, ApplicationFactory factory) 
     } else {
         // Held, but a second start may not be able to bring this one forward: worth a line.
         if (!instance.error.empty()) {
-            logPrintf("No notifications from a second start: %s\n", instance.error.c_str());
+            logPrintf("Single-instance lock: %s\n", instance.error.c_str());
         }
         m_instanceLock = std::move(instance.lock);
     }

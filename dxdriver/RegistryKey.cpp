@@ -81,8 +81,13 @@ RegistryKey::~RegistryKey() {
 namespace {
 
 std::mutex gUserStoreLock;
+// One connection for the process, opened again only when the data home moves (tests move it).
+std::shared_ptr<plat::KeyStore> gUserStore;
+std::string gUserStorePath;
 // What the player is to be told about the opening of the current user's store; empty once told.
 std::string gStoreNotice;
+// The player has been told that saves fail, and no save has been stored since.
+bool gSaveFailureTold = false;
 
 std::string noticeFor(const std::string& path, const plat::KeyStore::ProgramStore& opened) {
     std::string text;
@@ -104,34 +109,47 @@ std::string noticeFor(const std::string& path, const plat::KeyStore::ProgramStor
 } // namespace
 
 plat::KeyStore::OpenResult RegistryKey::userStore() {
-    // One connection for the process, opened again only when the data home moves (tests move it).
-    static std::shared_ptr<plat::KeyStore> store;
-    static std::string storePath;
     std::lock_guard lock(gUserStoreLock);
     const plat::PathResult path = plat::KeyStore::defaultPath();
     if (!path.ok()) {
         return {nullptr, path.error};
     }
-    if (store && storePath == path.path) {
-        return {store, {}};
+    if (gUserStore && gUserStorePath == path.path) {
+        return {gUserStore, {}};
     }
     // Checked as it opens: a damaged store is moved aside for a fresh one, and a store that cannot be kept at
     // all gives way to one in memory, so that the program always starts with its settings somewhere.
     const plat::KeyStore::ProgramStore opened = plat::KeyStore::openForProgram(path.path);
-    store = opened.store;
-    storePath = path.path;
+    gUserStore = opened.store;
+    gUserStorePath = path.path;
+    gSaveFailureTold = false;
     if (!opened.problem.empty()) {
         gStoreNotice = noticeFor(path.path, opened);
     }
-    if (!store) {
+    if (!gUserStore) {
         return {nullptr, opened.problem};
     }
-    return {store, {}};
+    return {gUserStore, {}};
 }
 
 std::string RegistryKey::takeStoreNotice() {
     std::lock_guard lock(gUserStoreLock);
     return std::exchange(gStoreNotice, std::string());
+}
+
+std::string RegistryKey::takeSaveFailureNotice() {
+    std::lock_guard lock(gUserStoreLock);
+    const std::string failure = gUserStore ? gUserStore->lastWriteFailure() : std::string();
+    if (failure.empty()) {
+        gSaveFailureTold = false;
+        return {};
+    }
+    if (gSaveFailureTold) {
+        return {};
+    }
+    gSaveFailureTold = true;
+    return "Your progress cannot be saved in " + gUserStorePath +
+           ". The game goes on and tries again at its next save; what was saved before is kept.\n\n(" + failure + ")";
 }
 
 bool RegistryKey::isHiddenName(const std::string& name) {
@@ -185,6 +203,7 @@ bool RegistryKey::openKey(KeyId parent, const std::string& path) {
         return false;
     }
     KeyId key = kNoKey;
+    m_handleEpoch = m_store->rollbackCount();
     const Status status = m_store->openKey(parent, path, key);
     if (status == Status::Ok) {
         m_handle = key;
@@ -207,6 +226,7 @@ bool RegistryKey::createKey() {
         return false;
     }
     KeyId key = kNoKey;
+    m_handleEpoch = m_store->rollbackCount();
     const Status status = m_store->createKey(m_parent, m_path, key);
     if (status != Status::Ok) {
         logFailure("open registry key", m_path, plat::KeyStore::statusText(status));
@@ -217,6 +237,13 @@ bool RegistryKey::createKey() {
 }
 
 bool RegistryKey::createIfMissing() {
+    if (m_handle != kNoKey && m_store && m_store->rollbackCount() != m_handleEpoch) {
+        // A save that was not stored may have taken the key's creation with it: found again by its path, or
+        // made anew below.
+        KeyId key = kNoKey;
+        m_handle = m_store->openKey(m_parent, m_path, key) == Status::Ok ? key : kNoKey;
+        m_handleEpoch = m_store->rollbackCount();
+    }
     if (m_openAttempted && m_handle == kNoKey) {
         createKey();
     }

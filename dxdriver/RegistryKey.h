@@ -81,6 +81,9 @@ public:
     // What the player should be told about the opening of that store (a damaged file moved aside, settings
     // kept in memory only), once: empty when all went well or it was taken before.
     static std::string takeStoreNotice();
+    // What the player should be told when the store's last save failed (a full disk, say), once until a save
+    // is stored again; empty otherwise.
+    static std::string takeSaveFailureNotice();
     // Names of three or more characters that begin with "__".
     static bool isHiddenName(const std::string& name);
     // The digest "__verify" holds for a key's listed values; nothing when none is listed.
@@ -101,6 +104,8 @@ private:
     KeyId m_parent = plat::KeyStore::kNoKey;
     std::string m_path;
     KeyId m_handle = plat::KeyStore::kNoKey;
+    // The store's rollback count when the handle was got.
+    std::uint64_t m_handleEpoch = 0;
     std::shared_ptr<plat::KeyStore> m_store;
     // The open saves, innermost last; null where the key had no store to save in.
     std::vector<std::unique_ptr<plat::KeyStore::Transaction>> m_saves;

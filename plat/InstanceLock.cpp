@@ -2,6 +2,7 @@
 #include "plat/InstanceLock.h"
 
 #include "plat/FileSystem.h"
+#include "plat/KeyStore.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -56,6 +57,45 @@ bool socketAddress(const std::string& path, sockaddr_un& address, std::string& e
     return true;
 }
 
+// Takes the flock on the file at path into fd.
+InstanceState lockFile(const std::string& path, int& fd, std::string& error) {
+    // Close-on-exec: a browser started by the game must not go on holding the lock after the game ends.
+    const int lockFd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lockFd < 0) {
+        error = "cannot open \"" + path + "\": " + fs::errorText(errno);
+        return InstanceState::Failed;
+    }
+    int locked;
+    while ((locked = flock(lockFd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    if (locked != 0) {
+        const int code = errno;
+        close(lockFd);
+        if (code == EWOULDBLOCK) {
+            return InstanceState::HeldElsewhere;
+        }
+        error = "cannot lock \"" + path + "\": " + fs::errorText(code);
+        return InstanceState::Failed;
+    }
+    fd = lockFd;
+    return InstanceState::Acquired;
+}
+
+// The lock beside the key store: two starts with different runtime folders share the user's data all the same,
+// and the one that ended last would write back what it read before the other's changes.
+InstanceState lockDataHome(std::string_view product, int& fd, std::string& error) {
+    const PathResult store = KeyStore::defaultPath();
+    if (!store.ok()) {
+        error = store.error;
+        return InstanceState::Failed;
+    }
+    const std::string folder = store.path.substr(0, store.path.rfind('/'));
+    if (!fs::createFolders(folder, &error)) {
+        return InstanceState::Failed;
+    }
+    return lockFile(folder + "/" + std::string(product) + ".lock", fd, error);
+}
+
 } // namespace
 
 struct InstanceLockAccess {
@@ -67,45 +107,46 @@ struct InstanceLockAccess {
             return result;
         }
         const std::string base = folder.path + "/" + std::string(product);
-        const std::string lockPath = base + ".lock";
-        // Close-on-exec: a browser started by the game must not go on holding the lock after the game ends.
-        const int lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (lockFd < 0) {
-            result.error = "cannot open \"" + lockPath + "\": " + fs::errorText(errno);
+        int lockFd = -1;
+        result.state = lockFile(base + ".lock", lockFd, result.error);
+        if (result.state != InstanceState::Acquired) {
             return result;
         }
-        int locked;
-        while ((locked = flock(lockFd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
-        }
-        if (locked != 0) {
-            const int code = errno;
+        int dataFd = -1;
+        std::string dataError;
+        const InstanceState data = lockDataHome(product, dataFd, dataError);
+        if (data == InstanceState::HeldElsewhere) {
             close(lockFd);
-            if (code == EWOULDBLOCK) {
-                result.state = InstanceState::HeldElsewhere;
-            } else {
-                result.error = "cannot lock \"" + lockPath + "\": " + fs::errorText(code);
-            }
+            result.state = InstanceState::HeldElsewhere;
             return result;
         }
-        result.state = InstanceState::Acquired;
         result.lock.m_lockFd = lockFd;
+        result.lock.m_dataLockFd = dataFd;
+        if (data == InstanceState::Failed) {
+            // The runtime lock still holds; only a start with another runtime folder goes unseen.
+            result.error = "the data home is not locked: " + dataError;
+        }
 
         // Only the holder of the lock binds the socket, so a file left by a holder that crashed is stale.
         const std::string socketPath = base + ".notify";
         sockaddr_un address{};
-        if (!socketAddress(socketPath, address, result.error)) {
-            return result;
+        const auto failed = [&](const std::string& why) {
+            result.error += (result.error.empty() ? "" : "; ") + why;
+            return std::move(result);
+        };
+        std::string socketError;
+        if (!socketAddress(socketPath, address, socketError)) {
+            return failed(socketError);
         }
         unlink(socketPath.c_str());
         const int socketFd = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (socketFd < 0) {
-            result.error = "cannot create the notify socket: " + fs::errorText(errno);
-            return result;
+            return failed("cannot create the notify socket: " + fs::errorText(errno));
         }
         if (bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-            result.error = "cannot bind \"" + socketPath + "\": " + fs::errorText(errno);
+            const std::string why = "cannot bind \"" + socketPath + "\": " + fs::errorText(errno);
             close(socketFd);
-            return result;
+            return failed(why);
         }
         result.lock.m_socketFd = socketFd;
         result.lock.m_socketPath = socketPath;
@@ -118,13 +159,14 @@ InstanceLock::~InstanceLock() {
 }
 
 InstanceLock::InstanceLock(InstanceLock&& other) noexcept
-    : m_lockFd(std::exchange(other.m_lockFd, -1)), m_socketFd(std::exchange(other.m_socketFd, -1)),
-      m_socketPath(std::move(other.m_socketPath)) {}
+    : m_lockFd(std::exchange(other.m_lockFd, -1)), m_dataLockFd(std::exchange(other.m_dataLockFd, -1)),
+      m_socketFd(std::exchange(other.m_socketFd, -1)), m_socketPath(std::move(other.m_socketPath)) {}
 
 InstanceLock& InstanceLock::operator=(InstanceLock&& other) noexcept {
     if (this != &other) {
         release();
         m_lockFd = std::exchange(other.m_lockFd, -1);
+        m_dataLockFd = std::exchange(other.m_dataLockFd, -1);
         m_socketFd = std::exchange(other.m_socketFd, -1);
         m_socketPath = std::move(other.m_socketPath);
     }
@@ -137,6 +179,9 @@ void InstanceLock::release() {
     if (m_socketFd >= 0) {
         unlink(m_socketPath.c_str());
         close(std::exchange(m_socketFd, -1));
+    }
+    if (m_dataLockFd >= 0) {
+        close(std::exchange(m_dataLockFd, -1));
     }
     if (m_lockFd >= 0) {
         close(std::exchange(m_lockFd, -1));

@@ -28,6 +28,8 @@ private:
     void release();
 
     int m_lockFd = -1;
+    // The lock in the data home, where the key store lives; -1 when it could not be taken.
+    int m_dataLockFd = -1;
     int m_socketFd = -1;
     std::string m_socketPath;
 };
@@ -46,8 +48,10 @@ struct InstanceResult {
 };
 
 // Takes the lock <product>.lock in $XDG_RUNTIME_DIR, or in /tmp/<product>-<uid>/ (mode 0700, checked to be
-// ours) when that is unset or not private, and opens the notify socket <product>.notify beside it. The lock
-// is a flock, so it ends with the process however the process ends.
+// ours) when that is unset or not private, and opens the notify socket <product>.notify beside it. A second
+// lock of that name beside the key store in the data home is taken too, so that starts with different runtime
+// folders and one data home are one instance. The locks are flocks, so they end with the process however the
+// process ends.
 InstanceResult acquireInstance(std::string_view product);
 
 // Sends "Notify" to the instance that holds the lock. False, with the reason in error, when there is none

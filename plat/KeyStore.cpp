@@ -5,6 +5,7 @@
 #include "plat/Cp1252.h"
 #include "plat/DataFolder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -139,8 +140,8 @@ std::string immutableUri(const std::string& path) {
     std::string uri = "file:";
     for (const char c : path) {
         const auto byte = static_cast<unsigned char>(c);
-        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
-            c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') || c == '/' ||
+            c == '-' || c == '_' || c == '.' || c == '~') {
             uri += c;
         } else {
             uri += '%';
@@ -267,7 +268,7 @@ KeyStore::OpenResult KeyStore::open(const std::string& path, OpenMode mode) {
         char* resolved = ::realpath(folder.c_str(), nullptr);
         if (resolved == nullptr) {
             const int code = errno;
-            if (mode == OpenMode::Existing && code == ENOENT) {
+            if (mode != OpenMode::Create && code == ENOENT) {
                 return {nullptr, "no key store at " + path};
             }
             return {nullptr, "cannot open folder " + folder + ": " + fs::errorText(code)};
@@ -287,9 +288,12 @@ KeyStore::OpenResult KeyStore::open(const std::string& path, OpenMode mode) {
     // writer's, and is read through as usual.
     int access = SQLITE_OPEN_READWRITE;
     std::string target = file;
-    if (mode == OpenMode::Existing) {
+    if (mode != OpenMode::Create) {
         access = SQLITE_OPEN_READONLY;
-        if (fs::entryKind(file + "-wal") == fs::EntryKind::Missing) {
+        // An empty log holds nothing to read through, whatever its index beside it holds (a full disk leaves
+        // both as stubs).
+        if (mode == OpenMode::MainFile || fs::entryKind(file + "-wal") == fs::EntryKind::Missing ||
+            fs::fileSize(file + "-wal") == std::optional<std::uint64_t>(0)) {
             access |= SQLITE_OPEN_URI;
             target = immutableUri(file);
         }
@@ -357,11 +361,16 @@ KeyStore::ProgramStore KeyStore::openForProgram(const std::string& path) {
             result.problem += "; no new store can be made in its place: " + opened.error;
         }
     }
-    // A store that can still be read (in a folder that cannot be written, say) starts the one in memory.
+    // A store that can still be read (in a folder that cannot be written, say) starts the one in memory. Where
+    // its journal files cannot be read through (on a full disk, an index that could not be made), the file
+    // alone still holds every change up to the last one carried over into it.
     if (!opened.damaged && result.movedTo.empty()) {
-        if (const OpenResult readable = open(path, OpenMode::Existing); readable.store) {
-            result.store = openInMemory(readable.store.get()).store;
-            result.copied = result.store != nullptr;
+        for (const OpenMode mode : {OpenMode::Existing, OpenMode::MainFile}) {
+            if (const OpenResult readable = open(path, mode); readable.store) {
+                result.store = openInMemory(readable.store.get()).store;
+                result.copied = result.store != nullptr;
+                break;
+            }
         }
     }
     if (!result.store) {
@@ -527,6 +536,7 @@ KeyStore::Status KeyStore::write(Body body) {
             tLastFailure = "an earlier write of the same save failed";
             return Status::Failed;
         }
+        m_saveWrote = true;
         if (exec("SAVEPOINT keystore_write") != Status::Ok) {
             m_saveFailed = true;
             return Status::Failed;
@@ -539,11 +549,13 @@ KeyStore::Status KeyStore::write(Body body) {
         // SQLite ends the transaction by itself after some failures (a full disk); the save is lost either way.
         if (status == Status::Failed || sqlite3_get_autocommit(m_db) != 0) {
             m_saveFailed = true;
+            m_saveWriteFailed = true;
         }
         return status;
     }
     // Outside a save each write is its own transaction, so a write of several rows is never half done.
     if (exec("BEGIN IMMEDIATE") != Status::Ok) {
+        noteWriteOutcome(false);
         return Status::Failed;
     }
     Status status = body();
@@ -553,7 +565,24 @@ KeyStore::Status KeyStore::write(Body body) {
     if (status == Status::Failed && sqlite3_get_autocommit(m_db) == 0) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
+    if (status == Status::Failed) {
+        ++m_rollbacks;
+    }
+    noteWriteOutcome(status != Status::Failed);
     return status;
+}
+
+void KeyStore::noteWriteOutcome(bool stored) {
+    const std::lock_guard lock(m_writeFailureMutex);
+    m_writeFailure = stored ? std::string() : lastFailure();
+    if (!stored && m_writeFailure.empty()) {
+        m_writeFailure = "the key store could not be written";
+    }
+}
+
+std::string KeyStore::lastWriteFailure() const {
+    const std::lock_guard lock(m_writeFailureMutex);
+    return m_writeFailure;
 }
 
 KeyStore::Status KeyStore::keyExists(KeyId key) {
@@ -596,14 +625,24 @@ KeyStore::Status KeyStore::walk(KeyId parent, std::string_view path, bool create
         KeyId child = kNoKey;
         const Status status = findChild(current, name, child);
         if (status == Status::NotFound && create) {
-            Statement insert(*this, "INSERT INTO keys(parent, name, fold) VALUES(?1, ?2, ?3)");
-            insert.bindInt(1, current);
-            insert.bindBytes(2, name);
-            insert.bindBytes(3, foldName(name));
+            // A save that was rolled back takes its keys' ids back from the file's sequence too; the handles
+            // handed out for them must never name another key, so the id is never below one handed out before.
+            Statement sequence(*this, "SELECT seq FROM sqlite_sequence WHERE name = 'keys'");
+            const int found = sequence.step();
+            if (found != SQLITE_ROW && found != SQLITE_DONE) {
+                return failure("creating a key");
+            }
+            const KeyId stored = found == SQLITE_ROW ? sequence.intColumn(0) : 0;
+            Statement insert(*this, "INSERT INTO keys(id, parent, name, fold) VALUES(?1, ?2, ?3, ?4)");
+            insert.bindInt(1, std::max(stored, m_highestKey) + 1);
+            insert.bindInt(2, current);
+            insert.bindBytes(3, name);
+            insert.bindBytes(4, foldName(name));
             if (insert.step() != SQLITE_DONE) {
                 return failure("creating a key");
             }
             child = sqlite3_last_insert_rowid(m_db);
+            m_highestKey = std::max(m_highestKey, child);
             if (created != nullptr) {
                 *created = i + 1 == names->size();
             }
@@ -757,6 +796,8 @@ std::string KeyStore::statusText(Status status) {
 void KeyStore::beginSave() {
     if (m_saveDepth++ == 0) {
         m_saveFailed = exec("BEGIN IMMEDIATE") != Status::Ok;
+        m_saveWriteFailed = m_saveFailed;
+        m_saveWrote = false;
     }
 }
 
@@ -767,11 +808,20 @@ bool KeyStore::endSave(bool commit) {
     if (--m_saveDepth > 0) {
         return !m_saveFailed;
     }
+    const bool abandoned = m_saveFailed && !m_saveWriteFailed;
     bool stored = !m_saveFailed && exec("COMMIT") == Status::Ok;
     if (!stored && sqlite3_get_autocommit(m_db) == 0) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
+    if (!stored) {
+        ++m_rollbacks;
+    }
+    if (!abandoned && (m_saveWrote || m_saveWriteFailed)) {
+        noteWriteOutcome(stored);
+    }
     m_saveFailed = false;
+    m_saveWriteFailed = false;
+    m_saveWrote = false;
     return stored;
 }
 

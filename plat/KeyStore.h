@@ -4,6 +4,7 @@
 
 #include "plat/FileSystem.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -43,6 +44,7 @@ public:
     enum class OpenMode {
         Create,   // creates the file (mode 0600) and its folder (0700) where missing
         Existing, // only an existing store of this layout, read-only: for tools that must change nothing
+        MainFile, // as Existing, but the file alone is read, whatever the journal files beside it hold
     };
 
     struct Value {
@@ -116,6 +118,13 @@ public:
     Status setValue(KeyId key, std::string_view name, ValueType type, const void* data, size_t size);
     Status deleteValue(KeyId key, std::string_view name);
 
+    // Why the last save (or write outside a save) that ended was not stored, a full disk say; empty once one
+    // is stored again. A save abandoned without commit is no failure.
+    std::string lastWriteFailure() const;
+    // How many saves (and writes outside a save) have ended without being stored: a handle got since the count
+    // last changed is sure to name a stored key, one got before may name a key that went with its save.
+    std::uint64_t rollbackCount() const { return m_rollbacks; }
+
     // What the calling thread's most recent Failed was about.
     static std::string lastFailure();
     // A short text for a status, with lastFailure() for Failed.
@@ -162,6 +171,7 @@ private:
     Status walk(KeyId parent, std::string_view path, bool create, KeyId& key, bool* created);
     void beginSave();
     bool endSave(bool commit);
+    void noteWriteOutcome(bool stored);
 
     // The cache of prepared statements, by their SQL text's address; an entry is null while borrowed.
     sqlite3_stmt* takeStatement(const char* sql);
@@ -174,6 +184,16 @@ private:
     KeyId m_currentUser = kNoKey;
     int m_saveDepth = 0;
     bool m_saveFailed = false;
+    // A write of the open save, or its begin, failed in the database (not merely abandoned).
+    bool m_saveWriteFailed = false;
+    // The open save has written something: only such a save tells whether writing works.
+    bool m_saveWrote = false;
+    // Read by the main loop while another thread may be inside a save, so it has a lock of its own.
+    mutable std::mutex m_writeFailureMutex;
+    std::string m_writeFailure;
+    std::atomic<std::uint64_t> m_rollbacks{0};
+    // The highest key id handed out, which a rolled-back save does not take back.
+    KeyId m_highestKey = kNoKey;
     // Set by a failure that shows the file is no store: not a database, damaged, or without its root keys.
     bool m_damaged = false;
 };

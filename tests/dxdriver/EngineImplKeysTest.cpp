@@ -1,12 +1,18 @@
 // The engine's persisted keys: the application's key, its sub keys and children, in the user's store.
 #include "engine/PersistKey.h"
+#include "engine/PersistSave.h"
 #include "engine/Ref.h"
 #include "tests/dxdriver/EngineImplFixture.h"
+#include "tests/dxdriver/EngineRunFixture.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ScopedEnv.h"
 
+#include <csignal>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace dxdrivertest {
 namespace {
@@ -61,6 +67,62 @@ TEST_F(EngineImplFixture, ADamagedStoreIsMovedAsideAndThePlayerIsToldOnce) {
         }
     }
     EXPECT_EQ(aside, 1u);
+}
+
+// Files of the process grow no further, as on a full disk, or again. Only for a child process.
+void setDiskFull(bool full) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = full ? 3 : limit.rlim_max;
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+// The disk fills while the game runs: the saves that follow fail, the player is told once in the game, and each
+// later save point tries again; what was saved before stays, and the first save that is stored again is kept.
+TEST_F(RunFixture, ASaveThatFailsIsToldOnceAndTriedAgainAtTheNextSave) {
+    app->onDescribe = [](engine::AppDescriptor& descriptor) { descriptor.registryPath = "Velmaris\\Quillamoor"; };
+    testsupport::ChildProcess child([&](int output) {
+        PersistKeyRef key;
+        std::string seen;
+        onFrame = [&](const engine::UpdateContext& context) {
+            const int frame = static_cast<int>(context.frameNumber);
+            if (frame == 0) {
+                key = engine.openAppPersistKey();
+            }
+            // Frames 2 and 3 save on a full disk; frame 5 saves with room again.
+            setDiskFull(frame >= 2 && frame <= 3);
+            if (frame == 4) {
+                // What the failed saves found stored is still there.
+                seen += std::to_string(key->getInt("progress", -1));
+            }
+            engine::PersistSave save(key.get());
+            key->setInt("progress", frame);
+            key->updateVerifyDigest();
+            seen += save.commit() ? "s" : "f";
+            if (frame == 5) {
+                for (const plat::FakeWindow::Message& message : window->messages()) {
+                    seen += "\n" + message.caption + ": " + message.text;
+                }
+                engine.quit(0);
+            }
+        };
+        const int status = run();
+        (void)!write(output, seen.data(), seen.size());
+        return status;
+    });
+    const testsupport::ChildProcess::Result result = child.finish();
+    ASSERT_TRUE(result.exited) << result.errors;
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    const std::string path = home / "data/quillamoor/registry.sqlite3";
+    EXPECT_EQ(result.output.substr(0, result.output.find('\n')), "ssff1ss");
+    EXPECT_EQ(result.output.find("\nProgress not saved: Your progress cannot be saved in " + path), 7u)
+        << result.output;
+    EXPECT_EQ(result.output.find("\nProgress not saved", 8), std::string::npos) << "told once: " << result.output;
+
+    engine.getDescriptor().registryPath = "Velmaris\\Quillamoor";
+    PersistKeyRef again(engine.openAppPersistKey());
+    EXPECT_EQ(again->getInt("progress", -1), 5);
 }
 
 } // namespace

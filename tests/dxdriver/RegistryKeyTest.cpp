@@ -527,6 +527,31 @@ TEST_F(RegistryKeyTest, ASaveStoresItsValuesAndDigestTogetherOrNothing) {
     }
 }
 
+// A key made inside a save that is not stored goes with it; the key object writes again at the next save, which
+// makes the key anew under its path, and no key made meanwhile is ever written through the old handle.
+TEST_F(RegistryKeyTest, AKeyMadeInASaveThatWasNotStoredIsMadeAgainAtTheNextWrite) {
+    KeyRef app = appKey();
+    EXPECT_TRUE(app->setInt("started", 1));
+    KeyRef chapter = child(*app, "chapter");
+    {
+        engine::PersistSave save(chapter.get());
+        EXPECT_TRUE(chapter->setInt("level", 1));
+    }
+    EXPECT_EQ(stored("chapter"), KeyStore::kNoKey);
+    KeyRef other = child(*app, "other");
+    EXPECT_TRUE(other->setInt("kept", 5));
+    {
+        engine::PersistSave save(chapter.get());
+        EXPECT_TRUE(chapter->setInt("level", 2));
+        EXPECT_TRUE(save.commit());
+    }
+    ASSERT_NE(stored("chapter"), KeyStore::kNoKey);
+    EXPECT_NE(stored("chapter"), stored("other"));
+    EXPECT_EQ(storedValue("level", "chapter").data, (std::vector<uint8_t>{2, 0, 0, 0}));
+    KeyStore::Value value;
+    EXPECT_EQ(m_store->queryValue(stored("other"), "level", value), KeyStore::Status::NotFound);
+}
+
 TEST_F(RegistryKeyTest, KeysOnTwoThreadsShareOneStore) {
     constexpr int kCount = 100;
     auto work = [&](const std::string& user) {

@@ -31,6 +31,9 @@ class InstanceLockTest : public testing::Test {
 protected:
     TempFolder m_runtime;
     ScopedEnv m_env{"XDG_RUNTIME_DIR", m_runtime.path()};
+    // The lock beside the key store is the test's own too.
+    TempFolder m_dataHome;
+    ScopedEnv m_dataEnv{"XDG_DATA_HOME", m_dataHome.path()};
 
     void SetUp() override { chmod(m_runtime.path().c_str(), 0700); }
 };
@@ -39,6 +42,26 @@ protected:
 bool awaitNotify(plat::InstanceLock& lock, int timeoutMs) {
     pollfd fd{lock.notifyDescriptor(), POLLIN, 0};
     return poll(&fd, 1, timeoutMs) == 1 && lock.takeNotify();
+}
+
+// Two starts with runtime folders of their own and one data home are one instance: the second is refused, and
+// with the first gone it takes both locks.
+TEST_F(InstanceLockTest, AStartWithAnotherRuntimeFolderButTheSameDataHomeIsRefused) {
+    plat::InstanceResult first = plat::acquireInstance(kProduct);
+    ASSERT_EQ(first.state, plat::InstanceState::Acquired) << first.error;
+    EXPECT_TRUE(first.error.empty()) << first.error;
+    EXPECT_EQ(modeOf(m_dataHome / "quillamoor/QuillamoorTest.lock"), 0600);
+
+    TempFolder otherRuntime;
+    chmod(otherRuntime.path().c_str(), 0700);
+    const ScopedEnv runtime("XDG_RUNTIME_DIR", otherRuntime.path());
+    plat::InstanceResult second = plat::acquireInstance(kProduct);
+    EXPECT_EQ(second.state, plat::InstanceState::HeldElsewhere) << second.error;
+    EXPECT_FALSE(second.lock.isHeld());
+
+    first = plat::InstanceResult{};
+    plat::InstanceResult again = plat::acquireInstance(kProduct);
+    EXPECT_EQ(again.state, plat::InstanceState::Acquired) << again.error;
 }
 
 TEST_F(InstanceLockTest, SecondStartIsRefusedAndNotifiesTheFirst) {

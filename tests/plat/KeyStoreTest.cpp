@@ -3,7 +3,6 @@
 #include "plat/KeyStore.h"
 
 #include "plat/FileSystem.h"
-
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
@@ -19,6 +18,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -213,6 +213,91 @@ TEST_F(KeyStoreTest, AProgramsStoreThatCannotBeKeptGivesWayToOneInMemory) {
     EXPECT_EQ(read(*store, find(*store, "Software\\Game"), "score"), std::string("\x07\0\0\0", 4));
 }
 
+// From here on no file of the process grows past a few bytes, as on a full disk; with restore, writes grow files
+// again. Only for a child process.
+void fillTheDisk(bool restore = false) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = restore ? limit.rlim_max : 3;
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+// A whole store opened on a full disk, where the program's own open cannot make the journal files it needs (and
+// leaves stubs of them: an empty log, a few bytes of index), or finds such stubs from an earlier start: the
+// program reads the store's progress into memory and writes nothing over the file.
+TEST_F(KeyStoreTest, AWholeStoreIsReadOnAFullDiskWhateverItsJournalFilesHold) {
+    {
+        auto store = openStore();
+        setInt(*store, create(*store, "Software\\Game"), "score", 7);
+    }
+    const std::string file = contents(m_path);
+    for (const bool stubsBefore : {false, true}) {
+        SCOPED_TRACE(stubsBefore ? "stubs left by an earlier start" : "no journal files");
+        if (stubsBefore) {
+            m_folder.write("data/quillamoor/registry.sqlite3-wal", "");
+            m_folder.write("data/quillamoor/registry.sqlite3-shm", "\x01\x02\x03");
+            // A tool reads it too: an empty log has nothing to read through.
+            const KeyStore::OpenResult tool = KeyStore::open(m_path, KeyStore::OpenMode::Existing);
+            ASSERT_TRUE(tool.store) << tool.error;
+            EXPECT_EQ(read(*tool.store, find(*tool.store, "Software\\Game"), "score"), std::string("\x07\0\0\0", 4));
+        }
+        ChildProcess child([&](int) {
+            fillTheDisk();
+            const KeyStore::ProgramStore opened = KeyStore::openForProgram(m_path);
+            if (!opened.inMemory || !opened.copied || opened.problem.empty()) {
+                return 1;
+            }
+            return read(*opened.store, find(*opened.store, "Software\\Game"), "score") == std::string("\x07\0\0\0", 4)
+                       ? 0
+                       : 2;
+        });
+        const ChildProcess::Result result = child.finish();
+        ASSERT_TRUE(result.exited) << result.errors;
+        EXPECT_EQ(result.exitCode, 0) << result.errors;
+        EXPECT_EQ(contents(m_path), file);
+    }
+}
+
+// A save that cannot be stored (the disk filled meanwhile) leaves what was stored before and is reported until a
+// later save is stored; a save abandoned on purpose is no failure.
+TEST_F(KeyStoreTest, ASaveThatFailsIsReportedAndTheNextOneIsTriedAgain) {
+    ChildProcess child([&](int output) {
+        auto store = openStore();
+        const KeyStore::KeyId game = create(*store, "Software\\Game");
+        setInt(*store, game, "score", 7);
+        {
+            KeyStore::Transaction abandoned(*store);
+            setInt(*store, game, "score", 1);
+        }
+        std::string seen = "[" + store->lastWriteFailure() + "]";
+        fillTheDisk();
+        for (int score : {8, 9}) {
+            KeyStore::Transaction save(*store);
+            int32_t value = score;
+            store->setValue(game, "score", ValueType::Int32, &value, sizeof value);
+            seen += save.commit() ? " stored" : " failed";
+            seen += store->lastWriteFailure().empty() ? "" : " reported";
+        }
+        seen += " " + std::to_string(read(*store, game, "score")[0]);
+        fillTheDisk(true);
+        {
+            KeyStore::Transaction save(*store);
+            int32_t value = 10;
+            store->setValue(game, "score", ValueType::Int32, &value, sizeof value);
+            seen += save.commit() ? " stored" : " failed";
+            seen += store->lastWriteFailure().empty() ? "" : " reported";
+        }
+        (void)!write(output, seen.data(), seen.size());
+        return 0;
+    });
+    const ChildProcess::Result result = child.finish();
+    ASSERT_TRUE(result.exited) << result.errors;
+    EXPECT_EQ(result.output, "[] failed reported failed reported 7 stored");
+    auto store = openStore();
+    EXPECT_EQ(read(*store, find(*store, "Software\\Game"), "score"), std::string("\x0a\0\0\0", 4));
+}
+
 // Links among the folders are the user's own arrangement and are followed: a data home behind a link, or a
 // linked store folder. Only a link in place of the store itself is refused, and nothing is made for it.
 TEST_F(KeyStoreTest, OpensThroughLinkedFolders) {
@@ -220,8 +305,8 @@ TEST_F(KeyStoreTest, OpensThroughLinkedFolders) {
     ASSERT_EQ(symlink((m_folder / "disk/share").c_str(), (m_folder / "home").c_str()), 0);
     ASSERT_TRUE(plat::fs::createFolders(m_folder / "real/quillamoor"));
     ASSERT_EQ(symlink((m_folder / "real/quillamoor").c_str(), (m_folder / "disk/share/linked").c_str()), 0);
-    for (const std::string& path : {m_folder / "home/quillamoor/registry.sqlite3",
-                                    m_folder / "home/linked/registry.sqlite3"}) {
+    for (const std::string& path :
+         {m_folder / "home/quillamoor/registry.sqlite3", m_folder / "home/linked/registry.sqlite3"}) {
         {
             KeyStore::OpenResult opened = KeyStore::open(path);
             ASSERT_TRUE(opened.store) << path << ": " << opened.error;

@@ -41,6 +41,11 @@ void TestEngine::addFile(const std::string& path, std::string bytes) {
     m_files[path] = std::move(bytes);
 }
 
+void TestEngine::removeFile(const std::string& path) {
+    const std::lock_guard guard(m_lock);
+    m_files.erase(path);
+}
+
 void TestEngine::addImage(const std::string& name, int width, int height) {
     m_images[name] = {width, height};
 }

@@ -24,6 +24,7 @@ public:
     // A file of the in-memory file system; names are found without regard to letter case, as
     // the native file layer finds them.
     void addFile(const std::string& path, std::string bytes);
+    void removeFile(const std::string& path);
     // An image that createImageSurface and createFileImageSurface can "decode" to this size.
     void addImage(const std::string& name, int width, int height);
 

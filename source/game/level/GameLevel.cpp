@@ -191,6 +191,11 @@ void GameLevel::buildScreen() {
         container->removeChild(m_screen.get());
     }
     m_screen = new GenericScreen(getDataClass()->levelLayoutFile, app ? app->getTheme() : nullptr);
+    // The board hangs in the layout: without it the level shows no board and can never be won.
+    if (m_screen->hasLoadFailed()) {
+        raiseDataError("LEVEL %s: COULD NOT LOAD THE LAYOUT \"%s\"", getDataClass()->name.c_str(),
+                       getDataClass()->levelLayoutFile.c_str());
+    }
     if (!m_board) {
         createBoard();
     }

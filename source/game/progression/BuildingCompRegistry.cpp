@@ -306,6 +306,11 @@ void BuildingCompRegistry::save() {
     installPictures(keep);
 }
 
+bool BuildingCompRegistry::hasBeenSaved() const {
+    engine::PersistKey* const key = getPersistKey();
+    return key && key->getInt(kAddSurfs, -1) >= 0;
+}
+
 void BuildingCompRegistry::installPictures(const std::set<std::string>& keep) {
     engine::PersistKey* const key = getPersistKey();
     PictureFolder pictures(withoutSlash(getFolder()));

@@ -43,6 +43,8 @@ public:
     // One save of the key store; the folder's pictures are replaced only once it has committed, and a kill at any
     // point leaves the old set of pictures or the new one. A picture that cannot be written stays in memory.
     void save();
+    // Whether the key holds an earlier save of this registry.
+    bool hasBeenSaved() const;
 
     // While one lives, the saves of every registry join a save around them: each writes its new pictures beside
     // the old ones and records them as pending, and they are put in place by finish once that save has committed

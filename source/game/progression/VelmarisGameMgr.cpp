@@ -209,13 +209,19 @@ void VelmarisGameMgr::buildSceneObjects() {
         restoreInstance<BuildingCompRegistry, BuildingCompRegistryFactory>("local", "__default",
                                                                            DataAccess::kGameRoot));
     if (composites) {
+        // The best pictures stand in only for the chapters before the one the mode names; what this game rebuilt
+        // itself comes over them from its own store. A continued game's mode names the chapter played last, which
+        // the game may well have finished: cutting after its own store was read would lose that chapter.
         if (BuildingCompRegistry* best = m_gameMode ? m_gameMode->getBestBuildings() : nullptr) {
             composites->copyFrom(*best);
         }
-        composites->restore(false);
         const std::string selected = m_gameMode ? m_gameMode->getSelectedChapter() : std::string();
         if (!selected.empty()) {
             composites->truncateFrom(selected);
+        }
+        // A store never saved belongs to a new game: its folder may still hold an earlier game's pictures.
+        if (composites->hasBeenSaved()) {
+            composites->restore(false);
         }
         composites->save();
     }

@@ -10,6 +10,7 @@
 #include "engine/Engine.h"
 #include "engine/ErrorReport.h"
 #include "engine/PersistKey.h"
+#include "engine/PersistSave.h"
 #include "engine/Surface.h"
 #include "engine/UpdateContext.h"
 #include "game/shell/IShellApp.h"
@@ -383,11 +384,14 @@ void VelmarisJournal::unlockPage(const std::string& name) {
     if (!key) {
         return;
     }
+    // The pages and their digest go together: a kill between them would leave a digest that does not match.
+    engine::PersistSave save(key);
     std::vector<std::string> names;
     key->getStringVector(kSavedPages, names);
     names.push_back(name);
     key->setStringVector(kSavedPages, names);
     key->updateVerifyDigest();
+    save.commit();
 }
 
 void VelmarisJournal::refreshVisiblePages() {

@@ -73,6 +73,20 @@ TEST_F(GameLevelTest, StartFillsTheBoardWithLimitsOffAndEntersTheIntro) {
     EXPECT_EQ(level->getLimiters().back()->getLimit(), 6);
 }
 
+// A level whose layout file is gone would open without its board and could never be won: it is a data error
+// naming the level and the file.
+TEST_F(GameLevelTest, AMissingLayoutFileIsADataErrorNamingIt) {
+    m_engine.removeFile("layouts/level.xml");
+    std::string error;
+    try {
+        make("runlevel");
+    } catch (const engine::Exception& e) {
+        error = e.what();
+    }
+    EXPECT_NE(error.find("runlevel"), std::string::npos) << error;
+    EXPECT_NE(error.find("\"layouts/level.xml\""), std::string::npos) << error;
+}
+
 TEST_F(GameLevelTest, PostLevelStatesFollowTheResultTheTimerAndTheChest) {
     const struct {
         const char* level;

@@ -289,5 +289,52 @@ TEST(StoryGameTest, ThePauseTakesTheFrenzyAwayAndTheQuitQuestionHoldsTheMeter) {
     EXPECT_TRUE(hud->meterUpdates);
 }
 
+// A kill once the first chapter's end has been saved, then a restart that continues the game: the in-game map still
+// shows the chapter rebuilt, with its picture and value, whether the kill came right after the last level's save or
+// on the map between the chapters.
+TEST(StoryGameTest, AChapterFinishedBeforeAKillStaysRebuiltOnTheMap) {
+    for (const bool onTheMap : {false, true}) {
+        SCOPED_TRACE(onTheMap ? "killed on the map" : "killed at the last level's end");
+        testsupport::TempFolder folder;
+        const std::string store = folder / "store.sqlite3";
+        const std::string data = folder / "data";
+        testsupport::ChildProcess child([&](int) {
+            engine::srand(kStorySeed);
+            StoryRun run(store, data);
+            run.startStory();
+            for (int i = 0; i < 3; ++i) {
+                if (!run.winLevel()) {
+                    return 1;
+                }
+            }
+            int frames = 0;
+            const bool reached = !onTheMap || run.runUntil([&] {
+                if (++frames % 5 == 0) {
+                    run.game()->getJournal()->fireAction("ok");
+                }
+                return run.gameState() == "Map";
+            });
+            return reached ? 0 : 2;
+        });
+        const testsupport::ChildProcess::Result result = child.finish();
+        ASSERT_TRUE(result.exited) << result.errors;
+        ASSERT_EQ(result.exitCode, 0) << result.errors;
+
+        StoryRun run(store, data);
+        run.startStory();
+        ASSERT_EQ(run.mode->getState(), &run.mode->checkNewGameState);
+        run.mode->checkNewGameState.getScreen()->actionSignal.emit("continuegame");
+        ASSERT_TRUE(run.runUntil([&] { return run.game() && run.game()->getInGameMap(); }));
+        VelmarisMap* const map = run.game()->getInGameMap();
+        std::string wreath;
+        int value = 0;
+        ASSERT_NE(map->getBuildingRegistry(), nullptr);
+        EXPECT_NE(map->getBuildingRegistry()->getComposite("a", wreath, value), nullptr);
+        EXPECT_EQ(value, 10 + 30);
+        EXPECT_EQ(map->getShownKeypoints().count("mill"), 1u);
+        EXPECT_TRUE(std::filesystem::is_regular_file(data + "/users/Alice/story/buildingcompregistry#58#local/a.png"));
+    }
+}
+
 } // namespace
 } // namespace storytest

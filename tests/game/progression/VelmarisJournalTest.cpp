@@ -308,10 +308,25 @@ TEST_F(JournalTest, ActionsBecomeSignalsAndScrollDownAndOkClosesOnTheLastView) {
     EXPECT_EQ(heard, expected);
 }
 
+// Notes whether each write of the pages or the digest came inside a save.
+class SaveWatchingKey : public MemoryPersistKey {
+public:
+    using MemoryPersistKey::MemoryPersistKey;
+    bool setStringVector(const std::string& name, const std::vector<std::string>& items) override {
+        outsideSave += saveDepth == 0 ? 1 : 0;
+        return MemoryPersistKey::setStringVector(name, items);
+    }
+    void updateVerifyDigest() override {
+        outsideSave += saveDepth == 0 ? 1 : 0;
+        MemoryPersistKey::updateVerifyDigest();
+    }
+    int outsideSave = 0;
+};
+
 TEST_F(JournalTest, SavedPagesAreRestoredInOrderAndTheLastIsInView) {
     const auto store = std::make_shared<MemoryKeyNode>();
     {
-        const Ref<engine::PersistKey> key(new MemoryPersistKey(store, ""));
+        const Ref<SaveWatchingKey> key(new SaveWatchingKey(store, ""));
         const Ref<VelmarisJournal> journal = make(key.get());
         EXPECT_TRUE(journal->getPages().empty());
         for (const char* name : {"pages/p500.xml", "pages/p700.xml", "pages/p500.xml", "pages/p600.xml"}) {
@@ -319,6 +334,8 @@ TEST_F(JournalTest, SavedPagesAreRestoredInOrderAndTheLastIsInView) {
         }
         journal->unlockPage("pages/p500.xml");
         EXPECT_TRUE(key->checkVerifyDigest());
+        // The pages and their digest are one save each time: a kill never leaves one without the other.
+        EXPECT_EQ(key->outsideSave, 0);
     }
     const Ref<engine::PersistKey> key(new MemoryPersistKey(store, ""));
     const Ref<VelmarisJournal> journal = make(key.get());
