@@ -29,3 +29,15 @@ function(quillamoor_add_suites target)
         "endif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
+
+# quillamoor_suites_timeout(target regex seconds): the suites of target (registered above, in the same folder) whose
+# entry names match regex get their own limit in place of the preset's: the suites that play whole games many times
+# over, which a slow or busy machine takes minutes for.
+function(quillamoor_suites_timeout target regex seconds)
+    file(APPEND ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake
+        "foreach(suite IN LISTS quillamoor_suites)\n"
+        "    if(suite MATCHES [==[${regex}]==])\n"
+        "        set_tests_properties(\${suite} PROPERTIES TIMEOUT ${seconds})\n"
+        "    endif()\n"
+        "endforeach()\n")
+endfunction()
