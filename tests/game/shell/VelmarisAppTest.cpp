@@ -370,26 +370,28 @@ struct StartedAppTest : VelmarisAppTest {
     engine::Ref<DataSet> classes{new DataSet("classes", 0)};
 };
 
-TEST_F(StartedAppTest, LoggingFollowsTheLogSwitchApartFromTheDebugActions) {
-    struct Case {
-        const char* commandLine;
-        bool debugActions;
-        bool logging;
-    };
-    for (const Case& c : {Case{"quillamoor -log", false, true}, Case{"quillamoor -tornquil", true, false},
-                          Case{"quillamoor -tornquil -log", true, true}, Case{"quillamoor", false, false}}) {
-        SCOPED_TRACE(c.commandLine);
-        engine.commandLine = engine::CmdLineParser();
-        app = new VelmarisApp(appClass.get(), nullptr);
-        start(c.commandLine);
-        VelmarisDebugManager* const debug = VelmarisDebugManager::getInstance();
-        ASSERT_NE(debug, nullptr);
-        EXPECT_EQ(debug->isDebugMode(), c.debugActions);
-        EXPECT_EQ(debug->isLogging(), c.logging);
-        EXPECT_EQ(engine.logging, c.logging);
-        app->shutdown();
-    }
+struct StartSwitches {
+    const char* commandLine;
+    bool debugActions;
+    bool logging;
+};
+
+class LoggingTest : public StartedAppTest, public testing::WithParamInterface<StartSwitches> {};
+
+TEST_P(LoggingTest, LoggingFollowsTheLogSwitchApartFromTheDebugActions) {
+    start(GetParam().commandLine);
+    VelmarisDebugManager* const debug = VelmarisDebugManager::getInstance();
+    ASSERT_NE(debug, nullptr);
+    EXPECT_EQ(debug->isDebugMode(), GetParam().debugActions);
+    EXPECT_EQ(debug->isLogging(), GetParam().logging);
+    EXPECT_EQ(engine.logging, GetParam().logging);
 }
+
+INSTANTIATE_TEST_SUITE_P(Switches, LoggingTest,
+                         testing::Values(StartSwitches{"quillamoor -log", false, true},
+                                         StartSwitches{"quillamoor -tornquil", true, false},
+                                         StartSwitches{"quillamoor -tornquil -log", true, true},
+                                         StartSwitches{"quillamoor", false, false}));
 
 TEST_F(StartedAppTest, CtrlOAndCtrlShiftOToggleTheScenesTwoViewsOnlyWithTheDebugActions) {
     start("quillamoor");
