@@ -41,6 +41,13 @@ void EngineImpl::windowProc(const plat::WindowEvent& event) {
     case Type::Restored:
         onWindowState(event);
         break;
+    case Type::FullScreenEntered:
+    case Type::FullScreenLeft:
+        // The window manager changed the mode at the player's word: the display takes the mode up as its own, so
+        // the picture fills what the window shows and the game's option follows the mode.
+        setFullScreen(event.type == Type::FullScreenEntered);
+        displayChangedSignal.emit();
+        break;
     case Type::Exposed:
     case Type::DisplayLost:
         repaint();

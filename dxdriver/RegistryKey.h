@@ -55,6 +55,8 @@ public:
     bool deleteValue(const std::string& name) override;
     const std::string& getName() override { return m_name; }
     bool isOpen() override { return !m_openAttempted || m_handle != plat::KeyStore::kNoKey; }
+    // Creates the key when an open found it missing; true when there is a handle.
+    bool createIfMissing() override;
     bool readStringMap(const std::string& name, std::map<std::string, std::string>& map) override;
     bool writeStringMap(const std::string& name, const std::map<std::string, std::string>& map) override;
     bool readIntMap(const std::string& name, std::map<std::string, int>& map) override;
@@ -90,8 +92,6 @@ public:
     static std::optional<engine::Md5Digest> computeVerifyDigest(plat::KeyStore& store, KeyId key);
 
 private:
-    // Creates the key when an open found it missing; true when there is a handle.
-    bool createIfMissing();
     template <typename Map, typename Read>
     bool readMap(const std::string& name, Map& map, Read read);
     template <typename Map, typename Write>

@@ -1,6 +1,7 @@
 // The three modifiers: wave, scale and rotate, each driven by its own clock.
 #include "engine/Modifier.h"
 
+#include "engine/Angles.h"
 #include "engine/Component.h"
 #include "engine/UpdateContext.h"
 
@@ -63,13 +64,13 @@ void ScaleModifier::apply(UpdateContext* ctx, Component* component) {
 }
 
 RotateModifier::RotateModifier(float rate, float angleDegrees, float phase)
-    : m_rate(rate), m_time(phase), m_angle(angleDegrees * std::numbers::pi_v<float> / 180.0f) {}
+    : m_rate(rate), m_time(phase), m_angle(angleDegrees * kDegreesToRadians) {}
 
 void RotateModifier::apply(UpdateContext* ctx, Component* component) {
     m_time += ctx->dt;
     const float t = m_time * m_rate;
     const float fraction = t - std::trunc(t);
-    component->rotation = fraction * std::numbers::pi_v<float> * 2.0f + m_angle;
+    component->rotation = fraction * kTwoPi + m_angle;
 }
 
 } // namespace engine

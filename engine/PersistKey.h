@@ -45,6 +45,9 @@ public:
     virtual const std::string& getName() = 0;
     // False only when an open was tried and found nothing; a key not yet tried counts as open.
     virtual bool isOpen() = 0;
+    // A key is made at its first write; this makes an opened key that is missing now, for a key whose being
+    // there says something while it holds no value. True when the key exists.
+    virtual bool createIfMissing() = 0;
 
     virtual bool readStringMap(const std::string& name, std::map<std::string, std::string>& map) = 0;
     virtual bool writeStringMap(const std::string& name, const std::map<std::string, std::string>& map) = 0;

@@ -177,6 +177,25 @@ struct SdlWindow::Impl {
         pending.push_back(resized);
     }
 
+    // The window manager's full-screen state, when it changed: a change the game did not ask for through SDL
+    // (SDL's flag still says the other mode) is told as FullScreenEntered or FullScreenLeft. Our own requests
+    // change the state to what SDL's flag already says, and so tell nothing; where no window manager carries
+    // them out, the state does not change at all.
+    void noteWindowManagerState() {
+        const int state = x11WindowManagerFullScreen(window);
+        if (state < 0 || state == wmFullScreen) {
+            return;
+        }
+        wmFullScreen = state;
+        const bool sdlFullScreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+        if ((state == 1) == sdlFullScreen) {
+            return;
+        }
+        WindowEvent changed;
+        changed.type = state == 1 ? WindowEventType::FullScreenEntered : WindowEventType::FullScreenLeft;
+        pending.push_back(changed);
+    }
+
     void take(const SDL_Event& event) {
         if (event.type == wakeType) {
             WindowEvent wake;
@@ -184,10 +203,17 @@ struct SdlWindow::Impl {
             pending.push_back(wake);
             return;
         }
+        if (event.type == SDL_SYSWMEVENT) {
+            if (x11IsWindowManagerStateChange(event.syswm.msg)) {
+                noteWindowManagerState();
+            }
+            return;
+        }
         const bool resized = event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                                                                event.window.event == SDL_WINDOWEVENT_RESIZED);
         if (resized) {
             refreshDrawable();
+            noteWindowManagerState();
         }
         translated.clear();
         translator.setMapping(windowMapping());
@@ -220,6 +246,8 @@ struct SdlWindow::Impl {
     std::unique_ptr<SdlCursor> arrow;
     std::unique_ptr<NotifyWatcher> watcher;
     SdlPresenter* presenter = nullptr;
+    // The window manager's full-screen state as last seen: the window starts out of full screen.
+    int wmFullScreen = 0;
 };
 
 std::unique_ptr<SdlWindow> SdlWindow::create(std::string_view title, int width, int height, std::string& error) {
@@ -240,6 +268,8 @@ std::unique_ptr<SdlWindow> SdlWindow::create(std::string_view title, int width, 
         error = "no X or Wayland display can be reached";
         return nullptr;
     }
+    // The X server's own events, for the window manager's changes of the window's state that SDL keeps to itself.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     const Uint32 firstType = SDL_RegisterEvents(3);
     if (firstType == static_cast<Uint32>(-1)) {
         error = "SDL has no event numbers left";

@@ -29,6 +29,10 @@ enum class WindowEventType : std::uint8_t {
     Notify,     // a second start of the program asks this one to come forward
     Wake,       // wake() was called: a waiting loop is to look again at what it waits for
     Resized,    // the area the window shows changed its size: width x height pixels
+    // The window manager put the window in full screen, or took it out, of its own accord (the player asked it,
+    // not the game): the window is now in that mode, whatever the game last set.
+    FullScreenEntered,
+    FullScreenLeft,
 };
 
 enum class MouseButton : std::uint8_t { Left, Right, Middle };

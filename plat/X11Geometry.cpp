@@ -7,6 +7,8 @@
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xlib.h>
+// After Xlib.h, whose types it uses.
+#include <X11/Xatom.h>
 #endif
 
 namespace plat {
@@ -31,6 +33,58 @@ bool x11WindowSize(SDL_Window* window, int& width, int& height) {
     (void)window;
     (void)width;
     (void)height;
+    return false;
+#endif
+}
+
+int x11WindowManagerFullScreen(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 ||
+        info.info.x11.display == nullptr) {
+        return -1;
+    }
+    Display* const display = info.info.x11.display;
+    const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    const Atom fullScreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    // A state of more than 1024 atoms is no state a window manager writes; the rest is not looked at.
+    if (XGetWindowProperty(display, info.info.x11.window, state, 0, 1024, False, XA_ATOM, &type, &format, &count,
+                           &after, &data) != Success) {
+        return -1;
+    }
+    int found = 0;
+    if (data != nullptr && type == XA_ATOM && format == 32) {
+        const auto* const atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < count; ++i) {
+            found = atoms[i] == fullScreen ? 1 : found;
+        }
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return found;
+#else
+    (void)window;
+    return -1;
+#endif
+}
+
+bool x11IsWindowManagerStateChange(const SDL_SysWMmsg* message) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (message == nullptr || message->subsystem != SDL_SYSWM_X11) {
+        return false;
+    }
+    const XEvent& event = message->msg.x11.event;
+    return event.type == PropertyNotify && event.xproperty.display != nullptr &&
+           event.xproperty.atom == XInternAtom(event.xproperty.display, "_NET_WM_STATE", True);
+#else
+    (void)message;
     return false;
 #endif
 }

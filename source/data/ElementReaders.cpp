@@ -37,10 +37,15 @@ int splitList(bool lowerCase, std::list<std::string>& list, const std::string& t
     return splitWith(lowerCase, text, [&](std::string item) { list.push_back(std::move(item)); });
 }
 
+// A set counts what it gained: a name it already held, or one the same text gave twice, adds nothing.
 int splitList(bool lowerCase, std::set<std::string>& list, const std::string& text) {
-    return splitWith(lowerCase, text, [&](std::string item) { list.insert(std::move(item)); });
+    const size_t before = list.size();
+    splitWith(lowerCase, text, [&](std::string item) { list.insert(std::move(item)); });
+    return static_cast<int>(list.size() - before);
 }
 
 int splitList(bool lowerCase, SortedNames& list, const std::string& text) {
-    return splitWith(lowerCase, text, [&](const std::string& item) { list.insert(item); });
+    const size_t before = list.size();
+    splitWith(lowerCase, text, [&](const std::string& item) { list.insert(item); });
+    return static_cast<int>(list.size() - before);
 }

@@ -19,7 +19,7 @@ inline constexpr const char* kListAttributeSentinel = "__agdkjls52352gs";
 
 // Splits text at every ",": each non-empty item is appended (a set inserts it), lower-cased when
 // asked. Items are not trimmed, and the container is never emptied. Returns the number of items
-// handed to the container.
+// the container gained: for a list every item, for a set only the names it did not hold yet.
 int splitList(bool lowerCase, std::vector<std::string>& list, const std::string& text);
 int splitList(bool lowerCase, std::list<std::string>& list, const std::string& text);
 int splitList(bool lowerCase, std::set<std::string>& list, const std::string& text);

@@ -5,6 +5,7 @@
 #include "tools/ScreenDocHandler.h"
 
 #include "data/PrintLog.h"
+#include "engine/Angles.h"
 #include "engine/AnimatedImage.h"
 #include "engine/AnimationData.h"
 #include "engine/ClipPane.h"
@@ -412,7 +413,7 @@ void ScreenDocHandler::readCommonAttributes(const engine::Params& attributes, en
     m_layout->registerComponent(component, name);
     setHidden(component, visible);
     component->setPosition(x, y);
-    component->rotation = rotate * std::numbers::pi_v<float> / 180.0f;
+    component->rotation = rotate * engine::kDegreesToRadians;
     component->setOpacity(opacity);
     if (!scaleText.empty() && scaleText.find(',') == std::string::npos) {
         component->setScale(attrFloat(attributes, "scale", 1.0f));

@@ -208,10 +208,31 @@ TEST(SplitListTest, ItemsEndAtCommasKeepTheirBlanksAndEmptyOnesAreDropped) {
         expected.insert(expected.end(), row.items.begin(), row.items.end());
         EXPECT_EQ(list, expected);
     }
-    // A set sorts its items and keeps each once, but counts every item handed to it.
-    std::set<std::string> names;
-    EXPECT_EQ(splitList(true, names, "b,A,a"), 3);
-    EXPECT_EQ(names, (std::set<std::string>{"a", "b"}));
+}
+
+TEST(SplitListTest, ASetCountsOnlyTheNamesItGained) {
+    struct Case {
+        const char* text;
+        int added;
+        std::set<std::string> after;
+    };
+    // Each row starts from a set that holds "kept".
+    const Case cases[] = {
+        {"Ab,, C", 2, {"kept", "ab", " c"}},
+        {"b,A,a", 2, {"kept", "a", "b"}},
+        {"KEPT", 0, {"kept"}},
+        {"kept,new", 1, {"kept", "new"}},
+        {"", 0, {"kept"}},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.text);
+        std::set<std::string> names{"kept"};
+        EXPECT_EQ(splitList(true, names, row.text), row.added);
+        EXPECT_EQ(names, row.after);
+        SortedNames sorted{"kept"};
+        EXPECT_EQ(splitList(true, sorted, row.text), row.added);
+        EXPECT_EQ(sorted.size(), row.after.size());
+    }
 }
 
 TEST(SplitListTest, ListAttributesKeepTheirValueWhenAbsentAndEmptyFirstWhenAsked) {

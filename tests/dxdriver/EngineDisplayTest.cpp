@@ -348,6 +348,33 @@ TEST_F(DisplayTest, AFullScreenTheWindowSystemRefusesFallsBackToAWindow) {
     EXPECT_EQ(drawnFrames, range(0, 2));
 }
 
+// The window manager puts the window in full screen and takes it out again at the player's word: the display takes
+// each mode up as its own, and the game hears of the change.
+TEST_F(DisplayTest, AWindowManagersFullScreenBecomesTheDisplaysModeBothWays) {
+    app->onInit = [](engine::Engine* e) { e->createDisplay(false); };
+    int displayChanges = 0;
+    struct Listener : sigslot::HasSlots {
+        int* count = nullptr;
+        void onChanged() { ++*count; }
+    } listener;
+    listener.count = &displayChanges;
+    engine.displayChangedSignal.connect(&listener, &Listener::onChanged);
+    std::vector<std::pair<bool, bool>> modes;
+    onFrame = [&](const engine::UpdateContext& context) {
+        modes.emplace_back(engine.isFullScreen(), presenter().isFullScreen());
+        if (context.frameNumber == 0) {
+            window->queueEvent(simpleEvent(Type::FullScreenEntered));
+        } else if (context.frameNumber == 1) {
+            window->queueEvent(simpleEvent(Type::FullScreenLeft));
+        } else if (context.frameNumber == 2) {
+            engine.quit(0);
+        }
+    };
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(modes, (std::vector<std::pair<bool, bool>>{{false, false}, {true, true}, {false, false}}));
+    EXPECT_EQ(displayChanges, 2);
+}
+
 // The log tells a window surface chosen for want of a graphics device (false) from one that stands in for a failed
 // renderer (true), and names the failure.
 class WindowSurfaceTest : public DisplayTest, public testing::WithParamInterface<bool> {};

@@ -2,9 +2,11 @@
 // the request as done and reports the desktop's size, but nothing makes the window grow. The picture must
 // still fill the window that stayed, and the pointer must reach the game where it points. Read back from the
 // X server itself, which shows what the player sees.
+#include "plat/MouseMapping.h"
 #include "plat/SdlPresenter.h"
 #include "plat/SdlWindow.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -14,6 +16,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 namespace {
@@ -118,6 +121,125 @@ TEST(FullScreenOnXTest, WithoutAWindowManagerThePictureFillsTheWindowThatStayedA
     const plat::MousePoint expected = fit.toLogical(windowX, windowY);
     EXPECT_EQ(event.x, expected.x);
     EXPECT_EQ(event.y, expected.y);
+    presenter.reset();
+}
+
+// What a window manager does at the player's word (a key or a menu of its own, which the game never hears of): it
+// marks the window full screen in the window's state and gives it the whole screen, or takes both back. Done here
+// from a connection of the test's own, as a window manager does it from its.
+class FakeWindowManager {
+public:
+    explicit FakeWindowManager(SDL_Window* window) : m_display(XOpenDisplay(nullptr)) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (m_display != nullptr && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+            m_window = info.info.x11.window;
+        }
+    }
+    ~FakeWindowManager() {
+        if (m_display != nullptr) {
+            XCloseDisplay(m_display);
+        }
+    }
+    FakeWindowManager(const FakeWindowManager&) = delete;
+    FakeWindowManager& operator=(const FakeWindowManager&) = delete;
+
+    bool ready() const { return m_display != nullptr && m_window != 0; }
+    int screenWidth() const { return DisplayWidth(m_display, DefaultScreen(m_display)); }
+    int screenHeight() const { return DisplayHeight(m_display, DefaultScreen(m_display)); }
+
+    void setFullScreen(bool on, int width, int height) {
+        const Atom state = XInternAtom(m_display, "_NET_WM_STATE", False);
+        const Atom fullScreen = XInternAtom(m_display, "_NET_WM_STATE_FULLSCREEN", False);
+        XChangeProperty(m_display, m_window, state, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&fullScreen), on ? 1 : 0);
+        XMoveResizeWindow(m_display, m_window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        XSync(m_display, False);
+    }
+
+private:
+    Display* m_display;
+    ::Window m_window = 0;
+};
+
+// Waits, event by event, for one of that type; false when the window falls silent first.
+bool waitForEvent(plat::Window& window, plat::WindowEventType type) {
+    plat::WindowEvent event;
+    for (int events = 0; events < 1000 && window.waitEvent(event, 5000);) {
+        if (event.type == type) {
+            return true;
+        }
+        ++events;
+    }
+    return false;
+}
+
+TEST(FullScreenOnXTest, AWindowManagersFullScreenIsToldAndThePictureFillsTheScreenUntilItEnds) {
+    std::string error;
+    std::unique_ptr<plat::SdlWindow> window =
+        plat::SdlWindow::create("Quillamoor full screen", kScreenWidth, kScreenHeight, error);
+    if (!window) {
+        GTEST_SKIP() << "no X display to open the window on: " << error;
+    }
+    std::unique_ptr<plat::Presenter> presenter = window->createPresenter(kScreenWidth, kScreenHeight, error);
+    ASSERT_TRUE(presenter) << error;
+    window->show();
+    plat::WindowEvent event;
+    while (window->waitEvent(event, 200)) {
+    }
+    FakeWindowManager manager(window->sdlWindow());
+    ASSERT_TRUE(manager.ready());
+    const int screenWidth = manager.screenWidth();
+    const int screenHeight = manager.screenHeight();
+
+    manager.setFullScreen(true, screenWidth, screenHeight);
+    ASSERT_TRUE(waitForEvent(*window, plat::WindowEventType::FullScreenEntered));
+    // What the engine's display does with the news: the mode becomes its own.
+    ASSERT_TRUE(presenter->setFullScreen(true)) << presenter->lastError();
+    EXPECT_TRUE(presenter->isFullScreen());
+    while (window->waitEvent(event, 200)) {
+        EXPECT_NE(event.type, plat::WindowEventType::FullScreenLeft) << "our own request taken for the manager's";
+    }
+    const std::vector<std::uint32_t> frame = pattern();
+    ASSERT_TRUE(presenter->present(frame.data(), kScreenWidth, kScreenHeight)) << presenter->lastError();
+    int shownWidth = 0;
+    int shownHeight = 0;
+    const std::vector<std::uint32_t> shown = shownByX(window->sdlWindow(), shownWidth, shownHeight);
+    ASSERT_EQ(shownWidth, screenWidth);
+    ASSERT_EQ(shownHeight, screenHeight);
+    // The picture is scaled to the screen, not left at its size in a corner: window pixels far from the top left
+    // show the picture's pixels there (one of the neighbours, whichever the scaling took).
+    const plat::MouseMapping fit = plat::MouseMapping::letterboxed(kScreenWidth, kScreenHeight, shownWidth, shownHeight);
+    for (const auto& [x, y] : {std::pair<int, int>{screenWidth - 6, screenHeight - 6},
+                               {screenWidth / 2 + 3, screenHeight - 40}, {screenWidth - 40, screenHeight / 2 + 3}}) {
+        const plat::MousePoint logical = fit.toLogical(x, y);
+        bool matches = false;
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int lx = std::clamp(logical.x + dx, 0, kScreenWidth - 1);
+                const int ly = std::clamp(logical.y + dy, 0, kScreenHeight - 1);
+                matches = matches || shown[static_cast<std::size_t>(y) * static_cast<std::size_t>(shownWidth) +
+                                           static_cast<std::size_t>(x)] ==
+                                         (frame[static_cast<std::size_t>(ly) * kScreenWidth + static_cast<std::size_t>(lx)] &
+                                          0xFFFFFFu);
+            }
+        }
+        EXPECT_TRUE(matches) << "window pixel " << x << "," << y;
+    }
+
+    // The manager gives the window its size back: told as well, and our own way back to a window tells nothing.
+    manager.setFullScreen(false, kScreenWidth, kScreenHeight);
+    ASSERT_TRUE(waitForEvent(*window, plat::WindowEventType::FullScreenLeft));
+    ASSERT_TRUE(presenter->setFullScreen(false)) << presenter->lastError();
+    EXPECT_FALSE(presenter->isFullScreen());
+    while (window->waitEvent(event, 200)) {
+        EXPECT_NE(event.type, plat::WindowEventType::FullScreenEntered);
+    }
+    int width = 0;
+    int height = 0;
+    window->drawableSize(width, height);
+    EXPECT_EQ(width, kScreenWidth);
+    EXPECT_EQ(height, kScreenHeight);
     presenter.reset();
 }
 

@@ -228,11 +228,22 @@ TEST_F(RegistryKeyTest, AMissingKeyReadsDefaultsAndIsCreatedAtTheFirstWrite) {
     EXPECT_FALSE(users->isOpen());
     EXPECT_TRUE(other->isOpen());
 
+    // Asked to, a missing key is made without a value; one that exists stays as it is.
+    EXPECT_EQ(stored("empty"), KeyStore::kNoKey);
+    KeyRef empty = child(*app, "empty");
+    EXPECT_TRUE(empty->createIfMissing());
+    EXPECT_TRUE(empty->isOpen());
+    EXPECT_NE(stored("empty"), KeyStore::kNoKey);
+    EXPECT_TRUE(listed(*empty).empty());
+    EXPECT_TRUE(app->createIfMissing());
+    EXPECT_EQ(app->getInt("a", 7), 1);
+
     // Only the two roots exist; a key never opened writes nowhere.
     EXPECT_FALSE(KeyRef(new RegistryKey(m_store))->open(2, "Velmaris\\Quillamoor"));
     KeyRef unopened(new RegistryKey(m_store));
     EXPECT_TRUE(unopened->isOpen());
     EXPECT_FALSE(unopened->setInt("a", 1));
+    EXPECT_FALSE(unopened->createIfMissing());
 }
 
 TEST_F(RegistryKeyTest, ValuesKeepTheirTypeAndSurviveReopeningTheStore) {

@@ -2,6 +2,7 @@
 // rotations that wrap every turn.
 #include "engine/Modifier.h"
 
+#include "engine/Angles.h"
 #include "engine/UpdateContext.h"
 #include "tests/engine/ProbeComponent.h"
 
@@ -87,6 +88,18 @@ TEST(RotateModifierTest, TurnsAtItsRateAndWrapsEachTurn) {
     backwards->addModifier(Ref<engine::Modifier>(new engine::RotateModifier(-0.25f, 0.0f, 1.0f)).get());
     step(backwards.get(), 0.0f);
     EXPECT_NEAR(backwards->rotation, -kPi / 2, 1e-5f); // the fraction keeps its sign
+}
+
+// Degrees become radians through the program's one factor, so a layout's angle and a modifier's agree bit for bit
+// (359 degrees is where the factor and a division by 180 in single precision part).
+TEST(RotateModifierTest, ItsStartAngleTurnsThroughTheProgramsDegreeFactor) {
+    for (const float degrees : {90.0f, 359.0f, -45.0f}) {
+        Ref<ProbeComponent> c(new ProbeComponent("c"));
+        c->addModifier(Ref<engine::Modifier>(new engine::RotateModifier(0.0f, degrees, 0.0f)).get());
+        step(c.get(), 0.0f);
+        EXPECT_EQ(c->rotation, degrees * engine::kDegreesToRadians) << degrees;
+    }
+    EXPECT_EQ(90.0f * engine::kDegreesToRadians, static_cast<float>(std::numbers::pi / 2));
 }
 
 } // namespace

@@ -12,6 +12,7 @@ inline void PrintTo(const WindowEvent& event, std::ostream* out) {
         "Quit",           "Close",       "FocusGained",  "FocusLost", "Minimized", "Maximized", "Restored", "Exposed",
         "DisplayChanged", "DisplayLost", "MouseEntered", "MouseLeft", "KeyDown",   "KeyUp",     "Char",     "MouseDown",
         "MouseUp",        "MouseMove",   "MouseWheel",   "Notify",    "Wake",      "Resized",
+        "FullScreenEntered", "FullScreenLeft",
     };
     *out << kNames[static_cast<int>(event.type)] << "{vk " << event.virtualKey << (event.repeat ? " repeat" : "")
          << (event.system ? " system" : "") << ", char "

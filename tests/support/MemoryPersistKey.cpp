@@ -117,6 +117,10 @@ bool MemoryPersistKey::isOpen() {
     return !m_openAttempted || node(false) != nullptr;
 }
 
+bool MemoryPersistKey::createIfMissing() {
+    return node(true) != nullptr;
+}
+
 void MemoryPersistKey::clear() {
     if (MemoryKeyNode* const at = node(false)) {
         std::erase_if(at->values, [](const auto& entry) { return !isHiddenName(entry.first); });

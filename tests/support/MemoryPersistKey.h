@@ -51,6 +51,7 @@ public:
     bool deleteValue(const std::string& name) override;
     const std::string& getName() override { return m_name; }
     bool isOpen() override;
+    bool createIfMissing() override;
     bool readStringMap(const std::string& name, std::map<std::string, std::string>& map) override;
     bool writeStringMap(const std::string& name, const std::map<std::string, std::string>& map) override;
     bool readIntMap(const std::string& name, std::map<std::string, int>& map) override;

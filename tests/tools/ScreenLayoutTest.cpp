@@ -1,5 +1,6 @@
 // Screen layouts and their reader: the detail filter, the colour rule, name look-ups, key and
 // button routing, the container elements and the load failures, each as a table where it can be.
+#include "engine/Angles.h"
 #include "engine/ClipPane.h"
 #include "engine/Engine.h"
 #include "engine/Image.h"
@@ -293,6 +294,17 @@ TEST_F(ScreenLayoutTest, ContainerElementsNestAndRegisterAsTheirKindsDo) {
     EXPECT_EQ(composite->getChildCount(), 0);
     ASSERT_NE(composite->getImage(), nullptr);
     EXPECT_EQ(composite->getImage()->getWidth(), 12);
+}
+
+TEST_F(ScreenLayoutTest, RotationInDegreesTurnsThroughTheProgramsDegreeFactor) {
+    const Ref<ScreenLayout> layout =
+        loadBody(R"(<rect name="quarter" rotate="90"/><rect name="almost" rotate="359"/><rect name="back" rotate="-45"/>)");
+    for (const auto& [name, degrees] : {std::pair<const char*, float>{"quarter", 90.0f}, {"almost", 359.0f},
+                                        {"back", -45.0f}}) {
+        engine::Component* const component = layout->getComponent(name, false);
+        ASSERT_NE(component, nullptr) << name;
+        EXPECT_EQ(component->rotation, degrees * engine::kDegreesToRadians) << name;
+    }
 }
 
 TEST_F(ScreenLayoutTest, ImagesTextsAndTextSubReadTheirAttributes) {

@@ -114,7 +114,8 @@ void WorldPointRegistry::save() {
     }
     for (const auto& [groupName, group] : m_groups) {
         const engine::Ref<engine::PersistKey> groupKey = openChild(groupsKey.get(), groupName);
-        if (!groupKey) {
+        // A group asked for but not yet earned in is kept too, though no entry would make its key.
+        if (!groupKey || !groupKey->createIfMissing()) {
             printLog("The world points of \"%s\" could not be saved\n", groupName.c_str());
             return;
         }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "data/Direction.h"
+#include "engine/Angles.h"
 
 namespace globals {
 
@@ -17,10 +18,9 @@ inline constexpr int kDirectionCount = Direction::kCount;
 // The count as a direction value: index 6 with wrapping off.
 inline constexpr Direction kDirectionCountValue = Direction::invalid();
 
-inline constexpr double kPi = 3.141592653589793;
-// Worked out in double precision and only then rounded, as data angles in degrees expect.
-inline constexpr float kDegreesToRadians = static_cast<float>(kPi * (1.0 / 180.0));
-inline constexpr float kTwoPi = static_cast<float>(kPi) * 2.0f;
+inline constexpr double kPi = engine::kPi;
+inline constexpr float kDegreesToRadians = engine::kDegreesToRadians;
+inline constexpr float kTwoPi = engine::kTwoPi;
 
 // Under the users key: the name of the current user.
 inline constexpr const char* kActiveUserValueName = "activeUser";

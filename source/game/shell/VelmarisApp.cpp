@@ -174,10 +174,11 @@ void VelmarisApp::init(engine::Engine* engine) {
     const bool debugActions =
         c.allowDebugActions || (commandLine && commandLine->findOption(VelmarisDebugManager::kSwitchWord));
     const bool logging = c.allowDebugActions || (commandLine && commandLine->findOption("log"));
+    // The switch word alone gives the debug actions; the log needs "log" or the class's permission.
     if (debug) {
         debug->setDebugMode(debugActions);
+        debug->setLogging(logging);
     }
-    // The switch word alone gives the debug actions; the log needs "log" or the class's permission.
     engine->setLogging(logging);
 
     connectEngineSignals(engine);
@@ -345,6 +346,11 @@ void VelmarisApp::popScreen(GenericScreen* screen) {
 
 void VelmarisApp::fireEvent(const std::string& name, const engine::Vector2<float>& position) {
     if (name.empty()) {
+        return;
+    }
+    // During a game an event may be one the game scores or counts, not only an effect.
+    if (IVelmarisGameMgr* const game = IVelmarisGameMgr::getInstance()) {
+        game->fireScoringEvent(name, position, 0, std::string());
         return;
     }
     if (engine::Component* const effect = showFxScreen(name, nullptr)) {
@@ -521,11 +527,11 @@ void VelmarisApp::onFatalError(const char*, unsigned int, engine::ERROR_ACTION, 
 
 void VelmarisApp::onKeyDown(int key) {
     VelmarisDebugManager* const debug = m_debugManager.get();
-    if (key != kKeyO || !debug || !debug->isCtrlHeld() || !debug->isDebugMode() || !m_engine) {
+    if (key != kKeyO || !debug || !debug->isCtrlHeld() || !debug->isDebugMode() || !m_scene) {
         return;
     }
-    // The scene's draw-debug flag is the engine's: outlines of every component.
-    m_engine->setDebugDraw(!m_engine->isDebugDraw());
+    bool& view = debug->isShiftHeld() ? m_scene->debugFlatFillView : m_scene->debugOverdrawView;
+    view = !view;
 }
 
 void VelmarisApp::GameServices::setCursorViewMode(const std::string& name, const void* user, bool on) {

@@ -252,6 +252,13 @@ void VelmarisDebugManager::setDebugMode(bool on) {
     }
 }
 
+void VelmarisDebugManager::setLogging(bool on) {
+    m_logging = on;
+    if (engine::gEngine) {
+        engine::gEngine->setLogging(on);
+    }
+}
+
 void VelmarisDebugManager::logf(const char* format, ...) {
     if (!m_logging || !engine::gEngine) {
         return;

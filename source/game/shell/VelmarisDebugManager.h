@@ -55,6 +55,8 @@ public:
     void toggleFlag(const std::string& name);
     // Logging, and the engine's log, follow debug mode.
     void setDebugMode(bool on);
+    // The start-up decides logging apart from debug mode: "log" alone logs without the debug actions.
+    void setLogging(bool on);
     bool isDebugChordHeld() const { return m_ctrlHeld && m_shiftHeld && m_debugMode; }
     // A log line while logging is on; nothing otherwise.
     void logf(const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -1,5 +1,5 @@
-// Loading and saving the settings. A stored value that is of the wrong type, out of its range or unreadable
-// is replaced by its default with a log line, so a damaged value never reaches the game.
+// Loading and saving the settings. A value that is missing or stored in another form gives its default (with a
+// log line for the latter); a stored number that is out of range is brought into it, as the settings' rules say.
 #include "game/shell/VelmarisOptions.h"
 
 #include "data/PrintLog.h"
@@ -7,8 +7,10 @@
 #include "engine/PersistSave.h"
 #include "plat/Cp1252.h"
 
-#include <cerrno>
+#include <algorithm>
+#include <cfloat>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -29,19 +31,14 @@ std::set<std::string> storedNames(engine::PersistKey* key) {
     return folded;
 }
 
-// A number as the C library reads it, but only when the whole text is one.
-bool parseFloat(const std::string& text, float& value) {
-    if (text.empty()) {
-        return false;
+// The text as the C library's decimal conversion reads it: the longest leading number, 0 when there is none. A
+// value no float can hold (infinity, NaN, out of range) is no version either, and reads as 0 too.
+float parseVersion(const std::string& text) {
+    const double parsed = std::strtod(text.c_str(), nullptr);
+    if (!std::isfinite(parsed) || std::fabs(parsed) > static_cast<double>(FLT_MAX)) {
+        return 0.0f;
     }
-    char* end = nullptr;
-    errno = 0;
-    const double parsed = std::strtod(text.c_str(), &end);
-    if (end == text.c_str() || *end != '\0' || errno == ERANGE) {
-        return false;
-    }
-    value = static_cast<float>(parsed);
-    return true;
+    return static_cast<float>(parsed);
 }
 
 std::string hexId(uint64_t id) {
@@ -92,7 +89,7 @@ void VelmarisOptions::loadDefaults() {
     m_uid = hexId(engine::gEngine != nullptr ? engine::gEngine->newUniqueId() : 0);
 }
 
-int VelmarisOptions::readInt(const std::string& name, int defaultValue, int low, int high) {
+int VelmarisOptions::readInt(const std::string& name, int defaultValue) {
     const int first = m_key->getInt(name, INT_MIN);
     if (first == INT_MIN && m_key->getInt(name, INT_MAX) == INT_MAX) {
         if (storedNames(m_key.get()).count(plat::foldCp1252(name)) != 0) {
@@ -100,15 +97,15 @@ int VelmarisOptions::readInt(const std::string& name, int defaultValue, int low,
         }
         return defaultValue;
     }
-    if (first < low || first > high) {
-        printLog("Setting \"%s\" holds %d, outside %d to %d; using %d\n", name.c_str(), first, low, high, defaultValue);
-        return defaultValue;
-    }
     return first;
 }
 
+int VelmarisOptions::readClamped(const std::string& name, int defaultValue, int low, int high) {
+    return std::clamp(readInt(name, defaultValue), low, high);
+}
+
 bool VelmarisOptions::readBool(const std::string& name, bool defaultValue) {
-    return readInt(name, defaultValue ? 1 : 0, 0, 1) != 0;
+    return readInt(name, defaultValue ? 1 : 0) != 0;
 }
 
 std::string VelmarisOptions::readString(const std::string& name, const std::string& defaultValue) {
@@ -137,18 +134,14 @@ void VelmarisOptions::load() {
     m_soundEnabled = readBool("SoundEnabled", true);
     m_useCustomCursor = readBool("UseCustomCursor", false);
     m_showTimerText = readBool("showtimertext", false);
-    m_mouseSpeed = readInt("MouseSpeed", 1, 0, 3);
-    m_gameDetail = readInt("GameDetail", 2, 0, 2);
+    m_mouseSpeed = readClamped("MouseSpeed", 1, 0, 3);
+    m_gameDetail = readClamped("GameDetail", 2, 0, 2);
     m_iLink = readString("ILink", "");
     m_visitUrl = readString("VisitURL", kDefaultVisitUrl);
     m_crashNoDmpMsg = readString("CrashNoDmpMsg", "");
     m_crashDmpMsg = readString("CrashDmpMsg", m_crashNoDmpMsg);
-    m_elapsedTime = readInt("ElapsedTime", 0, INT_MIN, INT_MAX);
-    const std::string version = readString("lastversion", "0.1");
-    if (!parseFloat(version, m_lastVersion)) {
-        printLog("Setting \"lastversion\" holds \"%s\", which is no number; using 0.1\n", version.c_str());
-        m_lastVersion = 0.1f;
-    }
+    m_elapsedTime = readInt("ElapsedTime", 0);
+    m_lastVersion = parseVersion(readString("lastversion", "0.1"));
     m_uid = readString("uid", m_uid);
 }
 

@@ -57,7 +57,8 @@ public:
     static void resetToldOnce();
 
 private:
-    int readInt(const std::string& name, int defaultValue, int low, int high);
+    int readInt(const std::string& name, int defaultValue);
+    int readClamped(const std::string& name, int defaultValue, int low, int high);
     bool readBool(const std::string& name, bool defaultValue);
     std::string readString(const std::string& name, const std::string& defaultValue);
     void loadDefaults();

@@ -9,6 +9,8 @@
 #include "tools/TextItem.h"
 #include "tools/Transition.h"
 
+#include <string_view>
+
 namespace {
 
 VelmarisUserManager* gInstance = nullptr;
@@ -95,10 +97,12 @@ void VelmarisUserManager::onEntryDone() {
     EditBox* const entry = getNameEntry();
     const std::string name = username::trim(entry ? entry->text : std::string());
     const int existing = list.findUser(name);
+    const char* refusal = kNameEmptyText;
     if (existing >= 0) {
         list.setCurrentUser(existing);
         followCurrentRow();
     } else if (!name.empty()) {
+        refusal = kNameRefusedText;
         const username::NameCheck check = username::check(name, entry ? entry->getMaxLength() : 0);
         if (check != username::NameCheck::Ok) {
             printLog("No profile made for \"%s\": the name %s\n", name.c_str(), username::describe(check));
@@ -108,13 +112,37 @@ void VelmarisUserManager::onEntryDone() {
             followCurrentRow();
         }
     }
-    if (list.getCount() > 0) {
-        if (entry) {
-            entry->setString("");
-            entry->setInteractive(false);
+    if (list.getCount() == 0) {
+        // The entry stays: the player is told why nothing happened.
+        showEntryMessage(refusal);
+        return;
+    }
+    if (entry) {
+        entry->setString("");
+        entry->setInteractive(false);
+    }
+    m_screenToPop = m_entryScreen;
+    m_entryScreen->setInteractive(false);
+}
+
+void VelmarisUserManager::showEntryMessage(const char* shown) {
+    for (const char* name : {kNameEmptyText, kNameRefusedText}) {
+        if (engine::Component* const message = m_entryScreen ? m_entryScreen->getComponent(name, true) : nullptr) {
+            engine::setShown(message, shown != nullptr && std::string_view(name) == shown);
         }
-        m_screenToPop = m_entryScreen;
-        m_entryScreen->setInteractive(false);
+    }
+}
+
+void VelmarisUserManager::prepareEntry() {
+    if (EditBox* const entry = getNameEntry()) {
+        entry->setInteractive(true);
+    }
+    showEntryMessage(nullptr);
+    // With no profile the entry cannot be left, so it offers no way out.
+    if (engine::Component* const cancel = m_entryScreen ? m_entryScreen->getComponent(kCancelButton, true) : nullptr) {
+        const bool cancellable = getUserList().getCount() > 0;
+        engine::setShown(cancel, cancellable);
+        cancel->setInteractive(cancellable);
     }
 }
 
@@ -131,9 +159,7 @@ void VelmarisUserManager::onButton(const std::string& action) {
         if (!m_entryScreen || !m_selectScreen || m_selectScreen->isListFull()) {
             return;
         }
-        if (EditBox* const entry = getNameEntry()) {
-            entry->setInteractive(true);
-        }
+        prepareEntry();
         m_screenToPush = m_entryScreen;
         m_pushAsPopup = true;
     } else if (action == "userSelectDelete") {
@@ -172,9 +198,7 @@ void VelmarisUserManager::openEntryIfNoUser() {
         return;
     }
     m_selectScreen->setInteractive(false);
-    if (EditBox* const entry = getNameEntry()) {
-        entry->setInteractive(true);
-    }
+    prepareEntry();
     m_screenToPush = m_entryScreen;
     m_pushAsPopup = false;
 }

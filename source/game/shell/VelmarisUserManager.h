@@ -34,6 +34,11 @@ protected:
 class VelmarisUserManager : public engine::Object, public sigslot::HasSlots {
 public:
     static constexpr float kTransitionSeconds = 0.2f;
+    // The entry's optional components: the two texts that say why a typed name made no profile, and the
+    // button that leaves the entry, shown only while there is a profile to go back to.
+    static constexpr const char* kNameEmptyText = "nameEmpty";
+    static constexpr const char* kNameRefusedText = "nameRefused";
+    static constexpr const char* kCancelButton = "cancel";
 
     // The one manager while it exists (the current user's name is known only then).
     static VelmarisUserManager* getInstance();
@@ -63,6 +68,10 @@ public:
 private:
     EditBox* getNameEntry();
     void onEntryDone();
+    // Shows the entry's message of that name and hides the other; null hides both.
+    void showEntryMessage(const char* shown);
+    // The entry as it opens: the box takes typing, no message, and the way out only when there is one.
+    void prepareEntry();
     void followCurrentRow();
 
     engine::Ref<GenericUserSelectScreen> m_selectScreen;

@@ -94,6 +94,16 @@ TEST_F(WorldPointRegistryTest, SumsByGroupAndInAllWithoutMakingGroups) {
     EXPECT_EQ(restore()->getGroups(), Stored({{"a", {{"x", 10}, {"y", 20}}}, {"b", {{"z", 5}}}}));
 }
 
+TEST_F(WorldPointRegistryTest, AGroupAskedForIsMadeAndSavedAsAnEmptyKeyWhileOneOnlySummedIsNot) {
+    const Ref<WorldPointRegistry> registry = restore();
+    EXPECT_EQ(registry->getGroupPoints("summed"), 0);
+    EXPECT_TRUE(registry->getGroup("asked").empty());
+    registry->save();
+    EXPECT_EQ(stored(), Stored({{"asked", {}}}));
+    // Read back, the empty group is the same as none.
+    EXPECT_TRUE(restore()->getGroups().empty());
+}
+
 TEST_F(WorldPointRegistryTest, ALoadReplacesEntriesOfTheSameNameAndKeepsTheOthers) {
     const Ref<WorldPointRegistry> registry = restore();
     registry->getGroup("a") = {{"x", 1}, {"kept", 2}};

@@ -1,5 +1,5 @@
-// The settings: defaults, the stored values that fall back (wrong type, out of range, unreadable) and the
-// store that cannot be opened.
+// The settings: defaults, the stored values that are clamped, widened or read as the C library reads them, those
+// that fall back (wrong type), and the store that cannot be opened.
 #include "game/shell/VelmarisOptions.h"
 #include "tests/game/shell/ShellTestEngine.h"
 #include "tests/support/ScopedEnv.h"
@@ -50,30 +50,41 @@ struct LoadCase {
     bool logged;
 };
 
-TEST(OptionsTest, StoredValuesLoadOrFallBackToTheirDefaultsWithALogLine) {
+TEST(OptionsTest, StoredValuesLoadByTheirRulesAndOnlyAWrongTypeFallsBackWithALogLine) {
+    const auto mouseSpeed = [](int expected) {
+        return [expected](VelmarisOptions& o) { EXPECT_EQ(o.getMouseSpeed(), expected); };
+    };
+    const auto gameDetail = [](int expected) {
+        return [expected](VelmarisOptions& o) { EXPECT_EQ(o.getGameDetail(), expected); };
+    };
+    const auto lastVersion = [](float expected) {
+        return [expected](VelmarisOptions& o) { EXPECT_EQ(o.getLastVersion(), expected); };
+    };
+    const auto version = [](const char* text) { return [text](engine::PersistKey& k) { k.setString("lastversion", text); }; };
     const LoadCase cases[] = {
-        {"MouseSpeed 3 stays", [](auto& k) { k.setInt("MouseSpeed", 3); },
-         [](auto& o) { EXPECT_EQ(o.getMouseSpeed(), 3); }, false},
-        {"MouseSpeed 7", [](auto& k) { k.setInt("MouseSpeed", 7); }, [](auto& o) { EXPECT_EQ(o.getMouseSpeed(), 1); },
-         true},
-        {"MouseSpeed -2", [](auto& k) { k.setInt("MouseSpeed", -2); }, [](auto& o) { EXPECT_EQ(o.getMouseSpeed(), 1); },
-         true},
-        {"GameDetail 5", [](auto& k) { k.setInt("GameDetail", 5); }, [](auto& o) { EXPECT_EQ(o.getGameDetail(), 2); },
-         true},
-        {"GameDetail -1", [](auto& k) { k.setInt("GameDetail", -1); }, [](auto& o) { EXPECT_EQ(o.getGameDetail(), 2); },
-         true},
+        {"MouseSpeed 3 stays", [](auto& k) { k.setInt("MouseSpeed", 3); }, mouseSpeed(3), false},
+        {"MouseSpeed 7 is clamped", [](auto& k) { k.setInt("MouseSpeed", 7); }, mouseSpeed(3), false},
+        {"MouseSpeed -2 is clamped", [](auto& k) { k.setInt("MouseSpeed", -2); }, mouseSpeed(0), false},
+        {"GameDetail 5 is clamped", [](auto& k) { k.setInt("GameDetail", 5); }, gameDetail(2), false},
+        {"GameDetail -1 is clamped", [](auto& k) { k.setInt("GameDetail", -1); }, gameDetail(0), false},
         {"FullScreen 1", [](auto& k) { k.setInt("FullScreen", 1); }, [](auto& o) { EXPECT_TRUE(o.getFullScreen()); },
          false},
-        {"FullScreen 2", [](auto& k) { k.setInt("FullScreen", 2); }, [](auto& o) { EXPECT_FALSE(o.getFullScreen()); },
-         true},
+        {"FullScreen 2 is on", [](auto& k) { k.setInt("FullScreen", 2); },
+         [](auto& o) { EXPECT_TRUE(o.getFullScreen()); }, false},
+        {"SoundEnabled -1 is on", [](auto& k) { k.setInt("SoundEnabled", -1); },
+         [](auto& o) { EXPECT_TRUE(o.getSoundEnabled()); }, false},
         {"MusicEnabled as text", [](auto& k) { k.setString("MusicEnabled", "0"); },
          [](auto& o) { EXPECT_TRUE(o.getMusicEnabled()); }, true},
+        {"MouseSpeed as text", [](auto& k) { k.setString("MouseSpeed", "2"); }, mouseSpeed(1), true},
         {"VisitURL as a number", [](auto& k) { k.setInt("VisitURL", 5); },
          [](auto& o) { EXPECT_EQ(o.getVisitURL(), VelmarisOptions::kDefaultVisitUrl); }, true},
-        {"lastversion abc", [](auto& k) { k.setString("lastversion", "abc"); },
-         [](auto& o) { EXPECT_FLOAT_EQ(o.getLastVersion(), 0.1f); }, true},
-        {"lastversion 1.5", [](auto& k) { k.setString("lastversion", "1.500000"); },
-         [](auto& o) { EXPECT_FLOAT_EQ(o.getLastVersion(), 1.5f); }, false},
+        {"lastversion abc is 0", version("abc"), lastVersion(0.0f), false},
+        {"lastversion empty is 0", version(""), lastVersion(0.0f), false},
+        {"lastversion 1.5", version("1.500000"), lastVersion(1.5f), false},
+        {"lastversion 2.25 and more", version("2.25beta"), lastVersion(2.25f), false},
+        {"lastversion nan is 0", version("nan"), lastVersion(0.0f), false},
+        {"lastversion 1e99 is 0", version("1e99"), lastVersion(0.0f), false},
+        {"lastversion as a number", [](auto& k) { k.setInt("lastversion", 3); }, lastVersion(0.1f), true},
         {"crash texts", [](auto& k) { k.setString("CrashNoDmpMsg", "oops"); },
          [](auto& o) {
              EXPECT_EQ(o.getCrashNoDmpMsg(), "oops");
@@ -94,6 +105,7 @@ TEST(OptionsTest, StoredValuesLoadOrFallBackToTheirDefaultsWithALogLine) {
 TEST(OptionsTest, SaveWritesCleanValuesInOneSaveAndLeavesTheCrashTextsAlone) {
     MemoryShellEngine engine;
     appKey(engine)->setInt("FullScreen", 2);
+    appKey(engine)->setString("lastversion", "abc");
     appKey(engine)->setString("CrashNoDmpMsg", "oops");
     const engine::Ref<VelmarisOptions> options = loaded();
     options->setMouseSpeed(9);
@@ -102,7 +114,8 @@ TEST(OptionsTest, SaveWritesCleanValuesInOneSaveAndLeavesTheCrashTextsAlone) {
     EXPECT_FLOAT_EQ(options->getMouseSpeedFactor(), 0.8f);
     options->save();
     const engine::Ref<engine::PersistKey> key = appKey(engine);
-    EXPECT_EQ(key->getInt("FullScreen", -5), 0);
+    EXPECT_EQ(key->getInt("FullScreen", -5), 1);
+    EXPECT_EQ(key->getString("lastversion", ""), "0.000000");
     EXPECT_EQ(key->getInt("MouseSpeed", -5), -1);
     EXPECT_EQ(key->getString("CrashNoDmpMsg", ""), "oops");
     EXPECT_EQ(key->getString("CrashDmpMsg", "absent"), "absent");

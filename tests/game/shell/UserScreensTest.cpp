@@ -49,7 +49,11 @@ protected:
                        "<imageButton name=\"select\" upImg=\"img/button.png\" action=\"userSelectDone\"/></screen>");
         engine.addFile("layouts/delete.xml", "<screen><text name=\"confirmString\" font=\"fonts/any.xml\" "
                                              "string=\"Delete %s? 100% sure, %d %n\"/></screen>");
-        engine.addFile("layouts/entry.xml", "<screen><editBox name=\"nameEntry\" strLen=\"12\"/></screen>");
+        engine.addFile("layouts/entry.xml",
+                       "<screen><editBox name=\"nameEntry\" strLen=\"12\"/>"
+                       "<text name=\"nameEmpty\" font=\"fonts/any.xml\" string=\"Type\" visible=\"false\"/>"
+                       "<text name=\"nameRefused\" font=\"fonts/any.xml\" string=\"Not that\" visible=\"false\"/>"
+                       "<imageButton name=\"cancel\" upImg=\"img/button.png\" action=\"userEntryCancel\"/></screen>");
         getUserList().reset();
     }
     ~UserScreensTest() override { getUserList().reset(); }
@@ -65,6 +69,22 @@ protected:
         manager->onButton("userEntryDone");
     }
     EditBox* entry() { return dynamic_cast<EditBox*>(manager->getEntryScreen()->getComponent("nameEntry", true)); }
+    // Which of the entry's optional components show: the two messages and the cancel button, with whether it takes
+    // clicks.
+    std::vector<std::string> entryShows() {
+        std::vector<std::string> shown;
+        for (const char* name : {"nameEmpty", "nameRefused", "cancel"}) {
+            engine::Component* const component = manager->getEntryScreen()->getComponent(name, true);
+            EXPECT_NE(component, nullptr) << name;
+            if (component && (component->suppressedFlags & engine::kFlagVisible) == 0) {
+                shown.push_back(name);
+            }
+        }
+        if (engine::Component* const cancel = manager->getEntryScreen()->getComponent("cancel", true)) {
+            EXPECT_EQ(cancel->isInteractive(), !shown.empty() && shown.back() == "cancel");
+        }
+        return shown;
+    }
     bool enabled(const char* name) {
         ButtonBase* const button = manager->getSelectScreen()->getButton(name, true);
         EXPECT_NE(button, nullptr) << name;
@@ -82,11 +102,19 @@ TEST_F(UserScreensTest, WithoutProfilesTheEntryStaysUntilAValidNameIsTyped) {
     start();
     manager->update();
     EXPECT_EQ(host.take(), (std::vector<std::string>{"push layouts/entry.xml"}));
+    // The first start offers no way out, and no word yet.
+    EXPECT_TRUE(entryShows().empty());
 
+    // Escape still reaches the action: it changes nothing.
     manager->onButton("userEntryCancel");
-    enter("    ");
-    enter("a\\b");
-    enter("x\x01y");
+    EXPECT_TRUE(entryShows().empty());
+    // Each refused name says why, in place of the last word.
+    const std::pair<const char*, const char*> refused[] = {
+        {"    ", "nameEmpty"}, {"a\\b", "nameRefused"}, {"", "nameEmpty"}, {"x\x01y", "nameRefused"}};
+    for (const auto& [typed, message] : refused) {
+        enter(typed);
+        EXPECT_EQ(entryShows(), (std::vector<std::string>{message})) << typed;
+    }
     manager->update();
     EXPECT_TRUE(host.take().empty());
     EXPECT_TRUE(reports.users.empty());
@@ -148,6 +176,7 @@ TEST_F(UserScreensTest, TheConfirmationIsFilledByPlainSubstitution) {
     EXPECT_EQ(getUserList().getCount(), 0);
     manager->update();
     EXPECT_EQ(host.take(), (std::vector<std::string>{"pop layouts/delete.xml", "push layouts/entry.xml"}));
+    EXPECT_TRUE(entryShows().empty()) << "no player to go back to";
     EXPECT_FALSE(enabled("delete"));
     EXPECT_FALSE(enabled("select"));
 }
@@ -163,6 +192,8 @@ TEST_F(UserScreensTest, AFullListDisablesNew) {
     manager->onButton("userSelectNew");
     manager->update();
     EXPECT_EQ(host.take(), (std::vector<std::string>{"popup layouts/entry.xml"}));
+    // With players to go back to, the entry can be left.
+    EXPECT_EQ(entryShows(), (std::vector<std::string>{"cancel"}));
 
     enter("e");
     manager->update();

@@ -3,11 +3,18 @@
 #include "game/shell/VelmarisApp.h"
 
 #include "data/DataAccess.h"
+#include "data/ClassNameOf.h"
 #include "data/DataSet.h"
+#include "data/DataSetLoaderClass.h"
+#include "data/classes/SceneClasses.h"
+#include "engine/AppDescriptor.h"
 #include "engine/Exception.h"
+#include "engine/PersistKey.h"
+#include "engine/UpdateContext.h"
 #include "game/progression/GameMode.h"
 #include "game/progression/IGameFrameHost.h"
 #include "game/progression/VelmarisGameMgr.h"
+#include "game/shell/VelmarisDebugManager.h"
 #include "game/shell/VelmarisOptions.h"
 #include "game/shell/VelmarisUserData.h"
 #include "tests/game/progression/GameMgrFixture.h"
@@ -17,11 +24,14 @@
 #include "tools/BassMusicPlayer.h"
 #include "tools/GameMusicClip.h"
 #include "tools/GenericScreen.h"
+#include "tools/MouseCursorMgr.h"
 #include "tools/TextItem.h"
 #include "tools/Theme.h"
+#include "tools/VelmarisScene.h"
 #include "tools/VelmarisTheme.h"
 
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,8 +42,16 @@ class RecordingEngine : public shelltest::MemoryShellEngine {
 public:
     void setTargetFps(int fps) override { targetFps = fps; }
     void wakeForFrame() override { ++wakes; }
+    // A display whose mode the test (as the window manager) may change behind the game's back.
+    void setFullScreen(bool on) override { fullScreen = on; }
+    bool isFullScreen() override { return fullScreen; }
+    void setLogging(bool on) override { logging = on; }
+    const engine::CmdLineParser* getCommandLine() override { return &commandLine; }
     int targetFps = 0;
     int wakes = 0;
+    bool fullScreen = false;
+    bool logging = false;
+    engine::CmdLineParser commandLine;
 };
 
 // A loader whose answers the test sets frame by frame.
@@ -256,6 +274,148 @@ TEST_F(VelmarisAppTest, AsTheGamesHostItHoldsTheModeAndHandsOnQuitFocusAndHeroMo
     EXPECT_EQ(app->getGameMode(), nullptr);
     EXPECT_EQ(IVelmarisGameMgr::getInstance(), nullptr);
     app = nullptr;
+}
+
+// During a game an event the game's objects send goes through the game's scoring events, which may score, count or
+// show it; an empty name does nothing there either.
+TEST_F(VelmarisAppTest, DuringAGameAnEventIsFiredAsTheGamesScoringEvent) {
+    gametest::GameWorld world(engine);
+    IGameFrameHost::setInstance(app.get());
+    app->setUser("Heather");
+    ASSERT_TRUE(app->startGameMode(false));
+    for (int frame = 0; frame < 5; ++frame) {
+        app->playState.update(0.1f);
+    }
+    auto* const game = dynamic_cast<VelmarisGameMgr*>(IVelmarisGameMgr::getInstance());
+    ASSERT_NE(game, nullptr);
+    struct Recorder : sigslot::HasSlots {
+        std::vector<std::string> events;
+        void record(const std::string& event) { events.push_back(event); }
+    } recorder;
+    game->eventSignal.connect(&recorder, &Recorder::record);
+    app->fireEvent("", {10.0f, 20.0f});
+    app->fireEvent("chime", {10.0f, 20.0f});
+    // No effect and no event of that name: the game's last resort, a sound.
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"sound chime"}));
+    app->returnToTitle(false);
+    app->resettingToTitleState.onRegionChanged();
+    app = nullptr;
+}
+
+// The display's mode changed by someone else (the window manager, a lost display) becomes the option at the next
+// frame, unsaved, as the game's own switches do.
+TEST_F(VelmarisAppTest, TheFullScreenOptionFollowsTheDisplaysActualModeWithoutASave) {
+    engine::AppDescriptor descriptor;
+    app->createOptions(descriptor);
+    VelmarisOptions* const options = app->getOptions();
+    ASSERT_NE(options, nullptr);
+    const engine::Ref<engine::PersistKey> key(engine.openAppPersistKey());
+    engine::UpdateContext frame;
+    frame.dt = 1.0f / 60;
+    for (const bool fullScreen : {true, false, true}) {
+        engine.fullScreen = fullScreen;
+        app->update(&frame);
+        EXPECT_EQ(options->getFullScreen(), fullScreen);
+        EXPECT_EQ(engine.fullScreen, fullScreen) << "the game asked for another mode";
+        EXPECT_EQ(key->getInt("FullScreen", -1), -1) << "saved";
+    }
+}
+
+// The application's own start-up on the test engine: its scene, debug manager and cursor manager from the data,
+// and a loading state whose loader is the test's.
+struct StartedAppTest : VelmarisAppTest {
+    struct Loader : FakeLoader, AbstractClassInstance {};
+    struct LoaderClass : DataSetLoaderClass {
+        AbstractClassInstance* createInstance(engine::PersistKey*) override { return new Loader(); }
+    };
+
+    StartedAppTest() {
+        VelmarisScene::registerFactory();
+        VelmarisDebugManager::registerFactory();
+        MouseCursorMgr::registerFactory();
+        const engine::Ref<VelmarisSceneClass> scene(new VelmarisSceneClass());
+        scene->regions["sky"] = new VelmarisSceneRegionClass();
+        for (const char* layer : {"skymenu", "fx"}) {
+            scene->layers[layer] = new VelmarisSceneLayerClass();
+            scene->layerOrder.push_back(layer);
+        }
+        classes->addItem(classNameOf<VelmarisSceneClass>() + " / scene", scene.get());
+        classes->addItem(classNameOf<VelmarisDebugManagerClass>() + " / std", new VelmarisDebugManagerClass());
+        classes->addItem(classNameOf<MouseCursorMgrClass>() + " / std", new MouseCursorMgrClass());
+        classes->addItem(classNameOf<DataSetLoaderClass>() + " / base", new LoaderClass());
+        DataAccess::instance()->pushDataSet(classes.get(), "");
+        appClass->sceneClass = "scene";
+        appClass->initialDataSet = "base";
+        appClass->loadingScreenLayout = "layouts/loading.xml";
+        engine.addFile("layouts/loading.xml", "<screen/>");
+    }
+    ~StartedAppTest() override {
+        app->shutdown();
+        VelmarisDebugManager::releaseInstance();
+    }
+
+    void start(const char* commandLine) {
+        engine.commandLine.parse(commandLine);
+        app->init(&engine);
+    }
+    void press(std::initializer_list<int> keys) {
+        for (const int key : keys) {
+            engine.keyDownSignal.emit(key);
+        }
+        for (const int key : keys) {
+            engine.keyUpSignal.emit(key);
+        }
+    }
+
+    engine::Ref<DataSet> classes{new DataSet("classes", 0)};
+};
+
+struct StartSwitches {
+    const char* commandLine;
+    bool debugActions;
+    bool logging;
+};
+
+class LoggingTest : public StartedAppTest, public testing::WithParamInterface<StartSwitches> {};
+
+TEST_P(LoggingTest, LoggingFollowsTheLogSwitchApartFromTheDebugActions) {
+    start(GetParam().commandLine);
+    VelmarisDebugManager* const debug = VelmarisDebugManager::getInstance();
+    ASSERT_NE(debug, nullptr);
+    EXPECT_EQ(debug->isDebugMode(), GetParam().debugActions);
+    EXPECT_EQ(debug->isLogging(), GetParam().logging);
+    EXPECT_EQ(engine.logging, GetParam().logging);
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, LoggingTest,
+                         testing::Values(StartSwitches{"quillamoor -log", false, true},
+                                         StartSwitches{"quillamoor -tornquil", true, false},
+                                         StartSwitches{"quillamoor -tornquil -log", true, true},
+                                         StartSwitches{"quillamoor", false, false}));
+
+TEST_F(StartedAppTest, CtrlOAndCtrlShiftOToggleTheScenesTwoViewsOnlyWithTheDebugActions) {
+    start("quillamoor");
+    VelmarisScene* const scene = app->getScene();
+    ASSERT_NE(scene, nullptr);
+    press({VelmarisDebugManager::kKeyControl, 'O'});
+    EXPECT_FALSE(scene->debugOverdrawView || scene->debugFlatFillView);
+
+    VelmarisDebugManager::getInstance()->setDebugMode(true);
+    struct Step {
+        std::initializer_list<int> keys;
+        bool overdraw;
+        bool flatFill;
+    };
+    for (const Step& step : {Step{{'O'}, false, false},
+                             Step{{VelmarisDebugManager::kKeyControl, 'O'}, true, false},
+                             Step{{VelmarisDebugManager::kKeyControl, VelmarisDebugManager::kKeyShift, 'O'}, true, true},
+                             Step{{VelmarisDebugManager::kKeyControl, 'O'}, false, true},
+                             Step{{VelmarisDebugManager::kKeyControl, VelmarisDebugManager::kKeyShift, 'O'}, false,
+                                  false}}) {
+        press(step.keys);
+        EXPECT_EQ(scene->debugOverdrawView, step.overdraw);
+        EXPECT_EQ(scene->debugFlatFillView, step.flatFill);
+    }
 }
 
 struct MusicTest : VelmarisAppTest {
