@@ -31,7 +31,7 @@ class CoinFlip;
 namespace engine {
 class Component;
 class PersistKey;
-class UpdateContext;
+struct UpdateContext;
 } // namespace engine
 
 class BonusLevel : public VelmarisClassInstance<BonusLevelClass>,
