@@ -65,7 +65,11 @@ void splitList(const std::string& text, std::vector<std::string>& items) {
 }
 
 std::string stringValue(const plat::KeyStore::Value& value) {
-    // The stored text ends with a zero byte; text written by another hand may have one earlier, or none.
+    // The stored text ends with a zero byte; text written by another hand may have one earlier, none, or no
+    // bytes at all.
+    if (value.data.empty()) {
+        return {};
+    }
     const auto* bytes = reinterpret_cast<const char*>(value.data.data());
     return std::string(bytes, ::strnlen(bytes, value.data.size()));
 }

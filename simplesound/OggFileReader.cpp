@@ -5,6 +5,7 @@
 #include "plat/AudioDevice.h"
 #include "plat/Voice.h"
 #include "simplesound/ISoundInputStream.h"
+#include "simplesound/OggLinkCheck.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -77,6 +78,10 @@ bool OggFileReader::open(simplesound::ISoundInputStream* stream) {
     m_error.clear();
     if (!stream) {
         m_error = "no stream";
+        return false;
+    }
+    if (!checkOggLinks(stream, m_error)) {
+        stream->close();
         return false;
     }
     const ov_callbacks callbacks{readCallback, seekCallback, closeCallback, tellCallback};

@@ -45,7 +45,7 @@ const PlayDefaultCase kPlayDefaults[] = {
      "continueSplat = \"\"\njackpotSplat = \"\"\nscoreMultScoreEventAttach = \"\"\n"
      "scoreMultScoreboardGrillAttach = \"\"\nscoreMultCrownAttach = \"\"\nscoreEventsOnScoreMult = \"\"\n"
      "scoreEventsOnScoreNormal = \"\"\nscoreEventsOnScoreMultReenable = \"\"\n"
-     "scoreEventsOnScoreNormalUnenable = \"\"\n"},
+     "scoreEventsOnScoreNormalUnenable = \"\"\nfadeTime = 1\n"},
     {"<clickfrenzymeter name='X'/>", "clickfrenzymeterclass / x",
      "layout = \"\"\nstarCount = 10\nstarsToActivate = 3\nfrenzyTimePerStar = 1\nfrenzySittingStarImage = \"\"\n"
      "frenzyStarSlotImage = \"\"\nsittingStarImage = \"\"\nthrowStarImage = \"\"\nthrowStarSound = \"\"\n"

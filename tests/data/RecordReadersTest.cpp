@@ -79,7 +79,8 @@ const DefaultCase kDefaults[] = {
      "name = \"x\"\ndefaultEntries:\nhiddenComponents = []\nlayout = \"\"\nmaxEntries = 12\n"},
     {"journalclass", "velmarisjournalclass / x",
      "layoutFile = \"\"\nscrollSpeedMult = 1\nfadeTime = 1\nopenCloseTime = 1\nbackingImage = \"\"\nmargin = 1\n"
-     "scrollMinSpeed = 0\nminOpenDistance = 0\nautoPageUp = false\nautoClose = false\nautoPageDown = false\n"},
+     "clientAreaScrollOverlap = 1\nbackingYOffs = 0\nscrollMinSpeed = 0\nminOpenDistance = 0\nautoPageUp = false\n"
+     "autoClose = false\nautoPageDown = false\n"},
 };
 
 TEST_F(RecordReadersTest, AnElementWithOnlyANameGivesTheDefaultRecord) {

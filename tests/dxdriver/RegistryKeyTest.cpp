@@ -305,6 +305,18 @@ TEST_F(RegistryKeyTest, ValuesKeepTheirTypeAndSurviveReopeningTheStore) {
     EXPECT_EQ(app->getFloat("i1", 4.5f), 4.5f);
     EXPECT_TRUE(app->setString("word", "abc"));
     EXPECT_EQ(app->getFloat("word", 4.5f), 0.0f);
+
+    // Text stored by another hand: no bytes at all, no closing zero, or an early one.
+    const struct {
+        const char* name;
+        Bytes bytes;
+        const char* read;
+    } foreign[] = {{"none", {}, ""}, {"open", {'a', 'b'}, "ab"}, {"early", {'a', 0, 'b', 0}, "a"}};
+    for (const auto& f : foreign) {
+        ASSERT_EQ(m_store->setValue(stored(), f.name, KeyStore::ValueType::String, f.bytes.data(), f.bytes.size()),
+                  KeyStore::Status::Ok);
+        EXPECT_EQ(app->getString(f.name, "dflt"), f.read) << f.name;
+    }
 }
 
 TEST_F(RegistryKeyTest, NamesMatchInAnyLetterCase) {

@@ -132,6 +132,31 @@ TEST_F(OggSourceTest, LinksOfOneFormatPlayAsOneSound) {
     EXPECT_FALSE(both.handle->isStatic()); // 1.5 + 1.5 seconds
 }
 
+// vorbisfile loses the headers it has read when a later link of a chain is damaged, so such a chain is refused
+// before it opens the stream; under LeakSanitizer a loss fails the test.
+TEST_F(OggSourceTest, AChainWithADamagedLaterLinkIsRefusedNamingTheLink) {
+    const auto link = [](int serial) {
+        return testsupport::writeOggVorbis(testsupport::makeTone(8000, soundtest::kRate, 1, 440.0, 8000.0), 1,
+                                           soundtest::kRate, serial);
+    };
+    const std::string good = link(1) + link(7);
+    std::string damaged = link(9);
+    // The page of the setup header no longer checks, so the link has no whole headers.
+    damaged[damaged.find("\x05vorbis") + 1] = 'x';
+    ASSERT_TRUE(loadBytes(*m_sound, "two", good, true));
+    EXPECT_FALSE(loadBytes(*m_sound, "three", good + damaged, true));
+    EXPECT_FALSE(loadBytes(*m_sound, "three whole", good + damaged, false));
+    // A damaged first link stays vorbisfile's to refuse, with its own words.
+    EXPECT_FALSE(loadBytes(*m_sound, "first", damaged + good, true));
+
+    simplesounddx::OggFileReader reader;
+    auto* adapter = new simplesound::SoundInputStreamAdapter(new testsupport::MemoryStream(good + damaged));
+    adapter->addRef();
+    EXPECT_FALSE(reader.open(adapter));
+    adapter->release();
+    EXPECT_EQ(reader.getError(), "link 3 of the chain has no whole Vorbis headers");
+}
+
 TEST(WaveBufferSourceTest, ReadsPastTheEndWrapWhenLoopingAndAreSilentOtherwise) {
     simplesounddx::WaveBufferSource source;
     auto* adapter = new simplesound::SoundInputStreamAdapter(new testsupport::MemoryStream(oggTone(64)));

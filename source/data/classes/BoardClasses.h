@@ -163,7 +163,10 @@ public:
     std::set<std::string> rewardSounds;
     std::set<std::string> pathGameStats;
     engine::RandomRange rewardDelayRange;
+    // The element's own "endpointbonus" attribute, apart from the table its children fill.
+    int endpointBonus;
     std::string tallySplat;
+    std::string betaNotifyTag;
     std::string pathEndScoreEvent;
     std::vector<ComboEmote> comboEmotes;
     std::vector<TagEvent> tagEvents;

@@ -111,6 +111,7 @@ const RecordTable<BonusLevelThingyClass>& BonusLevelThingyClass::fields() {
         field<&R::tooltipDelay>("tooltipdelay", "tooltipDelay", 0.75f),
         field<&R::tooltip>("tooltip", "tooltip"),
         field<&R::nasty>("nasty", "nasty"),
+        field<&R::betaNotify>("betanotify", "betaNotify"),
         field<&R::starAtOnce>("makestarinstantly", "starAtOnce"),
         field<&R::counts>("incitemcount", "counts", true),
         field<&R::clickBounds>("clickbounds", "clickBounds"),

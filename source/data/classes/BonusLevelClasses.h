@@ -104,6 +104,7 @@ public:
     float tooltipDelay;
     std::string tooltip;
     bool nasty;
+    bool betaNotify;
     bool starAtOnce;
     bool counts;
     // Empty: the bounds of the thingy's image.

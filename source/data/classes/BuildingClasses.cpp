@@ -110,6 +110,7 @@ const RecordTable<VelmarisBuildingTierRankClass>& VelmarisBuildingTierRankClass:
         field<&R::meterZone>("meterzone", "meterZone"),
         field<&R::textItem>("textitem", "textItem"),
         field<&R::worldPoints>("worldpoints", "worldPoints"),
+        field<&R::betaNotifyTag>("betanotifytag", "betaNotifyTag"),
         field<&R::mainComponents>("maincomponents", "mainComponents"),
         field<&R::antiComponents>("anticomponents", "antiComponents"),
         group<&R::components>("components", "component"),

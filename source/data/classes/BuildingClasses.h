@@ -79,6 +79,7 @@ public:
     std::string meterZone;
     std::string textItem;
     int worldPoints;
+    std::string betaNotifyTag;
     // Lower case; each names a component of this rank's own set.
     std::set<std::string> mainComponents;
     std::set<std::string> antiComponents;

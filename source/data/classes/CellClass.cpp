@@ -116,6 +116,7 @@ const RecordTable<CellClass>& CellClass::fields() {
         field<&R::cellSwitchAllowed>("cellswitchallowed", "cellSwitchAllowed"),
         field<&R::advancesPathMeter>("advancespathmeter", "advancesPathMeter", true),
         field<&R::limitPathIds>("limitpathids", "limitPathIds", true),
+        field<&R::betaNotifyTag>("betanotifytag", "betaNotifyTag"),
         field<&R::notifyMouseCursorMgr>("notifymousecursormgr", "notifyMouseCursorMgr", true),
         field<&R::countInPathLength>("countinpathlength", "countInPathLength", true),
         field<&R::canMedusaZap>("canmedusazap", "canMedusaZap", true),

@@ -83,6 +83,7 @@ public:
     bool cellSwitchAllowed;
     bool advancesPathMeter;
     bool limitPathIds;
+    std::string betaNotifyTag;
     bool notifyMouseCursorMgr;
     bool countInPathLength;
     bool canMedusaZap;

@@ -60,6 +60,8 @@ const RecordTable<CellImageLayerDesc>& CellImageLayerDesc::fields() {
         field<&R::rotationSpeed>("rotspeed", "rotationSpeed").readByCode(),
         field<&R::randomOffsetX>("randoffsetx", "randomOffsetX"),
         field<&R::randomOffsetY>("randoffsety", "randomOffsetY"),
+        // A factor: 1 leaves the layer's scale as it is.
+        field<&R::randomScaleMult>("randscalemult", "randomScaleMult", 1.0f),
         field<&R::trackPosition>("trackpos", "trackPosition"),
         field<&R::delay>("delay", "delay", -1.0f),
         field<&R::rotation>("rotation", "rotation"),

@@ -33,6 +33,7 @@ public:
     float rotationSpeed; // radians per second
     engine::RandomRange randomOffsetX;
     engine::RandomRange randomOffsetY;
+    float randomScaleMult;
     bool trackPosition;
     float delay;
     float rotation;

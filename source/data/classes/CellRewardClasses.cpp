@@ -74,6 +74,7 @@ const RecordTable<CellRewardClass>& CellRewardClass::fields() {
         field<&R::gameStats>("gamestats", "gameStats").readByCode(),
         known("clearstats"),
         field<&R::scoreEvent>("scoreevent", "scoreEvent").notInherited(),
+        field<&R::betaNotifyTag>("betanotifytag", "betaNotifyTag"),
         known("baseclass"),
     };
     return table;

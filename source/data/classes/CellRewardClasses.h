@@ -40,6 +40,7 @@ public:
     std::set<std::string> giveSounds;
     std::set<std::string> gameStats;
     std::string scoreEvent;
+    std::string betaNotifyTag;
 
     void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };

@@ -93,6 +93,7 @@ const RecordTable<VelmarisHUDClass>& VelmarisHUDClass::fields() {
         field<&R::scoreEventsOnScoreMultReenable>("scoreeventsonscoremultreenable", "scoreEventsOnScoreMultReenable"),
         field<&R::scoreEventsOnScoreNormalUnenable>("scoreeventsonscorenormalunenable",
                                                     "scoreEventsOnScoreNormalUnenable"),
+        field<&R::fadeTime>("fadetime", "fadeTime", 1.0f),
     };
     return table;
 }

@@ -97,6 +97,7 @@ public:
     std::string scoreEventsOnScoreNormal;
     std::string scoreEventsOnScoreMultReenable;
     std::string scoreEventsOnScoreNormalUnenable;
+    float fadeTime;
 
     void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };

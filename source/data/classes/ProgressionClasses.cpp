@@ -73,6 +73,8 @@ const RecordTable<VelmarisJournalClass>& VelmarisJournalClass::fields() {
         field<&R::openCloseTime>("openclosetime", "openCloseTime", 1.0f),
         field<&R::backingImage>("backingimage", "backingImage"),
         field<&R::margin>("margin", "margin", 1.0f),
+        field<&R::clientAreaScrollOverlap>("clientareascrolloverlap", "clientAreaScrollOverlap", 1.0f),
+        field<&R::backingYOffs>("backingyoffs", "backingYOffs"),
         field<&R::scrollMinSpeed>("scrollminspeed", "scrollMinSpeed"),
         field<&R::minOpenDistance>("minopendistance", "minOpenDistance"),
         field<&R::autoPageUp>("autopageup", "autoPageUp"),

@@ -64,6 +64,8 @@ public:
     float openCloseTime;
     std::string backingImage;
     float margin;
+    float clientAreaScrollOverlap;
+    float backingYOffs;
     // As read; getScrollMinSpeed is what the journal uses.
     float scrollMinSpeed;
     float minOpenDistance;

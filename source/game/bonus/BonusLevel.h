@@ -31,7 +31,7 @@ class CoinFlip;
 namespace engine {
 class Component;
 class PersistKey;
-class UpdateContext;
+struct UpdateContext;
 } // namespace engine
 
 class BonusLevel : public VelmarisClassInstance<BonusLevelClass>,
@@ -80,6 +80,8 @@ public:
     // The result: the fail or congratulations item and sounds, and for a perfect result the gold count-out.
     class BonusLevelStatusState : public BonusLevelState {
     public:
+        // Out of line: the flights and images are only declared here.
+        ~BonusLevelStatusState() override;
         void enter() override;
         void exit() override;
         void update(float dt) override;

@@ -187,6 +187,8 @@ void BonusLevel::BonusLevelPlayingState::debugFinish() {
 
 // ---- the result
 
+BonusLevel::BonusLevelStatusState::~BonusLevelStatusState() = default;
+
 void BonusLevel::BonusLevelStatusState::enter() {
     const BonusLevelClass& level = *owner->getDataClass();
     timer = -1.0f;

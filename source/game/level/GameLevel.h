@@ -39,7 +39,7 @@ class PathLengthMeter;
 
 namespace engine {
 class PersistKey;
-class UpdateContext;
+struct UpdateContext;
 } // namespace engine
 
 class GameLevel : public VelmarisClassInstance<GameLevelClass>,

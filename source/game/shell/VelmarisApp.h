@@ -42,7 +42,7 @@ class VelmarisScene;
 class VelmarisUserData;
 
 namespace engine {
-class UpdateContext;
+struct UpdateContext;
 }
 
 class VelmarisApp : public GenericApplication,
