@@ -246,6 +246,31 @@ TEST_F(BoardRecordsTest, LevelRuleChildren) {
               "ZONE IS EMPTY");
 }
 
+// The money count paces the scale's coins over "coinmetercounttime": one of 0 or less is a data error that names the
+// level and the file; a derived level inherits a good one.
+TEST_F(BoardRecordsTest, TheMoneyCountTimeMustBeAboveZero) {
+    const struct {
+        const char* items;
+        const char* error;
+    } cases[] = {
+        {"<gamelevel name='x' coinmetercounttime='0'/>", "GAME LEVEL CLASS x: coinmetercounttime 0 MUST BE ABOVE 0"},
+        {"<gamelevel name='x' coinmetercounttime='-1.5'/>",
+         "GAME LEVEL CLASS x: coinmetercounttime -1.5 MUST BE ABOVE 0"},
+        {"<gamelevel name='x' coinmetercounttime='0.25'/><gamelevel name='y' baseclass='x'/>", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.items);
+        const ErrorSuppressionScope silence;
+        const std::string error = read(c.items);
+        EXPECT_EQ(firstLine(error), c.error);
+        if (*c.error) {
+            EXPECT_NE(error.find("items" + std::to_string(files) + ".xml"), std::string::npos) << error;
+        }
+    }
+    ASSERT_NE(level("y"), nullptr);
+    EXPECT_EQ(level("y")->coinMeterCountTime, 0.25f);
+}
+
 // Inline boards go to the level's private set, cut from the file's set when the level ends; a
 // derived level makes its own set and leaves its base's as it was.
 TEST_F(BoardRecordsTest, InlineBoardsStayPrivateAndDerivedLevelsLeaveTheirBaseUnchanged) {

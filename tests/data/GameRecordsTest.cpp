@@ -146,11 +146,18 @@ TEST_F(GameRecordsTest, BadGameRecordsStopTheLoadWithTheirMessage) {
         {"<gamestatsscreen name='s'><displaystat><score statname1='1' statname2='a'/>"
          "<number name='a' statname2='b'/><number name='b' statname1='__score'/></displaystat></gamestatsscreen>",
          "NUMBER \"__score\" OF DISPLAYSTAT 1 IN GAMESTATSSCREEN s DEPENDS ON ITSELF"},
+        {"<gamestatsscreen name='s'><displaystat/><displaystat countspeed='0' counttime='2'/></gamestatsscreen>",
+         "DISPLAYSTAT 2 IN GAMESTATSSCREEN s: countspeed 0 MUST BE ABOVE 0"},
+        {"<gamestatsscreen name='s'><displaystat countspeed='-5'/></gamestatsscreen>",
+         "DISPLAYSTAT 1 IN GAMESTATSSCREEN s: countspeed -5 MUST BE ABOVE 0"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.items);
         const ErrorSuppressionScope silence;
-        EXPECT_EQ(firstLine(read(row.items)), row.error);
+        const std::string error = read(row.items);
+        EXPECT_EQ(firstLine(error), row.error);
+        // The report names the file.
+        EXPECT_NE(error.find("items" + std::to_string(files) + ".xml"), std::string::npos) << error;
     }
 }
 
@@ -232,7 +239,7 @@ TEST_F(GameRecordsTest, AnOperandIsANumberOrANamedNumberOrAStatistic) {
 
 TEST_F(GameRecordsTest, DisplayStatsReadTheirDefaultsAndTheirOwnNumbers) {
     ASSERT_EQ(read("<gamestatsscreen name='s' layout='l'><displaystat displayformat='Time'/>"
-                   "<displaystat displayformat='time' countspeed='0' soundpitchrange='(0.5, 2)'>"
+                   "<displaystat displayformat='time' countspeed='0.25' soundpitchrange='(0.5, 2)'>"
                    "<number name='n' statname1='a' operation='multiply'/><score name='other' statname1='b'/>"
                    "<number name='n' statname1='c'/><display statname1='d'/></displaystat>"
                    "<displaystat displayformat='percent' soundpitchrange='3'/></gamestatsscreen>"),
@@ -249,6 +256,7 @@ TEST_F(GameRecordsTest, DisplayStatsReadTheirDefaultsAndTheirOwnNumbers) {
 
     const DisplayStatDesc& second = s.displayStats[1];
     EXPECT_EQ(second.displayFormat, StatDisplayFormat::Time);
+    EXPECT_EQ(second.countSpeed, 0.25f);
     EXPECT_EQ(second.tickPitchRange.min, 0.5f);
     EXPECT_EQ(second.tickPitchRange.max, 2.0f);
     ASSERT_EQ(second.numbers.size(), 3u);

@@ -33,6 +33,11 @@ void GameLevelClassLoader::readItemAttributes(const engine::Params& attributes) 
     // A time limit is never inherited: a level without one is untimed.
     const std::string time = attributes.getString("leveltime", "__untimed");
     level.levelTime = time == "__untimed" ? GameLevelClass::kUntimed : attributes.getFloat("leveltime", 0.0f);
+    // The money count throws the scale's coins over this time; without a positive one it could never pace them.
+    if (!(level.coinMeterCountTime > 0.0f)) {
+        raiseDataError("GAME LEVEL CLASS %s: coinmetercounttime %g MUST BE ABOVE 0", getItemName().c_str(),
+                       static_cast<double>(level.coinMeterCountTime));
+    }
 }
 
 bool GameLevelClassLoader::openSpawningPool(const engine::Params& attributes) {

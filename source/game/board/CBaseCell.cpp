@@ -300,6 +300,9 @@ engine::Component* CBaseCell::showFxAtCentre(const std::string& name) {
 }
 
 void CBaseCell::removeFromLevel() {
+    if (m_removedFromLevel) {
+        return;
+    }
     INormalGameLevel* level = getLevel();
     if (!level) {
         IGameAppServices* const services = IGameAppServices::getInstance();

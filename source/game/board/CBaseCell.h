@@ -400,7 +400,8 @@ public:
     void hopToNeighbour(const Direction& direction);
     // "extra" after a frenzy click, else "primary".
     std::string getRewardVariant() const { return m_extraReward ? "extra" : "primary"; }
-    // Takes the cell out of its level (or the current chapter's level); derived cells call it as they go.
+    // Takes the cell out of its level (or the current chapter's level); derived cells call it as they go. A cell
+    // the level already let go (condemned before it is destroyed) is not taken out twice.
     void removeFromLevel();
 
     GameCellState* getCurrentState() const { return m_current; }

@@ -1,8 +1,11 @@
 // The base cell's states and the operations that move a cell between them: clicks and turning, falling,
 // previewing and sparkle waiting, rewards, crushing, condemning, the fade switch, the time bomb and lightning.
+#include "data/PathId.h"
 #include "engine/ErrorReport.h"
 #include "game/IGameAppServices.h"
 #include "game/board/CBaseCell.h"
+#include "game/board/ICellPathSegment.h"
+#include "game/board/IPathHost.h"
 #include "game/board/IPot.h"
 #include "game/level/INormalGameLevel.h"
 #include "game/level/IUnlockProcessor.h"
@@ -477,6 +480,14 @@ void CBaseCell::RewardState::enter() {
         host->addChild(node);
     }
     reward->prepare();
+    // A frenzy reward takes the path off the cell. The reward hook has already switched the segment off, so the
+    // cell's segment is emptied whether or not it is still active.
+    if (cell->m_extraReward) {
+        IPathHost* const pathHost = cell->asPathHost();
+        if (ICellPathSegment* const segment = pathHost ? pathHost->getSegment() : nullptr) {
+            segment->setPathId(PathId(std::string()));
+        }
+    }
 }
 
 void CBaseCell::RewardState::update(float dt) {

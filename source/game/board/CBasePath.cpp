@@ -4,6 +4,7 @@
 
 #include "data/DataAccess.h"
 #include "data/classes/BoardClasses.h"
+#include "engine/Engine.h"
 #include "game/board/IGameCell.h"
 #include "game/board/IPathHost.h"
 #include "game/board/PathEndpointImage.h"
@@ -273,9 +274,17 @@ void CBasePath::setActive(bool active) {
     }
     m_active = active;
     refresh();
+    // Under the developer's overlay an inactive segment's endpoints show faded, so its state can be seen at a glance.
+    if (engine::gEngine && engine::gEngine->isDebugDraw()) {
+        m_endpointContainer->setOpacity(m_active ? 1.0f : 0.5f);
+    }
     if (!m_active && m_energized) {
         reapplyPathId();
     }
+}
+
+engine::Container* CBasePath::getEndpointContainer() const {
+    return m_endpointContainer.get();
 }
 
 void CBasePath::refresh() {

@@ -32,6 +32,8 @@ public:
     virtual void refresh();
     // Empties the closed sides and every endpoint image, and sets the path id to "invalid".
     virtual void clearEndpoints();
+    // The scene node that holds the endpoint images.
+    engine::Container* getEndpointContainer() const;
 
     // ICellPathSegment.
     void setActive(bool active) override;

@@ -98,9 +98,11 @@ void CEnergyCell::walkPaths(ICellPathSegment* segment, ICellPathSegment::Segment
     }
     path.push_back(segment);
     if (path.size() > 1 && closesPath(segment, path.front())) {
-        if (++m_searchRoutes > kMaxSearchRoutes) {
+        // Only announced routes are counted, so the log line after a stopped search tells how many were reported.
+        if (m_searchRoutes >= kMaxSearchRoutes) {
             m_searchStopped = true;
         } else {
+            ++m_searchRoutes;
             pathsCompleted.emit(path);
         }
     } else if (segment->acceptsLinks()) {

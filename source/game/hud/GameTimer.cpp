@@ -37,6 +37,9 @@ constexpr int kMaxTicksPerUpdate = 900;
 constexpr float kResetMark = 0.8f;
 // Ice debris flies from this far above the timer.
 constexpr float kIceDebrisLift = 30.0f;
+// A bonus mark this close to the level time, as a share of it, is the mark at the level time: the summed steps
+// land on either side of it in floating point.
+constexpr float kLevelTimeMarkShare = 1e-4f;
 
 // The wheel's flip in half turns: time, value, incoming ease length and speed, outgoing ease length and speed.
 struct FlipKey {
@@ -465,7 +468,11 @@ void GameTimer::BonusCountingState::enter() {
 void GameTimer::BonusCountingState::setProgress(float progress) {
     GameTimer& timer = *owner;
     const float next = startElapsed + (timer.m_levelTime - startElapsed) * progress;
-    if (ticks && lastElapsed < timer.nextBonusAt && timer.nextBonusAt <= next) {
+    // A mark ticks when the count reaches or passes it, except the mark at the level time itself, where every
+    // count ends: it would grow one star more than the time left was worth.
+    const float mark = timer.nextBonusAt;
+    const bool atLevelTime = mark >= timer.m_levelTime * (1.0f - kLevelTimeMarkShare);
+    if (ticks && !atLevelTime && lastElapsed < mark && mark <= next) {
         timer.nextBonusAt += timer.m_levelTime * timer.bonusStep;
         timer.bonusTick.emit();
     }

@@ -157,7 +157,9 @@ void GameLevel::LevelTimeCountState::onLayoutDone() {
 
 void GameLevel::LevelJackpotCountState::enter() {
     GameLevel& level = *owner;
-    if (level.m_jackpots <= 0) {
+    ILevelHUD* const hud = level.getHUD();
+    // Without jackpots, or without a chest on the HUD to open and count them from, the state ends at once.
+    if (level.m_jackpots <= 0 || !hud || !hud->hasJackpotChest()) {
         phaseTimer = 100.0f;
         showLayout(std::string(), 0.01f, 0.5f, false, false, true);
         return;
@@ -296,10 +298,13 @@ float GameLevel::LevelCountMoneyState::targetFor(const std::vector<Tier>& tiers,
     const float from = static_cast<float>(tier.threshold - goal);
     const float to = last ? barMax : static_cast<float>(tiers[reached + 1].threshold - goal);
     const float endX = last ? barLength : static_cast<float>(tiers[reached + 1].x);
-    // Equal thresholds (or a bar maximum at the last tier) count as the whole way.
+    // Equal thresholds, or a bar maximum at the last tier's threshold (no extra value for the star), count as the
+    // whole way once the count stands on them: a goal met exactly at the last tier fills the bar.
     float fraction = 0.0f;
-    if (n > from) {
-        fraction = to > from ? std::min((n - from) / (to - from), 1.0f) : 1.0f;
+    if (to > from) {
+        fraction = n > from ? std::min((n - from) / (to - from), 1.0f) : 0.0f;
+    } else if (n >= from) {
+        fraction = 1.0f;
     }
     return static_cast<float>(tier.x) + fraction * (endX - static_cast<float>(tier.x));
 }

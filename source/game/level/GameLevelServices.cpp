@@ -7,6 +7,7 @@
 #include "data/classes/ApplicationClasses.h"
 #include "data/classes/BoardClasses.h"
 #include "data/classes/CellClass.h"
+#include "engine/AnimatedImage.h"
 #include "engine/ErrorReport.h"
 #include "game/IGameAppServices.h"
 #include "game/board/CellSpawningPool.h"
@@ -16,6 +17,7 @@
 #include "game/board/IKrakenCell.h"
 #include "game/board/IPathHost.h"
 #include "game/board/IPot.h"
+#include "game/hud/CoinArt.h"
 #include "game/hud/PathLengthMeter.h"
 #include "game/level/AutoCellLimiter.h"
 #include "game/level/GameLevel.h"
@@ -24,6 +26,7 @@
 #include "game/progression/IVelmarisGameMgr.h"
 #include "tools/GenericScreen.h"
 #include "tools/IVelmarisApp.h"
+#include "tools/Theme.h"
 #include "tools/ThemedImage.h"
 
 #include <algorithm>
@@ -50,6 +53,21 @@ std::string processorNameOf(ICellPathSegment* segment) {
     IGameCell* const cell = segmentCell(segment);
     IEnergyCell* const energy = cell ? cell->asEnergyCell() : nullptr;
     return energy ? energy->getUnlockProcessorName() : std::string();
+}
+
+// The coin a kraken pulls in keeps turning on its way: the theme's flip animation looping a little faster than a
+// flight's, or the still picture of that name for a theme that has no such animation.
+engine::Ref<engine::Component> makeKrakenCoin(const std::string& animation) {
+    Theme* const theme = currentTheme();
+    CoinAnimation art;
+    if (findCoinAnimation(theme, animation, art)) {
+        const engine::Ref<engine::AnimatedImage> image(theme->createAnimatedImage(animation));
+        image->endMode = engine::AnimatedImage::kEndLoop;
+        image->speed = 1.5f;
+        image->play();
+        return image;
+    }
+    return engine::Ref<engine::Component>(new ThemedImage(animation));
 }
 
 } // namespace
@@ -259,7 +277,7 @@ void GameLevel::popCoin(const std::string& animation, int value, const engine::V
             fatalErrorf("Internal Kraken Set broken! NULL Kraken inserted!");
         }
         if (kraken->canEat()) {
-            const engine::Ref<ThemedImage> coin(new ThemedImage(animation));
+            const engine::Ref<engine::Component> coin(makeKrakenCoin(animation));
             coin->setPosition(position);
             kraken->eatCoin(coin.get());
             return;

@@ -309,6 +309,10 @@ TEST_F(EnergyCellTest, TheSearchStopsAtItsBudgetOnABoardOfSixSidedCells) {
         counter.routesFrom(0, 0, CEnergyCell::kMaxSearchVisits, CEnergyCell::kMaxSearchRoutes, &stopped);
     EXPECT_TRUE(stopped);
     EXPECT_EQ(found.size(), expected.size());
+    // The route budget is what stops this search; the log line counts the routes it reported.
+    EXPECT_EQ(found.size(), static_cast<size_t>(CEnergyCell::kMaxSearchRoutes));
+    EXPECT_NE(m_engine.log.find(" SEGMENTS AND " + std::to_string(found.size()) + " ROUTES\n"), std::string::npos)
+        << m_engine.log;
     // Without the budget there are far more.
     EXPECT_GT(counter.countFrom(0, 0, 1 << 30, 100000), 10000);
 }

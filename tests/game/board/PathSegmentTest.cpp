@@ -199,6 +199,29 @@ TEST_F(PathSegmentTest, ABecomingActiveSegmentTellsTheHostsItReaches) {
     EXPECT_TRUE(host(0, 2).energizedBy.empty());
 }
 
+// Under the developer's overlay a change of activity shows in the endpoints' opacity, half for an inactive segment;
+// without the overlay the opacity is left as it stands.
+TEST_F(PathSegmentTest, TheDebugOverlayFadesTheEndpointsOfAnInactiveSegment) {
+    makeGrid(1, 1);
+    auto* const made = dynamic_cast<CBasePath*>(give(0, 0, "normal", "03", false));
+    ASSERT_NE(made, nullptr);
+    const struct {
+        bool overlay;
+        bool active;
+        float opacity;
+    } steps[] = {
+        {false, true, 1.0f}, {false, false, 1.0f}, {true, true, 1.0f}, {true, false, 0.5f},
+        {false, true, 0.5f}, {true, false, 0.5f},  {true, true, 1.0f},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.overlay ? "overlay, " : "no overlay, ") + (step.active ? "active" : "inactive"));
+        m_engine.setDebugDraw(step.overlay);
+        made->setActive(step.active);
+        EXPECT_EQ(made->getEndpointContainer()->getOpacity(), step.opacity);
+    }
+    m_engine.setDebugDraw(false);
+}
+
 // The middle cell of three, owned by a processor that owns the lower neighbour only.
 TEST_F(PathSegmentTest, PoppingRemovesOrClosesTheSidesThatLeadOutOfTheNetwork) {
     const struct {

@@ -108,6 +108,36 @@ TEST_F(PathedCellTest, TheSegmentIsActiveOnlyInTheStatesThatHoldItsPath) {
     EXPECT_FALSE(cell->getSegment()->isActive());
 }
 
+// A frenzy click's reward takes the path off the cell; a reward a sparkle starts leaves it.
+TEST_F(PathedCellTest, AFrenzyRewardEmptiesTheCellsPathId) {
+    m_services.rewardMaker = [](const std::string&) -> engine::Ref<ICellReward> {
+        return engine::Ref<ICellReward>(new testsupport::FakeCellReward());
+    };
+    const struct {
+        const char* cellClass;
+        bool frenzy;
+        const char* digits;
+    } cases[] = {
+        {"normal", true, ""},
+        {"rock", true, ""},
+        {"normal", false, "03"},
+        {"rock", false, "03"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.cellClass) + (c.frenzy ? " clicked in a frenzy" : " crossed by a sparkle"));
+        CPathedCell* const cell = placed(c.cellClass);
+        m_driver.level.clickFrenzy = c.frenzy;
+        if (c.frenzy) {
+            static_cast<IPotContents*>(cell)->onClick(0);
+        } else {
+            cell->reward(std::string());
+        }
+        ASSERT_TRUE(cell->getCurrentState()->isRewarding());
+        EXPECT_EQ(cell->getSegment()->getPathId().getDigits(), c.digits);
+    }
+    m_driver.level.clickFrenzy = false;
+}
+
 TEST_F(PathedCellTest, TwoRightClicksTurnTheShapeByTwoSides) {
     ASSERT_NE(m_driver.build("fixture"), nullptr);
     CPathedCell* const cell = cellAt(0, 1);

@@ -301,19 +301,31 @@ TEST_F(GameTimerTest, TheMessagesStopTheTimerAndBreakItsFreeze) {
     EXPECT_FALSE(timer->running);
 }
 
-TEST_F(GameTimerTest, TheBonusCountTicksOnceEachTimeItReachesAMark) {
+// The count ticks when it reaches or passes a mark, at most once a call, and never at the mark at the level time
+// itself, where every count ends.
+TEST_F(GameTimerTest, TheBonusCountTicksAtEachMarkBeforeTheLevelTime) {
     const struct {
         const char* what;
         float levelTime, step, elapsed;
         std::vector<float> progress;
         int ticks;
     } cases[] = {
-        // Marks at 5 and 10 s: a count landing exactly on a mark keeps it and the next.
-        {"exact marks", 10.0f, 0.5f, 2.0f, {0.25f, 0.375f, 0.5f, 1.0f}, 2},
-        {"between marks", 10.0f, 0.5f, 2.0f, {0.3f, 0.4f, 0.9f, 1.0f}, 2},
+        // Marks at 5 and 10 s: landing exactly on 5 ticks; 10 is the level time.
+        {"exact marks", 10.0f, 0.5f, 2.0f, {0.25f, 0.375f, 0.5f, 1.0f}, 1},
+        {"between marks", 10.0f, 0.5f, 2.0f, {0.3f, 0.4f, 0.9f, 1.0f}, 1},
+        {"just before the level time", 10.0f, 0.5f, 2.0f, {0.375f, 0.999f, 1.0f}, 1},
         // One call passes at most one mark.
         {"one call", 10.0f, 0.25f, 0.0f, {1.0f}, 1},
-        {"started past the last mark", 10.0f, 0.5f, 9.0f, {0.5f, 1.0f}, 1},
+        {"every quarter", 10.0f, 0.25f, 0.0f, {0.3f, 0.6f, 0.8f, 1.0f}, 3},
+        // Summed steps of a third or a tenth land a hair beside the level time; that mark does not tick either.
+        {"thirds", 9.0f, 1.0f / 3.0f, 0.0f, {0.34f, 0.67f, 1.0f}, 2},
+        {"tenths",
+         10.0f,
+         0.1f,
+         0.0f,
+         {0.15f, 0.25f, 0.35f, 0.45f, 0.55f, 0.65f, 0.75f, 0.85f, 0.95f, 1.0f},
+         9},
+        {"started past the last mark before the level time", 10.0f, 0.5f, 9.0f, {0.5f, 1.0f}, 0},
         {"no level time", 0.0f, 0.5f, 0.0f, {0.5f, 1.0f}, 0},
         {"no step", 10.0f, 0.0f, 2.0f, {0.5f, 1.0f}, 0},
         {"a negative step", 10.0f, -0.5f, 2.0f, {0.5f, 1.0f}, 0},

@@ -1,6 +1,6 @@
 // The level's click frenzy and its counts after play: the frenzy and its 2.0 s cool-down, the perfect frenzy, the
 // clicked cells leaving with their cells, the time count's length and exact points, the jackpot count without
-// jackpots, and the money count crossing the building's tiers.
+// jackpots or a chest, and the money count crossing the building's tiers.
 #include "game/board/Gameboard.h"
 #include "game/board/IGameCell.h"
 #include "game/board/IPot.h"
@@ -205,15 +205,32 @@ TEST_F(GameLevelCountsTest, TimeCountGrowsAStarOnEachBonusTickAndEndsWithTheChoo
     EXPECT_EQ(m_manager.growStars.size(), 1u) << "the tick is let go with the count";
 }
 
-TEST_F(GameLevelCountsTest, JackpotCountWithoutJackpotsPassesAtOnceWithoutItsScreen) {
-    const engine::Ref<GameLevel> level = make("chestlevel");
-    ASSERT_EQ(level->getJackpots(), 0);
-    const size_t pushes = m_app.pushes.size();
-    level->switchState(&level->jackpotCountState);
-    EXPECT_EQ(m_app.pushes.size(), pushes);
-    level->update(kFrame);
-    EXPECT_NE(level->getCurrentState(), &level->jackpotCountState);
-    EXPECT_EQ(events("jackpot"), 0u);
+// The jackpot count shows its screen and waits for it only with jackpots and a chest on the HUD to open; without
+// either it passes in its first update, without its screen and without a jackpot event.
+TEST_F(GameLevelCountsTest, JackpotCountPassesAtOnceWithoutJackpotsOrAChest) {
+    const struct {
+        const char* level;
+        bool chest;
+        bool counts;
+    } cases[] = {
+        {"chestlevel", true, false}, // no jackpots
+        {"fulllevel", false, false}, // five jackpots, no chest
+        {"fulllevel", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.level) + (c.chest ? " with a chest" : " without a chest"));
+        m_hud.chest = c.chest;
+        const engine::Ref<GameLevel> level = make(c.level);
+        EXPECT_EQ(level->getJackpots() > 0, std::string(c.level) == "fulllevel");
+        const size_t pushes = m_app.pushes.size();
+        m_manager.fired.clear();
+        level->switchState(&level->jackpotCountState);
+        EXPECT_EQ(m_app.pushes.size(), pushes + (c.counts ? 1u : 0u));
+        level->update(kFrame);
+        EXPECT_EQ(level->getCurrentState() == &level->jackpotCountState, c.counts);
+        EXPECT_EQ(events("jackpot"), 0u);
+    }
+    m_hud.chest = true;
 }
 
 // Coins worth 16 against a goal of 8 reach the second of three tiers (thresholds 10, 14 and 20 on a bar of 400
@@ -300,6 +317,32 @@ TEST(MoneyCountTarget, ClampsAndNeverDividesByEqualThresholds) {
         const float x = GameLevel::LevelCountMoneyState::targetFor(tiers, c.n, 0, 30.0f, 300.0f, reached);
         EXPECT_FLOAT_EQ(x, c.x) << "n = " << c.n;
         EXPECT_EQ(reached, c.reached) << "n = " << c.n;
+    }
+}
+
+// Tiers at 4, 6 and 8 coins against a goal of 8, on a bar of 300 at 0, 120 and 240: with "bonusstarextravalue" 0 the
+// bar's maximum is the last tier's threshold, and a landed count that meets the goal there fills the whole bar, so the
+// full bar's star comes; with an extra value the last stretch measures the way to it.
+TEST(MoneyCountTarget, TheGoalMetAtTheLastTierFillsTheBarWithoutExtraValue) {
+    using Tier = GameLevel::LevelCountMoneyState::Tier;
+    const std::vector<Tier> tiers = {
+        {"a", 4, "", 0, "", 0, ""}, {"b", 6, "", 120, "", 0, ""}, {"c", 8, "", 240, "", 0, ""}};
+    struct Case {
+        float extra;
+        float n;
+        float x;
+        size_t reached;
+    };
+    const Case cases[] = {
+        {0.0f, 0.0f, 300.0f, 2}, {0.0f, -1.0f, 180.0f, 1}, {0.0f, -4.0f, 0.0f, 0},   {0.0f, -5.0f, 0.0f, 0},
+        {10.0f, 0.0f, 240.0f, 2}, {10.0f, 5.0f, 270.0f, 2}, {10.0f, 10.0f, 300.0f, 2},
+    };
+    for (const Case& c : cases) {
+        size_t reached = 99;
+        const float barMax = 8.0f + c.extra - 8.0f;
+        const float x = GameLevel::LevelCountMoneyState::targetFor(tiers, c.n, 8, barMax, 300.0f, reached);
+        EXPECT_FLOAT_EQ(x, c.x) << "extra " << c.extra << ", n = " << c.n;
+        EXPECT_EQ(reached, c.reached) << "extra " << c.extra << ", n = " << c.n;
     }
 }
 

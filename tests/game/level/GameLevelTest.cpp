@@ -10,6 +10,7 @@
 #include "tests/game/level/GameLevelFixture.h"
 #include "tools/GenericScreen.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -19,6 +20,8 @@ namespace {
 class GameLevelTest : public GameLevelFixture {
 protected:
     static constexpr float kFrame = 1.0f / 64.0f;
+
+    explicit GameLevelTest(const std::string& extraItems = std::string()) : GameLevelFixture(extraItems) {}
 
     // Frames until the level is in its play state; false when it does not get there within 5 s.
     bool toPlay(GameLevel& level) {
@@ -340,6 +343,61 @@ TEST_F(GameLevelTest, RandomPotsAddEveryPotOnceWhenAskedForMore) {
 TEST_F(GameLevelTest, ResultLineCountsInFloatingPoint) {
     const engine::Ref<GameLevel> level = make("runlevel");
     EXPECT_EQ(level->takeResultString(), "8\t0\t0\t0\t0\t0.000000\t0.000000\t0.000000\t");
+}
+
+// A cell class that announces its going and starts a cool-down of three turns when one of its cells leaves the level.
+std::string popperItems() {
+    return "<cellclass name='popper' baseclass='normal' midaspopevent='popped'/>"
+           "<gamelevel name='poplevel' baseclass='runlevel'><cellcooldown class='popper' cooldownturns='3'/>"
+           "</gamelevel>";
+}
+
+class LeavingCellTest : public GameLevelTest {
+protected:
+    LeavingCellTest() : GameLevelTest(popperItems()) {}
+    int pops() const {
+        return static_cast<int>(std::count(m_manager.midasEvents.begin(), m_manager.midasEvents.end(), "popped"));
+    }
+};
+
+// A cell leaves its level once: a cell condemned on the board and destroyed later is not taken out again (no
+// second announcement, its class's cool-down left as the turns since made it); a cell destroyed without being
+// condemned takes itself out.
+TEST_F(LeavingCellTest, ACellLeavesItsLevelOnce) {
+    const struct {
+        const char* what;
+        bool condemned;
+        int cooldownAfterRelease;
+    } cases[] = {
+        {"condemned on the board, then let go", true, 1},
+        {"let go without being condemned", false, 3},
+    };
+    const engine::Ref<GameLevel> level = make("poplevel");
+    ASSERT_TRUE(toPlay(*level));
+    CellClass* const popper = ::getDataClass<CellClass>("popper");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_manager.midasEvents.clear();
+        IGameCell* const cell = level->buildCell("popper", "normal", "03");
+        ASSERT_NE(cell, nullptr);
+        engine::Ref<IPotContents> held(cell->asPotContents());
+        if (c.condemned) {
+            IPot* const pot = level->getBoard()->getPot(1, 1);
+            pot->asHostPot()->switchContentsFade100000(held.get());
+            run(*level, 0.5f);
+            ASSERT_EQ(pot->getContents(), held.get());
+            pot->crushContents();
+            EXPECT_NE(pot->getContents(), held.get());
+            EXPECT_EQ(pops(), 1);
+            EXPECT_EQ(level->getCooldownLeft(popper), 3);
+        }
+        // Turns pass before the last reference goes.
+        level->setCooldownLeft(popper, 1);
+        held = nullptr;
+        EXPECT_EQ(pops(), 1);
+        EXPECT_EQ(level->getCooldownLeft(popper), c.cooldownAfterRelease);
+        EXPECT_EQ(level->getAllCells().count(cell), 0u);
+    }
 }
 
 } // namespace

@@ -3,11 +3,15 @@
 // offers it takes by coins per meal, spawn sickness and turns; what declines without counting down; the edge cases
 // of a coin's flight; and a golden strip of a coin's way into the kraken.
 #include "game/board/CKrakenCell.h"
+#include "engine/AnimatedImage.h"
 #include "tests/game/level/MonsterLevelFixture.h"
+#include "tests/support/TheoraWriter.h"
+#include "tools/ThemedImage.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace gametest {
 namespace {
@@ -229,6 +233,57 @@ TEST_F(KrakenCellTest, FlightOfACoin) {
             kraken->update(kFrame);
             EXPECT_LE(record->container->getScale().x, scale);
             scale = record->container->getScale().x;
+        }
+        EXPECT_TRUE(kraken->getSuckedCoins().empty());
+    }
+}
+
+// The coin a kraken takes keeps turning: the theme's flip animation looping forward at one and a half times its
+// speed, from a theme that has the flip only as an animation; a theme with only a picture of that name gives the
+// picture.
+TEST_F(KrakenCellTest, TheTakenCoinIsTheLoopingFlipOrElseThePicture) {
+    std::vector<testsupport::YuvFrame> frames;
+    for (int i = 0; i < 4; ++i) {
+        frames.push_back(testsupport::flatFrame(16, 16, static_cast<uint8_t>(90 + i * 30), 40, 170));
+    }
+    m_engine.addFile("anim/coinflip.tfr", testsupport::writeTheoraFile(frames));
+    m_engine.addFile("anim/coinflip.xml", "<animations fileName='anim/coinflip.tfr'>"
+                                          "<animation name='spin' startFrame='0' endFrame='3' frameRate='12'/>"
+                                          "</animations>");
+    loadTheme(*m_theme, "themes/flip.xml",
+              "<theme><animdata name='coinflip' fullPath='anim/coinflip.xml' pivot='center'/></theme>");
+    const engine::Ref<GameLevel> level = start("krakenlevel");
+    ASSERT_TRUE(level);
+    CKrakenCell* const kraken = krakenAt(*level, 2, 0);
+    ASSERT_NE(kraken, nullptr);
+    const struct {
+        const char* flip;
+        bool animated;
+    } cases[] = {{"coinflip", true}, {"coin", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flip);
+        kraken->update(0.1f); // past the cool-down of the last meal
+        const size_t thrown = m_manager.coins.size();
+        // Two per meal: the first two offers go to the scale.
+        for (int offer = 0; offer < 3 && kraken->getSuckedCoins().empty(); ++offer) {
+            level->popCoin(c.flip, 1, engine::Vector2<float>(0.0f, -300.0f));
+        }
+        ASSERT_EQ(kraken->getSuckedCoins().size(), 1u);
+        EXPECT_EQ(m_manager.coins.size(), thrown + 2);
+        engine::Component* const coin = kraken->getSuckedCoins().front()->coin.get();
+        auto* const flip = dynamic_cast<engine::AnimatedImage*>(coin);
+        ASSERT_EQ(flip != nullptr, c.animated);
+        if (flip) {
+            EXPECT_EQ(flip->endMode, engine::AnimatedImage::kEndLoop);
+            EXPECT_EQ(flip->speed, 1.5f);
+            EXPECT_EQ(flip->getDirection(), 1);
+            EXPECT_GT(flip->getAnimationLength(), 1);
+        } else {
+            EXPECT_NE(dynamic_cast<ThemedImage*>(coin), nullptr);
+        }
+        // The coin is pulled in and chomped.
+        for (int i = 0; i < 120 && !kraken->getSuckedCoins().empty(); ++i) {
+            kraken->update(kFrame);
         }
         EXPECT_TRUE(kraken->getSuckedCoins().empty());
     }

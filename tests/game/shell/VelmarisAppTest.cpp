@@ -471,16 +471,26 @@ TEST_F(MusicTest, TheTopOfTheStackPlays) {
     }
 }
 
+// Each time "__rand" becomes the top it picks anew, a clip other than the one played last before it; which clip that
+// is depends on the generator, so only the promise is asserted, over several rounds.
 TEST_F(MusicTest, RandomMusicNeverRepeatsTheLastClip) {
+    app->setMusic("map");
+    ASSERT_EQ(playing(), "music/map.ogg");
     app->setMusic("__rand");
-    const std::string first = playing();
-    EXPECT_FALSE(first.empty());
-    app->pushMusic("title");
-    app->pushMusic("__rand");
-    // A new pick each time "__rand" becomes the top, never the random clip handed out before.
     EXPECT_NE(playing(), "");
-    EXPECT_NE(playing(), first);
+    EXPECT_NE(playing(), "music/map.ogg");
     EXPECT_EQ(app->getCurrentMusicName(), "__rand");
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        app->pushMusic("title");
+        ASSERT_EQ(playing(), "music/title.ogg");
+        app->pushMusic("__rand");
+        EXPECT_NE(playing(), "");
+        EXPECT_NE(playing(), "music/title.ogg");
+        EXPECT_EQ(app->getCurrentMusicName(), "__rand");
+        app->popMusic();
+        app->popMusic();
+    }
 }
 
 TEST_F(MusicTest, StoppingKeepsTheNameSoTheSameNameDoesNotRestart) {
