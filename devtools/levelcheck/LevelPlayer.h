@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class GameLevel;
 class IGameCell;
@@ -21,6 +22,8 @@ struct LevelResult {
     int score = 0;
     // Why the level was not won: "time out", "limit", or empty.
     std::string note;
+    // The tooltips the level asked for, in order.
+    std::vector<std::string> tips;
 };
 
 class LevelPlayer {

@@ -43,7 +43,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: levelcheck [--root DIR] [--archive FILE.saf]... [--log] [--set DATASET] [--theme FILE] [--seed N]\n"
-    "                  [--limit S] [--chapter NAME] [LEVEL]...\n"
+    "                  [--limit S] [--chapter NAME] [--tips] [LEVEL]...\n"
     "\n"
     "Loads the data-set list config/datasets.xml and the data set DATASET (default \"gamedata\") as the game\n"
     "does, and plays each LEVEL (default: every normal level that a chapter of the set names in its\n"
@@ -57,6 +57,7 @@ constexpr const char* kUsage =
     "\n"
     "  --theme FILE   the theme file (resource name) of the level's screen (default config/base/theme.xml)\n"
     "  --chapter NAME only the levels of the chapter NAME (in place of every chapter's)\n"
+    "  --tips         after each level's line, a line \"tips:\" with the tooltips it asked for, in order\n"
     "\n"
     "Exit status: 0 when every level was won; 1 when a level was lost, or the content or a level cannot be read;\n"
     "2 on a usage error, or when the root or an archive cannot be opened.\n";
@@ -177,6 +178,7 @@ levelcheck::LevelResult playLevel(DataSet& set, const std::string& name, float l
     result = player.play(*level);
     result.level = name;
     result.coins = static_cast<int>(scale.landed());
+    result.tips = manager.tooltipRequests;
     level->detachHUD();
     level->selfDestruct();
     // The level fades out on the engine's frames before it lets go of its board and screen.
@@ -202,6 +204,7 @@ int main(int argc, char** argv) {
     std::string chapterName;
     float limit = 600.0f;
     uint32_t seed = 1;
+    bool tips = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (options.take(argc, argv, i)) {
@@ -226,6 +229,8 @@ int main(int argc, char** argv) {
                 std::fputs(kUsage, stderr);
                 return 2;
             }
+        } else if (arg == "--tips") {
+            tips = true;
         } else if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
@@ -275,6 +280,13 @@ int main(int argc, char** argv) {
             std::printf("%-16s %-6s %8.1f %7d %6d %6d %7d%s%s\n", result.level.c_str(), result.won ? "won" : "lost",
                         static_cast<double>(result.seconds), result.clicks, result.paths, result.coins, result.score,
                         result.note.empty() ? "" : "  ", result.note.c_str());
+            if (tips) {
+                std::printf("  tips:");
+                for (const std::string& tip : result.tips) {
+                    std::printf(" %s", tip.c_str());
+                }
+                std::printf("\n");
+            }
             std::fflush(stdout);
             if (!result.won) {
                 status = 1;
