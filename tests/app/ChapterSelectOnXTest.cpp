@@ -19,13 +19,9 @@
 
 namespace {
 
-constexpr std::uint64_t kClockSpeed = 4;
-constexpr std::uint32_t kSeed = 2026;
+constexpr std::uint64_t kSelectClockSpeed = 4;
+constexpr std::uint32_t kSelectSeed = 2026;
 constexpr int kPlayFrames = 60;
-
-bool screenOpaque(const engine::Ref<GenericScreen>& screen) {
-    return screen && screen->getOpacity() > 0.99f;
-}
 
 VelmarisMap* chapterSelectMap(VelmarisApp& app) {
     GameMode* const mode = app.getGameMode();
@@ -78,10 +74,10 @@ protected:
         if (chapter.getState() == &chapter.levelPlayState && level && hud &&
             level->getCurrentState() == &level->playState) {
             hud->setTimerElapsed(hud->getTimerTotal());
-        } else if (chapter.getState() == &chapter.preChapterState && screenOpaque(chapter.preChapterState.screen)) {
+        } else if (chapter.getState() == &chapter.preChapterState && gametest::screenOpaque(chapter.preChapterState.screen)) {
             chapter.preChapterState.screen->fireAction("ok");
         } else if (chapter.getState() == &chapter.checkContinueState && !declined &&
-                   screenOpaque(chapter.checkContinueState.screen)) {
+                   gametest::screenOpaque(chapter.checkContinueState.screen)) {
             declined = true;
             chapter.checkContinueState.screen->fireAction("no");
         }
@@ -156,7 +152,7 @@ TEST_F(ChapterSelectOnXTest, AfterALostGamePlayOpensTheChapterSelectAndThePicked
             return false;
         }
         pickedChapter = chapter->getName();
-        if (chapter->getState() == &chapter->preChapterState && screenOpaque(chapter->preChapterState.screen)) {
+        if (chapter->getState() == &chapter->preChapterState && gametest::screenOpaque(chapter->preChapterState.screen)) {
             chapter->preChapterState.screen->fireAction("ok");
         }
         return chapter->getState() == &chapter->levelPlayState;
@@ -172,8 +168,8 @@ TEST_F(ChapterSelectOnXTest, AfterALostGamePlayOpensTheChapterSelectAndThePicked
     if (std::getenv("QUILLAMOOR_GAME_STAGE") == nullptr) {
         GTEST_SKIP() << "run by run-game-stages.sh in a home of its own";
     }
-    useSteppedClock(kClockSpeed);
-    engine::srand(kSeed);
+    useSteppedClock(kSelectClockSpeed);
+    engine::srand(kSelectSeed);
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(failedAt, static_cast<std::size_t>(-1)) << "stuck at step " << failedAt;
     EXPECT_EQ(firstGameChapters, (std::set<std::string>{"heromeadow", "heroreed"}));

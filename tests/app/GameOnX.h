@@ -38,6 +38,11 @@
 namespace gametest {
 
 // Input as the window system delivers it: SDL's own events, read by the game's window on its next frame.
+// A screen that has finished fading in.
+inline bool screenOpaque(const engine::Ref<GenericScreen>& screen) {
+    return screen && screen->getOpacity() > 0.99f;
+}
+
 inline void pushKey(SDL_Keycode key, SDL_Scancode scancode) {
     for (const Uint32 type : {Uint32{SDL_KEYDOWN}, Uint32{SDL_KEYUP}}) {
         SDL_Event event{};

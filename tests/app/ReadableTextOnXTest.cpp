@@ -37,10 +37,6 @@ constexpr const char* kWideLevel = "meadow05";
 // The miller's longest line.
 constexpr const char* kLongestQuote = "midas.idle1";
 
-bool screenOpaque(const engine::Ref<GenericScreen>& screen) {
-    return screen && screen->getOpacity() > 0.99f;
-}
-
 class ReadableTextOnXTest : public gametest::FramePlayerFixture {
 protected:
     // One frame of play; true once the miller's line on the wide board is pictured.
@@ -108,7 +104,7 @@ protected:
             break;
         case Ask::Question:
             if (settled("back_to_title", game.getState() == &game.endGameConfirmState &&
-                                             screenOpaque(game.endGameConfirmState.screen))) {
+                                             gametest::screenOpaque(game.endGameConfirmState.screen))) {
                 game.endGameConfirmState.screen->fireAction("endgameno");
                 m_ask = Ask::PlayOn;
                 m_askFrames = 0;

@@ -19,10 +19,6 @@ namespace {
 constexpr std::uint64_t kEndClockSpeed = 4;
 constexpr std::uint32_t kEndSeed = 2026;
 
-bool screenOpaque(const engine::Ref<GenericScreen>& screen) {
-    return screen && screen->getOpacity() > 0.99f;
-}
-
 // The player of the story's end: every frame it looks at the game and does what a player would next, and it takes
 // the pictures at their moments.
 class StoryEndOnXTest : public gametest::FramePlayerFixture {
@@ -52,11 +48,11 @@ protected:
             return false;
         }
         if (chapter->getState() == &chapter->postChapterState && chapter->getName() == "quillhill" &&
-            !settled("game_complete", screenOpaque(chapter->postChapterState.screen))) {
+            !settled("game_complete", gametest::screenOpaque(chapter->postChapterState.screen))) {
             return false;
         }
         if (chapter->getState() == &chapter->checkHeroModeUnlock && chapter->checkHeroModeUnlock.screen &&
-            !settled("hero_mode_unlocked", screenOpaque(chapter->checkHeroModeUnlock.screen))) {
+            !settled("hero_mode_unlocked", gametest::screenOpaque(chapter->checkHeroModeUnlock.screen))) {
             return false;
         }
         pressNowAndThen(SDLK_RETURN, SDL_SCANCODE_RETURN);

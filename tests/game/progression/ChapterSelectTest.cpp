@@ -21,7 +21,7 @@
 namespace storytest {
 namespace {
 
-constexpr unsigned kSeed = 2026;
+constexpr unsigned kChapterSelectSeed = 2026;
 
 std::string mapState(VelmarisMap& map) {
     return map.getState() ? map.getState()->getDebugName() : "none";
@@ -48,7 +48,7 @@ void playIntoTheSecondChapter(StoryRun& run) {
 }
 
 TEST(ChapterSelectTest, AfterAnEndedGameTheMapFadesInAndThePickStartsThatChapterWithWhatCameBefore) {
-    engine::srand(kSeed);
+    engine::srand(kChapterSelectSeed);
     testsupport::TempFolder folder;
     StoryRun run(folder / "store.sqlite3", folder / "data");
     run.startStory();
