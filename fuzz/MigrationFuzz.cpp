@@ -3,6 +3,7 @@
 // already, then the folder is migrated as at start-up. Whatever was left there, nothing outside the target
 // changes (no link is followed), a file already in the target is kept, and every file copied is whole.
 #include "dxdriver/DataMigration.h"
+#include "fuzz/FuzzFolder.h"
 #include "fuzz/FuzzInput.h"
 
 #include <cstddef>
@@ -23,26 +24,8 @@ namespace fs = std::filesystem;
 
 constexpr const char* kTarget = "fuzz_migration";
 
-const fs::path& runFolder() {
-    static const fs::path folder = [] {
-        static char name[] = "/tmp/fuzz_migration.XXXXXX";
-        fuzzCheck(::mkdtemp(name) != nullptr, kTarget, "no temporary folder");
-        std::atexit([] {
-            std::error_code ignored;
-            fs::remove_all(name, ignored);
-        });
-        return fs::path(name);
-    }();
-    return folder;
-}
-
 void writeFile(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // The input's path made one to three plain components, or empty.
@@ -65,7 +48,7 @@ std::map<std::string, std::string> snapshot(const fs::path& folder) {
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         const std::string key = fs::relative(entry.path(), folder).string();
         entries[key] = entry.is_symlink()        ? "link"
-                       : entry.is_regular_file() ? readFile(entry.path())
+                       : entry.is_regular_file() ? fuzzReadFile(entry.path())
                        : entry.is_directory()    ? "folder"
                                                  : "other";
     }
@@ -117,7 +100,7 @@ void makeEntry(FuzzInput& input, const fs::path& old, const fs::path& target, co
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const fs::path root = runFolder() / "case";
+    const fs::path root = fuzzRunFolder(kTarget) / "case";
     fs::remove_all(root);
     const fs::path old = root / "old";
     const fs::path target = root / "data" / "users";

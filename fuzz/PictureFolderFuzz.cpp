@@ -5,6 +5,7 @@
 // were, and no pending file is left.
 #include "engine/Ref.h"
 #include "engine/Surface.h"
+#include "fuzz/FuzzFolder.h"
 #include "fuzz/FuzzInput.h"
 #include "game/progression/PictureFolder.h"
 #include "tests/support/PixelTestEngine.h"
@@ -24,24 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kTarget = "fuzz_picturefolder";
-
-const fs::path& runFolder() {
-    static const fs::path folder = [] {
-        static char name[] = "/tmp/fuzz_picturefolder.XXXXXX";
-        fuzzCheck(::mkdtemp(name) != nullptr, kTarget, "no temporary folder");
-        std::atexit([] {
-            std::error_code ignored;
-            fs::remove_all(name, ignored);
-        });
-        return fs::path(name);
-    }();
-    return folder;
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 bool endsWith(std::string name, const std::string& suffix, bool ignoringCase) {
     if (name.size() < suffix.size()) {
@@ -88,7 +71,7 @@ void makeEntry(FuzzInput& input, const fs::path& folder, const fs::path& outside
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static testsupport::PixelTestEngine host;
     host.log.clear();
-    const fs::path root = runFolder() / "case";
+    const fs::path root = fuzzRunFolder(kTarget) / "case";
     fs::remove_all(root);
     const fs::path folder = root / "pictures";
     const fs::path outside = root / "outside";
@@ -109,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
         if (entry.is_regular_file() && !entry.is_symlink() && isOtherFile(name)) {
-            others[name] = readFile(entry.path());
+            others[name] = fuzzReadFile(entry.path());
         }
     }
 
@@ -123,13 +106,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pictures.install(keep);
     pictures.discardTemps();
 
-    fuzzCheck(readFile(outside / "secret.png") == "not a picture", kTarget, "a link was followed");
+    fuzzCheck(fuzzReadFile(outside / "secret.png") == "not a picture", kTarget, "a link was followed");
     for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
         fuzzCheck(!endsWith(name, ".png.tmp", false) || entry.is_directory(), kTarget, "a pending file was left");
     }
     for (const auto& [name, bytes] : others) {
-        fuzzCheck(readFile(folder / name) == bytes, kTarget, "a file that is no picture was changed");
+        fuzzCheck(fuzzReadFile(folder / name) == bytes, kTarget, "a file that is no picture was changed");
     }
     return 0;
 }
