@@ -30,6 +30,8 @@ constexpr std::uint32_t kBuildingSeed = 2026;
 // Frames between two clicks on a bonus level, and frames of the first bonus level's play before its picture.
 constexpr int kClickFrames = 4;
 constexpr int kBonusPlayFrames = 45;
+// Frames of the first bonus level's result before its picture.
+constexpr int kStatusFrames = 8;
 // Coins popped beyond the best rank's cost: a kraken on the board eats a coin now and then.
 constexpr int kSpareCoins = 3;
 // The chapter played, and the last tier of its building's script (the mill's roof).
@@ -79,7 +81,12 @@ protected:
     // The coins, once play has begun; the money count goes on at Enter.
     void playLevel(VelmarisChapter& chapter, GameLevel& level) {
         if (level.getCurrentState() == &level.countMoneyState) {
-            pressNowAndThen(SDLK_RETURN, SDL_SCANCODE_RETURN);
+            // The first count is pictured once its bar has stopped at the rank reached, before Enter hurries it.
+            const GameLevel::LevelCountMoneyState& count = level.countMoneyState;
+            const bool counted = count.coinLanded && count.flights.empty() && count.barX >= count.targetX;
+            if (pictures.count("level_rank") || settled("level_rank", counted)) {
+                pressNowAndThen(SDLK_RETURN, SDL_SCANCODE_RETURN);
+            }
             return;
         }
         if (level.getCurrentState() != &level.playState || !m_paid.insert(chapter.getCurrentEntry()).second) {
@@ -96,6 +103,13 @@ protected:
 
     // A click on a flying thingy worth one, now and then; the first bonus level is pictured in play.
     void playBonus(VelmarisApp& app, BonusLevel& bonus) {
+        // The result stands for "statustime" only: it is pictured a few frames after it has come up.
+        if (bonus.getCurrentState() == &bonus.statusState) {
+            if (++m_statusFrames == kStatusFrames && !pictures.count("bonus_result")) {
+                pictures["bonus_result"] = capture();
+            }
+            return;
+        }
         BonusLevelThingySequence* const sequence = bonus.getSequence();
         if (!sequence || bonus.getCurrentState() != &bonus.playingState) {
             return;
@@ -134,6 +148,7 @@ protected:
 
 private:
     int m_bonusFrames = 0;
+    int m_statusFrames = 0;
     std::set<std::size_t> m_paid;
     std::set<std::size_t> m_noted;
 };
@@ -169,7 +184,7 @@ TEST_F(BuildingOnXTest, TheMillStandsCompleteAtItsLastTierAndOnTheMap) {
         "roof/gold",       "roof/gold",       "roof/gold",       "roof/gold"};
     EXPECT_EQ(tiersBuilt, tiers);
     EXPECT_EQ(statuesAtLastTier, 2u) << "a won bonus level raises a coin statue";
-    expectGoldens({"bonus_play", "building_last_tier", "map_rebuilt"});
+    expectGoldens({"bonus_play", "bonus_result", "level_rank", "building_last_tier", "map_rebuilt"});
 }
 
 } // namespace
