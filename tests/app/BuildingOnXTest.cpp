@@ -13,6 +13,7 @@
 #include "game/level/ILevelHost.h"
 #include "game/progression/VelmarisBuilding.h"
 #include "game/progression/VelmarisMap.h"
+#include "game/shell/VelmarisTooltip.h"
 #include "tests/app/GameOnX.h"
 
 #include <SDL.h>
@@ -37,6 +38,8 @@ constexpr int kSpareCoins = 3;
 // The chapter played, and the last tier of its building's script (the mill's roof).
 constexpr const char* kChapter = "meadowford";
 constexpr const char* kLastTier = "roof";
+// The tip that points at the mill's part built by the first level, as the second level begins.
+constexpr const char* kBuildingTip = "buildingpart";
 
 // The player of the first chapter: every frame it looks at the game and does what a player would next, and it takes
 // the pictures at their moments.
@@ -49,7 +52,12 @@ protected:
         if (!game || app.getState() != &app.playState) {
             return false;
         }
-        if (game->getShownTooltip()) {
+        if (VelmarisTooltip* const tip = game->getShownTooltip()) {
+            tipsShown.insert(tip->getName());
+            // The hint at the rebuilt mill is pictured once it has come up; every tip is closed with Enter.
+            if (tip->getName() == kBuildingTip && !settled("building_tip", tip->isShown())) {
+                return false;
+            }
             pressNowAndThen(SDLK_RETURN, SDL_SCANCODE_RETURN);
             return false;
         }
@@ -144,6 +152,7 @@ protected:
     }
 
     std::vector<std::string> tiersBuilt;
+    std::set<std::string> tipsShown;
     std::size_t statuesAtLastTier = 0;
 
 private:
@@ -184,7 +193,8 @@ TEST_F(BuildingOnXTest, TheMillStandsCompleteAtItsLastTierAndOnTheMap) {
         "roof/gold",       "roof/gold",       "roof/gold",       "roof/gold"};
     EXPECT_EQ(tiersBuilt, tiers);
     EXPECT_EQ(statuesAtLastTier, 2u) << "a won bonus level raises a coin statue";
-    expectGoldens({"bonus_play", "bonus_result", "level_rank", "building_last_tier", "map_rebuilt"});
+    EXPECT_TRUE(tipsShown.count(kBuildingTip)) << "the hint at the rebuilt mill never came up";
+    expectGoldens({"bonus_play", "bonus_result", "level_rank", "building_tip", "building_last_tier", "map_rebuilt"});
 }
 
 } // namespace

@@ -374,8 +374,8 @@ namespace {
 
 // The first level of the shipped story on the stepped clock and a fixed seed: a tooltip over the level's first gem;
 // then the level's coin goal is popped from the board, the level is won, the board fades and the mill plays its
-// foundation; and the second level is in play with the foundation standing behind its board. Three golden
-// pictures at fixed frames.
+// foundation; and the second level is in play with the foundation standing behind its board, the hint at the
+// rebuilt mill over it. Three golden pictures at fixed frames.
 TEST_F(GameOnXTest, TheMillRisesBehindTheBoardAndATooltipPointsAtAGem) {
     constexpr int kPlayFrames = 60;
     constexpr int kTooltipFrames = 40;
@@ -386,6 +386,7 @@ TEST_F(GameOnXTest, TheMillRisesBehindTheBoardAndATooltipPointsAtAGem) {
     engine::Ref<dxdriver::EngineSurface> tier;
     engine::Ref<dxdriver::EngineSurface> built;
     bool tooltipQueued = false;
+    bool buildingTipShown = false;
     std::string secondLevel;
     std::size_t piecesAfterTier = 0;
     enterName("Wren");
@@ -463,7 +464,17 @@ TEST_F(GameOnXTest, TheMillRisesBehindTheBoardAndATooltipPointsAtAGem) {
         built = capture();
         secondLevel = runningChapter()->getCurrentLevelName();
         piecesAfterTier = runningChapter()->getBuilding()->getPieces().size();
-        VelmarisGameMgr::get()->handleDebugKey(27);
+        buildingTipShown = VelmarisGameMgr::get()->getShownTooltip() != nullptr;
+        VelmarisGameMgr::get()->dismissAllTooltips();
+        return true;
+    });
+    // The hint at the rebuilt mill is closed before the pause is asked for.
+    steps.push_back([](VelmarisApp&) {
+        VelmarisGameMgr* const game = VelmarisGameMgr::get();
+        if (game->getShownTooltip() || game->getState() != &game->playState) {
+            return false;
+        }
+        game->handleDebugKey(27);
         return true;
     });
     steps.push_back([](VelmarisApp& app) {
@@ -496,6 +507,7 @@ TEST_F(GameOnXTest, TheMillRisesBehindTheBoardAndATooltipPointsAtAGem) {
     EXPECT_TRUE(tooltipQueued);
     EXPECT_EQ(secondLevel, "meadow02");
     EXPECT_GT(piecesAfterTier, 0u);
+    EXPECT_TRUE(buildingTipShown) << "the second level begins with the hint at the rebuilt mill";
     ASSERT_TRUE(tooltip && tier && built);
     for (const auto& [picture, name] :
          {std::pair{tooltip, "tooltip_cell"}, std::pair{tier, "building_tier"}, std::pair{built, "level_play_built"}}) {
