@@ -92,7 +92,7 @@ protected:
             // The first count is pictured once its bar has stopped at the rank reached, before Enter hurries it.
             const GameLevel::LevelCountMoneyState& count = level.countMoneyState;
             const bool counted = count.coinLanded && count.flights.empty() && count.barX >= count.targetX;
-            if (pictures.count("level_rank") || settled("level_rank", counted)) {
+            if (settled("level_rank", counted)) {
                 pressNowAndThen(SDLK_RETURN, SDL_SCANCODE_RETURN);
             }
             return;

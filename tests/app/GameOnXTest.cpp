@@ -26,6 +26,7 @@
 #include "game/shell/VelmarisDebugManager.h"
 #include "game/shell/VelmarisOptionScreen.h"
 #include "game/shell/VelmarisOptions.h"
+#include "game/shell/VelmarisTooltip.h"
 #include "game/shell/VelmarisUserData.h"
 #include "plat/SdlWindow.h"
 #include "tests/app/SteppedClock.h"
@@ -464,7 +465,8 @@ TEST_F(GameOnXTest, TheMillRisesBehindTheBoardAndATooltipPointsAtAGem) {
         built = capture();
         secondLevel = runningChapter()->getCurrentLevelName();
         piecesAfterTier = runningChapter()->getBuilding()->getPieces().size();
-        buildingTipShown = VelmarisGameMgr::get()->getShownTooltip() != nullptr;
+        const VelmarisTooltip* const tip = VelmarisGameMgr::get()->getShownTooltip();
+        buildingTipShown = tip && tip->getName() == "buildingpart";
         VelmarisGameMgr::get()->dismissAllTooltips();
         return true;
     });
