@@ -1,6 +1,8 @@
 // fork, pipes and waitpid with bounded waits.
 #include "tests/support/ChildProcess.h"
 
+#include "tests/support/TempFolder.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -42,6 +44,7 @@ ChildProcess::ChildProcess(const std::function<int(int output)>& body) {
             result = body(output[1]);
         } catch (...) {
         }
+        testsupport::removeOwnTempFolders();
         _exit(result);
     }
     close(output[1]);

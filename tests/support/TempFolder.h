@@ -24,6 +24,10 @@ private:
     std::string m_path;
 };
 
+// Removes the folders this process made and has not removed yet; the folders of the process it was forked from
+// stay. Called at exit, and by a forked child before it ends with _exit.
+void removeOwnTempFolders();
+
 // A file's whole content, or the empty text.
 std::string readFile(const std::string& path);
 

@@ -73,7 +73,8 @@ engine::PersistKey* opened(dxdriver::RegistryKey* key, bool ok) {
 void StoreShellEngine::countWrite() {
     ++writes;
     if (crashAfter != 0 && writes == crashAfter) {
-        // No destructor, no commit: as if the power went.
+        // No destructor, no commit: as if the power went. Only the child's own scratch folders go.
+        testsupport::removeOwnTempFolders();
         ::_exit(kCrashExit);
     }
 }
