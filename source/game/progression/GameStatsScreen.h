@@ -95,7 +95,7 @@ public:
     bool isPlaying() override { return !isStopped() && !isFinished() && !m_paused; }
     void update(engine::UpdateContext* ctx) override;
     // The sequence for dt seconds (what update does with the context's dt).
-    void advance(float dt);
+    void advance(float dt) override;
 
     GameStatsScreenInactiveState inactiveState;
     GameStatsScreenDelayState delayState;
