@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gametest {
@@ -334,13 +335,26 @@ TEST_F(MedusaCellTest, StripOfAZap) {
     snap(*level); // glaring
     run(*level, 0.3f);
     // The fake effect screens are empty; a picture as long as "fxheight", pointing up from the origin, shows them.
+    // The targets are kept in the order of their pots' addresses, so their beams are put on top of each other in
+    // board order: where beams cross, the picture does not hang on where the pots were allocated.
+    std::map<std::pair<int, int>, const CMedusaCell::Target*> byPlace;
     for (const auto& [pot, target] : cell->getTargets()) {
+        const engine::Vector2<int>* const place = pot->getGridPosition();
+        ASSERT_NE(place, nullptr);
+        byPlace[{place->x, place->y}] = target.get();
+    }
+    for (const auto& [place, target] : byPlace) {
         for (const auto& beam : {target->leftBeam, target->rightBeam}) {
             auto* const effect = dynamic_cast<engine::Container*>(beam.get());
             ASSERT_NE(effect, nullptr);
             const engine::Ref<engine::Component> picture(new ThemedImage("beam"));
             picture->setPosition(0.0f, -50.0f);
             effect->addChild(picture.get());
+            if (engine::Container* const layer = effect->getParent()) {
+                const engine::Ref<engine::Component> held(effect);
+                layer->removeChild(effect);
+                layer->addChild(effect);
+            }
         }
     }
     snap(*level); // beaming
