@@ -22,7 +22,10 @@ fail() {
     exit 1
 }
 
-# Starts the game on the damaged content and waits for its box: SDL shows it from a child process of the game.
+# Starts the game on the damaged content and waits for its box: SDL shows it from a child process of the game. The
+# report is written to standard error just before, so a child is taken for the box only once the report is there:
+# other children come and go at start-up (the session bus library forks to look for its helper, say), and a signal
+# sent then would reach a game that shows no box.
 start_with_box() {
     QUILLAMOOR_DATA="$work/broken" "$game" >"$work/out" 2>&1 &
     pid=$!
@@ -33,7 +36,7 @@ start_with_box() {
         tries=$((tries + 1))
         [ "$tries" -lt 3000 ] || fail "no box showed"
         sleep 0.1
-        box=$(pgrep -P "$pid" | head -n 1)
+        grep -q "COULDN'T LOAD SURFACE" "$work/out" && box=$(pgrep -P "$pid" | head -n 1)
     done
 }
 
