@@ -33,8 +33,6 @@ constexpr int kClickFrames = 4;
 constexpr int kBonusPlayFrames = 45;
 // Frames of the first bonus level's result before its picture.
 constexpr int kStatusFrames = 8;
-// Coins popped beyond the best rank's cost: a kraken on the board eats a coin now and then.
-constexpr int kSpareCoins = 3;
 // The chapter played, and the last tier of its building's script (the mill's roof).
 constexpr const char* kChapter = "meadowford";
 constexpr const char* kLastTier = "roof";
@@ -97,15 +95,8 @@ protected:
             }
             return;
         }
-        if (level.getCurrentState() != &level.playState || !m_paid.insert(chapter.getCurrentEntry()).second) {
-            return;
-        }
-        std::set<BuildingTierRank> ranks;
-        level.loadTierRanks(ranks);
-        const int coins = ranks.empty() ? 0 : ranks.rbegin()->value + kSpareCoins;
-        for (int i = 0; i < coins; ++i) {
-            level.popCoin("copperCoinFlip", 1,
-                          engine::Vector2<float>(440.0f + 4.0f * static_cast<float>(i % 20), 320.0f));
+        if (level.getCurrentState() == &level.playState) {
+            payBestRankOnce(chapter, level);
         }
     }
 
@@ -158,7 +149,6 @@ protected:
 private:
     int m_bonusFrames = 0;
     int m_statusFrames = 0;
-    std::set<std::size_t> m_paid;
     std::set<std::size_t> m_noted;
 };
 

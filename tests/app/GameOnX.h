@@ -6,6 +6,8 @@
 #include "dxdriver/EngineImpl.h"
 #include "engine/UpdateContext.h"
 #include "engine/sigslot.h"
+#include "game/level/GameLevel.h"
+#include "game/level/ILevelHost.h"
 #include "game/progression/VelmarisChapter.h"
 #include "game/progression/VelmarisGameMgr.h"
 #include "game/progression/VelmarisJournal.h"
@@ -31,6 +33,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -264,6 +267,22 @@ protected:
         return true;
     }
 
+    // Pops the level's best rank's coins from its board, as paths would pay them, once for each entry of the
+    // chapter; a few more, as a kraken on the board eats a coin now and then.
+    void payBestRankOnce(const VelmarisChapter& chapter, GameLevel& level) {
+        constexpr int kSpareCoins = 3;
+        if (!m_paid.insert(chapter.getCurrentEntry()).second) {
+            return;
+        }
+        std::set<BuildingTierRank> ranks;
+        level.loadTierRanks(ranks);
+        const int coins = ranks.empty() ? 0 : ranks.rbegin()->value + kSpareCoins;
+        for (int i = 0; i < coins; ++i) {
+            level.popCoin("copperCoinFlip", 1,
+                          engine::Vector2<float>(440.0f + 4.0f * static_cast<float>(i % 20), 320.0f));
+        }
+    }
+
     void pressNowAndThen(SDL_Keycode key, SDL_Scancode scancode) {
         if (frame % kKeyFrames == 0) {
             gametest::pushKey(key, scancode);
@@ -286,6 +305,7 @@ protected:
 
 private:
     std::map<std::string, int> m_settling;
+    std::set<std::size_t> m_paid;
 };
 
 } // namespace gametest

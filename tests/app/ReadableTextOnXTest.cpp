@@ -145,15 +145,8 @@ protected:
         if (name == kWideLevel) {
             return millerSpeaks(game);
         }
-        if (m_ask != Ask::Done || !m_paid.insert(chapter.getCurrentEntry()).second) {
-            return false;
-        }
-        std::set<BuildingTierRank> ranks;
-        level.loadTierRanks(ranks);
-        const int coins = ranks.empty() ? 0 : ranks.rbegin()->value + kSpareCoins;
-        for (int i = 0; i < coins; ++i) {
-            level.popCoin("copperCoinFlip", 1,
-                          engine::Vector2<float>(440.0f + 4.0f * static_cast<float>(i % 20), 320.0f));
+        if (m_ask == Ask::Done) {
+            payBestRankOnce(chapter, level);
         }
         return false;
     }
@@ -176,9 +169,6 @@ protected:
     bool quoteShowing = false;
 
 private:
-    // Coins popped beyond the best rank's cost: a kraken on the board eats a coin now and then.
-    static constexpr int kSpareCoins = 3;
-    std::set<std::size_t> m_paid;
     std::set<std::size_t> m_skipped;
     enum class Ask { Pause, Title, Question, PlayOn, Done };
     Ask m_ask = Ask::Pause;
