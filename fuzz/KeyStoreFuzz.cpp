@@ -6,11 +6,11 @@
 #include "dxdriver/RegistryKey.h"
 #include "engine/Ref.h"
 #include "fuzz/FuzzInput.h"
+#include "fuzz/FuzzStoreEngine.h"
 #include "game/progression/WorldPointRegistry.h"
 #include "game/shell/UserList.h"
 #include "game/shell/VelmarisOptions.h"
 #include "plat/KeyStore.h"
-#include "tests/support/TestEngine.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,34 +23,7 @@
 namespace {
 
 constexpr const char* kTarget = "fuzz_keystore";
-constexpr const char* kAppPath = "Quillamoor";
-
-class FuzzEngine : public testsupport::TestEngine {
-public:
-    std::shared_ptr<plat::KeyStore> store;
-
-    engine::PersistKey* openChildPersistKey(engine::PersistKey* parent, const std::string& path) override {
-        auto* key = new dxdriver::RegistryKey(store);
-        return opened(key, key->openChild(parent, path));
-    }
-    engine::PersistKey* openAppSubPersistKey(const char* subPath) override {
-        auto* key = new dxdriver::RegistryKey(store);
-        return opened(key, key->open(1, std::string(kAppPath) + "\\" + subPath));
-    }
-    engine::PersistKey* openAppPersistKey() override {
-        auto* key = new dxdriver::RegistryKey(store);
-        return opened(key, key->open(1, kAppPath));
-    }
-
-private:
-    static engine::PersistKey* opened(dxdriver::RegistryKey* key, bool ok) {
-        if (!ok) {
-            const engine::Ref<dxdriver::RegistryKey> discarded(key);
-            return nullptr;
-        }
-        return key;
-    }
-};
+constexpr const char* kAppPath = FuzzStoreEngine::kAppPath;
 
 // Fills the store: "key" records choose the key later values go to (a path below the application's key),
 // "value" records store a value of any type number and bytes, "seal" records make the key's digest valid.
@@ -139,10 +112,9 @@ void restoreSettings() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    FuzzEngine engine;
     plat::KeyStore::OpenResult opened = plat::KeyStore::openInMemory();
     fuzzCheck(opened.store != nullptr, kTarget, "no store in memory");
-    engine.store = opened.store;
+    FuzzStoreEngine engine(opened.store);
     FuzzInput input(data, size);
     fill(input, engine.store);
 

@@ -1,11 +1,10 @@
 // Fuzz target from the typed user name to the stored profile: the first byte sets the entry box's length
 // limit, the rest is the box's text. Whatever is typed, a profile is made only for a valid name, its key
 // is exactly one component below "users", and its folder name is safe.
-#include "dxdriver/RegistryKey.h"
+#include "fuzz/FuzzStoreEngine.h"
 #include "game/shell/UserList.h"
 #include "game/shell/UserName.h"
 #include "plat/KeyStore.h"
-#include "tests/support/TestEngine.h"
 #include "tools/EditBox.h"
 
 #include <cstddef>
@@ -43,27 +42,6 @@ std::shared_ptr<plat::KeyStore> runStore() {
     return store;
 }
 
-class FuzzEngine : public testsupport::TestEngine {
-public:
-    engine::PersistKey* openChildPersistKey(engine::PersistKey* parent, const std::string& path) override {
-        auto* key = new dxdriver::RegistryKey(runStore());
-        return opened(key, key->openChild(parent, path));
-    }
-    engine::PersistKey* openAppSubPersistKey(const char* subPath) override {
-        auto* key = new dxdriver::RegistryKey(runStore());
-        return opened(key, key->open(1, std::string("Quillamoor\\") + subPath));
-    }
-
-private:
-    static engine::PersistKey* opened(dxdriver::RegistryKey* key, bool ok) {
-        if (!ok) {
-            const engine::Ref<dxdriver::RegistryKey> discarded(key);
-            return nullptr;
-        }
-        return key;
-    }
-};
-
 void checkFolderName(const std::string& name) {
     const std::string folder = username::safeFolderName(name);
     check(folder.size() <= username::kMaxFolderNameBytes, "a folder name is too long");
@@ -81,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) {
         return 0;
     }
-    FuzzEngine engine;
+    FuzzStoreEngine engine(runStore());
     const engine::Ref<EditBox> box(new EditBox());
     box->setup(nullptr, nullptr, nullptr);
     box->setMaxLength(data[0] % 32);
