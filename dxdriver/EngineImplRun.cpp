@@ -10,6 +10,7 @@
 #include "plat/SdlWindow.h"
 #include "simplesound/SimpleSound.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -38,13 +39,16 @@ void logUnhandledException(const char* text, const char* kind) {
 namespace {
 
 // The screen-saver switches: a screen saver's own start, its preview and its settings dialog. Linux desktops start
-// no programs of that kind, so each of them starts nothing here.
+// no programs of that kind, so each of them starts nothing here. "s" and "c" leave the single-instance lock alone;
+// "p" and "l" take it like a plain start, so a running game still comes forward.
 constexpr const char* kScreenSaverSwitches[] = {"s", "p", "l", "c"};
+constexpr const char* kLocklessSwitches[] = {"s", "c"};
 // Every switch the program reads; log and tornquil switch the log on.
 constexpr const char* kKnownSwitches[] = {"s", "p", "l", "c", "log", "tornquil"};
 
-const char* screenSaverSwitch(const engine::CmdLineParser& commandLine) {
-    for (const char* name : kScreenSaverSwitches) {
+template <std::size_t N>
+const char* firstSwitch(const engine::CmdLineParser& commandLine, const char* const (&names)[N]) {
+    for (const char* name : names) {
         if (commandLine.findOption(name) != nullptr) {
             return name;
         }
@@ -68,10 +72,14 @@ int EngineImpl::run(const std::string& commandLine, ApplicationFactory factory) 
     parseCommandLine(commandLine);
     const std::string name = getProductName();
     // Nothing runs for a screen-saver switch, so nothing can touch the player's data beside a running copy.
-    if (const char* saver = screenSaverSwitch(m_commandLine)) {
+    const char* const saver = firstSwitch(m_commandLine, kScreenSaverSwitches);
+    const auto startsNothing = [&name, saver] {
         std::printf("%s: the screen-saver switch \"%s\" starts nothing on Linux.\n", name.c_str(), saver);
         std::fflush(stdout);
         return 0;
+    };
+    if (firstSwitch(m_commandLine, kLocklessSwitches) != nullptr) {
+        return startsNothing();
     }
     for (const auto& [option, value] : m_commandLine.options()) {
         if (!isKnownSwitch(option)) {
@@ -89,6 +97,10 @@ int EngineImpl::run(const std::string& commandLine, ApplicationFactory factory) 
             std::fprintf(stderr, "The running instance cannot be reached: %s\n", error.c_str());
         }
         return 0;
+    }
+    // The lock is only held for this check; it goes with the local result.
+    if (saver != nullptr) {
+        return startsNothing();
     }
     // Without the lock the game still runs; it only cannot tell a second start from the first.
     if (instance.state == plat::InstanceState::Failed) {

@@ -335,8 +335,9 @@ void DataAccess::restorePersistedInstance(const std::string& instanceId, int roo
         className = defaultClassName;
     }
     if (className.empty()) {
-        fatalErrorf("CANNOT CREATE CLASS WITH instid \"%s\" (PERSISTED KEY \"%s\")! DON'T KNOW WHAT CLASS TO MAKE!",
-                    id.c_str(), keyName.c_str());
+        // The key names the stored place to look at; the report itself keeps its fixed text.
+        printLog("NO CLASS NAME STORED IN PERSISTED KEY \"%s\"\n", keyName.c_str());
+        fatalErrorf("CANNOT CREATE CLASS WITH instid \"%s\"! DON'T KNOW WHAT CLASS TO MAKE!", id.c_str());
     }
     // Recorded on the key object only; it is stored with the key's next string write.
     opened->setTransientString("classname", className);

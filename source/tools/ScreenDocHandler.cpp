@@ -1,7 +1,6 @@
 // ScreenDocHandler: the detail filter, the container stack, the shared attribute rules and the
-// readers of the layout elements known so far (the widgets' readers are in
-// ScreenDocHandlerWidgets.cpp). Particle systems come with their widget; until then their element is
-// reported as a data error naming the file and the line, never skipped without a word.
+// readers of the layout elements (the widgets' readers are in ScreenDocHandlerWidgets.cpp). An
+// element it does not know is reported with the file and the line, never skipped without a word.
 #include "tools/ScreenDocHandler.h"
 
 #include "data/PrintLog.h"
@@ -183,19 +182,10 @@ int cInteger(const std::string& text) {
     return value.getInt("v", 0);
 }
 
-// The virtual-key code of an "ascii" key name: its first letter in upper case ("q" and "Q" give 81),
-// "F1" to "F12" the function keys 112 to 123; 0 for a name of digits only or a byte above 127.
+// The virtual-key code of an "ascii" key name: its first character in upper case, so "q" and "Q" give
+// 81, "5" gives 53 and "F1" gives 70 (function keys are bound by number with another type). A byte above
+// 127 would be a negative code as a signed byte, which no key sends: 0, so nothing is bound.
 int asciiKeyCode(const std::string& key) {
-    if (key.size() >= 2 && (key[0] == 'F' || key[0] == 'f') &&
-        key.find_first_not_of("0123456789", 1) == std::string::npos && key.size() <= 3) {
-        const int number = std::stoi(key.substr(1));
-        if (number >= 1 && number <= 12) {
-            return 111 + number;
-        }
-    }
-    if (key.find_first_not_of("0123456789") == std::string::npos) {
-        return 0;
-    }
     const auto first = static_cast<unsigned char>(key[0]);
     if (first > 127) {
         return 0;
@@ -797,7 +787,7 @@ bool ScreenDocHandler::readKeyAction(const engine::Params& attributes) {
         code = asciiKeyCode(key);
         if (code <= 0) {
             const std::string currentFile = m_files.empty() ? std::string() : m_files.back();
-            // A number here was meant as a key code (type "vk"), a byte above 127 as a letter no key sends.
+            // A byte above 127 names a letter no key sends.
             printLog("LAYOUT \"%s\": KEY \"%s\" OF ACTION \"%s\" NAMES NO KEY; NOTHING BOUND", currentFile.c_str(),
                      key.c_str(), action.c_str());
             return true;

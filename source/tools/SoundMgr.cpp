@@ -63,24 +63,42 @@ void SoundMgr::addSounds(const std::vector<Entry>& entries) {
     if (!engine) {
         return;
     }
-    // The first entry of each name not held yet is loaded; later ones of the name change nothing, as in turn.
-    std::vector<const Entry*> wanted;
-    {
+    // In rounds: each takes the next untried entry of every name not held yet, so a name whose file fails
+    // goes on to its next entry, as adding the entries in turn would, while one round's files load side by side.
+    std::vector<char> tried(entries.size(), 0);
+    for (;;) {
+        std::vector<const Entry*> wanted;
+        {
+            const std::lock_guard guard(m_lock);
+            std::set<std::string> names;
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                if (!tried[i] && m_sounds.count(entries[i].name) == 0 && names.insert(entries[i].name).second) {
+                    tried[i] = 1;
+                    wanted.push_back(&entries[i]);
+                }
+            }
+        }
+        if (wanted.empty()) {
+            return;
+        }
+        const std::vector<char> loaded = loadSideBySide(*engine, wanted);
         const std::lock_guard guard(m_lock);
-        std::set<std::string> names;
-        for (const Entry& entry : entries) {
-            if (m_sounds.count(entry.name) == 0 && names.insert(entry.name).second) {
-                wanted.push_back(&entry);
+        for (std::size_t i = 0; i < wanted.size(); ++i) {
+            if (m_sounds.count(wanted[i]->name) == 0) {
+                storeSound(*wanted[i], loaded[i] != 0);
             }
         }
     }
+}
+
+std::vector<char> SoundMgr::loadSideBySide(engine::Engine& engine, const std::vector<const Entry*>& wanted) {
     // Decoded outside the lock, by this thread and a few helpers taking the next file in turn; the engine's
     // sound store takes each under its name.
     std::vector<char> loaded(wanted.size(), 0);
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         for (std::size_t i = next++; i < wanted.size(); i = next++) {
-            loaded[i] = engine->loadSound(wanted[i]->name, wanted[i]->file) ? 1 : 0;
+            loaded[i] = engine.loadSound(wanted[i]->name, wanted[i]->file) ? 1 : 0;
         }
     };
     const unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
@@ -93,12 +111,7 @@ void SoundMgr::addSounds(const std::vector<Entry>& entries) {
     for (std::thread& thread : threads) {
         thread.join();
     }
-    const std::lock_guard guard(m_lock);
-    for (std::size_t i = 0; i < wanted.size(); ++i) {
-        if (m_sounds.count(wanted[i]->name) == 0) {
-            storeSound(*wanted[i], loaded[i] != 0);
-        }
-    }
+    return loaded;
 }
 
 bool SoundMgr::storeSound(const Entry& entry, bool loaded) {

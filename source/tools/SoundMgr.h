@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+namespace engine {
+class Engine;
+} // namespace engine
+
 namespace simplesound {
 class SoundHandle;
 class SoundHandlePool;
@@ -89,6 +93,8 @@ private:
     // Random sounds may name random sounds; this many levels at most.
     static constexpr int kMaxRandomDepth = 8;
 
+    // engine.loadSound for each entry, on this thread and a few helpers; 1 where it loaded.
+    static std::vector<char> loadSideBySide(engine::Engine& engine, const std::vector<const Entry*>& wanted);
     // The rest of addSound once the file was loaded, or found not loadable (loaded false); m_lock held.
     bool storeSound(const Entry& entry, bool loaded);
 

@@ -146,10 +146,10 @@ TEST_F(GameRecordsTest, BadGameRecordsStopTheLoadWithTheirMessage) {
         {"<gamestatsscreen name='s'><displaystat><score statname1='1' statname2='a'/>"
          "<number name='a' statname2='b'/><number name='b' statname1='__score'/></displaystat></gamestatsscreen>",
          "NUMBER \"__score\" OF DISPLAYSTAT 1 IN GAMESTATSSCREEN s DEPENDS ON ITSELF"},
-        {"<gamestatsscreen name='s'><displaystat/><displaystat countspeed='0' counttime='2'/></gamestatsscreen>",
-         "DISPLAYSTAT 2 IN GAMESTATSSCREEN s: countspeed 0 MUST BE ABOVE 0"},
+        {"<gamestatsscreen name='s'><displaystat/><displaystat countspeed='0' counttime='0'/></gamestatsscreen>",
+         "DISPLAYSTAT 2 IN GAMESTATSSCREEN s: countspeed 0 MUST BE ABOVE 0 WHEN counttime IS NOT"},
         {"<gamestatsscreen name='s'><displaystat countspeed='-5'/></gamestatsscreen>",
-         "DISPLAYSTAT 1 IN GAMESTATSSCREEN s: countspeed -5 MUST BE ABOVE 0"},
+         "DISPLAYSTAT 1 IN GAMESTATSSCREEN s: countspeed -5 MUST BE ABOVE 0 WHEN counttime IS NOT"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.items);
@@ -242,7 +242,8 @@ TEST_F(GameRecordsTest, DisplayStatsReadTheirDefaultsAndTheirOwnNumbers) {
                    "<displaystat displayformat='time' countspeed='0.25' soundpitchrange='(0.5, 2)'>"
                    "<number name='n' statname1='a' operation='multiply'/><score name='other' statname1='b'/>"
                    "<number name='n' statname1='c'/><display statname1='d'/></displaystat>"
-                   "<displaystat displayformat='percent' soundpitchrange='3'/></gamestatsscreen>"),
+                   "<displaystat displayformat='percent' soundpitchrange='3' counttime='2' countspeed='0'/>"
+                   "</gamestatsscreen>"),
               "");
     const GameStatsScreenClass& s = *screen("s");
     ASSERT_EQ(s.displayStats.size(), 3u);
@@ -267,6 +268,8 @@ TEST_F(GameRecordsTest, DisplayStatsReadTheirDefaultsAndTheirOwnNumbers) {
     EXPECT_EQ(s.displayStats[2].displayFormat, StatDisplayFormat::Percent);
     EXPECT_EQ(s.displayStats[2].tickPitchRange.min, 3.0f);
     EXPECT_EQ(s.displayStats[2].tickPitchRange.max, 3.0f);
+    // A count with a time of its own never reads its speed.
+    EXPECT_EQ(s.displayStats[2].countLength(500.0f, 500.0f), 2.0f);
 }
 
 TEST_F(GameRecordsTest, ACountLastsItsTimeOrItsLengthAtTheCountSpeed) {

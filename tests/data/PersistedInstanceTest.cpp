@@ -137,8 +137,7 @@ TEST_F(PersistedInstanceTest, MissingRootsAndClassesAreFatal) {
     };
     EXPECT_EQ(reportOf("x", "std", DataAccess::kGameRoot), "NO PERSIST ROOT OF ID 503");
     EXPECT_EQ(reportOf("x", "", DataAccess::kApplicationRoot),
-              "CANNOT CREATE CLASS WITH instid \"x\" (PERSISTED KEY \"persistedthing:x\")! DON'T KNOW WHAT CLASS TO "
-              "MAKE!");
+              "CANNOT CREATE CLASS WITH instid \"x\"! DON'T KNOW WHAT CLASS TO MAKE!");
     // A slot asked for but never filled is no root either.
     access->getPersistRootSlot(DataAccess::kUserRoot);
     EXPECT_EQ(reportOf("x", "std", DataAccess::kUserRoot), "NO PERSIST ROOT OF ID 502");

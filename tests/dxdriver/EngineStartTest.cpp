@@ -107,6 +107,25 @@ TEST_F(RunFixture, ASecondStartAsksTheFirstToComeForwardAndEndsWithZero) {
     EXPECT_TRUE(first.lock.takeNotify());
 }
 
+// "p" and "l" take the lock like a plain start, so a running game comes forward; "s" and "c" leave it alone.
+TEST_F(RunFixture, ThePAndLSwitchesBringARunningGameForward) {
+    plat::InstanceResult first = plat::acquireInstance(plat::VersionInfo::productName());
+    ASSERT_EQ(first.state, plat::InstanceState::Acquired) << first.error;
+    const struct {
+        const char* commandLine;
+        bool notifies;
+    } cases[] = {{"-p:1234", true}, {"/l", true}, {"/s", false}, {"-c:5678", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.commandLine);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(run(c.commandLine), 0);
+        testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(app->steps.empty());
+        EXPECT_EQ(windowsMade, 0);
+        EXPECT_EQ(first.lock.takeNotify(), c.notifies);
+    }
+}
+
 TEST_F(RunFixture, AnApplicationWithoutATitleIsAnInvalidConfiguration) {
     app->onDescribe = [](engine::AppDescriptor& descriptor) { descriptor.title.clear(); };
     try {

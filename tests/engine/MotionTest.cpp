@@ -1,4 +1,4 @@
-// Time drivers at their ends, ease curves and key interpolators: the worked numbers of the design
+// Time drivers at their ends, ease curves and key interpolators: hand-worked values of the curves
 // as tables, segment changes in both directions and keys added between evaluations.
 #include "engine/EaseCurve.h"
 #include "engine/KeyInterpolator.h"

@@ -1,4 +1,4 @@
-// Spline and linear paths: the X-spline weights of the design, curves through their nodes, length
+// Spline and linear paths: hand-worked X-spline blending weights, curves through their nodes, length
 // fractions that follow the arc length, node list changes and their signal, and degenerate nodes
 // that must never give positions that are not numbers.
 #include "engine/LinearPath.h"

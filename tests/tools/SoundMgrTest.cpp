@@ -70,10 +70,12 @@ TEST_F(SoundMgrTest, ABatchEndsAsTheSameSoundsAddedInTurn) {
         {"bad", "sfx/text.ogg", 1, 1.0f, 1.0f, 0},
         {"gone", "sfx/nothere.ogg", 1, 1.0f, 1.0f, 0},
         {"blip2", "sfx/blip.ogg", 1, 1.0f, 1.0f, 0},
+        {"gone", "sfx/pop.ogg", 3, 1.0f, 1.0f, 0}, // tried after the first of the name failed
+        {"gone", "sfx/blip.ogg", 9, 1.0f, 1.0f, 0}, // the name is held by then
     });
-    EXPECT_EQ(m_engine.loadCalls, 5);
-    // held 1, blip 2, pop clamped to 32, blip2 1.
-    EXPECT_EQ(m_device->voices.size(), 36u);
+    EXPECT_EQ(m_engine.loadCalls, 6);
+    // held 1, blip 2, pop clamped to 32, blip2 1, gone 3.
+    EXPECT_EQ(m_device->voices.size(), 39u);
     EXPECT_EQ(count(m_engine.log, "SOUND \"pop\" (sfx/pop.ogg): count 40 is outside 1..32, using 32\n"), 1);
     EXPECT_EQ(count(m_engine.log, "Warning: sound file bad=sfx/text.ogg missing or invalid\n"), 1);
     EXPECT_EQ(count(m_engine.log, "Warning: sound file gone=sfx/nothere.ogg missing or invalid\n"), 1);
@@ -82,7 +84,7 @@ TEST_F(SoundMgrTest, ABatchEndsAsTheSameSoundsAddedInTurn) {
         EXPECT_TRUE(m_mgr->play(name)) << name;
     }
     EXPECT_FALSE(m_mgr->hasSound("bad"));
-    EXPECT_FALSE(m_mgr->hasSound("gone"));
+    EXPECT_TRUE(m_mgr->play("gone"));
 }
 
 TEST_F(SoundMgrTest, AThemesSoundsAreAddedWhenItsFileEndsAlsoWhenReadingItFails) {

@@ -73,9 +73,10 @@ void GameStatsScreenClassLoader::readItemAttributes(const engine::Params& attrib
 bool GameStatsScreenClassLoader::openDisplayStat(const engine::Params& attributes) {
     DisplayStatDesc stat;
     DisplayStatDesc::fields().read(stat, attributes, {"GAME STATS SCREEN CLASS", &getItemName(), " DISPLAYSTAT"});
-    // A count without its own time runs at this speed, so a speed of 0 or less could never count.
-    if (!(stat.countSpeed > 0.0f)) {
-        raiseDataError("DISPLAYSTAT %zu IN GAMESTATSSCREEN %s: countspeed %g MUST BE ABOVE 0",
+    // A count without its own time runs at this speed, so there a speed of 0 or less could never count; a
+    // count with a time of its own never reads the speed.
+    if (!(stat.countTime > 0.0f) && !(stat.countSpeed > 0.0f)) {
+        raiseDataError("DISPLAYSTAT %zu IN GAMESTATSSCREEN %s: countspeed %g MUST BE ABOVE 0 WHEN counttime IS NOT",
                        m_typedItem->displayStats.size() + 1, getItemName().c_str(),
                        static_cast<double>(stat.countSpeed));
     }

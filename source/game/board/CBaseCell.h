@@ -219,7 +219,7 @@ public:
         bool isCrushable() override { return false; }
         bool isFadeSwitching() override { return true; }
         const char* getDebugName() override { return "FadeSwitching"; }
-        // Declared by the design beside the other queries; nothing asks it.
+        // The fade-switch state's answer beside the other state queries; no caller asks it today.
         virtual bool isSwitchingIn() { return true; }
 
         bool done = false;
