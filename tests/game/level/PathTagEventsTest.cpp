@@ -3,9 +3,13 @@
 // the tag events, and the network's lock picks the emote and raises the statistics.
 #include "tests/game/level/MonsterLevelFixture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <ostream>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gametest {
@@ -57,11 +61,6 @@ void PrintTo(const TagCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class PathTagEventsTest : public MonsterLevelFixture {
-protected:
-    explicit PathTagEventsTest(const TagCase& c) : MonsterLevelFixture(tagItems() + tagBoard(c.payers)) {}
-};
-
 // Ten, then the second step's 25, then 15 more for every further cell; a cell with two listed tags counts once;
 // either trigger of the first emote chooses it, and only the first emote that matches plays.
 const TagCase kCases[] = {
@@ -86,12 +85,12 @@ const TagCase kCases[] = {
     {"no tags: no events and no emote", {"payer", "payer", "payer", "payer"}, {}, {}, "", ""},
 };
 
-class PathTagCaseTest : public PathTagEventsTest, public ::testing::WithParamInterface<TagCase> {
+class PathTagEventsTest : public MonsterLevelFixture, public ::testing::WithParamInterface<TagCase> {
 protected:
-    PathTagCaseTest() : PathTagEventsTest(GetParam()) {}
+    PathTagEventsTest() : MonsterLevelFixture(tagItems() + tagBoard(GetParam().payers)) {}
 };
 
-TEST_P(PathTagCaseTest, TagEventsEmotesAndStatsOfOneNetwork) {
+TEST_P(PathTagEventsTest, TagEventsEmotesAndStatsOfOneNetwork) {
     const TagCase& c = GetParam();
     const engine::Ref<GameLevel> level = start("taglevel");
     ASSERT_TRUE(level);
@@ -131,14 +130,11 @@ TEST_P(PathTagCaseTest, TagEventsEmotesAndStatsOfOneNetwork) {
         }
     }
     EXPECT_EQ(emotes, std::string(c.emote).empty() ? std::vector<std::string>{} : std::vector<std::string>{c.emote});
+    // The emote's statistics, then the path length by each of "pathgamestats".
+    const std::set<std::string> ours{"combos", "smallcombos", "pathcells", "longest"};
     std::vector<std::pair<std::string, float>> stats;
-    for (const auto& stat : m_manager.stats) {
-        if (stat.first != "pathcells" && stat.first != "longest" && stat.first != "combos" &&
-            stat.first != "smallcombos") {
-            continue;
-        }
-        stats.push_back(stat);
-    }
+    std::copy_if(m_manager.stats.begin(), m_manager.stats.end(), std::back_inserter(stats),
+                 [&ours](const auto& stat) { return ours.count(stat.first) != 0; });
     std::vector<std::pair<std::string, float>> expected;
     if (!std::string(c.emote).empty()) {
         expected.emplace_back(c.emoteStat, 1.0f);
@@ -148,7 +144,7 @@ TEST_P(PathTagCaseTest, TagEventsEmotesAndStatsOfOneNetwork) {
     EXPECT_EQ(stats, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Columns, PathTagCaseTest, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Columns, PathTagEventsTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<TagCase>& info) { return std::to_string(info.index); });
 
 } // namespace
