@@ -1,8 +1,10 @@
 // A normal level played inside the real HUD: the HUD binding a level and letting it go again as the chapter
 // does, the character's events held back while a processor of the level is busy, and the jackpot chest lost
 // when the level's last jackpot goes, which turns the level's time cells into bonus cells for the rest of it.
-#include "data/ClassNameOf.h"
 #include "data/MessageMap.h"
+#include "game/board/ICellPathSegment.h"
+#include "game/board/IGameCell.h"
+#include "game/board/IPathHost.h"
 #include "game/hud/JackpotChest.h"
 #include "game/hud/MidasDude.h"
 #include "tests/game/hud/LevelWithHudFixture.h"
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,6 +66,8 @@ protected:
     bool goalShown(VelmarisHUD& hud) {
         return (hud.getScreen()->getComponent("goaltextgroup", true)->suppressedFlags & engine::kFlagVisible) == 0;
     }
+    // The message the character sends once he has tapped the chest; a payout sends it itself while the chest is
+    // not ready.
     void tapChest() { dispatchMessage("chesttapped", m_services.messages); }
     static std::string classAt(GameLevel& level, int column, int row) {
         IPotContents* const contents = level.getBoard()->getPot(column, row)->getContents();
