@@ -25,11 +25,6 @@ protected:
         }
         return level;
     }
-    static void run(GameLevel& level, float seconds) {
-        for (float t = 0.0f; t < seconds; t += kFrame) {
-            level.update(kFrame);
-        }
-    }
     IGameCell* someCell(GameLevel& level, int index) {
         auto it = level.getDestructibleCells().begin();
         std::advance(it, index);

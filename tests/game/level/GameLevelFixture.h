@@ -34,6 +34,21 @@ inline std::string levelItems() {
 
 class GameLevelFixture : public BoardFixture {
 protected:
+    static constexpr float kLevelFrame = 1.0f / 64.0f;
+
+    // Frames until the level is in its play state; false when it does not get there within 5 s.
+    static bool toPlay(GameLevel& level) {
+        for (int i = 0; i < 64 * 5 && level.getCurrentState() != &level.playState; ++i) {
+            level.update(kLevelFrame);
+        }
+        return level.getCurrentState() == &level.playState;
+    }
+    // Frames for the seconds given.
+    static void run(GameLevel& level, float seconds) {
+        for (float t = 0.0f; t < seconds; t += kLevelFrame) {
+            level.update(kLevelFrame);
+        }
+    }
     // Further items a test's content adds to the level items.
     explicit GameLevelFixture(const std::string& extraItems = std::string()) : BoardFixture(levelItems() + extraItems) {
         engine::srand(1);

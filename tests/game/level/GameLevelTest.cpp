@@ -23,19 +23,6 @@ protected:
 
     explicit GameLevelTest(const std::string& extraItems = std::string()) : GameLevelFixture(extraItems) {}
 
-    // Frames until the level is in its play state; false when it does not get there within 5 s.
-    bool toPlay(GameLevel& level) {
-        for (int i = 0; i < 64 * 5 && level.getCurrentState() != &level.playState; ++i) {
-            level.update(kFrame);
-        }
-        return level.getCurrentState() == &level.playState;
-    }
-    // Frames for the seconds given.
-    static void run(GameLevel& level, float seconds) {
-        for (float t = 0.0f; t < seconds; t += kFrame) {
-            level.update(kFrame);
-        }
-    }
     // The contents of every pot that holds a game cell.
     static std::set<IGameCell*> cellsInPots(GameLevel& level) {
         std::set<IGameCell*> cells;

@@ -89,17 +89,6 @@ class LevelSpawningRunTest : public GameLevelFixture {
 protected:
     LevelSpawningRunTest() : GameLevelFixture(spawningItems()) {}
 
-    bool toPlay(GameLevel& level) {
-        for (int i = 0; i < 64 * 5 && level.getCurrentState() != &level.playState; ++i) {
-            level.update(kFrame);
-        }
-        return level.getCurrentState() == &level.playState;
-    }
-    static void run(GameLevel& level, float seconds) {
-        for (float t = 0.0f; t < seconds; t += kFrame) {
-            level.update(kFrame);
-        }
-    }
     // The classes of the cells in the top row, sorted.
     static std::vector<std::string> topRow(GameLevel& level) {
         std::vector<std::string> classes;
