@@ -147,6 +147,8 @@ void VelmarisChapter::LevelStatuesThrowingCoinsState::enter() {
     if (VelmarisGameMgr* game = VelmarisGameMgr::get()) {
         game->setMidasCondition("bonuslevelsucceeded", false);
         game->setMidasCondition("bonuslevelfailed", false);
+        // Tips queued by the level just ended speak of a board that is gone.
+        game->dismissAllTooltips();
     }
     setLastLevelEntry(std::string());
     const bool bonusOrEnd =

@@ -151,6 +151,11 @@ void VelmarisApp::popShellScreens() {
 }
 
 void VelmarisApp::onTitleButton(const std::string& action) {
+    // The title menu is on screen again while the game slides back to it; until the game mode is dropped its
+    // buttons would start a second game or open screens over the one that is ending.
+    if (m_gameMode) {
+        return;
+    }
     if (action == "startstorymode" || action == "startheromode") {
         popShellScreens();
         startGameMode(action == "startheromode");

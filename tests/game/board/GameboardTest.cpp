@@ -17,6 +17,8 @@
 #include "tests/support/game/FakeGameAppServices.h"
 #include "tests/support/game/FakeGameCell.h"
 #include "tests/support/game/FakeGameLevel.h"
+#include "tools/GenericScreen.h"
+#include "tools/TextItem.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -273,6 +275,45 @@ TEST_F(GameboardTest, SpawningPoolsAreMadeOnceFromTheBoardsOrTheLevelsRecordAndK
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->getLevel(), &level);
     EXPECT_EQ(board->findOrCreateSpawningPool("fresh", "mainpool"), made);
+}
+
+// The developer's overlay of the spawning pools: one text per pool, in the pools' name order, wherever it sits in
+// the level's screen; it names the pool and its class and shows only while debug view A is on.
+TEST_F(GameboardTest, TheSpawningPoolOverlayNamesEachPoolAndShowsWithDebugViewA) {
+    ASSERT_EQ(readItems("<gamelevel name='lvl'><cellspawningpool name='extra' class='sidepool'/></gamelevel>"
+                        "<cellspawningpoolclass name='sidepool'><item cellclass='Normal' pathid='bends'/>"
+                        "</cellspawningpoolclass>",
+                        "level.xml"),
+              "");
+    engine.addFile("layouts/level.xml", "<screen><text name='dbgspawningpools0' font='none' string=''/>"
+                                        "<group name='debug'><text name='dbgspawningpools1' font='none' string=''/>"
+                                        "</group></screen>");
+    const engine::Ref<GenericScreen> screen(new GenericScreen("layouts/level.xml", nullptr));
+    TextItem* const first = screen->getTextItem("dbgspawningpools0", false);
+    TextItem* const second = screen->getTextItem("dbgspawningpools1", false);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    level.screen = screen.get();
+    board = instantiate<Gameboard, GameboardClass>("grid", nullptr);
+    board->init(&level, dynamic_cast<GameLevelClass*>(set->findItem("gamelevelclass / lvl")));
+    ASSERT_NE(board->findSpawningPool("main"), nullptr);
+    ASSERT_NE(board->findSpawningPool("extra"), nullptr);
+    EXPECT_EQ(first->getString(), "instance: \"extra\"  class: \"sidepool\"");
+    EXPECT_EQ(second->getString(), "instance: \"main\"  class: \"mainpool\"");
+
+    const auto shown = [&] {
+        return std::vector<bool>{(first->suppressedFlags & engine::kFlagVisible) == 0,
+                                 (second->suppressedFlags & engine::kFlagVisible) == 0};
+    };
+    EXPECT_EQ(shown(), (std::vector<bool>{false, false}));
+    services.debugMode = true;
+    services.ctrl = true;
+    board->onDebugKey('6');
+    EXPECT_EQ(shown(), (std::vector<bool>{true, true}));
+    board->onDebugKey('6');
+    EXPECT_EQ(shown(), (std::vector<bool>{false, false}));
+    board = nullptr;
+    level.screen = nullptr;
 }
 
 TEST_F(GameboardTest, MalformedLayoutsAreDataErrorsNamingTheBoardAndThePlace) {

@@ -34,6 +34,7 @@ const char* const kTowerScript = R"(<velmarisdata>
         <component componentname="spire" fadeintime="1" persist="true" composite="true"/></rank></tier>
     <tier name="statue_0" bonuscoins="4" coinspersecond="4" boundscomponent="plinth"/>
     <bonustier name="statue"/>
+    <timepct pct="101"><component componentname="flag" fadeintime="50%"/></timepct>
 </buildingscript>
 </velmarisdata>
 )";
@@ -43,6 +44,7 @@ const char* const kTowerLayout = R"(<screen>
         <image name="stones" file="art/stones.png" x="100" y="300"/>
         <image name="spire" file="art/spire.png" x="120" y="100"/>
         <image name="plinth" file="art/plinth.png" x="400" y="300"/>
+        <image name="flag" file="art/plinth.png" x="130" y="60"/>
     </group>
     <group name="compositeattach"/>
 </screen>
@@ -223,6 +225,32 @@ TEST_F(ChapterBuildingTest, TheBuildingPlaysEachWonTierAndTheStatueThrowsBeforeT
     EXPECT_NE(m_best->getComposite("a", wreath, value), nullptr);
     EXPECT_EQ(value, 30);
     EXPECT_TRUE(m_bestKey->checkVerifyDigest());
+}
+
+// A level that completes the building at once asks its host, the chapter, to raise the pieces kept for the
+// completed building over the seconds it gives; the level's progress, even in full, never raises them.
+TEST_F(ChapterBuildingTest, ACompletedBuildRaisesItsPiecesOverTheGivenTime) {
+    makeChapter();
+    VelmarisBuilding* const building = m_chapter->getBuilding();
+    ASSERT_NE(building, nullptr);
+    ASSERT_GE(runUntil("LevelPlay"), 0.0f);
+    ASSERT_NE(TierLevel::s_latest, nullptr);
+    engine::Component* const flag = building->findComponent("flag");
+    ASSERT_NE(flag, nullptr);
+    const auto opacity = [flag] { return (flag->suppressedFlags & engine::kFlagVisible) ? 0.0f : flag->getOpacity(); };
+    TierLevel::s_latest->host->setBuildProgress(1.0f);
+    m_chapter->update(0.1f);
+    EXPECT_EQ(opacity(), 0.0f);
+
+    TierLevel::s_latest->host->completeBuild(4.0f);
+    for (int i = 0; i < 10; ++i) {
+        m_chapter->update(0.1f);
+    }
+    EXPECT_NEAR(opacity(), 0.5f, 0.06f);
+    for (int i = 0; i < 15; ++i) {
+        m_chapter->update(0.1f);
+    }
+    EXPECT_FLOAT_EQ(opacity(), 1.0f);
 }
 
 } // namespace

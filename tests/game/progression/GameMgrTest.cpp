@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gametest {
@@ -357,6 +358,67 @@ TEST_F(GameMgrTest, APauseOpensBeforeTheFramesPlayAndResetsTheLevelsBackdrop) {
         EXPECT_EQ(level->backgroundResets, normal ? 1 : 0);
         chapter(*manager)->levelInPlay = nullptr;
     }
+}
+
+// A window minimised, maximised or restored stops play at once: a camera slide under way ends where it was going,
+// and the pause is open before the next frame, its slide to the sky already asked for.
+TEST_F(GameMgrTest, AWindowChangeOpensThePauseAtOnce) {
+    const std::vector<std::pair<const char*, sigslot::signal0*>> signals = {{"minimise", &m_engine.minimizeSignal},
+                                                                            {"maximise", &m_engine.maximizeSignal},
+                                                                            {"restore", &m_engine.restoreSignal}};
+    for (const auto& [what, signal] : signals) {
+        SCOPED_TRACE(what);
+        const Ref<VelmarisGameMgr> manager = startManager();
+        manager->setState(&manager->playState);
+        frame(*manager);
+        m_host.slideToRegion(1.0f, "land");
+        ASSERT_GT(m_host.framesLeft, 0);
+        const std::size_t slides = m_host.slides.size();
+
+        signal->emit();
+        EXPECT_EQ(manager->getState(), &manager->pauseState);
+        EXPECT_EQ(m_host.region, "land");
+        ASSERT_EQ(m_host.slides.size(), slides + 1);
+        EXPECT_EQ(m_host.slides.back(), "sky");
+        EXPECT_FLOAT_EQ(manager->skySlideTime, 1.0f);
+    }
+}
+
+// A lost focus pauses the game at its next frame where the game allows it: not while the chapter's intro runs (the
+// pause waits for play), not when the game class does not ask for it, not in the developer's debug mode, and not
+// when the focus is back before the frame.
+TEST_F(GameMgrTest, ALostFocusPausesAtTheNextFrameWherePlayMayPause) {
+    struct Case {
+        const char* what;
+        bool autoPause;
+        bool debug;
+        bool regained;
+        bool paused;
+    };
+    const std::vector<Case> cases = {
+        {"lost", true, false, false, true},
+        {"not asked for", false, false, false, false},
+        {"developer", true, true, false, false},
+        {"back before the frame", true, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_gameClass->autoPauseOnBlur = c.autoPause;
+        m_services.debugMode = c.debug;
+        const Ref<VelmarisGameMgr> manager = startManager();
+        ASSERT_FALSE(manager->getState()->canPause());
+        manager->onAppFocus(false);
+        if (c.regained) {
+            manager->onAppFocus(true);
+        }
+        frame(*manager);
+        EXPECT_NE(manager->getState(), &manager->pauseState);
+        manager->setState(&manager->playState);
+        frame(*manager);
+        EXPECT_EQ(manager->getState() == &manager->pauseState, c.paused);
+        EXPECT_FALSE(manager->isBlurPausePending());
+    }
+    m_services.debugMode = false;
 }
 
 } // namespace

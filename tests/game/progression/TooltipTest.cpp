@@ -9,6 +9,7 @@
 #include "game/shell/VelmarisTooltip.h"
 #include "game/shell/VelmarisUserData.h"
 #include "tests/game/progression/GameMgrFixture.h"
+#include "tools/CheckBox.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -223,6 +224,57 @@ TEST_F(GameMgrTooltipTest, TheQuitQuestionHoldsTheShownTooltipAndThePauseBelowSt
         }
         EXPECT_EQ(m_manager->getShownTooltip(), nullptr);
         EXPECT_EQ(m_manager->getState(), &m_manager->playState) << m_manager->getState()->getName();
+    }
+}
+
+// The popup's box by which the player switches tooltips off: ticked as the popup shows, it is read when the popup
+// closes, by the player's "ok" or by a dismissal; left unticked it switches tooltips off for this user.
+TEST_F(GameMgrTooltipTest, ClosingWithTheBoxUntickedSwitchesTheUsersTooltipsOff) {
+    for (const char* image : {"img/off.png", "img/on.png"}) {
+        m_engine.addFile(image, "png");
+        m_engine.addImage(image, 16, 16);
+    }
+    m_engine.addFile("tt/checked.xml", R"(<screen><checkBox name="tooltipCheck" uncheckedImg="img/off.png" )"
+                                       R"(checkedImg="img/on.png"/><group name="clientareaattach"/></screen>)");
+    const Ref<VelmarisTooltipBackgroundSetClass> set = getTooltipBackgroundSet("frame");
+    ASSERT_TRUE(set);
+    set->upperLeftLayout = set->upperRightLayout = set->lowerLeftLayout = set->lowerRightLayout = "tt/checked.xml";
+    struct Case {
+        const char* what;
+        bool untick;
+        bool dismissed;
+        bool tooltipsOn;
+    };
+    const std::vector<Case> cases = {{"ticked, ok", false, false, true},
+                                     {"unticked, ok", true, false, false},
+                                     {"unticked, dismissed", true, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_user->showTooltips = true;
+        m_user->seenTooltips.clear();
+        m_manager = nullptr;
+        m_manager = restoreManager();
+        m_manager->triggerTooltipsFor("intro", &m_first);
+        run(1);
+        const Ref<VelmarisTooltip> tooltip(m_manager->getShownTooltip());
+        ASSERT_NE(tooltip, nullptr);
+        auto* const box =
+            dynamic_cast<CheckBox*>(tooltip->getBackground()->getComponent(VelmarisTooltip::kCheckBox, true));
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->isChecked());
+        if (c.untick) {
+            box->click();
+            ASSERT_FALSE(box->isChecked());
+        }
+        EXPECT_TRUE(m_user->showTooltips) << "the box alone switches nothing";
+        if (c.dismissed) {
+            m_manager->triggerTooltip("intro");
+        } else {
+            tooltip->getBackground()->actionSignal.emit("ok");
+        }
+        EXPECT_TRUE(tooltip->isClosed());
+        EXPECT_EQ(m_user->showTooltips, c.tooltipsOn);
+        EXPECT_EQ(m_manager->triggerTooltipsFor("coins", &m_second), c.tooltipsOn);
     }
 }
 

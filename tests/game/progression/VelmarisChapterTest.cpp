@@ -5,8 +5,10 @@
 #include "data/DataAccess.h"
 #include "data/InstanceFactoryRegistry.h"
 #include "data/classes/LevelClasses.h"
+#include "data/classes/SceneClasses.h"
 #include "engine/PersistKey.h"
 #include "game/progression/VelmarisChapter.h"
+#include "game/shell/VelmarisTooltip.h"
 #include "tests/game/progression/GameMgrFixture.h"
 #include "tests/support/game/FakeGameLevel.h"
 #include "tools/GenericScreen.h"
@@ -355,6 +357,46 @@ TEST_F(ChapterTest, WorldPointsAreBufferedAndCommittedAtTheChaptersEnd) {
     chapterKey()->readIntMap("bufferedwps", stored);
     EXPECT_TRUE(stored.empty());
     EXPECT_EQ(chapterKey()->getString("currentlevel", ""), "__end");
+}
+
+// Tips that a level put on screen or in the queue speak of its board: once it is lost and the next level comes up
+// they are all closed, so none of them shows over the next level.
+TEST_F(ChapterTest, TheTooltipsOfALostLevelAreClosedBeforeTheNextLevel) {
+    VelmarisTooltip::registerFactory();
+    m_engine.addFile("tt/back.xml", "<screen><group name=\"clientareaattach\"/></screen>");
+    m_engine.addFile("tt/content.xml", "<screen/>");
+    const Ref<VelmarisTooltipBackgroundSetClass> set(new VelmarisTooltipBackgroundSetClass());
+    set->upperLeftLayout = set->upperRightLayout = set->lowerLeftLayout = set->lowerRightLayout = "tt/back.xml";
+    m_classes->addItem(classNameOf<VelmarisTooltipBackgroundSetClass>() + " / frame", set.get());
+    for (const char* name : {"intro", "coins"}) {
+        const Ref<VelmarisTooltipClass> tooltip(new VelmarisTooltipClass());
+        tooltip->name = name;
+        tooltip->backgroundLayoutSet = "frame";
+        tooltip->contentLayout = "tt/content.xml";
+        tooltip->fadeTime = 0.0f;
+        m_classes->addItem(classNameOf<VelmarisTooltipClass>() + " / " + name, tooltip.get());
+    }
+    m_host.region = "land";
+    m_chapterClass->levelProgression = {"a", "b"};
+    makeChapter();
+    beginChapter();
+    frames(2);
+    ASSERT_EQ(state(), "LevelPlay");
+    ASSERT_TRUE(m_manager->triggerTooltipsAt("intro,coins", {100.0f, 100.0f}));
+    frame(*m_manager);
+    const Ref<VelmarisTooltip> shown(m_manager->getShownTooltip());
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(m_manager->getTooltipQueue().size(), 1u);
+    const Ref<VelmarisTooltip> queued(m_manager->getTooltipQueue().front());
+
+    endLevel(false);
+    ASSERT_EQ(state(), "LevelPlay");
+    ASSERT_EQ(ScriptedLevel::s_made.back(), "b");
+    EXPECT_TRUE(shown->isClosed());
+    EXPECT_TRUE(queued->isClosed());
+    frame(*m_manager);
+    EXPECT_EQ(m_manager->getShownTooltip(), nullptr);
+    EXPECT_TRUE(m_manager->getTooltipQueue().empty());
 }
 
 TEST_F(ChapterTest, TheLevelsProhibitedTooltipGroupsAreLookedUpByGroup) {

@@ -302,6 +302,31 @@ TEST_F(VelmarisAppTest, DuringAGameAnEventIsFiredAsTheGamesScoringEvent) {
     app = nullptr;
 }
 
+// The title menu shows again while the camera slides back from a game: until that game's mode is dropped its
+// buttons do nothing, so no second game starts over the one that is ending.
+TEST_F(VelmarisAppTest, TitleButtonsDoNothingUntilTheGameModeIsDropped) {
+    gametest::GameWorld world(engine);
+    IGameFrameHost::setInstance(app.get());
+    app->setUser("Heather");
+    app->onTitleButton("startstorymode");
+    GameMode* const story = app->getGameMode();
+    ASSERT_NE(story, nullptr);
+    app->returnToTitle(false);
+    for (const char* action : {"startheromode", "startstorymode", "quit"}) {
+        app->onTitleButton(action);
+        EXPECT_EQ(app->getGameMode(), story) << action;
+        EXPECT_FALSE(app->isQuitRequested()) << action;
+    }
+    app->resettingToTitleState.onRegionChanged();
+    ASSERT_EQ(app->getGameMode(), nullptr);
+    app->onTitleButton("startheromode");
+    ASSERT_NE(app->getGameMode(), nullptr);
+    EXPECT_EQ(app->getGameMode()->getDataClass()->name, "hero");
+    app->returnToTitle(false);
+    app->resettingToTitleState.onRegionChanged();
+    app = nullptr;
+}
+
 // The display's mode changed by someone else (the window manager, a lost display) becomes the option at the next
 // frame, unsaved, as the game's own switches do.
 TEST_F(VelmarisAppTest, TheFullScreenOptionFollowsTheDisplaysActualModeWithoutASave) {
