@@ -93,14 +93,16 @@ protected:
 };
 
 // The switch word on the title sends "bonusFx" to (400, 300); in the first level the game timer's broken freeze and
-// the jackpot chest's thaw each send "icedebris" through the running game; at the chapter's end the journal opens at
-// a quarter of its speed once the developer's slow-down key has set the game's divisor to 4. When the program ends
-// with the game still running, every service but the program-wide coin-flight maker is gone.
+// the jackpot chest's thaw each send "icedebris" through the running game, shown where they are in the window; at the
+// chapter's end the journal opens at a quarter of its speed once the developer's slow-down key has set the game's
+// divisor to 4. When the program ends with the game still running, every service but the program-wide coin-flight maker
+// is gone.
 TEST_F(ShellServicesOnXTest, EffectsReachTheSceneAndTheJournalRunsOnTheGamesTime) {
     engine::Vector2<float> switchWordEffectAt(-1.0f, -1.0f);
     bool debugModeOn = false;
-    bool timerEffectShown = false;
-    bool chestEffectShown = false;
+    // Where the effects of the HUD's two callers show in the window, when they show.
+    engine::Vector2<float> timerEffectAt(-1.0f, -1.0f);
+    engine::Vector2<float> chestEffectAt(-1.0f, -1.0f);
     Services whilePlaying;
     VelmarisApp* runningApp = nullptr;
     GameMode* runningMode = nullptr;
@@ -114,7 +116,7 @@ TEST_F(ShellServicesOnXTest, EffectsReachTheSceneAndTheJournalRunsOnTheGamesTime
         typeSwitchWord();
         debugModeOn = VelmarisDebugManager::getInstance()->isDebugMode();
         if (ParticleSystem* const effect = addedEffect(app, before)) {
-            switchWordEffectAt = effect->getPosition();
+            switchWordEffectAt = effect->getAbsolutePosition();
         }
         return true;
     });
@@ -144,13 +146,17 @@ TEST_F(ShellServicesOnXTest, EffectsReachTheSceneAndTheJournalRunsOnTheGamesTime
         }
         int before = fxLayer(app)->getChildCount();
         hud->breakTimerFreeze();
-        timerEffectShown = addedEffect(app, before) != nullptr;
+        if (ParticleSystem* const effect = addedEffect(app, before)) {
+            timerEffectAt = effect->getAbsolutePosition();
+        }
 
         JackpotChest* const chest = hud->getJackpotChest();
         chest->setFrozen(true, false, false);
         before = fxLayer(app)->getChildCount();
         chest->setFrozen(false, true, true);
-        chestEffectShown = addedEffect(app, before) != nullptr;
+        if (ParticleSystem* const effect = addedEffect(app, before)) {
+            chestEffectAt = effect->getAbsolutePosition();
+        }
         runningChapter()->requestChapterEnd();
         return true;
     });
@@ -186,8 +192,12 @@ TEST_F(ShellServicesOnXTest, EffectsReachTheSceneAndTheJournalRunsOnTheGamesTime
 
     EXPECT_TRUE(debugModeOn);
     EXPECT_EQ(switchWordEffectAt, engine::Vector2<float>(400.0f, 300.0f));
-    EXPECT_TRUE(timerEffectShown) << "the game timer's \"icedebris\"";
-    EXPECT_TRUE(chestEffectShown) << "the jackpot chest's \"icedebris\"";
+    // The camera looks at the land: the scene positions of the timer and the chest are a region below the sky.
+    for (const auto& [at, what] : {std::pair{timerEffectAt, "the game timer's \"icedebris\""},
+                                   std::pair{chestEffectAt, "the jackpot chest's \"icedebris\""}}) {
+        EXPECT_TRUE(at.x >= 0.0f && at.x < 800.0f && at.y >= 0.0f && at.y < 600.0f)
+            << what << " at " << at.x << ", " << at.y;
+    }
 
     EXPECT_EQ(divisorAnswered, 4.0f);
     EXPECT_GT(openingStep, 0.0f);
