@@ -18,6 +18,12 @@ void ICoinFlightMaker::setInstance(ICoinFlightMaker* maker) {
     s_maker = maker;
 }
 
+CoinFlightMaker::~CoinFlightMaker() {
+    if (s_maker == this) {
+        s_maker = nullptr;
+    }
+}
+
 engine::Ref<ICoinFlip> CoinFlightMaker::makeBounce(engine::Component* component, int hopCount, float speedFactor,
                                                    const std::string& bounceSound, int kind, engine::Container* parent,
                                                    float hopSpeed, const engine::Vector2<float>& start,

@@ -40,6 +40,12 @@ protected:
 // The game's maker: real CoinBounce and CoinFlip flights.
 class CoinFlightMaker : public ICoinFlightMaker {
 public:
+    CoinFlightMaker() = default;
+    CoinFlightMaker(const CoinFlightMaker&) = delete;
+    CoinFlightMaker& operator=(const CoinFlightMaker&) = delete;
+    // Lets go of the registration when it is this maker's, so nothing reads a maker that has gone.
+    ~CoinFlightMaker();
+
     engine::Ref<ICoinFlip> makeBounce(engine::Component* component, int hopCount, float speedFactor,
                                       const std::string& bounceSound, int kind, engine::Container* parent,
                                       float hopSpeed, const engine::Vector2<float>& start,

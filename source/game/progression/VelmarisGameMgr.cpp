@@ -264,10 +264,13 @@ bool VelmarisGameMgr::pollGameDataSet() {
     if (m_loader->isWaiting()) {
         m_loader->resume();
     }
+    // Finished first, then the error: a job that fails between the two reads is still reported, never taken as
+    // a set that loaded.
+    const bool finished = m_loader->isFinished();
     if (const std::string error = m_loader->getError(); !error.empty()) {
         fatalErrorf("%s", error.c_str());
     }
-    if (!m_loader->isFinished()) {
+    if (!finished) {
         return false;
     }
     const engine::Ref<IVelmarisDataSet> set(m_loader->takeDataSet());

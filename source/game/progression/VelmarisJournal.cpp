@@ -209,7 +209,7 @@ void VelmarisJournal::placeRollers() {
     place(m_scrollBottom.get(), m_scrollBottomShadow.get(), centreY + opening);
     m_clipPane->setPosition(m_clipPane->getPosition().x, m_scrollTop->getPosition().y);
     const float height = m_scrollBottom->getPosition().y - m_clipPane->getPosition().y;
-    m_clipPane->setLocalBounds(-1000.0f, 0.0f, 1000.0f, height);
+    m_clipPane->setLocalBounds(-1000.0f, 0.0f, 2000.0f, height);
     setHidden(m_clientArea.get(), !(getOpenFraction() > 0.0f));
     updateButtons();
 }

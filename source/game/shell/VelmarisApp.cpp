@@ -101,6 +101,9 @@ VelmarisApp::~VelmarisApp() {
     if (IGameFrameHost::getInstance() == this) {
         IGameFrameHost::setInstance(nullptr);
     }
+    if (IShellApp::getInstance() == this) {
+        IShellApp::setInstance(nullptr);
+    }
 }
 
 AbstractClassInstance* VelmarisApp::create(IBaseDataClass& dataClass, engine::PersistKey* key) {
@@ -149,6 +152,7 @@ void VelmarisApp::init(engine::Engine* engine) {
     IVelmarisApp::setInstance(this);
     IGameAppServices::setInstance(&m_gameServices);
     IGameFrameHost::setInstance(this);
+    IShellApp::setInstance(this);
 
     engine->createDisplay(m_options && m_options->getFullScreen());
     updateFullScreenOption(engine->isFullScreen());

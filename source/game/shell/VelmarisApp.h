@@ -12,6 +12,7 @@
 #include "engine/sigslot.h"
 #include "game/IGameAppServices.h"
 #include "game/progression/IGameFrameHost.h"
+#include "game/shell/IShellApp.h"
 #include "game/shell/ShellFunctions.h"
 #include "game/shell/VelmarisUserManager.h"
 #include "game/shell/VisitUrl.h"
@@ -51,6 +52,7 @@ class VelmarisApp : public GenericApplication,
                     public IShellEvents,
                     public IUserScreenHost,
                     public IGameFrameHost,
+                    public IShellApp,
                     public VelmarisPersistedClassInstance<VelmarisAppClass> {
 public:
     // The application's states, member objects of the application.
@@ -149,9 +151,10 @@ public:
     const std::string& getVendorName() const { return getDataClass()->vendorName; }
     const std::string& getGameKey() const { return getDataClass()->gameKey; }
 
-    // IShellEvents
+    // IShellEvents and IShellApp
     void fireEvent(const std::string& name, const engine::Vector2<float>& position) override;
     engine::Component* showFxScreen(const std::string& name, engine::Container* container) override;
+    float getGameTimeDivisor() override;
 
     // IUserScreenHost
     void pushScreen(GenericScreen* screen, bool popup) override { pushScreen(screen, true, popup, true); }

@@ -118,6 +118,11 @@ bool VelmarisApp::unlockHeroMode() {
     return true;
 }
 
+float VelmarisApp::getGameTimeDivisor() {
+    const VelmarisGameMgr* const game = runningGame();
+    return game ? game->timeDivisor : 1.0f;
+}
+
 bool VelmarisApp::showOptionsScreen() {
     if (!m_gameMode || !m_optionScreen) {
         return false;

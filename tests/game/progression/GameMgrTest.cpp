@@ -1,14 +1,18 @@
 // The running game's manager on a three-chapter game of fake chapters: comma lists, the continue thresholds, the
 // score multipliers, scoring events with their fallbacks, the persisted progress and the checkpoint.
 #include "data/ClassNameOf.h"
+#include "data/DataSetLoaderClass.h"
 #include "data/ElementReaders.h"
+#include "data/ILoadingThread.h"
 #include "data/classes/HudInstrumentClasses.h"
 #include "data/classes/SceneClasses.h"
 #include "engine/Engine.h"
+#include "engine/Exception.h"
 #include "engine/UpdateContext.h"
 #include "game/progression/GameCheckpoint.h"
 #include "game/progression/SoundShortcuts.h"
 #include "tests/game/progression/GameMgrFixture.h"
+#include "tests/support/ErrorCapture.h"
 #include "tests/support/game/FakeGameLevel.h"
 #include "tools/SplatFactory.h"
 #include "tools/VelmarisScene.h"
@@ -221,6 +225,45 @@ TEST_F(GameMgrTest, RestoringAnUnknownChapterOrTheEndStartsTheFirstChapter) {
         EXPECT_EQ(manager->getProgress().currentChapter, "a");
         EXPECT_EQ(std::string(manager->getState()->getName()), "ChapterIntro");
     }
+}
+
+// The game's data set whose last job fails as the loading thread leaves: the manager asks whether it has finished
+// before it asks for the error, so the failure is reported and the game never goes on without its data set.
+TEST_F(GameMgrTest, ALoadThatFailsAsItFinishesIsReportedAndNeverTakenAsLoaded) {
+    struct FailingLoader : engine::Object, ILoadingThread, AbstractClassInstance {
+        bool allowsUpdate() override { return true; }
+        void start(int) override {}
+        void resume() override {}
+        // The worker leaves with its job's failure recorded just now.
+        bool isFinished() override {
+            error = "Can't read \"config/gamedata.xml\"";
+            return true;
+        }
+        bool waitUntilFinished(int) override { return isFinished(); }
+        bool isWaiting() override { return false; }
+        float getProgress() override { return 1.0f; }
+        std::string getError() override { return error; }
+        std::string getCurrentJobName() override { return "Game"; }
+        IVelmarisDataSet* takeDataSet() override { return nullptr; }
+        void requestStop() override {}
+        bool stopAndWait() override { return true; }
+        std::string error;
+    };
+    struct FailingLoaderClass : DataSetLoaderClass {
+        AbstractClassInstance* createInstance(engine::PersistKey*) override { return new FailingLoader(); }
+    };
+    m_classes->addItem(classNameOf<DataSetLoaderClass>() + " / gamedata", new FailingLoaderClass());
+    m_gameClass->dataSet = "gamedata";
+    testsupport::ErrorCapture capture;
+    const Ref<VelmarisGameMgr> manager = restoreManager();
+    manager->startGame(&m_mode);
+    try {
+        manager->startCurrentState();
+        FAIL() << "the failed load was taken as loaded";
+    } catch (const engine::Exception& e) {
+        EXPECT_THAT(e.what(), HasSubstr("config/gamedata.xml"));
+    }
+    EXPECT_EQ(manager->getChapter(), nullptr);
 }
 
 TEST_F(GameMgrTest, AFreshChapterSavesTheCheckpointAndARestoredOneDoesNot) {

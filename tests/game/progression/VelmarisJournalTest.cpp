@@ -214,7 +214,10 @@ TEST_F(JournalTest, TheClosedScrollKeepsHalfTheMinimumOpening) {
     EXPECT_EQ(journal->getComponent("scrolltop", false)->getPosition().y, 250.0f);
     EXPECT_EQ(journal->getComponent("scrollbottom", false)->getPosition().y, 350.0f);
     EXPECT_EQ(journal->getClipPane()->getPosition().y, 250.0f);
-    EXPECT_EQ(journal->getClipPane()->getLocalBounds().bottom, 100.0f);
+    const engine::Rect<float> clip = journal->getClipPane()->getLocalBounds();
+    EXPECT_EQ(clip.left, -1000.0f);
+    EXPECT_EQ(clip.right, 2000.0f);
+    EXPECT_EQ(clip.bottom, 100.0f);
 }
 
 TEST_F(JournalTest, TheScrollSlowsTowardsItsTargetNeverBelowTheMinimumAndEndsOnIt) {
