@@ -101,6 +101,9 @@ const std::vector<Requirement> kRequired = {
     {Need::Component, kJournal, "scrolltop"},
     {Need::Component, kJournal, "scrollbottom"},
     {Need::Component, kJournal, "clientarea"},
+    // The continue question's count of the continues held.
+    {Need::Component, "config/screens/askcontinue.xml", "continuesleft"},
+    {Need::Component, "config/screens/askcontinuenohs.xml", "continuesleft"},
 
     {Need::ExitAction, "mainmenulayout", "quit"},
     {Need::ExitAction, "optionsmenulayout", "optionsDone"},

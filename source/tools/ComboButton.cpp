@@ -142,7 +142,13 @@ void ComboButton::updateLook() {
 }
 
 engine::Component* ComboButton::hitTest(uint32_t flags, engine::Vector2<float>& point) {
-    if ((flags & m_subtreeFlags & ~suppressedFlags) == 0) {
+    const uint32_t present = flags & m_subtreeFlags & ~suppressedFlags;
+    if (present == 0) {
+        return nullptr;
+    }
+    // Any one flag answers, but a hidden button must not take the click meant for what lies under it (a locked
+    // button over its unlocked twin): hidden, it answers only a search for what is hit while invisible.
+    if ((suppressedFlags & engine::kFlagVisible) != 0 && (present & engine::kFlagHitInvisible) == 0) {
         return nullptr;
     }
     const engine::Rect<float>& local = m_localBounds;

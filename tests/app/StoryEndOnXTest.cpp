@@ -1,11 +1,13 @@
 // The shipped story's end on a real X server, against golden pictures: the map after the first walk, the game-complete
-// screen and the hero-mode notice. Each chapter is ended by the developer's chapter-end key as soon as its first level
-// plays, so the run takes seconds; everything between (the chapters' outros, journals, the map's walks, the end of the
-// story) is the real game's, on a stepped clock and a fixed seed, and every screen that waits is answered with Enter
-// (Escape on the map).
+// screen, the hero-mode notice and the high scores that the end opens on the title, left by the page arrow and Close.
+// Each chapter is ended by the developer's chapter-end key as soon as its first level plays, so the run takes seconds;
+// everything between (the chapters' outros, journals, the map's walks, the end of the story) is the real game's, on a
+// stepped clock and a fixed seed, and every screen that waits is answered with Enter (Escape on the map).
 #include "engine/Random.h"
+#include "game/progression/ScreenCenter.h"
 #include "game/progression/VelmarisMap.h"
 #include "tests/app/GameOnX.h"
+#include "tools/HighScoreScreen.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -43,6 +45,12 @@ protected:
         if (!chapter) {
             return false;
         }
+        // The chapters ended at once leave few points: the story ends with a score of the size a player makes, one
+        // that enters the relaxed games' table between its tenth and eleventh rows.
+        if (pictures.count("hero_mode_unlocked") && !m_scored) {
+            m_scored = true;
+            game->addScore(kStoryScore - game->getScore());
+        }
         if (chapter->getState() == &chapter->levelPlayState) {
             chapter->requestChapterEnd();
             return false;
@@ -59,7 +67,51 @@ protected:
         return false;
     }
 
+    // The high-score journal that the end of the story opens on the title: once its scroll is open it is pictured.
+    // Its way out is the page arrow to the hero table below, whose Close button then closes it; both are clicked
+    // through the window.
+    void closeTheHighScores() {
+        const auto reading = [](VelmarisApp& app) {
+            VelmarisJournal* const scores = app.getHighScoreJournal();
+            return app.isScreenShown(scores) && scores->getState() == &scores->readingState &&
+                   scores->getOpenFraction() == 1.0f;
+        };
+        steps.push_back([this, reading](VelmarisApp& app) { return settled("high_scores_after_story", reading(app)); });
+        steps.push_back([this](VelmarisApp& app) {
+            HighScoreScreen* const table = app.getUntimedHighScores();
+            for (int row = 1; row <= 12; ++row) {
+                engine::Component* const glow = table->getComponent("rowhilight" + std::to_string(row), true);
+                if (glow && (glow->suppressedFlags & engine::kFlagVisible) == 0) {
+                    highlightedRow = row;
+                }
+            }
+            clickJournalButton(app, "downbutton");
+            return true;
+        });
+        steps.push_back([this, reading](VelmarisApp& app) {
+            engine::Component* const close = app.getHighScoreJournal()->getComponent("okbutton", true);
+            closeShown = close && close->isInteractive() && close->getOpacity() == 1.0f;
+            return reading(app) && closeShown;
+        });
+        steps.push_back([](VelmarisApp& app) {
+            clickJournalButton(app, "okbutton");
+            return true;
+        });
+        steps.push_back([](VelmarisApp& app) { return onTitle(app) && !app.isScreenShown(app.getHighScoreJournal()); });
+    }
+
+    static void clickJournalButton(VelmarisApp& app, const char* name) {
+        engine::Component* const button = app.getHighScoreJournal()->getComponent(name, true);
+        gametest::pushClick(gametest::inWindow(app, getScreenCenter(button)));
+    }
+
+    static constexpr int kStoryScore = 5660;
     std::set<std::string> chaptersSeen;
+    int highlightedRow = 0;
+    bool closeShown = false;
+
+private:
+    bool m_scored = false;
 };
 
 // Every chapter of the story in turn, each ended at once: the end of the last shows the game-complete screen and
@@ -76,6 +128,7 @@ TEST_F(StoryEndOnXTest, TheStoryEndsOnTheGameCompleteScreenAndOpensHeroMode) {
         heroUnlocked = app.getUserData()->heroModeUnlocked;
         return true;
     });
+    closeTheHighScores();
     quitThroughTheDialog();
 
     if (std::getenv("QUILLAMOOR_GAME_STAGE") == nullptr) {
@@ -87,7 +140,10 @@ TEST_F(StoryEndOnXTest, TheStoryEndsOnTheGameCompleteScreenAndOpensHeroMode) {
     EXPECT_EQ(failedAt, static_cast<std::size_t>(-1)) << "stuck at step " << failedAt;
     EXPECT_EQ(chaptersSeen, (std::set<std::string>{"meadowford", "reedmarsh", "quillhill"}));
     EXPECT_TRUE(heroUnlocked);
-    expectGoldens({"map", "game_complete", "hero_mode_unlocked"});
+    // 5,660 is the eleventh of the twelve rows, highlighted; below the relaxed table the hero table has Close.
+    EXPECT_EQ(highlightedRow, 11);
+    EXPECT_TRUE(closeShown);
+    expectGoldens({"map", "game_complete", "hero_mode_unlocked", "high_scores_after_story"});
 }
 
 } // namespace

@@ -315,6 +315,48 @@ TEST_F(ButtonTest, ComboButtonIsHitAnywhereInItsHitRectangleAndItsInputOffBitSti
     EXPECT_EQ(button->getState(), ButtonBase::kStateUp);
 }
 
+// A locked button over its unlocked twin at the same place, as a menu lays them out: while the one on top is
+// hidden, clicks reach the one under it, and a hidden button answers only a search for the hit-while-invisible
+// flag when it carries that flag.
+TEST_F(ButtonTest, HiddenComboButtonLeavesTheClickToTheButtonUnderIt) {
+    const Ref<engine::Surface> up = picture("cu.png", 30, 10, 0xff000080);
+    Ref<ComboButton> buttons[2];
+    ClickCounter counters[2];
+    for (int i = 0; i < 2; ++i) {
+        buttons[i] = Ref<ComboButton>(new ComboButton());
+        buttons[i]->clearContents();
+        buttons[i]->setImages(up.get(), nullptr, nullptr);
+        buttons[i]->setPosition(10.0f, 10.0f);
+        buttons[i]->clickedSignal.connect(&counters[i], &ClickCounter::onClick);
+        place(buttons[i].get());
+    }
+    ComboButton& under = *buttons[0];
+    ComboButton& over = *buttons[1];
+    const auto click = [this] {
+        moveTo(15, 15);
+        press(15, 15);
+        release(15, 15);
+        moveTo(300, 300);
+    };
+    engine::setShown(&over, false);
+    click();
+    EXPECT_EQ(counters[0].clicks, 1);
+    EXPECT_EQ(counters[1].clicks, 0);
+
+    engine::Vector2<float> point(15.0f, 15.0f);
+    const uint32_t invisibleSearch = engine::kFlagInteractive | engine::kFlagHitInvisible;
+    EXPECT_EQ(over.hitTest(engine::kFlagVisible | engine::kFlagInteractive | engine::kFlagHasOpacity, point), nullptr);
+    EXPECT_EQ(over.hitTest(invisibleSearch, point), nullptr);
+    over.setFlags(engine::kFlagHitInvisible);
+    EXPECT_EQ(over.hitTest(invisibleSearch, point), &over);
+
+    engine::setShown(&over, true);
+    click();
+    EXPECT_EQ(counters[0].clicks, 1);
+    EXPECT_EQ(counters[1].clicks, 1);
+    EXPECT_EQ(under.getState(), ButtonBase::kStateUp);
+}
+
 // A screen whose listener lets go of the screen (and with it the button) while it is told.
 struct Dropper : sigslot::HasSlots {
     void onAction(const std::string& action) {

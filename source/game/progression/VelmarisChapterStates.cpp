@@ -25,6 +25,9 @@
 
 namespace {
 
+// The continue question's text that ends in the number of continues held; its layout string is the label.
+constexpr const char* kContinuesLeftText = "continuesleft";
+
 std::string trimmed(const std::string& text) {
     const std::size_t first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos) {
@@ -351,6 +354,10 @@ void VelmarisChapter::CheckContinueState::enter() {
     IGameFrameHost* const host = IGameFrameHost::getInstance();
     const bool highScore = game && host && host->isHighScore(game->getScore(), IGameMode::isTimedMode());
     showLayout(highScore ? kAskContinueLayout : kAskContinueNoHighScoreLayout, 0.01f, 0.5f, false, false, true);
+    // The player weighs the question by the continues held before this one is spent.
+    if (TextItem* const left = screen && game ? screen->getTextItem(kContinuesLeftText, true) : nullptr) {
+        left->setNumber(game->getContinues(), left->getString());
+    }
 }
 
 // "ok" spends a continue and plays the level again; "no" (the cancel key's action too) ends the game with its

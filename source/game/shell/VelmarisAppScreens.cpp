@@ -287,11 +287,7 @@ void VelmarisApp::openHighScores() {
     if (!journal || isScreenShown(journal)) {
         return;
     }
-    for (HighScoreScreen* table : {m_untimedHighScores.get(), m_timedHighScores.get()}) {
-        if (table) {
-            table->refreshRows();
-        }
-    }
+    // The tables' rows are not refreshed here: that would put out the highlight of the entry the game just added.
     // The story game's table is the top page, the hero game's the lowest.
     const int bottom = static_cast<int>(journal->contentHeight - journal->viewHeight);
     const int position = std::min(bottom, m_lastGameWasStory ? 0 : 10000);

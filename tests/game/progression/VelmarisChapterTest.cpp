@@ -293,6 +293,35 @@ TEST_F(ChapterTest, ALostLevelMovesOnOrAsksForAContinue) {
     EXPECT_FALSE(m_chapter->isSuccess());
 }
 
+// Both forms of the question, with and without the high-score note, end their count text in the continues held.
+TEST_F(ChapterTest, TheContinueQuestionSaysHowManyContinuesAreHeld) {
+    for (const char* layout : {VelmarisChapter::kAskContinueLayout, VelmarisChapter::kAskContinueNoHighScoreLayout}) {
+        m_engine.addFile(layout, std::string(R"(<screen><text name="continuesleft" font="none" string=")") + layout +
+                                     R"(: "/></screen>)");
+    }
+    struct Case {
+        int highScoreFrom;
+        const char* layout;
+        int continues;
+    };
+    for (const Case& c : {Case{1, VelmarisChapter::kAskContinueLayout, 3},
+                          Case{1000000, VelmarisChapter::kAskContinueNoHighScoreLayout, 1}}) {
+        SCOPED_TRACE(c.layout);
+        m_host.highScoreFrom = c.highScoreFrom;
+        storeCurrentLevel("c");
+        makeChapter();
+        beginChapter();
+        frames(2);
+        m_manager->addScore(700);
+        m_manager->getProgress().continues = c.continues;
+        endLevel(false, true);
+        ASSERT_EQ(state(), "CheckContinue");
+        TextItem* const text = m_chapter->checkContinueState.screen->getTextItem("continuesleft", true);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->getString(), std::string(c.layout) + ": " + std::to_string(c.continues));
+    }
+}
+
 TEST_F(ChapterTest, DecliningTheContinueEndsTheGameWithItsScore) {
     storeCurrentLevel("c");
     makeChapter();
