@@ -127,7 +127,8 @@ plat::KeyStore::OpenResult RegistryKey::userStore() {
     gUserStore = opened.store;
     gUserStorePath = path.path;
     gSaveFailureTold = false;
-    if (!opened.problem.empty()) {
+    // A store that tries its file again at each save is told as a save that failed, until one is stored.
+    if (!opened.problem.empty() && !opened.retrying) {
         gStoreNotice = noticeFor(path.path, opened);
     }
     if (!gUserStore) {
@@ -138,6 +139,9 @@ plat::KeyStore::OpenResult RegistryKey::userStore() {
 
 std::string RegistryKey::takeStoreNotice() {
     std::lock_guard lock(gUserStoreLock);
+    if (gStoreNotice.empty() && gUserStore) {
+        return gUserStore->takeDamageNotice();
+    }
     return std::exchange(gStoreNotice, std::string());
 }
 
