@@ -175,8 +175,8 @@ std::string damagedLog(const std::string& file) {
     if (fd < 0) {
         return "its log " + log + " cannot be read";
     }
-    const bool whole = ::pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) &&
-                       wholeLogHeader(header);
+    const bool whole =
+        ::pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) && wholeLogHeader(header);
     // An empty file beside a log of unfinished saves only is a store whose first save never ended.
     const bool emptied = whole && fs::fileSize(file) == std::optional<std::uint64_t>(0) && logHoldsASave(fd, header);
     ::close(fd);

@@ -1,16 +1,15 @@
 // The game started on a settings store that was damaged since the last start (run-game-stages.sh runs these after
 // the first start, in its home): a page of the file overwritten with noise, first the second page, then the first
-// page of an index. Each start moves the file aside, says so once naming it, and comes to a playable title that asks
-// for a name as a first start does; the name entered is kept for the next start.
+// page of an index. Each start moves the file aside as it was found, says so once naming it, and comes to a playable
+// title that asks for a name as a first start does and takes the name entered.
+#include "plat/KeyStore.h"
 #include "tests/app/GameOnX.h"
 
-#include "plat/KeyStore.h"
-
-#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <sqlite3.h>
 #include <string>
 
@@ -62,8 +61,8 @@ protected:
         EXPECT_EQ(status, 0);
         EXPECT_EQ(failedAt, static_cast<std::size_t>(-1)) << "stuck at step " << failedAt;
         EXPECT_EQ(shownName, name);
-        const std::string notice = "The settings file " + path + " was damaged, so it has been moved to " + path +
-                                   ".damaged-";
+        const std::string notice =
+            "The settings file " + path + " was damaged, so it has been moved to " + path + ".damaged-";
         const size_t at = told.find(notice);
         EXPECT_NE(at, std::string::npos) << told;
         EXPECT_EQ(told.find(notice, at + 1), std::string::npos) << "told once: " << told;

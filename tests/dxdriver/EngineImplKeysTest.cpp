@@ -166,8 +166,8 @@ TEST_F(RunFixture, DamageFoundWhileRunningIsToldOnceAndTheGameGoesOn) {
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(seen, "33");
     ASSERT_EQ(notices.size(), 1u);
-    EXPECT_EQ(notices[0].rfind("Settings: The settings file " + path + " was damaged, so it has been moved to " +
-                                   path + ".damaged-",
+    EXPECT_EQ(notices[0].rfind("Settings: The settings file " + path + " was damaged, so it has been moved to " + path +
+                                   ".damaged-",
                                0),
               0u)
         << notices[0];

@@ -290,9 +290,8 @@ TEST_F(KeyStoreTest, DamageFoundInUseMovesTheFileAsideAndKeepsWhatCanBeRead) {
     EXPECT_EQ(find(store, "Software\\Game"), game);
     EXPECT_EQ(read(store, game, "score"), std::string("\x07\0\0\0", 4));
     const std::string notice = store.takeDamageNotice();
-    EXPECT_EQ(notice.rfind("The settings file " + m_path + " was damaged, so it has been moved to " + m_path +
-                               ".damaged-",
-                           0),
+    EXPECT_EQ(notice.rfind(
+                  "The settings file " + m_path + " was damaged, so it has been moved to " + m_path + ".damaged-", 0),
               0u)
         << notice;
     EXPECT_EQ(store.takeDamageNotice(), "");
