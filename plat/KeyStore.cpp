@@ -735,16 +735,20 @@ bool KeyStore::recoverFromDamage() {
     m_damaged = false;
     // Keys that could not be read are gone: handles got before may name them.
     ++m_rollbacks;
-    m_damageNotice = "The settings file " + m_programPath + " was damaged";
+    std::string notice = "The settings file " + m_programPath + " was damaged";
     if (movedTo.empty()) {
-        m_damageNotice += " and cannot be moved aside (" + error + ")";
+        notice += " and cannot be moved aside (" + error + ")";
     } else {
-        m_damageNotice += ", so it has been moved to " + movedTo;
+        notice += ", so it has been moved to " + movedTo;
     }
-    m_damageNotice += inFile ? "; the game goes on with what could still be read from it."
-                             : "; the game goes on with what could still be read from it, and keeps changes only "
-                               "until it ends.";
-    m_damageNotice += "\n\n(" + failed + ")";
+    notice += inFile ? "; the game goes on with what could still be read from it."
+                     : "; the game goes on with what could still be read from it, and keeps changes only until it "
+                       "ends.";
+    notice += "\n\n(" + failed + ")";
+    {
+        const std::lock_guard lock(m_writeFailureMutex);
+        m_damageNotice = std::move(notice);
+    }
     if (!inFile) {
         m_programPath.clear();
     }
@@ -776,7 +780,7 @@ void KeyStore::adopt(KeyStore& other) {
 }
 
 std::string KeyStore::takeDamageNotice() {
-    std::lock_guard lock(m_mutex);
+    const std::lock_guard lock(m_writeFailureMutex);
     return std::exchange(m_damageNotice, std::string());
 }
 

@@ -212,9 +212,10 @@ private:
     bool m_saveWriteFailed = false;
     // The open save has written something: only such a save tells whether writing works.
     bool m_saveWrote = false;
-    // Read by the main loop while another thread may be inside a save, so it has a lock of its own.
+    // Read by the main loop while another thread may be inside a save, so they have a lock of their own.
     mutable std::mutex m_writeFailureMutex;
     std::string m_writeFailure;
+    std::string m_damageNotice;
     std::atomic<std::uint64_t> m_rollbacks{0};
     // The highest key id handed out, which a rolled-back save does not take back.
     KeyId m_highestKey = kNoKey;
@@ -224,7 +225,6 @@ private:
     std::string m_programPath;
     // The store lives in memory in place of the file at m_programPath, which each save tries again.
     bool m_retryFile = false;
-    std::string m_damageNotice;
 };
 
 } // namespace plat
