@@ -98,10 +98,7 @@ std::string noticeFor(const std::string& path, const plat::KeyStore::ProgramStor
     if (!opened.movedTo.empty()) {
         text = "The settings file " + path + " was damaged, so it has been moved to " + opened.movedTo;
     }
-    if (opened.copied) {
-        text = "The settings in " + path +
-               " can be read but not changed, so the game keeps changes to them only until it ends.";
-    } else if (opened.inMemory) {
+    if (opened.inMemory) {
         text += text.empty() ? "The settings cannot be kept in " + path : "; no new settings can be kept there";
         text += ", so the game starts with its default settings and keeps changes only until it ends.";
     } else {
