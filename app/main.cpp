@@ -6,6 +6,7 @@
 #include "engine/Exception.h"
 #include "plat/Process.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -79,6 +80,9 @@ int runEngine(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A write past the user's file size limit then fails as on a full disk, which the game says and plays on
+    // through, instead of ending the process without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     plat::keepFreedMemory();
     dxdriver::installCrashReports();
     const std::string root = contentRoot();

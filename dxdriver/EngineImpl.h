@@ -276,7 +276,8 @@ private:
     void onQuitRequested();
     // Tells the player, once, what opening the key store found (RegistryKey::takeStoreNotice).
     void tellStoreNotice();
-    // Tells the player, once while saves keep failing, that progress cannot be saved (a full disk, say).
+    // Tells the player, once while saves keep failing, that progress cannot be saved (a full disk, say), after
+    // anything tellStoreNotice has to tell.
     void tellSaveFailure();
     // Remembers a fatal report (one that shows its box), from any thread.
     void onErrorReported(const char* file, unsigned int line, engine::ERROR_ACTION action, const std::string& text);

@@ -37,6 +37,8 @@ engine::PersistKey* EngineImpl::openAppPersistKey() {
 }
 
 void EngineImpl::tellSaveFailure() {
+    // Damage can also be found while the game plays, by any read or write of the frame.
+    tellStoreNotice();
     const std::string notice = RegistryKey::takeSaveFailureNotice();
     if (notice.empty()) {
         return;

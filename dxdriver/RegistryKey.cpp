@@ -98,10 +98,7 @@ std::string noticeFor(const std::string& path, const plat::KeyStore::ProgramStor
     if (!opened.movedTo.empty()) {
         text = "The settings file " + path + " was damaged, so it has been moved to " + opened.movedTo;
     }
-    if (opened.copied) {
-        text = "The settings in " + path +
-               " can be read but not changed, so the game keeps changes to them only until it ends.";
-    } else if (opened.inMemory) {
+    if (opened.inMemory) {
         text += text.empty() ? "The settings cannot be kept in " + path : "; no new settings can be kept there";
         text += ", so the game starts with its default settings and keeps changes only until it ends.";
     } else {
@@ -127,7 +124,8 @@ plat::KeyStore::OpenResult RegistryKey::userStore() {
     gUserStore = opened.store;
     gUserStorePath = path.path;
     gSaveFailureTold = false;
-    if (!opened.problem.empty()) {
+    // A store that tries its file again at each save is told as a save that failed, until one is stored.
+    if (!opened.problem.empty() && !opened.retrying) {
         gStoreNotice = noticeFor(path.path, opened);
     }
     if (!gUserStore) {
@@ -138,6 +136,9 @@ plat::KeyStore::OpenResult RegistryKey::userStore() {
 
 std::string RegistryKey::takeStoreNotice() {
     std::lock_guard lock(gUserStoreLock);
+    if (gStoreNotice.empty() && gUserStore) {
+        return gUserStore->takeDamageNotice();
+    }
     return std::exchange(gStoreNotice, std::string());
 }
 

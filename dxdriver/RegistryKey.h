@@ -81,7 +81,8 @@ public:
     // plat::KeyStore::openForProgram and kept for the process; a failure is tried again at the next call.
     static plat::KeyStore::OpenResult userStore();
     // What the player should be told about the opening of that store (a damaged file moved aside, settings
-    // kept in memory only), once: empty when all went well or it was taken before.
+    // kept in memory only), or about damage found in it since, once: empty when all went well or it was taken
+    // before.
     static std::string takeStoreNotice();
     // What the player should be told when the store's last save failed (a full disk, say), once until a save
     // is stored again; empty otherwise.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <optional>
@@ -106,6 +107,83 @@ std::string checkStoreFile(const std::string& path, KeyStore::OpenMode mode) {
 bool isDamage(int rc) {
     const int primary = rc & 0xff;
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+std::uint32_t bigEndian32(const unsigned char* bytes) {
+    return static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
+           static_cast<std::uint32_t>(bytes[2]) << 8 | static_cast<std::uint32_t>(bytes[3]);
+}
+
+// Whether the write-ahead log's header holds together: its magic, format version and checksum.
+bool wholeLogHeader(const unsigned char* header) {
+    constexpr std::uint32_t kMagic = 0x377f0682;
+    constexpr std::uint32_t kVersion = 3007000;
+    const std::uint32_t magic = bigEndian32(header);
+    if ((magic & ~1u) != kMagic || bigEndian32(header + 4) != kVersion) {
+        return false;
+    }
+    // The magic's low bit says in which byte order the checksum reads the words.
+    std::uint32_t s0 = 0;
+    std::uint32_t s1 = 0;
+    for (size_t at = 0; at < 24; at += 8) {
+        std::uint32_t x0 = bigEndian32(header + at);
+        std::uint32_t x1 = bigEndian32(header + at + 4);
+        if ((magic & 1u) == 0) {
+            x0 = __builtin_bswap32(x0);
+            x1 = __builtin_bswap32(x1);
+        }
+        s0 += x0 + s1;
+        s1 += x1 + s0;
+    }
+    return s0 == bigEndian32(header + 24) && s1 == bigEndian32(header + 28);
+}
+
+// Whether the log holds a finished save: a frame of the header's salts that ends a transaction.
+bool logHoldsASave(int fd, const unsigned char* header) {
+    constexpr off_t kHeaderSize = 32;
+    constexpr off_t kFrameHeaderSize = 24;
+    const off_t pageSize = bigEndian32(header + 8) == 1 ? 65536 : bigEndian32(header + 8);
+    if (pageSize < 512) {
+        return false;
+    }
+    unsigned char frame[kFrameHeaderSize];
+    for (off_t at = kHeaderSize; ::pread(fd, frame, sizeof frame, at) == kFrameHeaderSize;
+         at += kFrameHeaderSize + pageSize) {
+        if (std::memcmp(frame + 8, header + 16, 8) != 0) {
+            return false;
+        }
+        if (bigEndian32(frame + 4) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Why the store file and the write-ahead log beside it cannot be read as one, or nothing. SQLite passes over a
+// log whose header does not hold together, and one beside an empty file, as if there were none: the saves in it
+// would be lost without a word, and the log overwritten by the next one. A log that ends in a torn or unfinished
+// save has a whole header, and SQLite reads its finished saves as usual.
+std::string damagedLog(const std::string& file) {
+    const std::string log = file + "-wal";
+    // A log shorter than its header holds nothing: a full disk stopped its first write.
+    unsigned char header[32] = {};
+    const std::optional<std::uint64_t> size = fs::fileSize(log);
+    if (!size || *size < sizeof header) {
+        return {};
+    }
+    const int fd = ::open(log.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return "its log " + log + " cannot be read";
+    }
+    const bool whole =
+        ::pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) && wholeLogHeader(header);
+    // An empty file beside a log of unfinished saves only is a store whose first save never ended.
+    const bool emptied = whole && fs::fileSize(file) == std::optional<std::uint64_t>(0) && logHoldsASave(fd, header);
+    ::close(fd);
+    if (!whole) {
+        return "its log " + log + " is damaged";
+    }
+    return emptied ? "the file is empty but its log " + log + " holds saves" : std::string();
 }
 
 // Renames the damaged store at path, and the journal files beside it, to a free name beside it; returns that
@@ -298,6 +376,11 @@ KeyStore::OpenResult KeyStore::open(const std::string& path, OpenMode mode) {
             target = immutableUri(file);
         }
     }
+    if (mode == OpenMode::Create) {
+        if (const std::string damage = damagedLog(file); !damage.empty()) {
+            return {nullptr, "cannot use " + path + ": " + damage, true};
+        }
+    }
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(target.c_str(), &db, access | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc != SQLITE_OK) {
@@ -306,9 +389,17 @@ KeyStore::OpenResult KeyStore::open(const std::string& path, OpenMode mode) {
         return {nullptr, error, isDamage(rc)};
     }
     auto store = std::make_shared<KeyStore>(db, Private{});
-    const Status status = mode == OpenMode::Create ? store->prepareSchema(false) : store->checkSchema();
+    // The program's store is checked whole before anything is written to it, so a damaged one is moved aside
+    // as it was found.
+    Status status = mode == OpenMode::Create ? store->checkWhole() : Status::Ok;
+    if (status == Status::Ok) {
+        status = mode == OpenMode::Create ? store->prepareSchema(false) : store->checkSchema();
+    }
     if (status != Status::Ok) {
         return {nullptr, "cannot use " + path + ": " + lastFailure(), store->m_damaged};
+    }
+    if (mode == OpenMode::Create) {
+        store->checkpoint();
     }
     return {std::move(store), {}};
 }
@@ -341,9 +432,14 @@ KeyStore::OpenResult KeyStore::openInMemory(KeyStore* from) {
 
 KeyStore::ProgramStore KeyStore::openForProgram(const std::string& path) {
     ProgramStore result;
+    // Where there is no store yet, nothing is lost by writing one later.
+    const fs::EntryKind before = fs::entryKind(path);
+    const bool noStoreYet = before == fs::EntryKind::Missing ||
+                            (before == fs::EntryKind::File && fs::fileSize(path) == std::optional<std::uint64_t>(0));
     OpenResult opened = open(path);
     if (opened.store) {
         result.store = std::move(opened.store);
+        result.store->m_programPath = path;
         return result;
     }
     result.problem = opened.error;
@@ -356,6 +452,7 @@ KeyStore::ProgramStore KeyStore::openForProgram(const std::string& path) {
             opened = open(path);
             if (opened.store) {
                 result.store = std::move(opened.store);
+                result.store->m_programPath = path;
                 return result;
             }
             result.problem += "; no new store can be made in its place: " + opened.error;
@@ -377,12 +474,25 @@ KeyStore::ProgramStore KeyStore::openForProgram(const std::string& path) {
         result.store = openInMemory().store;
     }
     result.inMemory = true;
+    // The file could be read but not written (a full disk), or there was none to read: the saves of the session
+    // try it again, and the first that can write it stores the whole session there.
+    result.retrying = result.store && (result.copied || (noStoreYet && result.movedTo.empty()));
+    if (result.retrying) {
+        result.store->m_programPath = path;
+        result.store->m_retryFile = true;
+        tLastFailure = result.problem;
+        result.store->noteWriteOutcome(false);
+    }
     return result;
 }
 
 KeyStore::KeyStore(sqlite3* db, Private) : m_db(db) {}
 
 KeyStore::~KeyStore() {
+    // A damaged file is left as it was found, its log and all, for whoever looks at it later.
+    if (m_damaged) {
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    }
     for (const auto& entry : m_statements) {
         sqlite3_finalize(entry.second);
     }
@@ -528,6 +638,152 @@ KeyStore::Status KeyStore::checkSchema() {
     return status;
 }
 
+KeyStore::Status KeyStore::checkWhole() {
+    std::lock_guard lock(m_mutex);
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    Statement check(*this, "PRAGMA integrity_check(1)");
+    const int rc = check.step();
+    if (rc != SQLITE_ROW) {
+        return failure("checking the file");
+    }
+    if (const std::string found = check.bytesColumn(0); found != "ok") {
+        tLastFailure = "the file is damaged (" + found + ")";
+        m_damaged = true;
+        return Status::Failed;
+    }
+    return Status::Ok;
+}
+
+void KeyStore::checkpoint() {
+    // Passive: a reader elsewhere (a dump tool) is not waited for, and whatever it holds back is carried over at
+    // the next save. A failure leaves the saves in the log, where they are read as before.
+    sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
+template <typename Body>
+KeyStore::Status KeyStore::guarded(Body body) {
+    std::lock_guard lock(m_mutex);
+    const Status status = body();
+    if (status == Status::Failed && recoverFromDamage()) {
+        return body();
+    }
+    return status;
+}
+
+namespace {
+
+// Copies what can still be read of the keys and values of from into to, under their ids, in one transaction; a
+// key whose parent is lost goes with it, and so do a lost key's values. Tables are read in row order, not through
+// their indexes, which may be what is damaged.
+void copyReadable(sqlite3* from, sqlite3* to) {
+    struct Table {
+        const char* select;
+        const char* insert;
+        int columns;
+    };
+    static constexpr Table kTables[] = {
+        {"SELECT id, parent, name, fold FROM keys NOT INDEXED ORDER BY id",
+         "INSERT OR IGNORE INTO keys(id, parent, name, fold) VALUES(?1, ?2, ?3, ?4)", 4},
+        {"SELECT seq, key, name, fold, type, data FROM vals NOT INDEXED ORDER BY seq",
+         "INSERT OR IGNORE INTO vals(seq, key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5, ?6)", 6},
+    };
+    sqlite3_exec(to, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (const Table& table : kTables) {
+        sqlite3_stmt* select = nullptr;
+        sqlite3_stmt* insert = nullptr;
+        if (sqlite3_prepare_v2(from, table.select, -1, &select, nullptr) == SQLITE_OK &&
+            sqlite3_prepare_v2(to, table.insert, -1, &insert, nullptr) == SQLITE_OK) {
+            // A row that breaks a rule of the fresh store (its parent or key lost) is left out.
+            while (sqlite3_step(select) == SQLITE_ROW) {
+                for (int column = 0; column < table.columns; ++column) {
+                    sqlite3_bind_value(insert, column + 1, sqlite3_column_value(select, column));
+                }
+                sqlite3_step(insert);
+                sqlite3_reset(insert);
+            }
+        }
+        sqlite3_finalize(select);
+        sqlite3_finalize(insert);
+    }
+    if (sqlite3_exec(to, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK && sqlite3_get_autocommit(to) == 0) {
+        sqlite3_exec(to, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
+} // namespace
+
+bool KeyStore::recoverFromDamage() {
+    if (!m_damaged || m_saveDepth > 0 || m_programPath.empty() || m_retryFile) {
+        return false;
+    }
+    const std::string failed = lastFailure();
+    std::string error;
+    const std::string movedTo = moveAside(m_programPath, error);
+    OpenResult fresh = movedTo.empty() ? OpenResult{} : open(m_programPath);
+    const bool inFile = fresh.store != nullptr;
+    if (!inFile) {
+        fresh = openInMemory();
+        if (!fresh.store) {
+            return false;
+        }
+    }
+    copyReadable(m_db, fresh.store->m_db);
+    adopt(*fresh.store);
+    // The damaged file stays as it was found, its log and all: no checkpoint as it closes, which would also
+    // delete the log by its old name, now the fresh store's.
+    fresh.store->m_damaged = true;
+    m_damaged = false;
+    // Keys that could not be read are gone: handles got before may name them.
+    ++m_rollbacks;
+    std::string notice = "The settings file " + m_programPath + " was damaged";
+    if (movedTo.empty()) {
+        notice += " and cannot be moved aside (" + error + ")";
+    } else {
+        notice += ", so it has been moved to " + movedTo;
+    }
+    notice += inFile ? "; the game goes on with what could still be read from it."
+                     : "; the game goes on with what could still be read from it, and keeps changes only until it "
+                       "ends.";
+    notice += "\n\n(" + failed + ")";
+    {
+        const std::lock_guard lock(m_writeFailureMutex);
+        m_damageNotice = std::move(notice);
+    }
+    if (!inFile) {
+        m_programPath.clear();
+    }
+    return true;
+}
+
+bool KeyStore::moveIntoFile() {
+    OpenResult file = open(m_programPath);
+    if (!file.store) {
+        tLastFailure = file.error;
+        return false;
+    }
+    sqlite3_backup* copy = sqlite3_backup_init(file.store->m_db, "main", m_db, "main");
+    const int stepped = copy != nullptr ? sqlite3_backup_step(copy, -1) : sqlite3_errcode(file.store->m_db);
+    const int finished = sqlite3_backup_finish(copy);
+    if (stepped != SQLITE_DONE || finished != SQLITE_OK) {
+        tLastFailure = "cannot write " + m_programPath + ": " + sqlite3_errmsg(file.store->m_db);
+        return false;
+    }
+    adopt(*file.store);
+    m_retryFile = false;
+    checkpoint();
+    return true;
+}
+
+void KeyStore::adopt(KeyStore& other) {
+    std::swap(m_db, other.m_db);
+    std::swap(m_statements, other.m_statements);
+}
+
+std::string KeyStore::takeDamageNotice() {
+    const std::lock_guard lock(m_writeFailureMutex);
+    return std::exchange(m_damageNotice, std::string());
+}
+
 template <typename Body>
 KeyStore::Status KeyStore::write(Body body) {
     std::lock_guard lock(m_mutex);
@@ -554,22 +810,24 @@ KeyStore::Status KeyStore::write(Body body) {
         return status;
     }
     // Outside a save each write is its own transaction, so a write of several rows is never half done.
-    if (exec("BEGIN IMMEDIATE") != Status::Ok) {
-        noteWriteOutcome(false);
-        return Status::Failed;
-    }
-    Status status = body();
-    if (status != Status::Failed && exec("COMMIT") != Status::Ok) {
-        status = Status::Failed;
-    }
-    if (status == Status::Failed && sqlite3_get_autocommit(m_db) == 0) {
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    if (status == Status::Failed) {
-        ++m_rollbacks;
-    }
-    noteWriteOutcome(status != Status::Failed);
-    return status;
+    return guarded([&] {
+        if (exec("BEGIN IMMEDIATE") != Status::Ok) {
+            noteWriteOutcome(false);
+            return Status::Failed;
+        }
+        Status status = body();
+        if (status != Status::Failed && exec("COMMIT") != Status::Ok) {
+            status = Status::Failed;
+        }
+        if (status == Status::Failed && sqlite3_get_autocommit(m_db) == 0) {
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        if (status == Status::Failed) {
+            ++m_rollbacks;
+        }
+        noteWriteOutcome(status != Status::Failed);
+        return status;
+    });
 }
 
 void KeyStore::noteWriteOutcome(bool stored) {
@@ -656,8 +914,7 @@ KeyStore::Status KeyStore::walk(KeyId parent, std::string_view path, bool create
 }
 
 KeyStore::Status KeyStore::openKey(KeyId parent, std::string_view path, KeyId& key) {
-    std::lock_guard lock(m_mutex);
-    return walk(parent, path, false, key, nullptr);
+    return guarded([&] { return walk(parent, path, false, key, nullptr); });
 }
 
 KeyStore::Status KeyStore::createKey(KeyId parent, std::string_view path, KeyId& key, bool* created) {
@@ -690,49 +947,56 @@ KeyStore::Status KeyStore::deleteKey(KeyId parent, std::string_view path) {
 }
 
 KeyStore::Status KeyStore::listSubKeys(KeyId key, std::vector<std::string>& names) {
-    std::lock_guard lock(m_mutex);
-    if (const Status status = keyExists(key); status != Status::Ok) {
-        return status;
-    }
-    Statement list(*this, "SELECT name FROM keys WHERE parent = ?1 ORDER BY id");
-    list.bindInt(1, key);
-    int rc;
-    while ((rc = list.step()) == SQLITE_ROW) {
-        names.push_back(list.bytesColumn(0));
-    }
-    return rc == SQLITE_DONE ? Status::Ok : failure("listing sub-keys");
+    const size_t listed = names.size();
+    return guarded([&] {
+        names.resize(listed);
+        if (const Status status = keyExists(key); status != Status::Ok) {
+            return status;
+        }
+        Statement list(*this, "SELECT name FROM keys WHERE parent = ?1 ORDER BY id");
+        list.bindInt(1, key);
+        int rc;
+        while ((rc = list.step()) == SQLITE_ROW) {
+            names.push_back(list.bytesColumn(0));
+        }
+        return rc == SQLITE_DONE ? Status::Ok : failure("listing sub-keys");
+    });
 }
 
 KeyStore::Status KeyStore::listValues(KeyId key, std::vector<std::string>& names) {
-    std::lock_guard lock(m_mutex);
-    if (const Status status = keyExists(key); status != Status::Ok) {
-        return status;
-    }
-    Statement list(*this, "SELECT name FROM vals WHERE key = ?1 ORDER BY seq");
-    list.bindInt(1, key);
-    int rc;
-    while ((rc = list.step()) == SQLITE_ROW) {
-        names.push_back(list.bytesColumn(0));
-    }
-    return rc == SQLITE_DONE ? Status::Ok : failure("listing values");
+    const size_t listed = names.size();
+    return guarded([&] {
+        names.resize(listed);
+        if (const Status status = keyExists(key); status != Status::Ok) {
+            return status;
+        }
+        Statement list(*this, "SELECT name FROM vals WHERE key = ?1 ORDER BY seq");
+        list.bindInt(1, key);
+        int rc;
+        while ((rc = list.step()) == SQLITE_ROW) {
+            names.push_back(list.bytesColumn(0));
+        }
+        return rc == SQLITE_DONE ? Status::Ok : failure("listing values");
+    });
 }
 
 KeyStore::Status KeyStore::queryValue(KeyId key, std::string_view name, Value& value) {
-    std::lock_guard lock(m_mutex);
-    Statement query(*this, "SELECT type, data FROM vals WHERE key = ?1 AND fold = ?2");
-    query.bindInt(1, key);
-    query.bindBytes(2, foldName(name));
-    const int rc = query.step();
-    if (rc == SQLITE_DONE) {
-        return Status::NotFound;
-    }
-    if (rc != SQLITE_ROW) {
-        return failure("reading a value");
-    }
-    value.type = static_cast<ValueType>(query.intColumn(0));
-    const std::string data = query.bytesColumn(1);
-    value.data.assign(data.begin(), data.end());
-    return Status::Ok;
+    return guarded([&] {
+        Statement query(*this, "SELECT type, data FROM vals WHERE key = ?1 AND fold = ?2");
+        query.bindInt(1, key);
+        query.bindBytes(2, foldName(name));
+        const int rc = query.step();
+        if (rc == SQLITE_DONE) {
+            return Status::NotFound;
+        }
+        if (rc != SQLITE_ROW) {
+            return failure("reading a value");
+        }
+        value.type = static_cast<ValueType>(query.intColumn(0));
+        const std::string data = query.bytesColumn(1);
+        value.data.assign(data.begin(), data.end());
+        return Status::Ok;
+    });
 }
 
 KeyStore::Status KeyStore::setValue(KeyId key, std::string_view name, ValueType type, const void* data, size_t size) {
@@ -815,13 +1079,17 @@ bool KeyStore::endSave(bool commit) {
     }
     if (!stored) {
         ++m_rollbacks;
+    } else if (m_saveWrote && !(m_retryFile && moveIntoFile())) {
+        checkpoint();
     }
     if (!abandoned && (m_saveWrote || m_saveWriteFailed)) {
-        noteWriteOutcome(stored);
+        // A store in memory that could not move into its file has kept the save only until the program ends.
+        noteWriteOutcome(stored && !m_retryFile);
     }
     m_saveFailed = false;
     m_saveWriteFailed = false;
     m_saveWrote = false;
+    recoverFromDamage();
     return stored;
 }
 

@@ -72,6 +72,9 @@ public:
         bool inMemory = false;
         // The store in memory started as a copy of the one at the path, which could be read but not used.
         bool copied = false;
+        // The store in memory tries to write the file at the path at each save, and lives there once it can:
+        // the file could be read but not written (a full disk), or there was none yet.
+        bool retrying = false;
     };
 
     // Key name components are at most this long, as in the registry.
@@ -84,9 +87,12 @@ public:
     // A store of this layout that lives in memory only, for a program that must run on without its file;
     // it starts as a copy of from when one is given.
     static OpenResult openInMemory(KeyStore* from = nullptr);
-    // The program's own store at path, checked as it is first opened. A file that is no store (damaged) is
-    // renamed aside with its journal files, never deleted, and a fresh store is made in its place; where no
-    // store can be kept at path at all, a store in memory stands in. Either way the program gets a store.
+    // The program's own store at path, checked whole as it is first opened. A file that is no store (damaged,
+    // or beside a log that cannot be read through) is renamed aside with its journal files, never deleted, and a
+    // fresh store is made in its place; where no store can be kept at path at all, a store in memory stands in.
+    // Either way the program gets a store. Damage met later while it is in use is dealt with the same way
+    // (takeDamageNotice), and a store in memory that could not write its file at the start tries it again at
+    // each save.
     static ProgramStore openForProgram(const std::string& path);
 
 private:
@@ -125,6 +131,10 @@ public:
     // last changed is sure to name a stored key, one got before may name a key that went with its save.
     std::uint64_t rollbackCount() const { return m_rollbacks; }
 
+    // What the program should be told, once, of damage met while its store was in use: where the file was moved,
+    // the store going on with what could still be read of it. Empty otherwise, and once taken.
+    std::string takeDamageNotice();
+
     // What the calling thread's most recent Failed was about.
     static std::string lastFailure();
     // A short text for a status, with lastFailure() for Failed.
@@ -156,6 +166,20 @@ private:
     Status prepareSchema(bool inMemory);
     // Refuses anything but a store of this layout, writing nothing.
     Status checkSchema();
+    // Reads every page, so that damage anywhere is found at the open rather than at some later read.
+    Status checkWhole();
+    // Carries the log's saves over into the file, so that the file alone holds them.
+    void checkpoint();
+    // Runs one call, and once more after damage met on the way has been dealt with.
+    template <typename Body>
+    Status guarded(Body body);
+    // The program's store found damaged in use: the file goes aside and what can still be read is kept in a fresh
+    // one, under the same key ids. True when the store now lives in another database.
+    bool recoverFromDamage();
+    // Writes the whole store in memory into the file it stands in for; true when it lives there from now on.
+    bool moveIntoFile();
+    // Takes other's database for its own; other gets this one's, to close.
+    void adopt(KeyStore& other);
     // The file's layout version in found; Failed for a layout newer than this one.
     Status layoutVersion(std::int64_t& found);
     // Finds the two root keys.
@@ -188,14 +212,19 @@ private:
     bool m_saveWriteFailed = false;
     // The open save has written something: only such a save tells whether writing works.
     bool m_saveWrote = false;
-    // Read by the main loop while another thread may be inside a save, so it has a lock of its own.
+    // Read by the main loop while another thread may be inside a save, so they have a lock of their own.
     mutable std::mutex m_writeFailureMutex;
     std::string m_writeFailure;
+    std::string m_damageNotice;
     std::atomic<std::uint64_t> m_rollbacks{0};
     // The highest key id handed out, which a rolled-back save does not take back.
     KeyId m_highestKey = kNoKey;
     // Set by a failure that shows the file is no store: not a database, damaged, or without its root keys.
     bool m_damaged = false;
+    // The program's store: the file it was opened for, which damage found in use moves aside.
+    std::string m_programPath;
+    // The store lives in memory in place of the file at m_programPath, which each save tries again.
+    bool m_retryFile = false;
 };
 
 } // namespace plat

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <filesystem>
 #include <optional>
+#include <sqlite3.h>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -123,6 +124,53 @@ TEST_F(RunFixture, ASaveThatFailsIsToldOnceAndTriedAgainAtTheNextSave) {
     engine.getDescriptor().registryPath = "Velmaris\\Quillamoor";
     PersistKeyRef again(engine.openAppPersistKey());
     EXPECT_EQ(again->getInt("progress", -1), 5);
+}
+
+// Damage that turns up while the game runs (here the values' index made to point into the keys) is told at the end
+// of the frame that found it, once, naming the file moved aside; the game reads on from what could still be read.
+TEST_F(RunFixture, DamageFoundWhileRunningIsToldOnceAndTheGameGoesOn) {
+    app->onDescribe = [](engine::AppDescriptor& descriptor) { descriptor.registryPath = "Velmaris\\Quillamoor"; };
+    const std::string path = home / "data/quillamoor/registry.sqlite3";
+    PersistKeyRef key;
+    std::string seen;
+    std::vector<std::string> notices;
+    onFrame = [&](const engine::UpdateContext& context) {
+        switch (context.frameNumber) {
+        case 0: {
+            key = engine.openAppPersistKey();
+            key->setInt("progress", 3);
+            sqlite3* db = nullptr;
+            sqlite3_open(path.c_str(), &db);
+            EXPECT_EQ(sqlite3_exec(db,
+                                   "PRAGMA writable_schema=ON;"
+                                   "UPDATE sqlite_master SET rootpage = (SELECT rootpage FROM sqlite_master WHERE "
+                                   "name = 'keys') WHERE name = 'sqlite_autoindex_vals_1';"
+                                   "PRAGMA schema_version=100;",
+                                   nullptr, nullptr, nullptr),
+                      SQLITE_OK)
+                << sqlite3_errmsg(db);
+            sqlite3_close(db);
+            break;
+        }
+        case 1:
+        case 2:
+            seen += std::to_string(key->getInt("progress", -1));
+            break;
+        default:
+            for (const plat::FakeWindow::Message& message : window->messages()) {
+                notices.push_back(message.caption + ": " + message.text.substr(0, message.text.find(';')));
+            }
+            engine.quit(0);
+        }
+    };
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(seen, "33");
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].rfind("Settings: The settings file " + path + " was damaged, so it has been moved to " + path +
+                                   ".damaged-",
+                               0),
+              0u)
+        << notices[0];
 }
 
 } // namespace

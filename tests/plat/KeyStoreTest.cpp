@@ -12,10 +12,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <memory>
 #include <set>
+#include <sqlite3.h>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -128,39 +130,103 @@ TEST_F(KeyStoreTest, RefusesWhatItCannotUse) {
     EXPECT_EQ(modeOf(m_folder / "elsewhere"), -1);
 }
 
-// The program's own store is checked as it opens: a file that is no store at all (text, random bytes, a
-// truncated store) is moved aside byte for byte, and a fresh store takes its place.
-TEST_F(KeyStoreTest, AProgramsDamagedStoreIsMovedAsideForAFreshOne) {
-    std::string random;
-    for (int i = 0; i < 5000; ++i) {
-        random += static_cast<char>((i * 7919 + 13) % 251);
+// Bytes that look like nothing in particular.
+std::string noise(size_t size) {
+    std::string bytes;
+    for (size_t i = 0; i < size; ++i) {
+        bytes += static_cast<char>((i * 7919 + 13) % 251);
     }
+    return bytes;
+}
+
+// Writes bytes over part of a file, keeping its size.
+void overwrite(const std::string& path, std::uint64_t at, const std::string& bytes) {
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(static_cast<std::streamoff>(at));
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(file.good()) << path;
+}
+
+// The first page of the named table or index, as SQLite itself reads the store.
+int rootPage(const std::string& path, const std::string& name) {
+    sqlite3* db = nullptr;
+    int page = 0;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* find = nullptr;
+        sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name = ?1", -1, &find, nullptr);
+        sqlite3_bind_text(find, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(find) == SQLITE_ROW) {
+            page = sqlite3_column_int(find, 0);
+        }
+        sqlite3_finalize(find);
+    }
+    sqlite3_close(db);
+    return page;
+}
+
+// The program's own store is checked whole as it opens: a file that is no store at all (text, random bytes, a
+// truncated store), one with a damaged page anywhere, and one whose log cannot be read through with it (as a
+// killed program leaves them, its saves still in the log) is moved aside byte for byte, its log with it, and a
+// fresh store takes its place.
+TEST_F(KeyStoreTest, AProgramsDamagedStoreIsMovedAsideForAFreshOne) {
+    const std::string wal = m_path + "-wal";
+    // A store of many keys, closed, or left by a program killed after it wrote them.
+    const auto fill = [&](bool killed) {
+        ChildProcess child([&](int) {
+            auto store = openStore();
+            for (int i = 0; i < 200; ++i) {
+                setInt(*store, create(*store, "key" + std::to_string(i)), "value", i);
+            }
+            // A killed program closes nothing.
+            if (killed) {
+                _exit(0);
+            }
+            return 0;
+        });
+        ASSERT_TRUE(child.finish().exited);
+        ASSERT_EQ(killed, plat::fs::fileSize(wal).value_or(0) > 0);
+    };
     struct Case {
         const char* name;
-        bool truncatedStore; // else the bytes below
-        std::string bytes;
+        std::function<void()> damage;
     };
     const Case cases[] = {
-        {"text", false, "this is no key store\n"},
-        {"random bytes", false, random},
-        {"a truncated store", true, ""},
+        {"text", [&] { m_folder.write("data/quillamoor/registry.sqlite3", "this is no key store\n"); }},
+        {"random bytes", [&] { m_folder.write("data/quillamoor/registry.sqlite3", noise(5000)); }},
+        {"a truncated store",
+         [&] {
+             fill(false);
+             ASSERT_EQ(truncate(m_path.c_str(), 4096), 0);
+         }},
+        {"a damaged second page",
+         [&] {
+             fill(false);
+             overwrite(m_path, 4096, noise(4096));
+         }},
+        {"a damaged index page",
+         [&] {
+             fill(false);
+             const int page = rootPage(m_path, "sqlite_autoindex_keys_1");
+             ASSERT_GT(page, 1);
+             overwrite(m_path, (page - 1) * 4096ull, noise(4096));
+         }},
+        {"a damaged log header",
+         [&] {
+             fill(true);
+             overwrite(wal, 8, noise(8));
+         }},
+        {"an emptied file beside its log",
+         [&] {
+             fill(true);
+             ASSERT_EQ(truncate(m_path.c_str(), 0), 0);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(plat::fs::createFolders(m_folder / "data/quillamoor"));
-        if (c.truncatedStore) {
-            {
-                auto store = openStore();
-                ASSERT_TRUE(store);
-                for (int i = 0; i < 200; ++i) {
-                    setInt(*store, create(*store, "key" + std::to_string(i)), "value", i);
-                }
-            }
-            ASSERT_EQ(truncate(m_path.c_str(), 4096), 0);
-        } else {
-            m_folder.write("data/quillamoor/registry.sqlite3", c.bytes);
-        }
+        c.damage();
         const std::string before = contents(m_path);
+        const std::string logBefore = contents(wal);
 
         KeyStore::ProgramStore opened = KeyStore::openForProgram(m_path);
         ASSERT_TRUE(opened.store) << opened.problem;
@@ -168,6 +234,7 @@ TEST_F(KeyStoreTest, AProgramsDamagedStoreIsMovedAsideForAFreshOne) {
         EXPECT_NE(opened.problem.find(m_path), std::string::npos) << opened.problem;
         ASSERT_EQ(opened.movedTo.rfind(m_path + ".damaged-", 0), 0u) << opened.movedTo;
         EXPECT_EQ(contents(opened.movedTo), before);
+        EXPECT_EQ(contents(opened.movedTo + "-wal"), logBefore);
         setInt(*opened.store, create(*opened.store, "Fresh"), "kept", 5);
         opened.store.reset();
 
@@ -178,6 +245,64 @@ TEST_F(KeyStoreTest, AProgramsDamagedStoreIsMovedAsideForAFreshOne) {
         again.reset();
         std::filesystem::remove_all(m_folder / "data");
     }
+}
+
+// A save is carried over into the file as it ends, so the file alone holds it: a program killed after the save
+// leaves it there whatever becomes of the log.
+TEST_F(KeyStoreTest, AStoredSaveIsInTheFileItself) {
+    ChildProcess child([&](int) -> int {
+        auto store = openStore();
+        KeyStore::Transaction save(*store);
+        setInt(*store, create(*store, "Software\\Game"), "score", 7);
+        // Killed after the save: nothing is closed.
+        _exit(save.commit() ? 0 : 1);
+    });
+    const ChildProcess::Result result = child.finish();
+    ASSERT_TRUE(result.exited && result.exitCode == 0) << result.errors;
+    ASSERT_TRUE(std::filesystem::remove(m_path + "-wal"));
+    const KeyStore::ProgramStore opened = KeyStore::openForProgram(m_path);
+    EXPECT_TRUE(opened.problem.empty()) << opened.problem;
+    EXPECT_EQ(read(*opened.store, find(*opened.store, "Software\\Game"), "score"), std::string("\x07\0\0\0", 4));
+}
+
+// Damage met while the program's store is in use (here an index that points into another table) is dealt with as
+// at the open: the file goes aside, and the store goes on in a fresh file with everything that can still be read,
+// under the same handles; the program is told once.
+TEST_F(KeyStoreTest, DamageFoundInUseMovesTheFileAsideAndKeepsWhatCanBeRead) {
+    KeyStore::ProgramStore opened = KeyStore::openForProgram(m_path);
+    ASSERT_TRUE(opened.problem.empty()) << opened.problem;
+    KeyStore& store = *opened.store;
+    const KeyStore::KeyId game = create(store, "Software\\Game");
+    setInt(store, game, "score", 7);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(m_path.c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db,
+                               "PRAGMA writable_schema=ON;"
+                               "UPDATE sqlite_master SET rootpage = (SELECT rootpage FROM sqlite_master WHERE name = "
+                               "'vals') WHERE name = 'sqlite_autoindex_keys_1';"
+                               "PRAGMA schema_version=100;",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    EXPECT_EQ(find(store, "Software\\Game"), game);
+    EXPECT_EQ(read(store, game, "score"), std::string("\x07\0\0\0", 4));
+    const std::string notice = store.takeDamageNotice();
+    EXPECT_EQ(notice.rfind(
+                  "The settings file " + m_path + " was damaged, so it has been moved to " + m_path + ".damaged-", 0),
+              0u)
+        << notice;
+    EXPECT_EQ(store.takeDamageNotice(), "");
+    setInt(store, game, "level", 2);
+    opened.store.reset();
+
+    auto again = openStore();
+    ASSERT_TRUE(again);
+    const KeyStore::KeyId kept = find(*again, "Software\\Game");
+    EXPECT_EQ(read(*again, kept, "score"), std::string("\x07\0\0\0", 4));
+    EXPECT_EQ(read(*again, kept, "level"), std::string("\x02\0\0\0", 4));
 }
 
 // Where no store can be kept at the path, one in memory stands in and the path is left as it was; a store
@@ -257,6 +382,40 @@ TEST_F(KeyStoreTest, AWholeStoreIsReadOnAFullDiskWhateverItsJournalFilesHold) {
         EXPECT_EQ(result.exitCode, 0) << result.errors;
         EXPECT_EQ(contents(m_path), file);
     }
+}
+
+// A store that cannot be written at the start (a full disk) is read into memory and says so as a failed save;
+// each save tries the file again, and the first that can write it stores the whole session there.
+TEST_F(KeyStoreTest, AStoreOnAFullDiskAtTheStartIsWrittenOnceThereIsRoom) {
+    {
+        auto store = openStore();
+        setInt(*store, create(*store, "Software\\Game"), "score", 7);
+    }
+    ChildProcess child([&](int output) {
+        fillTheDisk();
+        const KeyStore::ProgramStore opened = KeyStore::openForProgram(m_path);
+        KeyStore& store = *opened.store;
+        std::string seen = opened.retrying ? "retrying" : "not retrying";
+        seen += store.lastWriteFailure().empty() ? "" : " reported";
+        const KeyStore::KeyId game = find(store, "Software\\Game");
+        for (const int score : {8, 9}) {
+            fillTheDisk(score == 9);
+            KeyStore::Transaction save(store);
+            setInt(store, game, "score", score);
+            setInt(store, create(store, "Software\\Game\\Chapter" + std::to_string(score)), "done", 1);
+            seen += save.commit() ? " stored" : " failed";
+            seen += store.lastWriteFailure().empty() ? "" : " reported";
+        }
+        (void)!write(output, seen.data(), seen.size());
+        return 0;
+    });
+    const ChildProcess::Result result = child.finish();
+    ASSERT_TRUE(result.exited) << result.errors;
+    EXPECT_EQ(result.output, "retrying reported stored reported stored");
+    auto store = openStore();
+    EXPECT_EQ(read(*store, find(*store, "Software\\Game"), "score"), std::string("\x09\0\0\0", 4));
+    EXPECT_NE(find(*store, "Software\\Game\\Chapter8"), KeyStore::kNoKey);
+    EXPECT_NE(find(*store, "Software\\Game\\Chapter9"), KeyStore::kNoKey);
 }
 
 // A save that cannot be stored (the disk filled meanwhile) leaves what was stored before and is reported until a

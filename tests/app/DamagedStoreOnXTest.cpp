@@ -1,0 +1,110 @@
+// The game started on a settings store that was damaged since the last start (run-game-stages.sh runs these after
+// the first start, in its home): a page of the file overwritten with noise, first the second page, then the first
+// page of an index. Each start moves the file aside as it was found, says so once naming it, and comes to a playable
+// title that asks for a name as a first start does and takes the name entered.
+#include "plat/KeyStore.h"
+#include "tests/app/GameOnX.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <sqlite3.h>
+#include <string>
+
+namespace {
+
+class DamagedStoreOnXTest : public gametest::GameOnXFixture {
+protected:
+    // The first page of the named table or index, as SQLite itself reads the store.
+    static int rootPage(const std::string& path, const char* name) {
+        sqlite3* db = nullptr;
+        int page = 0;
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* find = nullptr;
+            sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name = ?1", -1, &find, nullptr);
+            sqlite3_bind_text(find, 1, name, -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(find) == SQLITE_ROW) {
+                page = sqlite3_column_int(find, 0);
+            }
+            sqlite3_finalize(find);
+        }
+        sqlite3_close(db);
+        return page;
+    }
+
+    // Noise over the page (counted from 1) of the store the last start left, as dd would write it.
+    static void damagePage(const std::string& path, int page) {
+        std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(static_cast<std::streamoff>(page - 1) * 4096);
+        for (int i = 0; i < 4096; ++i) {
+            file.put(static_cast<char>((i * 7919 + 13) % 251));
+        }
+        ASSERT_TRUE(file.good()) << path;
+    }
+
+    // Starts on the damaged store, enters a name on the title and quits; the damaged file is then the only aside
+    // one with that content, and the player was told of it once.
+    void startAndCheck(const std::string& path, const char* name) {
+        const std::string damaged = readAll(path);
+        enterName(name);
+        std::string shownName;
+        steps.push_back([&](VelmarisApp&) {
+            shownName = getCurrentUserName();
+            return true;
+        });
+        quitThroughTheDialog();
+        testing::internal::CaptureStderr();
+        const int status = run();
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(failedAt, static_cast<std::size_t>(-1)) << "stuck at step " << failedAt;
+        EXPECT_EQ(shownName, name);
+        const std::string notice =
+            "The settings file " + path + " was damaged, so it has been moved to " + path + ".damaged-";
+        const size_t at = told.find(notice);
+        EXPECT_NE(at, std::string::npos) << told;
+        EXPECT_EQ(told.find(notice, at + 1), std::string::npos) << "told once: " << told;
+        int aside = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path())) {
+            const std::string file = entry.path().string();
+            aside += file.find(".damaged-") != std::string::npos && file.find("-wal") == std::string::npos &&
+                     file.find("-shm") == std::string::npos && readAll(file) == damaged;
+        }
+        EXPECT_EQ(aside, 1);
+    }
+
+    static std::string readAll(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    static std::string storePath() {
+        const plat::PathResult path = plat::KeyStore::defaultPath();
+        EXPECT_TRUE(path.ok()) << path.error;
+        return path.path;
+    }
+};
+
+TEST_F(DamagedStoreOnXTest, ADamagedStoreAtPageTwoIsMovedAsideAndTheTitleAsksForAName) {
+    if (getenv("QUILLAMOOR_GAME_STAGE") == nullptr) {
+        GTEST_SKIP() << "run by run-game-stages.sh after the first start";
+    }
+    const std::string path = storePath();
+    damagePage(path, 2);
+    startAndCheck(path, "Ivy Stone");
+}
+
+TEST_F(DamagedStoreOnXTest, ADamagedStoreAtAnIndexPageIsMovedAsideAndTheTitleAsksForAName) {
+    if (getenv("QUILLAMOOR_GAME_STAGE") == nullptr) {
+        GTEST_SKIP() << "run by run-game-stages.sh after the first start";
+    }
+    const std::string path = storePath();
+    const int page = rootPage(path, "sqlite_autoindex_keys_1");
+    ASSERT_GT(page, 1);
+    damagePage(path, page);
+    startAndCheck(path, "Rowan Ash");
+}
+
+} // namespace
