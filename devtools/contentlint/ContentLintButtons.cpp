@@ -74,7 +74,7 @@ void ContentLint::checkButtonLabels(const std::string& file, ScreenLayout& layou
             if (width > room) {
                 add(file, buttonLine(outline, button->getName()),
                     "the label \"" + line + "\" of the button \"" + button->getName() + "\" is " +
-                        std::to_string(width) + " pixels wide; its face holds " + std::to_string(room));
+                        std::to_string(width) + " pixels wide, but its face holds " + std::to_string(room));
             }
         }
     }

@@ -1,9 +1,10 @@
-// The shipped story's end on a real X server, against golden pictures: the map after the first walk, the game-complete
-// screen and the hero-mode notice. Each chapter is ended by the developer's chapter-end key as soon as its first level
-// plays, so the run takes seconds; everything between (the chapters' outros, journals, the map's walks, the end of the
-// story) is the real game's, on a stepped clock and a fixed seed, and every screen that waits is answered with Enter
-// (Escape on the map).
+// The shipped story's end on a real X server, against golden pictures: the first chapter's statistics page with a
+// four-digit total, the map after the first walk, the game-complete screen and the hero-mode notice. Each chapter is
+// ended by the developer's chapter-end key as soon as its first level plays, so the run takes seconds; everything
+// between (the chapters' outros, journals, the map's walks, the end of the story) is the real game's, on a stepped
+// clock and a fixed seed, and every screen that waits is answered with Enter (Escape on the map).
 #include "engine/Random.h"
+#include "game/progression/GameStatsScreen.h"
 #include "game/progression/VelmarisMap.h"
 #include "tests/app/GameOnX.h"
 
@@ -31,6 +32,9 @@ protected:
             return pictures.count("hero_mode_unlocked") && onTitle(app);
         }
         chaptersSeen.insert(runningChapter() ? runningChapter()->getName() : std::string());
+        if (statsPageShows(*game)) {
+            return false;
+        }
         if (game->getState() == &game->mapState) {
             // The player watches the figure walk to the next chapter, then goes on; the first walk's end is pictured.
             VelmarisMap* const map = game->getInGameMap();
@@ -44,6 +48,12 @@ protected:
             return false;
         }
         if (chapter->getState() == &chapter->levelPlayState) {
+            // The paths' time saved in the first chapter: 906 seconds, 4,530 points on its statistics page.
+            if (!m_statsGiven) {
+                m_statsGiven = true;
+                game->addStat("targettime", 1000.0f);
+                game->addStat("time", 94.0f);
+            }
             chapter->requestChapterEnd();
             return false;
         }
@@ -59,7 +69,25 @@ protected:
         return false;
     }
 
+    // True while the first statistics page in the journal counts; it is pictured once its total stands.
+    bool statsPageShows(VelmarisGameMgr& game) {
+        VelmarisJournal* const journal = game.getJournal();
+        if (pictures.count("chapter_stats") || !journal || journal->getState() != &journal->readingState) {
+            return false;
+        }
+        for (GenericScreen* const page : journal->getActivePages()) {
+            if (auto* const stats = dynamic_cast<GameStatsScreen*>(page)) {
+                settled("chapter_stats", stats->isFinished());
+                return true;
+            }
+        }
+        return false;
+    }
+
     std::set<std::string> chaptersSeen;
+
+private:
+    bool m_statsGiven = false;
 };
 
 // Every chapter of the story in turn, each ended at once: the end of the last shows the game-complete screen and
@@ -87,7 +115,7 @@ TEST_F(StoryEndOnXTest, TheStoryEndsOnTheGameCompleteScreenAndOpensHeroMode) {
     EXPECT_EQ(failedAt, static_cast<std::size_t>(-1)) << "stuck at step " << failedAt;
     EXPECT_EQ(chaptersSeen, (std::set<std::string>{"meadowford", "reedmarsh", "quillhill"}));
     EXPECT_TRUE(heroUnlocked);
-    expectGoldens({"map", "game_complete", "hero_mode_unlocked"});
+    expectGoldens({"chapter_stats", "map", "game_complete", "hero_mode_unlocked"});
 }
 
 } // namespace

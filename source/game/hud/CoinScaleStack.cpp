@@ -102,7 +102,8 @@ bool CoinScaleStack::hasAcidGlob() const {
 }
 
 float CoinScaleStack::pileHeight(std::size_t coins) const {
-    const std::size_t drawn = m_class.capacity > 0 ? std::min(coins, static_cast<std::size_t>(m_class.capacity)) : coins;
+    const std::size_t drawn =
+        m_class.capacity > 0 ? std::min(coins, static_cast<std::size_t>(m_class.capacity)) : coins;
     return static_cast<float>(drawn) * static_cast<float>(m_class.itemHeight);
 }
 
