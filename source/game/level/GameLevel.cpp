@@ -314,16 +314,14 @@ void GameLevel::setFadeLevel(float value) {
     }
 }
 
-// The background is left undrawn only where "subtractbounds" covers it: its bounds moved by its own ancestors'
-// positions. The cells' group stands elsewhere in the layouts; measured from it, the rectangle lay below and right of
-// the frame, where whatever was once drawn (the miller's bubble) stayed on screen.
 void GameLevel::layoutBoard() {
     engine::Component* const bounds = findComponent("subtractbounds");
-    if (!bounds || !findComponent("boardcells")) {
+    engine::Component* const cells = findComponent("boardcells");
+    if (!bounds || !cells) {
         return;
     }
     engine::Vector2<float> offset(0.0f, 0.0f);
-    for (engine::Component* at = bounds->getParent(); at; at = at->getParent()) {
+    for (engine::Component* at = cells; at; at = at->getParent()) {
         offset = offset + at->getPosition();
     }
     const engine::Rect<float> local = bounds->getBounds();
