@@ -2,11 +2,11 @@
 // cooldowns and a conversion cycle, path ids within their limits, limiters by name, and the books on cells and pots
 // after spawning, crushing, falling and the level's end.
 #include "data/classes/CellClass.h"
+#include "data/classes/SceneClasses.h"
 #include "engine/UpdateContext.h"
 #include "game/board/Gameboard.h"
 #include "game/board/IGameCell.h"
 #include "game/board/IPot.h"
-#include "data/classes/SceneClasses.h"
 #include "game/level/AutoCellLimiter.h"
 #include "tests/game/level/GameLevelFixture.h"
 #include "tools/GenericScreen.h"
@@ -83,9 +83,10 @@ TEST_F(GameLevelTest, StartFillsTheBoardWithLimitsOffAndEntersTheIntro) {
 // The backdrop is left undrawn over the board's frame: the local bounds of "subtractbounds" measured from the board's
 // origin (the cells' group and its ancestors), wherever the layout puts the item itself.
 TEST_F(GameLevelTest, TheBackdropIsExcludedOverTheFrameMeasuredFromTheBoardsOrigin) {
-    m_engine.addFile("layouts/level.xml", "<screen><group x='10' y='20'>"
-                                          "<rect name='subtractbounds' bounds='-50,-40,50,40' x='100' y='90' opacity='0'/>"
-                                          "<group x='40' y='200'><group name='boardcells'/></group></group></screen>");
+    m_engine.addFile("layouts/level.xml",
+                     "<screen><group x='10' y='20'>"
+                     "<rect name='subtractbounds' bounds='-50,-40,50,40' x='100' y='90' opacity='0'/>"
+                     "<group x='40' y='200'><group name='boardcells'/></group></group></screen>");
     const engine::Ref<VelmarisSceneClass> sceneClass(new VelmarisSceneClass());
     sceneClass->name = "framescene";
     sceneClass->layers["background"] = new VelmarisSceneLayerClass();
