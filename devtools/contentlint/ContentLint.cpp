@@ -664,6 +664,9 @@ void ContentLint::checkLayout(const std::string& owner, const std::string& file,
         add(file, 0, "does not load: " + oneLine(e.what()));
         return;
     }
+    if (themed) {
+        checkButtonLabels(file, *layout);
+    }
     for (const std::string& component : components) {
         if (!layout->getComponent(component, true)) {
             add(file, 0, "has no component \"" + component + "\": the program looks it up");

@@ -14,6 +14,7 @@
 
 class DataSet;
 class IBaseDataItem;
+class ScreenLayout;
 class Theme;
 class VelmarisAppClass;
 class VelmarisChapterClass;
@@ -85,6 +86,8 @@ private:
     void checkWaitingLayouts();
     void checkWaitingLayout(const std::string& owner, const std::string& file);
     void checkLayoutNames(const std::string& file, bool themed);
+    // Every label of a button with a picture fits on the button's face (once per file).
+    void checkButtonLabels(const std::string& file, ScreenLayout& layout);
     bool resolves(const std::string& kind, const std::string& name, bool themed);
     // The tooltip names a file's data gives, for checkTooltips once the data sets are loaded.
     void collectTooltipUses(const std::string& file, const XmlOutline& outline);
@@ -121,6 +124,7 @@ private:
     std::vector<Finding> m_findings;
     std::set<std::string> m_checkedPaths;
     std::set<std::string> m_waitingChecked;
+    std::set<std::string> m_labelsChecked;
     // Every file under the root whose document is a screen layout.
     std::vector<std::string> m_screenFiles;
     // The gems of every board and the classes they point by, gathered from all files.

@@ -1,5 +1,6 @@
-// The first chapter's building raised to its last tier on a real X server, against golden pictures: every level of
-// the chapter is won by popping coins up to the best rank's cost from the board, as paths would pay them, the money
+// The first chapter's building raised to its last tier on a real X server, against golden pictures: the first level
+// pays 78 coins onto the scale, every later level of the chapter is won by popping coins up to the best rank's cost
+// from the board, as paths would pay them, the money
 // count is passed with Enter, and the bonus levels are played by clicking the good thingies as they fly. The building
 // is pictured when the last tier's sequence has ended, and the chapter plays on to its end and the map, whose picture
 // shows the building rebuilt. The run is the real game's, on a stepped clock and a fixed seed; tips are closed and
@@ -10,6 +11,7 @@
 #include "game/bonus/BonusLevelThingy.h"
 #include "game/bonus/BonusLevelThingySequence.h"
 #include "game/level/GameLevel.h"
+#include "game/level/ILevelHUD.h"
 #include "game/level/ILevelHost.h"
 #include "game/progression/VelmarisBuilding.h"
 #include "game/progression/VelmarisMap.h"
@@ -31,6 +33,8 @@ constexpr std::uint32_t kBuildingSeed = 2026;
 // Frames between two clicks on a bonus level, and frames of the first bonus level's play before its picture.
 constexpr int kClickFrames = 4;
 constexpr int kBonusPlayFrames = 45;
+// The coins the first level pays onto the scale, far more than its ranks ask.
+constexpr int kManyCoins = 78;
 // Frames of the first bonus level's result before its picture.
 constexpr int kStatusFrames = 8;
 // The chapter played, and the last tier of its building's script (the mill's roof).
@@ -84,14 +88,30 @@ protected:
         return false;
     }
 
-    // The coins, once play has begun; the money count goes on at Enter.
+    // The coins, once play has begun; the money count goes on at Enter. The first level is paid far more coins than
+    // its best rank asks, and the scale is pictured once they have all landed.
     void playLevel(VelmarisChapter& chapter, GameLevel& level) {
+        if (m_manyPaid && !pictures.count("scale_coins")) {
+            ILevelHUD* const hud = level.getHUD();
+            const float landed = hud ? hud->getLandedCoins() : 0.0f;
+            // A kraken may have taken a coin or two on its way.
+            settled("scale_coins", landed >= static_cast<float>(kManyCoins - 5) && landed == hud->getLandedPlusFlying());
+            return;
+        }
         if (level.getCurrentState() == &level.countMoneyState) {
             // The first count is pictured once its bar has stopped at the rank reached, before Enter hurries it.
             const GameLevel::LevelCountMoneyState& count = level.countMoneyState;
             const bool counted = count.coinLanded && count.flights.empty() && count.barX >= count.targetX;
             if (settled("level_rank", counted)) {
                 pressNowAndThen(SDLK_RETURN, SDL_SCANCODE_RETURN);
+            }
+            return;
+        }
+        if (level.getCurrentState() == &level.playState && !m_manyPaid) {
+            m_manyPaid = true;
+            for (int i = 0; i < kManyCoins; ++i) {
+                level.popCoin("copperCoinFlip", 1,
+                              engine::Vector2<float>(440.0f + 4.0f * static_cast<float>(i % 20), 320.0f));
             }
             return;
         }
@@ -149,6 +169,7 @@ protected:
 private:
     int m_bonusFrames = 0;
     int m_statusFrames = 0;
+    bool m_manyPaid = false;
     std::set<std::size_t> m_noted;
 };
 
@@ -184,7 +205,8 @@ TEST_F(BuildingOnXTest, TheMillStandsCompleteAtItsLastTierAndOnTheMap) {
     EXPECT_EQ(tiersBuilt, tiers);
     EXPECT_EQ(statuesAtLastTier, 2u) << "a won bonus level raises a coin statue";
     EXPECT_TRUE(tipsShown.count(kBuildingTip)) << "the hint at the rebuilt mill never came up";
-    expectGoldens({"bonus_play", "bonus_result", "level_rank", "building_tip", "building_last_tier", "map_rebuilt"});
+    expectGoldens({"scale_coins", "bonus_play", "bonus_result", "level_rank", "building_tip", "building_last_tier",
+                   "map_rebuilt"});
 }
 
 } // namespace

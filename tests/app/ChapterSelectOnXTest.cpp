@@ -1,8 +1,8 @@
 // The chapter select after a lost game, on a real X server against golden pictures. A hero game ends its first
 // chapter by the developer's chapter-end key as soon as its level plays and walks the map to the second; there the
 // level's clock is run out and the continue is declined. Play again brings the chapter-select map in over the title
-// with both sites reached; a click walks the figure to the second site, a quick second click there picks its chapter,
-// and that chapter's first level plays. Everything between is the real game's, on a stepped clock and a fixed seed;
+// with both sites reached; a click walks the figure to the second site and lights it, its "Play from here" button picks
+// its chapter, and that chapter's first level plays. Everything between is the real game's, on a stepped clock and a fixed seed;
 // screens that wait are answered with Enter (Escape on the map between the chapters).
 #include "engine/Random.h"
 #include "game/level/GameLevel.h"
@@ -28,10 +28,11 @@ VelmarisMap* chapterSelectMap(VelmarisApp& app) {
     return mode ? mode->getChapterSelectMap() : nullptr;
 }
 
-// The window point of a site's ring on the chapter-select map.
+// The window point of a site's ring on the chapter-select map (of its play button for "play").
 engine::Vector2<int> ringOf(VelmarisApp& app, const char* site) {
     VelmarisMap* const map = chapterSelectMap(app);
-    engine::Component* const ring = map ? map->getScreen()->getComponent(std::string(site) + "_button", true) : nullptr;
+    const std::string name = std::string(site) + (std::string(site) == "play" ? "button" : "_button");
+    engine::Component* const ring = map ? map->getScreen()->getComponent(name, true) : nullptr;
     return gametest::inWindow(app, getScreenCenter(ring));
 }
 
@@ -139,10 +140,10 @@ TEST_F(ChapterSelectOnXTest, AfterALostGamePlayOpensTheChapterSelectAndThePicked
         VelmarisMap* const map = chapterSelectMap(app);
         return map && map->targetKeypoint == "reedmarsh" && map->getState() == &map->showingState;
     });
+    // The lit site offers its chapter on a button, which the player clicks.
+    steps.push_back([this](VelmarisApp&) { return settled("chapter_select_lit", true); });
     steps.push_back([](VelmarisApp& app) {
-        const engine::Vector2<int> ring = ringOf(app, "reedmarsh");
-        gametest::pushClick(ring);
-        gametest::pushClick(ring);
+        gametest::pushClick(ringOf(app, "play"));
         return true;
     });
     // The picked chapter's intro card, where it has one, is answered; its first level then plays.
@@ -178,7 +179,7 @@ TEST_F(ChapterSelectOnXTest, AfterALostGamePlayOpensTheChapterSelectAndThePicked
     EXPECT_EQ(sitesShown, (std::set<std::string>{"meadowford", "reedmarsh"}));
     EXPECT_EQ(pickedChapter, "heroreed");
     EXPECT_EQ(firstLevel, "heroreed01");
-    expectGoldens({"chapter_select", "chapter_select_level"});
+    expectGoldens({"chapter_select", "chapter_select_lit", "chapter_select_level"});
 }
 
 } // namespace

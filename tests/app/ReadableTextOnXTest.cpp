@@ -1,8 +1,9 @@
 // The words a player reads in Meadowford's first levels, on a real X server against golden pictures: the first tip's
 // bubble, the question before a game goes back to the title, a timed level's timer shown as text and the miller's
-// longest line on the first board of seven columns. Levels are won by popping their best rank's coins from the board,
-// as paths would pay them; bonus levels and building stages are skipped as the developer's key skips them; tips and
-// waiting screens are answered with Enter. The run is the real game's, on a stepped clock and a fixed seed.
+// longest line on the first board of seven columns, and that board again once the line has gone, without a trace of
+// it. Levels are won by popping their best rank's coins from the board, as paths would pay them; bonus levels and
+// building stages are skipped as the developer's key skips them; tips and waiting screens are answered with Enter. The
+// run is the real game's, on a stepped clock and a fixed seed.
 #include "data/classes/CharacterClasses.h"
 #include "engine/Random.h"
 #include "game/board/Gameboard.h"
@@ -132,8 +133,8 @@ protected:
         const std::string name = chapter.getCurrentLevelName();
         if (!m_tipAsked) {
             // The first gem's tip, over the gem at the board's place (0, 1), as the level's first spawn shows it.
-            IPot* const pot = ++m_firstLevelFrames >= kTipFrames && level.getBoard() ? level.getBoard()->getPot(0, 1)
-                                                                                      : nullptr;
+            IPot* const pot =
+                ++m_firstLevelFrames >= kTipFrames && level.getBoard() ? level.getBoard()->getPot(0, 1) : nullptr;
             auto* const cell = pot ? dynamic_cast<IGameCell*>(pot->getContents()) : nullptr;
             m_tipAsked = cell && game.triggerTooltipsFor("firstgem", cell->asTooltipFocus());
             return false;
@@ -157,13 +158,21 @@ protected:
             return false;
         }
         // Once, and again while a tip keeps quotes away.
-        if (!m_quoteShown || !miller->isQuoteShowing()) {
+        if (!pictures.count("miller_quote_wide") && (!m_quoteShown || !miller->isQuoteShowing())) {
             m_quoteShown = true;
             m_quote.text = kLongestQuote;
             miller->showQuote(&m_quote, 100.0f);
         }
-        quoteShowing = miller->isQuoteShowing();
-        return settled("miller_quote_wide", quoteShowing);
+        if (!pictures.count("miller_quote_wide")) {
+            quoteShowing = miller->isQuoteShowing();
+            settled("miller_quote_wide", quoteShowing);
+            return false;
+        }
+        // The quote is taken away again: nothing of its bubble or its words may stay behind.
+        if (miller->isQuoteShowing()) {
+            miller->hideQuote();
+        }
+        return settled("miller_quote_gone", true);
     }
 
     bool quoteShowing = false;
@@ -204,7 +213,7 @@ TEST_F(ReadableTextOnXTest, TipsQuestionsTimerAndMillerAreDarkOnTheirPlatesAndWh
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(failedAt, static_cast<std::size_t>(-1)) << "stuck at step " << failedAt;
     EXPECT_TRUE(quoteShowing);
-    expectGoldens({"tip_bubble", "back_to_title", "timer_text", "miller_quote_wide"});
+    expectGoldens({"tip_bubble", "back_to_title", "timer_text", "miller_quote_wide", "miller_quote_gone"});
 }
 
 } // namespace

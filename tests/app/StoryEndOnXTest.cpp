@@ -1,9 +1,11 @@
-// The shipped story's end on a real X server, against golden pictures: the map after the first walk, the game-complete
-// screen, the hero-mode notice and the high scores that the end opens on the title, left by the page arrow and Close.
-// Each chapter is ended by the developer's chapter-end key as soon as its first level plays, so the run takes seconds;
-// everything between (the chapters' outros, journals, the map's walks, the end of the story) is the real game's, on a
-// stepped clock and a fixed seed, and every screen that waits is answered with Enter (Escape on the map).
+// The shipped story's end on a real X server, against golden pictures: the first chapter's statistics page with a
+// four-digit total, the map after the first walk, the game-complete screen, the hero-mode notice and the high scores
+// that the end opens on the title, left by the page arrow and Close. Each chapter is ended by the developer's
+// chapter-end key as soon as its first level plays, so the run takes seconds; everything between (the chapters'
+// outros, journals, the map's walks, the end of the story) is the real game's, on a stepped clock and a fixed seed,
+// and every screen that waits is answered with Enter (Escape on the map).
 #include "engine/Random.h"
+#include "game/progression/GameStatsScreen.h"
 #include "game/progression/ScreenCenter.h"
 #include "game/progression/VelmarisMap.h"
 #include "tests/app/GameOnX.h"
@@ -33,6 +35,9 @@ protected:
             return pictures.count("hero_mode_unlocked") && onTitle(app);
         }
         chaptersSeen.insert(runningChapter() ? runningChapter()->getName() : std::string());
+        if (statsPageShows(*game)) {
+            return false;
+        }
         if (game->getState() == &game->mapState) {
             // The player watches the figure walk to the next chapter, then goes on; the first walk's end is pictured.
             VelmarisMap* const map = game->getInGameMap();
@@ -52,6 +57,12 @@ protected:
             game->addScore(kStoryScore - game->getScore());
         }
         if (chapter->getState() == &chapter->levelPlayState) {
+            // The paths' time saved in the first chapter: 906 seconds, 4,530 points on its statistics page.
+            if (!m_statsGiven) {
+                m_statsGiven = true;
+                game->addStat("targettime", 1000.0f);
+                game->addStat("time", 94.0f);
+            }
             chapter->requestChapterEnd();
             return false;
         }
@@ -64,6 +75,21 @@ protected:
             return false;
         }
         pressNowAndThen(SDLK_RETURN, SDL_SCANCODE_RETURN);
+        return false;
+    }
+
+    // True while the first statistics page in the journal counts; it is pictured once its total stands.
+    bool statsPageShows(VelmarisGameMgr& game) {
+        VelmarisJournal* const journal = game.getJournal();
+        if (pictures.count("chapter_stats") || !journal || journal->getState() != &journal->readingState) {
+            return false;
+        }
+        for (GenericScreen* const page : journal->getActivePages()) {
+            if (auto* const stats = dynamic_cast<GameStatsScreen*>(page)) {
+                settled("chapter_stats", stats->isFinished());
+                return true;
+            }
+        }
         return false;
     }
 
@@ -112,6 +138,7 @@ protected:
 
 private:
     bool m_scored = false;
+    bool m_statsGiven = false;
 };
 
 // Every chapter of the story in turn, each ended at once: the end of the last shows the game-complete screen and
@@ -143,7 +170,7 @@ TEST_F(StoryEndOnXTest, TheStoryEndsOnTheGameCompleteScreenAndOpensHeroMode) {
     // 5,660 is the eleventh of the twelve rows, highlighted; below the relaxed table the hero table has Close.
     EXPECT_EQ(highlightedRow, 11);
     EXPECT_TRUE(closeShown);
-    expectGoldens({"map", "game_complete", "hero_mode_unlocked", "high_scores_after_story"});
+    expectGoldens({"chapter_stats", "map", "game_complete", "hero_mode_unlocked", "high_scores_after_story"});
 }
 
 } // namespace

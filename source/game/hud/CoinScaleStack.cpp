@@ -52,8 +52,7 @@ ScaleCoinFlip::ScaleCoinFlip(engine::Container* flightContainer, CoinScaleStack*
     const float stackX = stack->getComponent()->getOffsetTo(nullptr).x;
     const float containerX = flightContainer ? flightContainer->getOffsetTo(nullptr).x : 0.0f;
     const int pile = stack->getCoinCount() + stack->getCoinFlightCount();
-    const engine::Vector2<float> target(stackX - containerX, -static_cast<float>(pile) *
-                                                                 static_cast<float>(stack->getStackClass().itemHeight));
+    const engine::Vector2<float> target(stackX - containerX, -stack->pileHeight(static_cast<std::size_t>(pile)));
     const float speed = kFastestThrow - kThrowSpread * (static_cast<float>(engine::rand()) / engine::kRandMax);
     m_flip = new CoinFlip(animation, trailEffect, kind, flightContainer, speed, start, target, startScale);
 }
@@ -102,8 +101,10 @@ bool CoinScaleStack::hasAcidGlob() const {
     return m_acidGlob && m_acidGlob->getParent() == container.get();
 }
 
-float CoinScaleStack::pileHeight() const {
-    return static_cast<float>(m_coins.size()) * static_cast<float>(m_class.itemHeight);
+float CoinScaleStack::pileHeight(std::size_t coins) const {
+    const std::size_t drawn =
+        m_class.capacity > 0 ? std::min(coins, static_cast<std::size_t>(m_class.capacity)) : coins;
+    return static_cast<float>(drawn) * static_cast<float>(m_class.itemHeight);
 }
 
 void CoinScaleStack::update(float dt) {
@@ -157,7 +158,8 @@ void CoinScaleStack::addCoin(const std::string& animation, int frame, float valu
     const float xScale = m_class.coinXScaleRange.getRandom();
     const float x = m_class.coinXOffsetRange.getRandom();
     coin.image->setScale(xScale, 1.0f);
-    coin.image->setPosition(x, -kCoinContainerY - pileHeight());
+    const float itemHeight = static_cast<float>(m_class.itemHeight);
+    coin.image->setPosition(x, -kCoinContainerY - (pileHeight(m_coins.size() + 1) - itemHeight));
     m_coinContainer->addChild(coin.image.get());
     m_coins.push_back(coin);
     m_scale->onCoinLanded();

@@ -8,6 +8,7 @@
 #include "engine/Vector2.h"
 #include "tools/SceneObjectMixin.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -94,9 +95,12 @@ public:
     // The acid glob sits on the stack.
     bool hasAcidGlob() const;
     engine::Container* getAcidGlob() const { return m_acidGlob.get(); }
+    // How high that many coins pile up: the pile stops growing at the stack's capacity, so a full stack stays
+    // inside the scale's room however many coins it counts (a coin beyond it lands on the top coin's place).
+    float pileHeight(std::size_t coins) const;
 
 private:
-    float pileHeight() const;
+    float pileHeight() const { return pileHeight(m_coins.size()); }
     void moveGlobToTop();
 
     CoinScaleStackClass m_class;

@@ -305,7 +305,9 @@ void GameTimer::beginSegment(Segments::const_iterator segment) {
     aimAngle(segment->targetAngle, segment->timeFraction * m_levelTime);
     setRotating(*segment, true);
     applyFace(segment->timerFace);
-    if (manager && !segment->characterState.empty()) {
+    // The winding back and the count after a level pass segments too, but the level is over: its character is
+    // not told that the sun sets.
+    if (manager && !segment->characterState.empty() && getState() == &timeElapsingState) {
         if (!m_midasState.empty()) {
             manager->setMidasCondition(m_midasState, false);
         }
@@ -408,6 +410,15 @@ void GameTimer::TimeElapsingState::enter() {
     timer.reset();
     timer.m_freezeGlow = 0.0f;
     timer.elapsed = 0.0f;
+}
+
+void GameTimer::TimeElapsingState::exit() {
+    GameTimer& timer = *owner;
+    IVelmarisGameMgr* const manager = IVelmarisGameMgr::getInstance();
+    if (manager && !timer.m_midasState.empty()) {
+        manager->setMidasCondition(timer.m_midasState, false);
+    }
+    timer.m_midasState.clear();
 }
 
 void GameTimer::TimeElapsingState::tickStep() {

@@ -53,9 +53,11 @@ public:
         virtual void setProgress(float) {}
     };
     // Play: the level's elapsed time moves the dial, passes segments and counts down.
+    // The commenting character's condition of the current segment holds only here: it is dropped when play is over.
     class TimeElapsingState : public GameTimerState {
     public:
         void enter() override;
+        void exit() override;
         void tickStep() override;
     };
     // The remaining time counted out into a bonus, one tick each "bonustimebonusstarpct" of the level time.

@@ -226,10 +226,16 @@ public:
         float barWidth = 0.0f;
         engine::Ref<engine::Component> debugText;
         size_t nextTier = 0;
+        // Coins taken off the scale so far, shown in the layout's text "coinscounted" when it has one.
+        int coinsCounted = 0;
 
     private:
         void setUpBar();
         void throwCoins(int count);
+        void showCoinsCounted();
+        // The layout's words for the rank the bar has reached, "reached" followed by the tier's key name, in place
+        // of those of the ranks before it.
+        void showRankReached(size_t tier);
         void onCoinLanded();
         void onCoinLandedKind(int) { onCoinLanded(); }
         void advanceBar(float s);

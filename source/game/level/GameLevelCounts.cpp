@@ -325,6 +325,8 @@ void GameLevel::LevelCountMoneyState::enter() {
     }
     setUpBar();
     level.m_coinCounts.clear();
+    coinsCounted = 0;
+    showCoinsCounted();
     skipping = false;
     starGrown = false;
     level.m_musicName = level.getDataClass()->buildingMusic;
@@ -471,12 +473,16 @@ void GameLevel::LevelCountMoneyState::throwCoins(int count) {
             continue;
         }
         ++level.m_coinCounts[value];
+        ++coinsCounted;
         if (!taken || value > bestValue) {
             bestAnimation = animation;
             bestPosition = position;
             bestValue = value;
         }
         taken = true;
+    }
+    if (taken) {
+        showCoinsCounted();
     }
     if (!taken || starGrown) {
         return;
@@ -495,6 +501,21 @@ void GameLevel::LevelCountMoneyState::throwCoins(int count) {
                                                     screenPositionOf(coinLandItem.get()), 1.0f));
     flight->landed.connect(this, &LevelCountMoneyState::onCoinLandedKind);
     flights.emplace_back(flight.get());
+}
+
+void GameLevel::LevelCountMoneyState::showCoinsCounted() {
+    if (TextItem* const text = screen ? screen->getTextItem("coinscounted", true) : nullptr) {
+        text->setNumber(coinsCounted);
+    }
+}
+
+void GameLevel::LevelCountMoneyState::showRankReached(size_t tier) {
+    if (!screen) {
+        return;
+    }
+    for (size_t i = 0; i < tiers.size(); ++i) {
+        engine::setShown(screen->getComponent("reached" + tiers[i].key, true), i == tier);
+    }
 }
 
 void GameLevel::LevelCountMoneyState::onCoinLanded() {
@@ -532,6 +553,7 @@ void GameLevel::LevelCountMoneyState::advanceBar(float s) {
         if (active) {
             active->setOpacity(1.0f);
         }
+        showRankReached(nextTier - 1);
     }
     if (nextTier == tiers.size() && !starGrown && barX + kBarTolerance >= barLength) {
         if (IVelmarisGameMgr* const manager = IVelmarisGameMgr::getInstance()) {

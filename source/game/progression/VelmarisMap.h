@@ -112,7 +112,8 @@ public:
     void update(float dt);
     // Takes the scene's input on a layer of its own, pushes the map's music and fades in.
     void show();
-    // The map screen's actions: "ok", "escapekey", "returntomain" and "<keypoint>_select".
+    // The map screen's actions: "ok", "escapekey", "returntomain" and "<keypoint>_select"; a keypoint's select that
+    // lights it shows the button "playbutton", hidden again whenever the map shows.
     void onButton(const std::string& action);
 
     // The figure walks to this keypoint next (the first target after construction it is put on at once). A name
@@ -212,6 +213,8 @@ private:
     void persistSet(const char* name, const std::set<std::string>& items);
     // Only the image shown of the three figure images.
     void showOnlyFigureImage(engine::AnimatedImage* image);
+    // The button "playbutton", where the layout has one: hidden until a site is lit.
+    void showPlayButton(bool shown);
     bool isJumping() const;
     engine::Component* statueComponent(const std::string& attach) const;
 

@@ -23,6 +23,8 @@ constexpr float kWalkingSoundFadeOut = 0.5f;
 constexpr float kSecondClickWindow = 0.5f;
 constexpr const char* kSelectSuffix = "_select";
 constexpr const char* kReturnButton = "returntomainmenubutton";
+// The button that plays the lit site's chapter, as a second click on its ring would; it shows once a site is lit.
+constexpr const char* kPlayButton = "playbutton";
 
 // The fraction of a fade after elapsed seconds; a fade of no length is over at once.
 float fadeFraction(float elapsed, float fadeTime) {
@@ -40,7 +42,15 @@ float approach(float value, float target, float step) {
 
 } // namespace
 
+void VelmarisMap::showPlayButton(bool shown) {
+    if (engine::Component* const play = screen->getComponent(kPlayButton, true)) {
+        engine::setShown(play, shown);
+        play->setInteractive(shown);
+    }
+}
+
 void VelmarisMap::show() {
+    showPlayButton(false);
     screen->setInputFocus(true, true, false, false);
     closeRequested = false;
     if (IGameAppServices* const services = IGameAppServices::getInstance()) {
@@ -83,6 +93,7 @@ void VelmarisMap::onButton(const std::string& action) {
         setTarget(keypoint);
         nextState = &showingState;
         setState(&movingState);
+        showPlayButton(true);
     }
     selectionTimer = kSecondClickWindow;
 }

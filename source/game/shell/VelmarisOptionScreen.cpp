@@ -1,6 +1,7 @@
 // The options dialog's refresh and its buttons.
 #include "game/shell/VelmarisOptionScreen.h"
 
+#include "engine/Component.h"
 #include "engine/Engine.h"
 #include "game/shell/VelmarisApp.h"
 #include "game/shell/VelmarisOptions.h"
@@ -30,6 +31,8 @@ void VelmarisOptionScreen::refresh() {
     }
     showAvailable("soundOptionCheck", m_app->isSoundStarted(), m_options->getSoundEnabled());
     showAvailable("musicOptionCheck", m_app->isMusicStarted(), m_options->getMusicEnabled());
+    // A dimmed box alone does not say why it takes no click.
+    engine::setShown(getComponent("noSoundText", true), !m_app->isSoundStarted() || !m_app->isMusicStarted());
     if (engine::gEngine) {
         const bool fullScreen = engine::gEngine->isFullScreen();
         if (CheckBox* const box = findCheckBox("fullScreenOptionCheck")) {

@@ -73,6 +73,9 @@ void VelmarisUserManager::init(IUserScreenHost* host, const std::string& selectL
         // A typed "\" could never make a valid name; the box refuses it at once.
         entry->setRefusedCharacters("\\/");
     }
+    if (engine::Component* const ok = m_entryScreen->getComponent(kOkButton, true)) {
+        m_okPlace = ok->getPosition();
+    }
 
     m_node->addChild(m_selectScreen.get());
     m_node->addChild(m_deleteScreen.get());
@@ -143,6 +146,10 @@ void VelmarisUserManager::prepareEntry() {
         const bool cancellable = getUserList().getCount() > 0;
         engine::setShown(cancel, cancellable);
         cancel->setInteractive(cancellable);
+        if (engine::Component* const ok = m_entryScreen->getComponent(kOkButton, true)) {
+            const engine::Vector2<float> alone((m_okPlace.x + cancel->getPosition().x) * 0.5f, m_okPlace.y);
+            ok->setPosition(cancellable ? m_okPlace : alone);
+        }
     }
 }
 

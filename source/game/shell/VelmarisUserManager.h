@@ -5,6 +5,7 @@
 #include "engine/Container.h"
 #include "engine/Object.h"
 #include "engine/Ref.h"
+#include "engine/Vector2.h"
 #include "engine/sigslot.h"
 #include "game/shell/GenericUserSelectScreen.h"
 #include "tools/GenericScreen.h"
@@ -39,6 +40,8 @@ public:
     static constexpr const char* kNameEmptyText = "nameEmpty";
     static constexpr const char* kNameRefusedText = "nameRefused";
     static constexpr const char* kCancelButton = "cancel";
+    // The button that accepts the name: alone, it stands midway between its own place and the way out's.
+    static constexpr const char* kOkButton = "ok";
 
     // The one manager while it exists (the current user's name is known only then).
     static VelmarisUserManager* getInstance();
@@ -79,6 +82,8 @@ private:
     engine::Ref<GenericScreen> m_deleteScreen;
     engine::Ref<TextItem> m_confirmString;
     std::string m_confirmTemplate;
+    // Where the layout puts the entry's OK button beside the way out.
+    engine::Vector2<float> m_okPlace{0.0f, 0.0f};
     engine::Ref<GenericScreen> m_screenToPop;
     engine::Ref<GenericScreen> m_screenToPush;
     bool m_pushAsPopup = false;

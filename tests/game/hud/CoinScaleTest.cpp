@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <gtest/gtest.h>
 #include <limits>
 #include <set>
@@ -302,6 +303,30 @@ TEST_F(CoinScaleTest, TakingTheTopCoinGivesItsAnimationPlaceAndWholeValue) {
     EXPECT_EQ(place.y, expected.y);
     EXPECT_EQ(scale->getLandedCoins(), 1.0f);
     EXPECT_EQ(left.getCoinContainer()->getChildCount(), 1);
+}
+
+TEST_F(CoinScaleTest, APileStopsGrowingAtItsCapacityAndStillCountsEveryCoin) {
+    // The right stack holds ten coins of four pixels one above the other.
+    const Ref<CoinScale> scale = make();
+    CoinScaleStack& right = *scale->getStack(1);
+    for (int i = 0; i < 14; ++i) {
+        right.addCoin("coin", 9, 1.0f);
+    }
+    scale->update(0.0f);
+    const std::vector<CoinScaleStack::Coin>& coins = right.getCoins();
+    ASSERT_EQ(coins.size(), 14u);
+    const float bottom = coins[0].image->getPosition().y;
+    for (std::size_t i = 0; i < coins.size(); ++i) {
+        EXPECT_EQ(coins[i].image->getPosition().y, bottom - 4.0f * static_cast<float>(std::min<std::size_t>(i, 9)))
+            << "coin " << i;
+    }
+    EXPECT_EQ(right.pileHeight(3), 12.0f);
+    EXPECT_EQ(right.pileHeight(14), 40.0f);
+    EXPECT_EQ(scale->getLandedCoins(), 14.0f);
+    // An acid glob sits on the drawn pile.
+    right.setAcidEnabled(true);
+    right.placeAcidGlob();
+    EXPECT_EQ(right.getAcidGlob()->getPosition().y, -40.0f);
 }
 
 TEST_F(CoinScaleTest, ACoinWithoutItsAnimationStillCounts) {

@@ -352,7 +352,10 @@ TEST_F(GameTimerTest, TheCountBreaksAFreezeAndTheDialWindsBackForTheNextLevel) {
     const Ref<GameTimer> timer = running(10.0f);
     frameAt(*timer, 7.5f);
     timer->addFreeze(3.0f);
+    m_manager.midasConditions.clear();
     timer->setState(&timer->bonusCountingState);
+    // The level is over: its character stops worrying about the sun.
+    EXPECT_EQ(m_manager.midasConditions, (std::vector<std::pair<std::string, bool>>{{"worried", false}}));
     EXPECT_TRUE(timer->isFreezeBroken());
     EXPECT_EQ(m_shell.events.size(), 1u);
     timer->getState()->setProgress(1.0f);
@@ -373,6 +376,8 @@ TEST_F(GameTimerTest, TheCountBreaksAFreezeAndTheDialWindsBackForTheNextLevel) {
     EXPECT_EQ(timer->getCurrentSegment()->explodeEvent, "boomA");
     timer->getState()->setProgress(0.0f);
     EXPECT_EQ(timer->getCurrentSegment()->explodeEvent, "boomA");
+    // Winding back passes the first segment again without giving the character its condition.
+    EXPECT_TRUE(m_manager.midasConditions.empty());
 }
 
 TEST_F(GameTimerTest, TheWheelFlipsOnlyToADifferentFace) {

@@ -6,6 +6,7 @@
 #include "game/board/IPot.h"
 #include "tests/game/level/GameLevelFixture.h"
 #include "tests/support/game/FakeChapter.h"
+#include "tools/TextItem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -286,6 +287,13 @@ TEST_F(GameLevelCountsTest, MoneyCountFillsTheBarAcrossTheTiersAndWaitsForAnActi
     EXPECT_EQ(events("hutroofevent"), 0u) << "the roof's tier lies beyond the bar";
     EXPECT_EQ(events(""), 0u) << "the walls' rank names no event";
     EXPECT_EQ(level->getCoinCounts().at(1), 16);
+    // The coins counted, and the words of the rank the bar reached alone.
+    EXPECT_EQ(count.getScreen()->getTextItem("coinscounted", true)->getString(), "16");
+    for (const char* rank : {"hutbase", "hutwalls", "hutroof"}) {
+        const engine::Component* const words = count.getScreen()->getComponent(std::string("reached") + rank, true);
+        ASSERT_NE(words, nullptr) << rank;
+        EXPECT_EQ((words->suppressedFlags & engine::kFlagVisible) == 0, std::string(rank) == "hutwalls") << rank;
+    }
     EXPECT_FALSE(count.starGrown);
     const std::vector<std::pair<std::string, int>> awarded = {{"hutwork", 8}};
     EXPECT_EQ(chapter->worldPoints, awarded);

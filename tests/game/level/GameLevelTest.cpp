@@ -2,6 +2,7 @@
 // cooldowns and a conversion cycle, path ids within their limits, limiters by name, and the books on cells and pots
 // after spawning, crushing, falling and the level's end.
 #include "data/classes/CellClass.h"
+#include "data/classes/SceneClasses.h"
 #include "engine/UpdateContext.h"
 #include "game/board/Gameboard.h"
 #include "game/board/IGameCell.h"
@@ -9,6 +10,7 @@
 #include "game/level/AutoCellLimiter.h"
 #include "tests/game/level/GameLevelFixture.h"
 #include "tools/GenericScreen.h"
+#include "tools/VelmarisScene.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -65,6 +67,32 @@ TEST_F(GameLevelTest, StartFillsTheBoardWithLimitsOffAndEntersTheIntro) {
 
 // A level whose layout file is gone would open without its board and could never be won: it is a data error
 // naming the level and the file.
+// The backdrop is left undrawn over the board's frame: the local bounds of "subtractbounds" measured from the board's
+// origin (the cells' group and its ancestors), wherever the layout puts the item itself.
+TEST_F(GameLevelTest, TheBackdropIsExcludedOverTheFrameMeasuredFromTheBoardsOrigin) {
+    m_engine.addFile("layouts/level.xml",
+                     "<screen><group x='10' y='20'>"
+                     "<rect name='subtractbounds' bounds='-50,-40,50,40' x='100' y='90' opacity='0'/>"
+                     "<group x='40' y='200'><group name='boardcells'/></group></group></screen>");
+    const engine::Ref<VelmarisSceneClass> sceneClass(new VelmarisSceneClass());
+    sceneClass->name = "framescene";
+    sceneClass->layers["background"] = new VelmarisSceneLayerClass();
+    sceneClass->layerOrder.push_back("background");
+    sceneClass->regions["land"] = new VelmarisSceneRegionClass();
+    sceneClass->defaultRegion = "land";
+    const engine::Ref<VelmarisScene> scene(new VelmarisScene(sceneClass.get()));
+    scene->setRegion("land");
+    m_app.scene = scene.get();
+    {
+        const engine::Ref<GameLevel> level = make("runlevel");
+        ASSERT_TRUE(level);
+        ASSERT_TRUE(toPlay(*level));
+        run(*level, 2.0f);
+        EXPECT_EQ(scene->getLayer("background")->getExcludeRect(), engine::Rect<int>(0, 180, 100, 260));
+    }
+    m_app.scene = nullptr;
+}
+
 TEST_F(GameLevelTest, AMissingLayoutFileIsADataErrorNamingIt) {
     m_engine.removeFile("layouts/level.xml");
     std::string error;

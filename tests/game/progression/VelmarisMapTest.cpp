@@ -350,6 +350,31 @@ TEST_F(VelmarisMapTest, ASecondQuickClickOnTheTargetClosesTheMapAndALateOneWalks
     EXPECT_EQ(m_selected, (std::vector<std::string>{"b", "b", "b", "b"}));
 }
 
+TEST_F(VelmarisMapTest, ALitSiteShowsThePlayButtonWhoseOkPicksItsChapter) {
+    key().setString("showkeypoints", "mill,tower");
+    const Ref<VelmarisMap> map = makeMap();
+    engine::Component* const play = component(*map, "playbutton");
+    ASSERT_NE(play, nullptr);
+    const auto playShown = [play] { return mapShown(play); };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        m_selected.clear();
+        map->show();
+        EXPECT_FALSE(playShown());
+        EXPECT_FALSE(play->isInteractive());
+        ASSERT_TRUE(runUntil(*map, &map->showingState));
+        map->onButton("tower_select");
+        EXPECT_TRUE(playShown());
+        EXPECT_TRUE(play->isInteractive());
+        ASSERT_TRUE(runUntil(*map, &map->showingState));
+        map->onButton("ok");
+        EXPECT_TRUE(map->closeRequested);
+        ASSERT_TRUE(runUntil(*map, &map->fadingOutState));
+        EXPECT_EQ(map->getSelectedChapter(), "b");
+        EXPECT_EQ(m_selected, std::vector<std::string>{"b"});
+    }
+}
+
 TEST_F(VelmarisMapTest, EscapeLeavesWithoutAChapterWhenTheWayBackIsShownAndIsOkOtherwise) {
     for (const bool wayBack : {true, false}) {
         SCOPED_TRACE(wayBack);

@@ -53,7 +53,9 @@ protected:
                        "<screen><editBox name=\"nameEntry\" strLen=\"12\"/>"
                        "<text name=\"nameEmpty\" font=\"fonts/any.xml\" string=\"Type\" visible=\"false\"/>"
                        "<text name=\"nameRefused\" font=\"fonts/any.xml\" string=\"Not that\" visible=\"false\"/>"
-                       "<imageButton name=\"cancel\" upImg=\"img/button.png\" action=\"userEntryCancel\"/></screen>");
+                       "<imageButton name=\"ok\" upImg=\"img/button.png\" action=\"userEntryDone\" x=\"10\" y=\"5\"/>"
+                       "<imageButton name=\"cancel\" upImg=\"img/button.png\" action=\"userEntryCancel\" x=\"90\" "
+                       "y=\"5\"/></screen>");
         getUserList().reset();
     }
     ~UserScreensTest() override { getUserList().reset(); }
@@ -85,6 +87,8 @@ protected:
         }
         return shown;
     }
+    // Where the entry's OK button stands.
+    engine::Vector2<float> okPlace() { return manager->getEntryScreen()->getComponent("ok", true)->getPosition(); }
     bool enabled(const char* name) {
         ButtonBase* const button = manager->getSelectScreen()->getButton(name, true);
         EXPECT_NE(button, nullptr) << name;
@@ -102,8 +106,9 @@ TEST_F(UserScreensTest, WithoutProfilesTheEntryStaysUntilAValidNameIsTyped) {
     start();
     manager->update();
     EXPECT_EQ(host.take(), (std::vector<std::string>{"push layouts/entry.xml"}));
-    // The first start offers no way out, and no word yet.
+    // The first start offers no way out, and no word yet; OK stands alone in the middle of the pair's places.
     EXPECT_TRUE(entryShows().empty());
+    EXPECT_EQ(okPlace(), engine::Vector2<float>(50.0f, 5.0f));
 
     // Escape still reaches the action: it changes nothing.
     manager->onButton("userEntryCancel");
@@ -192,8 +197,9 @@ TEST_F(UserScreensTest, AFullListDisablesNew) {
     manager->onButton("userSelectNew");
     manager->update();
     EXPECT_EQ(host.take(), (std::vector<std::string>{"popup layouts/entry.xml"}));
-    // With players to go back to, the entry can be left.
+    // With players to go back to, the entry can be left, and OK stands beside the way out again.
     EXPECT_EQ(entryShows(), (std::vector<std::string>{"cancel"}));
+    EXPECT_EQ(okPlace(), engine::Vector2<float>(10.0f, 5.0f));
 
     enter("e");
     manager->update();
