@@ -8,6 +8,7 @@
 #include "engine/Engine.h"
 #include "engine/ErrorReport.h"
 #include "engine/PersistKey.h"
+#include "engine/PersistSave.h"
 #include "tools/IVelmarisApp.h"
 #include "tools/TextItem.h"
 
@@ -74,8 +75,10 @@ void HighScoreScreen::load() {
     trim();
 }
 
+// One save: a kill part way would leave rows that do not match the digest, and the next start would lose the table.
 void HighScoreScreen::save() {
     engine::PersistKey* const key = getPersistKey();
+    engine::PersistSave scope(key);
     const int rows = getRowCount();
     key->setInt("new", 0);
     key->setInt("count", rows);
@@ -91,6 +94,7 @@ void HighScoreScreen::save() {
         }
     }
     key->updateVerifyDigest();
+    scope.commit();
 }
 
 void HighScoreScreen::trim() {

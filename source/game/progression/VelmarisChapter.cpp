@@ -253,11 +253,20 @@ engine::Ref<IGameLevel> VelmarisChapter::createCurrentLevel() {
 }
 
 // One save of the key store: the building's pieces, the chapter, the statistics, the world points and the game mode's
-// record of the chapter played; at a chapter's end also the committed world points and the pictures, whose files
-// are put in place only once that save has committed.
+// record of the chapter played; after a bonus level also its coin statue and the game's next bonus level (apart, a
+// kill would replay the chapter's bonus entry as the next bonus level, without the statue); at a chapter's end also
+// the committed world points and the pictures, whose files are put in place only once that save has committed.
 void VelmarisChapter::finishLevel() {
     engine::PersistSave save(getPersistKey());
     BuildingCompRegistry::InstallAfterCommit pictures;
+    if (m_level && m_level->asBonusLevel()) {
+        if (m_building) {
+            m_building->addBonusStatue(std::string());
+        }
+        if (VelmarisGameMgr* const game = VelmarisGameMgr::get()) {
+            game->addBonusLevelToMaps(getCurrentLevelName());
+        }
+    }
     advanceLevel();
     std::string tier;
     std::string rank;

@@ -7,6 +7,7 @@
 #include "data/ILoadingThread.h"
 #include "engine/Container.h"
 #include "engine/ErrorReport.h"
+#include "engine/PersistSave.h"
 #include "game/IGameAppServices.h"
 #include "game/hud/CoinScale.h"
 #include "game/hud/VelmarisHUD.h"
@@ -222,14 +223,7 @@ void VelmarisChapter::LevelPlayState::exit() {
 }
 
 void VelmarisChapter::LevelPlayState::update(float dt) {
-    VelmarisGameMgr* const game = VelmarisGameMgr::get();
     if (owner->m_endRequested) {
-        if (level && level->asBonusLevel() && owner->m_building) {
-            owner->m_building->addBonusStatue(std::string());
-        }
-        if (level && level->asBonusLevel() && game) {
-            game->addBonusLevelToMaps(owner->getCurrentLevelName());
-        }
         owner->finishLevel();
         owner->m_endRequested = false;
         owner->setState(&owner->postChapterState);
@@ -244,12 +238,6 @@ void VelmarisChapter::LevelPlayState::update(float dt) {
     owner->logEvent(owner->m_won ? "level won" : (owner->m_lostWithContinue ? "level lost, continue" : "level lost"));
     if (owner->m_won) {
         owner->m_outroLayout = level->getSucceedOutro();
-        if (level->asBonusLevel() && owner->m_building) {
-            owner->m_building->addBonusStatue(std::string());
-        }
-        if (level->asBonusLevel() && game) {
-            game->addBonusLevelToMaps(owner->getCurrentLevelName());
-        }
         owner->finishLevel();
         if (level->countsMoney()) {
             owner->setState(&owner->levelBuildingState);
@@ -367,12 +355,15 @@ void VelmarisChapter::CheckContinueState::onAction(const std::string& action) {
     owner->logEvent("continue question " + action);
     if (action == "no") {
         IGameFrameHost* const host = IGameFrameHost::getInstance();
+        // One save: a kill in between would continue a game whose score is already in the table, to enter it twice.
+        engine::PersistSave save(game ? game->getPersistKey() : nullptr);
         if (game && host) {
             host->addHighScore(host->getCurrentUserName(), game->getScore(), !IGameMode::isTimedMode());
         }
         if (game) {
             game->endGame();
         }
+        save.commit();
         // The question leaves with the game: once the chapter is gone nothing would pop it, and it would stand over
         // the next game's level on the land's menu stack.
         if (IVelmarisApp* const app = screen ? IVelmarisApp::getInstance() : nullptr) {

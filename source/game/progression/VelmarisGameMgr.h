@@ -138,6 +138,8 @@ public:
         void onJournalOpened();
         void onCloseRequest();
         void onPageDown();
+        // Every intro and outro page of the chapter, intro pages first, recorded in the journal as read.
+        void recordPagesRead();
 
         bool closeRequested = false;
         bool pageDownRequested = false;

@@ -4,6 +4,7 @@
 #include "engine/Container.h"
 #include "engine/Engine.h"
 #include "engine/ErrorReport.h"
+#include "engine/PersistSave.h"
 #include "engine/UpdateContext.h"
 #include "game/progression/GameStatsScreen.h"
 #include "game/IGameAppServices.h"
@@ -397,15 +398,40 @@ void VelmarisGameMgr::ChapterOutroState::finish() {
         journal->closedSignal.disconnect(this);
         journal->openedSignal.disconnect(this);
     }
-    owner->advanceChapter();
-    if (owner->isPastLastChapter()) {
-        owner->gameComplete();
+    // One save: a kill in between would continue in the next chapter without the finished one's pages, or, past the
+    // last chapter, continue a game whose chapter is "__end" from the first chapter with its score never entered.
+    bool complete = false;
+    {
+        engine::PersistSave save(owner->getPersistKey());
+        owner->advanceChapter();
+        recordPagesRead();
+        complete = owner->isPastLastChapter();
+        if (complete) {
+            owner->gameComplete();
+        }
+        save.commit();
+    }
+    if (complete) {
         if (IGameFrameHost* frameHost = host()) {
             frameHost->returnToTitle(true);
         }
         return;
     }
     owner->setState(&owner->mapState);
+}
+
+void VelmarisGameMgr::ChapterOutroState::recordPagesRead() {
+    VelmarisJournal* const journal = owner->getJournal();
+    IVelmarisChapter* const chapter = owner->getChapter();
+    if (!journal || !chapter) {
+        return;
+    }
+    for (int i = 0; i < chapter->getIntroJournalPageCount(); ++i) {
+        journal->unlockPage(chapter->getIntroJournalPage(i));
+    }
+    for (int i = 0; i < chapter->getOutroJournalPageCount(); ++i) {
+        journal->unlockPage(chapter->getOutroJournalPage(i));
+    }
 }
 
 void VelmarisGameMgr::ChapterOutroState::exit() {
@@ -417,14 +443,9 @@ void VelmarisGameMgr::ChapterOutroState::exit() {
     if (owner->m_levelContainer) {
         owner->m_levelContainer->removeAllChildren();
     }
-    IVelmarisChapter* const chapter = owner->getChapter();
-    if (journal && chapter) {
-        for (int i = 0; i < chapter->getIntroJournalPageCount(); ++i) {
-            journal->unlockPage(chapter->getIntroJournalPage(i));
-        }
-        for (int i = 0; i < chapter->getOutroJournalPageCount(); ++i) {
-            journal->unlockPage(chapter->getOutroJournalPage(i));
-        }
+    // A finished outro recorded its pages with the chapter's advance.
+    if (!finished) {
+        recordPagesRead();
     }
 }
 

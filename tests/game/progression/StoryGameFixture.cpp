@@ -229,10 +229,27 @@ StoryRun::~StoryRun() {
 }
 
 void StoryRun::startStory() {
-    mode = restoreInstance<GameMode, GameModeClass>("storymode", "story", DataAccess::kUserRoot);
+    startMode("storymode", "story");
+}
+
+void StoryRun::startHero() {
+    startMode("heromode", "hero");
+}
+
+void StoryRun::startMode(const char* instance, const char* modeClass) {
+    mode = restoreInstance<GameMode, GameModeClass>(instance, modeClass, DataAccess::kUserRoot);
     ASSERT_TRUE(mode);
     mode->eventSignal.connect(this, &StoryRun::record);
     mode->start();
+}
+
+void StoryRun::keepHighScores() {
+    engine.addFile("layouts/scores.xml", "<screen/>");
+    highScoreClass.layout = "layouts/scores.xml";
+    highScoreClass.maxEntries = 3;
+    const engine::Ref<engine::PersistKey> key(engine.openChildPersistKey(userKey.get(), "highscorescreen:untimed"));
+    highScores = new HighScoreScreen(&highScoreClass, key.get());
+    host.onHighScore = [this](int score) { highScores->addScore(score, host.userName); };
 }
 
 void StoryRun::hookChapter() {

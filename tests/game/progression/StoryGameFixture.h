@@ -15,6 +15,7 @@
 #include "tests/support/game/FakeGameAppServices.h"
 #include "tests/support/game/FakeGameFrameHost.h"
 #include "tools/GenericScreen.h"
+#include "tools/HighScoreScreen.h"
 #include "tools/Theme.h"
 #include "tools/VelmarisScene.h"
 
@@ -50,6 +51,10 @@ public:
 
     // The title's story button: the mode is restored and started.
     void startStory();
+    // The title's hero button.
+    void startHero();
+    // Scores the game enters go into a real untimed table kept in the store, as the application keeps them.
+    void keepHighScores();
     // One frame of 0.1 s: the camera, the mode with its game (or whatever play runs instead), then the screens it
     // pushed and the scene's.
     void frame();
@@ -80,6 +85,8 @@ public:
     testsupport::FakeGameFrameHost host;
     engine::Ref<engine::PersistKey> userKey;
     engine::Ref<GameMode> mode;
+    HighScoreScreenClass highScoreClass;
+    engine::Ref<HighScoreScreen> highScores;
     std::vector<engine::Ref<GenericScreen>> pushed;
     // What a frame runs of the game in place of the mode's own update: the application's play state, say.
     std::function<void(float)> play;
@@ -88,6 +95,7 @@ public:
 
 private:
     void record(const std::string& event) { events.push_back(event); }
+    void startMode(const char* instance, const char* modeClass);
     void hookChapter();
     VelmarisChapter* m_hooked = nullptr;
 };
