@@ -279,9 +279,10 @@ TEST_F(BoardRecordsTest, SizesPlacesAndCountsOutOfRangeAreDataErrors) {
         const char* error;
     } cases[] = {
         {"<gamelevel name='x' coinstocomplete='12345678901234567890123'/>",
-         "GAME LEVEL CLASS x: coinstocomplete 2147483647 IS OUTSIDE 0..100000"},
-        {"<gamelevel name='x' coinstocomplete='-12'/>", "GAME LEVEL CLASS x: coinstocomplete -12 IS OUTSIDE 0..100000"},
-        {"<gamelevel name='x' coinstocomplete='100000' desiredendpoints='4096'/>", ""},
+         "GAME LEVEL CLASS x: coinstocomplete 2147483647 IS OUTSIDE 0..10000000"},
+        {"<gamelevel name='x' coinstocomplete='-12'/>",
+         "GAME LEVEL CLASS x: coinstocomplete -12 IS OUTSIDE 0..10000000"},
+        {"<gamelevel name='x' coinstocomplete='10000000' desiredendpoints='4096'/>", ""},
         {"<gamelevel name='x' desiredendpoints='4097'/>",
          "GAME LEVEL CLASS x: desiredendpoints 4097 IS OUTSIDE 0..4096"},
         {"<gamelevel name='x'><celllimiter max='-1'/></gamelevel>",

@@ -104,7 +104,7 @@ const RecordTable<GameLevelClass>& GameLevelClass::fields() {
         field<&R::levelLayoutFile>("levellayoutfile", "levelLayoutFile", "config/screens/levellayouts/5x4level.xml"),
         // By default the level's own name, or its base's tier.
         field<&R::buildingTierName>("buildingtiername", "buildingTierName"),
-        field<&R::coinsToComplete>("coinstocomplete", "coinsToComplete", 100).bounds(0, 100000),
+        field<&R::coinsToComplete>("coinstocomplete", "coinsToComplete", 100).bounds(0, 10000000),
         field<&R::desiredEndpoints>("desiredendpoints", "desiredEndpoints", 4).bounds(0, kMaxBoardCells),
         field<&R::pathLengthMeterClass>("pathlengthmeterclass", "pathLengthMeterClass", "std"),
         field<&R::specialSpawningPool>("specialspawningpool", "specialSpawningPool", "special"),
