@@ -111,10 +111,15 @@ char characterReference(const std::string& digits) {
 
 class XmlParser {
 public:
-    explicit XmlParser(DocHandler& handler) : m_handler(handler) { m_stack.reserve(8); }
+    // outerDepth: the elements still open in the parses this one runs inside (an included file's).
+    XmlParser(DocHandler& handler, int64_t outerDepth) : m_handler(handler), m_outerDepth(outerDepth) {
+        m_stack.reserve(8);
+    }
 
     int64_t line() const { return m_line; }
     int64_t column() const { return m_column; }
+    // The elements open here and in the parses around this one.
+    int64_t depth() const { return m_outerDepth + m_depth; }
 
     // Reads and handles characters until the document ends normally.
     void run(Reader& reader) {
@@ -193,6 +198,14 @@ private:
     void takeBuffer(std::string& target) {
         target.swap(m_buffer);
         m_buffer.clear();
+    }
+
+    // Readers build their trees by recursion, so a document nested without end would overflow the stack there;
+    // no file of the game comes near this depth.
+    void checkDepth() {
+        if (depth() + 1 > kMaxXmlElementDepth) {
+            fail("Elements nested more than " + std::to_string(kMaxXmlElementDepth) + " deep");
+        }
     }
 
     void startTag() {
@@ -346,6 +359,7 @@ private:
                     takeBuffer(m_tagName);
                 }
                 m_buffer.clear();
+                checkDepth();
                 ++m_depth;
                 startTag();
                 m_state = pop();
@@ -370,6 +384,7 @@ private:
         case State::InTag:
             if (c == '>') {
                 m_state = pop();
+                checkDepth();
                 startTag();
                 ++m_depth;
             } else if (c == '/') {
@@ -434,6 +449,7 @@ private:
             if (c != '>') {
                 fail("Expected >\tfor\ttag: <" + m_tagName + "/>");
             }
+            checkDepth();
             m_handler.startElement(m_tagName, m_attributes);
             m_handler.endElement(m_tagName);
             if (m_depth == 0) {
@@ -495,6 +511,7 @@ private:
     }
 
     DocHandler& m_handler;
+    const int64_t m_outerDepth;
     State m_state = State::Prolog;
     std::vector<State> m_stack;
     std::string m_buffer;
@@ -536,7 +553,7 @@ std::string currentXmlLocation() {
 }
 
 bool parseXml(DocHandler* handler, Reader* reader) {
-    XmlParser parser(*handler);
+    XmlParser parser(*handler, tCurrentParser ? tCurrentParser->depth() : 0);
     const CurrentParserScope current(parser);
     try {
         handler->startDocument();

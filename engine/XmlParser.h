@@ -6,6 +6,9 @@
 
 namespace engine {
 
+// The deepest an element may be nested, counted across a file and the files it includes.
+constexpr int kMaxXmlElementDepth = 256;
+
 class DocHandler;
 class Reader;
 
@@ -16,7 +19,8 @@ class Reader;
 // It checks only what its states need: end tags are not matched against start tags, nothing is
 // validated, comments, processing instructions and DOCTYPE declarations are skipped, and only
 // the five named entities and decimal character references are known. Reading stops right after
-// the root element; the rest of the input is never read.
+// the root element; the rest of the input is never read. An element nested deeper than
+// kMaxXmlElementDepth, with the elements still open in the files that include this one, is an error.
 //
 // Every error, the handler's own included, leaves as engine::Exception whose message ends with a
 // line "XML Location: near line L, column C" (a non-engine exception becomes one with its text

@@ -59,9 +59,15 @@ private:
     std::string_view m_rest;
 };
 
+// Run by fuzzCheck before it aborts, which skips the handlers of atexit: removes the run's scratch folder, if any.
+inline void (*gFuzzBeforeAbort)() = nullptr;
+
 inline void fuzzCheck(bool condition, const char* target, const char* what) {
     if (!condition) {
         std::fprintf(stderr, "%s: %s\n", target, what);
+        if (gFuzzBeforeAbort) {
+            gFuzzBeforeAbort();
+        }
         std::abort();
     }
 }

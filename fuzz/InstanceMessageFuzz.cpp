@@ -1,6 +1,7 @@
 // Fuzz target for the single-instance message: the input is up to eight datagrams (each a length byte and its
 // bytes) sent to the running instance's notify socket, as any program of the user could send them. The
 // instance comes forward exactly when one of them is "Notify", and every datagram is taken.
+#include "fuzz/FuzzFolder.h"
 #include "fuzz/FuzzInput.h"
 #include "plat/InstanceLock.h"
 
@@ -20,13 +21,7 @@ constexpr const char* kTarget = "fuzz_instancemsg";
 // The lock of one product for the whole run, in a private runtime folder of its own.
 plat::InstanceLock& runLock() {
     static plat::InstanceLock lock = [] {
-        static char folder[] = "/tmp/fuzz_instancemsg.XXXXXX";
-        fuzzCheck(::mkdtemp(folder) != nullptr, kTarget, "no temporary folder");
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(folder, ignored);
-        });
-        ::setenv("XDG_RUNTIME_DIR", folder, 1);
+        ::setenv("XDG_RUNTIME_DIR", fuzzRunFolder(kTarget).c_str(), 1);
         plat::InstanceResult result = plat::acquireInstance("FuzzInstance");
         fuzzCheck(result.state == plat::InstanceState::Acquired && result.lock.notifyDescriptor() >= 0, kTarget,
                   "the instance lock or its socket could not be had");

@@ -1,6 +1,7 @@
 // Fuzz target from the typed user name to the stored profile: the first byte sets the entry box's length
 // limit, the rest is the box's text. Whatever is typed, a profile is made only for a valid name, its key
 // is exactly one component below "users", and its folder name is safe.
+#include "fuzz/FuzzFolder.h"
 #include "fuzz/FuzzStoreEngine.h"
 #include "game/shell/UserList.h"
 #include "game/shell/UserName.h"
@@ -29,13 +30,8 @@ void check(bool condition, const char* what) {
 // One store for the whole run, in a private temporary folder.
 std::shared_ptr<plat::KeyStore> runStore() {
     static std::shared_ptr<plat::KeyStore> store = [] {
-        static char folder[] = "/tmp/fuzz_username.XXXXXX";
-        check(::mkdtemp(folder) != nullptr, "no temporary folder");
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(folder, ignored);
-        });
-        plat::KeyStore::OpenResult opened = plat::KeyStore::open(std::string(folder) + "/store.sqlite3");
+        plat::KeyStore::OpenResult opened =
+            plat::KeyStore::open((fuzzRunFolder("fuzz_username") / "store.sqlite3").string());
         check(opened.store != nullptr, "no key store");
         return opened.store;
     }();

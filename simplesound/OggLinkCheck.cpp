@@ -76,11 +76,14 @@ bool linkIsWhole(const Link& link) {
     return whole;
 }
 
-// Walks the pages; false at the first link after the first without whole headers.
+// Walks the pages; false at the first link after the first without whole headers, and for a chain with a page of a
+// stream its link never began: vorbisfile finds the links of a chain by the serial numbers of their pages, takes such
+// a page for the start of another link, and loses the headers it has read when that page begins none.
 bool walkPages(simplesound::ISoundInputStream* stream, ogg_sync_state& sync, std::string& error) {
     int links = 0;
     Link link;
     bool lastWasBeginning = false;
+    bool strayPage = false;
     for (;;) {
         ogg_page page;
         const int got = ogg_sync_pageout(&sync, &page);
@@ -114,11 +117,17 @@ bool walkPages(simplesound::ISoundInputStream* stream, ogg_sync_state& sync, std
         const auto found = link.find(serial);
         if (found != link.end()) {
             found->second->take(page);
+        } else {
+            strayPage = true;
         }
     }
     // The first link is vorbisfile's to judge: it reads that one alone, and frees what it read.
     if (links > 1 && !linkIsWhole(link)) {
         error = "link " + std::to_string(links) + " of the chain has no whole Vorbis headers";
+        return false;
+    }
+    if (links > 1 && strayPage) {
+        error = "a page of the chain belongs to no stream begun in its link";
         return false;
     }
     return true;

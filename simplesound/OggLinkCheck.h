@@ -12,7 +12,8 @@ class ISoundInputStream;
 namespace simplesounddx {
 
 // Reads the stream from its start and leaves it there again. False, with the reason in error, when a link after
-// the first (a run of beginning pages) holds no Vorbis stream with its three headers whole. The first link, and a
+// the first (a run of beginning pages) holds no Vorbis stream with its three headers whole, or when a chain holds a
+// page of a stream that its link did not begin. The first link, and a
 // stream that cannot seek or read, are left to vorbisfile, which frees what it reads of them.
 bool checkOggLinks(simplesound::ISoundInputStream* stream, std::string& error);
 

@@ -63,31 +63,36 @@ bool SimpleSoundMusicBackend::start() {
     return SimpleSound::instance() != nullptr && engine::gEngine != nullptr;
 }
 
+// Music that cannot play leaves the game silent: the file is named in a warning, which reaches whoever runs the game
+// even without the log, once however often the music is asked for.
+void SimpleSoundMusicBackend::warnOnce(const std::string& name, const std::string& reason) {
+    if (m_warnedNames.insert(name).second) {
+        logLine("Warning: music file \"%s\": %s\n", name.c_str(), reason.c_str());
+    }
+}
+
 int SimpleSoundMusicBackend::openClip(const std::string& name, bool module) {
     const std::string extension = lowerExtension(name);
     if (!module && (extension == "wav" || extension == "mp3")) {
-        if (m_refusedNames.insert(name).second) {
-            logLine("music \"%s\": WAV and MP3 music cannot be played; use Ogg Vorbis\n", name.c_str());
-        }
+        warnOnce(name, "WAV and MP3 music cannot be played; use Ogg Vorbis");
         return 0;
     }
     if (module) {
         // Parsed once now, so that a broken module is reported where it is opened.
         ISoundInputStream* stream = openAdapter(name);
         if (!stream) {
-            logLine("music \"%s\": the module cannot be opened\n", name.c_str());
+            warnOnce(name, "the module cannot be opened");
             return 0;
         }
         simplesounddx::ModuleFileReader reader;
         const bool parsed = reader.open(stream);
         stream->release();
         if (!parsed) {
-            logLine("music \"%s\": ", name.c_str());
-            logLine("%s\n", reader.getError().c_str());
+            warnOnce(name, reader.getError());
             return 0;
         }
     } else if (!engine::gEngine || !engine::gEngine->resourceExists(name)) {
-        logLine("music \"%s\": the file cannot be opened\n", name.c_str());
+        warnOnce(name, "the file cannot be opened");
         return 0;
     }
     const int number = m_nextClip++;
@@ -108,15 +113,14 @@ bool SimpleSoundMusicBackend::loadSound(const Clip& clip, const std::string& sou
     SimpleSound* sound = SimpleSound::instance();
     ISoundInputStream* stream = sound ? openAdapter(clip.resource) : nullptr;
     if (!stream) {
-        logLine("music \"%s\": the file cannot be opened\n", clip.resource.c_str());
+        warnOnce(clip.resource, "the file cannot be opened");
         return false;
     }
     const bool loaded = clip.module ? sound->loadStreamingModule(soundName.c_str(), stream, startOrder)
                                     : sound->loadStreamingSound(soundName.c_str(), stream);
     stream->release();
     if (!loaded) {
-        logLine("music \"%s\": ", clip.resource.c_str());
-        logLine("%s\n", sound->getLoadError().c_str());
+        warnOnce(clip.resource, sound->getLoadError());
     }
     return loaded;
 }

@@ -26,7 +26,7 @@ public:
     // False without a sound system or an engine to read resources through.
     bool start() override;
     // A stream opens when its resource does; a module is parsed once here, so a broken one never plays.
-    // WAV and MP3 music cannot be decoded: each such name is logged once and gives 0.
+    // WAV and MP3 music cannot be decoded. Each name that cannot play is warned of once and gives 0.
     int openClip(const std::string& name, bool module) override;
     void closeClip(int clip) override;
     void play(int clip, float fadeIn, float volume, bool loop, int offset) override;
@@ -54,9 +54,11 @@ private:
     void endPlay(Clip& clip);
     // Loads the resource as a streamed sound under soundName.
     bool loadSound(const Clip& clip, const std::string& soundName, int startOrder);
+    // Logs "Warning: music file "<name>": <reason>" the first time name fails.
+    void warnOnce(const std::string& name, const std::string& reason);
 
     std::map<int, Clip> m_clips;
-    std::set<std::string> m_refusedNames;
+    std::set<std::string> m_warnedNames;
     int m_nextClip = 1;
     int m_plays = 0;
     float m_globalVolume = 1.0f;

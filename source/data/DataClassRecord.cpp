@@ -14,4 +14,8 @@ std::string DataClassRecord::getDataClassName() const {
     return engine::typeNameOf(engine::demangledName(typeid(*this)));
 }
 
+std::string DataClassRecord::sourceFileLine() const {
+    return sourceFile.empty() ? std::string() : "\nXML File: " + sourceFile;
+}
+
 void DataClassRecord::writeFields(FieldWriter&) const {}

@@ -18,11 +18,16 @@ class DataClassRecord : public engine::Object, public IBaseDataClass, public IRe
 public:
     // The item's name as its loader read it (lower case, without the namespace).
     std::string name;
+    // The data file whose element made the record; empty for a record made in code.
+    std::string sourceFile;
 
     // Asks the instance-factory registry for the factory of this record's class.
     AbstractClassInstance* createInstance(engine::PersistKey* key) override;
     // The record's data-class name, the class part of its item key.
     std::string getDataClassName() const;
+    // "\nXML File: <sourceFile>", the line that ends the data errors raised while a file is read, for an error
+    // found in the record later; empty when the record has no file.
+    std::string sourceFileLine() const;
     // Nothing by default: a class whose record has fields lists them.
     void writeFields(FieldWriter& out) const override;
 };

@@ -6,8 +6,10 @@
 #include "data/ElementReaders.h"
 #include "data/RecordTable.h"
 #include "data/TagDispatchLoader.h"
+#include "engine/ParseXmlFile.h"
 
 #include <string>
+#include <type_traits>
 
 template <typename T>
 class DataItemLoader : public TagDispatchLoader {
@@ -25,6 +27,16 @@ public:
         } else {
             return nullptr;
         }
+    }
+
+    // The record notes its file last, after any copy of a base (which came from a file of its own).
+    bool endItem() override {
+        if constexpr (std::is_base_of_v<DataClassRecord, T>) {
+            if (m_typedItem) {
+                m_typedItem->sourceFile = engine::currentXmlFile();
+            }
+        }
+        return TagDispatchLoader::endItem();
     }
 
 protected:

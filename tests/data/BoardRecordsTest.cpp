@@ -271,6 +271,51 @@ TEST_F(BoardRecordsTest, TheMoneyCountTimeMustBeAboveZero) {
     EXPECT_EQ(level("y")->coinMeterCountTime, 0.25f);
 }
 
+// Numbers that size, place or count things are refused where they are read, naming the item, the attribute and
+// the file: they would otherwise overflow the HUD's arithmetic or put pots where no board can hold them.
+TEST_F(BoardRecordsTest, SizesPlacesAndCountsOutOfRangeAreDataErrors) {
+    const struct {
+        const char* items;
+        const char* error;
+    } cases[] = {
+        {"<gamelevel name='x' coinstocomplete='12345678901234567890123'/>",
+         "GAME LEVEL CLASS x: coinstocomplete 2147483647 IS OUTSIDE 0..10000000"},
+        {"<gamelevel name='x' coinstocomplete='-12'/>",
+         "GAME LEVEL CLASS x: coinstocomplete -12 IS OUTSIDE 0..10000000"},
+        {"<gamelevel name='x' coinstocomplete='10000000' desiredendpoints='4096'/>", ""},
+        {"<gamelevel name='x' desiredendpoints='4097'/>",
+         "GAME LEVEL CLASS x: desiredendpoints 4097 IS OUTSIDE 0..4096"},
+        {"<gamelevel name='x'><celllimiter max='-1'/></gamelevel>",
+         "GAME LEVEL CLASS x CELLLIMITER: max -1 IS OUTSIDE 0..4096"},
+        {"<gamelevel name='x'><autospawner min='99999'/></gamelevel>",
+         "GAME LEVEL CLASS x AUTOSPAWNER: min 99999 IS OUTSIDE 0..4096"},
+        {"<board name='b'><layout><pot pos='63,63'/><pot pos='0,0'/></layout></board>", ""},
+        {"<board name='b'><layout><pot pos='-4,-1'/></layout></board>",
+         "BOARD b: POT pos -4,-1 IS OUTSIDE 0..63 EACH WAY"},
+        {"<board name='b'><layout><pot pos='400000,100000'/></layout></board>",
+         "BOARD b: POT pos 400000,100000 IS OUTSIDE 0..63 EACH WAY"},
+        {"<board name='b'><layout><vspan class='c' pos='0,64'/></layout></board>",
+         "BOARD b: VSPAN pos 0,64 IS OUTSIDE 0..63 EACH WAY"},
+        {"<gamelevel name='x'><board><layout><pot pos='0,-1'/></layout></board></gamelevel>",
+         "BOARD leveldefault: POT pos 0,-1 IS OUTSIDE 0..63 EACH WAY"},
+        {"<board name='b'><potprops size='1024,1'/></board>", ""},
+        {"<board name='b'><potprops size='0,50'/></board>", "BOARD b: POTPROPS size 0,50 IS OUTSIDE 1..1024 EACH WAY"},
+        {"<board name='b'><potprops size='48,-56'/></board>",
+         "BOARD b: POTPROPS size 48,-56 IS OUTSIDE 1..1024 EACH WAY"},
+        {"<board name='b'><potprops size='1025,56'/></board>",
+         "BOARD b: POTPROPS size 1025,56 IS OUTSIDE 1..1024 EACH WAY"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.items);
+        set = new DataSet("test", 0);
+        const std::string error = read(c.items);
+        EXPECT_EQ(firstLine(error), c.error);
+        if (*c.error) {
+            EXPECT_NE(error.find("XML File: items" + std::to_string(files) + ".xml"), std::string::npos) << error;
+        }
+    }
+}
+
 // Inline boards go to the level's private set, cut from the file's set when the level ends; a
 // derived level makes its own set and leaves its base's as it was.
 TEST_F(BoardRecordsTest, InlineBoardsStayPrivateAndDerivedLevelsLeaveTheirBaseUnchanged) {

@@ -6,6 +6,7 @@
 #include "engine/MasterDocHandler.h"
 #include "engine/ParseXmlFile.h"
 #include "engine/Ref.h"
+#include "engine/XmlParser.h"
 #include "tests/support/RecordingDocHandler.h"
 #include "tests/support/TestEngine.h"
 
@@ -218,6 +219,24 @@ TEST_F(XmlIncludeTest, IncludesNestedTooDeepStop) {
     EXPECT_EQ(froms, 16u);
     EXPECT_NE(error.find("\nXML File: f16.xml\n------ from ------\n"), std::string::npos);
     EXPECT_EQ(error.substr(error.rfind('\n') + 1), "XML File: f0.xml");
+}
+
+// Each file below the limit, the document as a whole past it: the nesting counts across includes.
+TEST_F(XmlIncludeTest, NestingCountsAcrossIncludedFiles) {
+    const int half = engine::kMaxXmlElementDepth / 2 + 1;
+    std::string open;
+    std::string close;
+    for (int i = 0; i < half; ++i) {
+        open += "<g>";
+        close += "</g>";
+    }
+    engine.addFile("level.xml", "<level>" + open + "<xmlinclude xmlpath='deep.xml'/>" + close + "</level>");
+    engine.addFile("deep.xml", "<xmlincluded>\n" + open + close + "</xmlincluded>");
+    const std::string error = parseFile("level.xml");
+    EXPECT_EQ(error.substr(0, error.find("------ from")), "Elements nested more than 256 deep\n"
+                                                          "XML Location: near line 2, column 378\n"
+                                                          "XML File: deep.xml\n");
+    EXPECT_EQ(error.substr(error.rfind('\n') + 1), "XML File: level.xml");
 }
 
 TEST_F(XmlIncludeTest, AnythingButAnEngineExceptionBecomesUnspecified) {

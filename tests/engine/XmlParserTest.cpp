@@ -334,6 +334,38 @@ TEST(XmlParserTest, WorksWithoutAnEngine) {
     EXPECT_EQ(parse("<a>").error, "missing end tag\nXML Location: near line 1, column 3");
 }
 
+// Readers build their trees by recursion: a document nested without end must stop at the parser, in each form
+// an element can open, whatever the reader.
+TEST(XmlParserTest, NestingPastTheLimitIsAnError) {
+    const int limit = engine::kMaxXmlElementDepth;
+    auto nested = [](int depth, const std::string& open, const std::string& innermost) {
+        std::string text;
+        for (int i = 1; i < depth; ++i) {
+            text += open;
+        }
+        text += innermost;
+        for (int i = 1; i < depth; ++i) {
+            text += "</g>";
+        }
+        return text;
+    };
+    for (const std::string open : {"<g>", "<g a='1'>"}) {
+        for (const std::string innermost : {"<g/>", "<g></g>", "<g a='1'></g>"}) {
+            for (const ReaderKind kind : {ReaderKind::Buffered, ReaderKind::BufferedInPieces, ReaderKind::Plain}) {
+                EXPECT_EQ(parse(nested(limit, open, innermost), kind).error, "") << open << innermost;
+                const std::string tooDeep = nested(limit + 1, open, innermost);
+                const std::string column = std::to_string(limit * open.size() + innermost.find('>') + 1);
+                EXPECT_EQ(parse(tooDeep, kind).error, "Elements nested more than 256 deep\n"
+                                                      "XML Location: near line 1, column " +
+                                                          column)
+                    << open << innermost;
+            }
+        }
+    }
+    // A hundred thousand levels stop as quickly as one too many.
+    EXPECT_NE(parse(nested(100000, "<group>", "<group/>")).error.find("nested more than 256 deep"), std::string::npos);
+}
+
 TEST(XmlParserTest, LongTextAcrossManyReaderBuffers) {
     std::string text;
     for (int i = 0; i < 20000; ++i) {

@@ -138,11 +138,51 @@ TEST_F(MusicBackendTest, WhatCannotPlayGivesNoClip) {
     EXPECT_EQ(m_backend.openClip("music/broken.mod", true), 0);
     EXPECT_EQ(m_backend.openClip("music/absent.mod", true), 0);
     const std::string& log = m_engine.log;
-    const std::string wav = "music \"music/theme.wav\": WAV and MP3 music cannot be played";
+    const std::string wav = "Warning: music file \"music/theme.wav\": WAV and MP3 music cannot be played";
     EXPECT_EQ(log.find(wav), log.rfind(wav)) << "logged once";
     EXPECT_THAT(log, testing::HasSubstr("\"music/theme.MP3\": WAV and MP3"));
     EXPECT_THAT(log, testing::HasSubstr("\"music/broken.mod\": not a module libopenmpt can play"));
     EXPECT_THAT(log, testing::HasSubstr("\"music/absent.ogg\": the file cannot be opened"));
+}
+
+// A damaged music file plays nothing, or less than it should; whoever runs the game hears silence, so the file is named
+// in a warning, once however often the music is asked for.
+TEST_F(MusicBackendTest, DamagedMusicWarnsOnceNamingTheFile) {
+    const std::string tone = soundtest::oggTone(3 * soundtest::kRate);
+    std::string noise(6000, '\0');
+    for (size_t i = 0; i < noise.size(); ++i) {
+        noise[i] = static_cast<char>((i * 2654435761u) >> 13);
+    }
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool module;
+    } files[] = {
+        {"music/cut.ogg", tone.substr(0, tone.size() / 2), false},
+        {"music/headers-cut.ogg", tone.substr(0, 200), false},
+        {"music/noise.ogg", noise, false},
+        {"music/noise.mod", noise, true},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        m_engine.addFile(file.name, file.bytes);
+        for (int time = 0; time < 2; ++time) {
+            const int clip = m_backend.openClip(file.name, file.module);
+            if (clip != 0) {
+                if (plat::FakeVoice* const voice = play(clip, 0.0f, false, 0)) {
+                    for (int step = 0; step < 4 && m_backend.isActive(clip); ++step) {
+                        playTo(voice, 10);
+                        playTo(voice, static_cast<uint32_t>(voice->bytes.size() / 2) + 2);
+                    }
+                }
+                m_backend.closeClip(clip);
+            }
+        }
+        const std::string& log = m_engine.log;
+        const std::string warning = std::string("Warning: music file \"") + file.name + "\"";
+        EXPECT_THAT(log, testing::HasSubstr(warning));
+        EXPECT_EQ(log.find(warning), log.rfind(warning)) << "warned once";
+    }
 }
 
 } // namespace

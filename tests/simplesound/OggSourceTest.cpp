@@ -10,6 +10,7 @@
 #include "tests/support/OggWriter.h"
 
 #include <cstring>
+#include <ogg/ogg.h>
 
 namespace {
 
@@ -155,6 +156,43 @@ TEST_F(OggSourceTest, AChainWithADamagedLaterLinkIsRefusedNamingTheLink) {
     EXPECT_FALSE(reader.open(adapter));
     adapter->release();
     EXPECT_EQ(reader.getError(), "link 3 of the chain has no whole Vorbis headers");
+}
+
+// The last page of bytes again, as a page of a stream that no link began (serial 77).
+std::string strayCopyOfLastPage(const std::string& bytes) {
+    std::string page = bytes.substr(bytes.rfind("OggS"));
+    page[5] = 0; // neither the first nor the last page of its stream
+    page[14] = 77;
+    page[15] = page[16] = page[17] = 0;
+    const long headerBytes = 27 + static_cast<unsigned char>(page[26]);
+    ogg_page og{reinterpret_cast<unsigned char*>(page.data()), headerBytes,
+                reinterpret_cast<unsigned char*>(page.data()) + headerBytes,
+                static_cast<long>(page.size()) - headerBytes};
+    ogg_page_checksum_set(&og);
+    return page;
+}
+
+// vorbisfile takes a page of a stream no link began for the start of a further link of a chain, and loses the
+// headers of the link before when it begins none; a single link with such a page stays vorbisfile's to judge.
+TEST_F(OggSourceTest, AChainWithAPageOfNoLinksStreamIsRefused) {
+    const auto link = [](int serial) {
+        return testsupport::writeOggVorbis(testsupport::makeTone(8000, soundtest::kRate, 1, 440.0, 8000.0), 1,
+                                           soundtest::kRate, serial);
+    };
+    const std::string first = link(1);
+    const std::string second = link(7);
+    const std::string stray = strayCopyOfLastPage(second);
+    for (const std::string& bytes : {first + second + stray, first + stray + second}) {
+        EXPECT_FALSE(loadBytes(*m_sound, "stray", bytes, true));
+        EXPECT_FALSE(loadBytes(*m_sound, "stray whole", bytes, false));
+        simplesounddx::OggFileReader reader;
+        auto* adapter = new simplesound::SoundInputStreamAdapter(new testsupport::MemoryStream(bytes));
+        adapter->addRef();
+        EXPECT_FALSE(reader.open(adapter));
+        adapter->release();
+        EXPECT_EQ(reader.getError(), "a page of the chain belongs to no stream begun in its link");
+    }
+    EXPECT_TRUE(loadBytes(*m_sound, "chain", first + second, true));
 }
 
 TEST(WaveBufferSourceTest, ReadsPastTheEndWrapWhenLoopingAndAreSilentOtherwise) {

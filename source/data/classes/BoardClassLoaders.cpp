@@ -91,8 +91,25 @@ bool GameboardClassLoader::openPathIdPool(const engine::Params& attributes) {
 }
 
 bool GameboardClassLoader::openPotProps(const engine::Params& attributes) {
-    m_typedItem->potSize = attributes.getVector2i("size", {75, 34});
+    const engine::Vector2<int> size = attributes.getVector2i("size", {75, 34});
+    constexpr int kMax = GameboardClass::kMaxPotSize;
+    if (size.x < 1 || size.x > kMax || size.y < 1 || size.y > kMax) {
+        raiseDataError("BOARD %s: POTPROPS size %d,%d IS OUTSIDE 1..%d EACH WAY", getItemName().c_str(), size.x, size.y,
+                       kMax);
+    }
+    m_typedItem->potSize = size;
     return true;
+}
+
+// Without "pos" an entry keeps the default that lies nowhere, which the board refuses beside other entries.
+engine::Vector2<int> GameboardClassLoader::readPlace(const engine::Params& attributes, const char* entry) {
+    const engine::Vector2<int> place = attributes.getVector2i("pos", {-500, -500});
+    constexpr int kLast = GameboardClass::kMaxPlaces - 1;
+    if (attributes.has("pos") && (place.x < 0 || place.x > kLast || place.y < 0 || place.y > kLast)) {
+        raiseDataError("BOARD %s: %s pos %d,%d IS OUTSIDE 0..%d EACH WAY", getItemName().c_str(), entry, place.x,
+                       place.y, kLast);
+    }
+    return place;
 }
 
 bool GameboardClassLoader::openSpanClass(const engine::Params& attributes) {
@@ -142,14 +159,14 @@ bool GameboardClassLoader::openSpan(const engine::Params& attributes) {
     engine::Ref<VSpanInstance> span(new VSpanInstance());
     span->className = attributes.getString("class", "");
     span->board = m_typedItem;
-    span->position = attributes.getVector2i("pos", {-500, -500});
+    span->position = readPlace(attributes, "VSPAN");
     m_typedItem->layout.push_back(span);
     return true;
 }
 
 bool GameboardClassLoader::openLayoutPot(const engine::Params& attributes) {
     engine::Ref<VSpanInstance> entry(new VSpanInstance());
-    entry->position = attributes.getVector2i("pos", {-500, -500});
+    entry->position = readPlace(attributes, "POT");
     entry->pot.read(attributes);
     checkSidePathId(entry->pot);
     entry->single = true;

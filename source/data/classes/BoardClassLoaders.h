@@ -28,6 +28,8 @@ private:
     bool closeSpanClass();
     // A side pot's own path id must hold the sides 0 to 5, each at most once.
     void checkSidePathId(const PotClass& pot);
+    // "pos" of a pot or span: a place written must lie in the grid.
+    engine::Vector2<int> readPlace(const engine::Params& attributes, const char* entry);
 
     engine::Ref<VSpanClass> m_currentSpan;
     std::string m_currentSpanName;

@@ -69,6 +69,11 @@ public:
 // "board": a hexagonal grid of pots, column x and row y, odd columns half a pot lower.
 class GameboardClass : public DataClassRecord {
 public:
+    // The grid holds at most this many places each way.
+    static constexpr int kMaxPlaces = 64;
+    // The largest pot, in pixels each way.
+    static constexpr int kMaxPotSize = 1024;
+
     static const RecordTable<GameboardClass>& fields();
     engine::Vector2<int> potSize{48, 56};
     std::map<std::string, std::string> spawningPools;

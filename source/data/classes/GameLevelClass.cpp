@@ -1,8 +1,12 @@
 // The tables of the game level's record and its rule records.
 #include "data/RecordTable.h"
+#include "data/classes/BoardClasses.h"
 #include "data/classes/LevelClasses.h"
 
 namespace {
+
+// Counts of cells never exceed the places of the largest board.
+constexpr int kMaxBoardCells = GameboardClass::kMaxPlaces * GameboardClass::kMaxPlaces;
 
 void writePools(FieldWriter& out, const GameLevelClass& level) {
     out.beginGroup("cellSpawningPools");
@@ -69,7 +73,7 @@ const RecordTable<AutoCellSpawnerClass>& AutoCellSpawnerClass::fields() {
         field<&R::checkInterval>("checkinterval", "checkInterval", 2.0f),
         // By default a quarter of the check interval.
         field<&R::shortInterval>("shortinterval", "shortInterval", 0.5f).readByCode(),
-        field<&R::min>("min", "min"),
+        field<&R::min>("min", "min").bounds(0, kMaxBoardCells),
         field<&R::equalizeClasses>("equalizeclasses", "equalizeClasses"),
         field<&R::fx>("fx", "fx"),
     };
@@ -81,7 +85,7 @@ const RecordTable<AutoCellLimiterClass>& AutoCellLimiterClass::fields() {
     static const RecordTable<R> table{
         field<&R::checkClasses>("checkclasses", "checkClasses"),
         field<&R::equalizeClasses>("equalizeclasses", "equalizeClasses"),
-        field<&R::max>("max", "max", 100),
+        field<&R::max>("max", "max", 100).bounds(0, kMaxBoardCells),
         field<&R::convertToClass>("converttoclass", "convertToClass", "normal"),
     };
     return table;
@@ -100,8 +104,8 @@ const RecordTable<GameLevelClass>& GameLevelClass::fields() {
         field<&R::levelLayoutFile>("levellayoutfile", "levelLayoutFile", "config/screens/levellayouts/5x4level.xml"),
         // By default the level's own name, or its base's tier.
         field<&R::buildingTierName>("buildingtiername", "buildingTierName"),
-        field<&R::coinsToComplete>("coinstocomplete", "coinsToComplete", 100),
-        field<&R::desiredEndpoints>("desiredendpoints", "desiredEndpoints", 4),
+        field<&R::coinsToComplete>("coinstocomplete", "coinsToComplete", 100).bounds(0, 10000000),
+        field<&R::desiredEndpoints>("desiredendpoints", "desiredEndpoints", 4).bounds(0, kMaxBoardCells),
         field<&R::pathLengthMeterClass>("pathlengthmeterclass", "pathLengthMeterClass", "std"),
         field<&R::specialSpawningPool>("specialspawningpool", "specialSpawningPool", "special"),
         field<&R::specialSpawnPoolInterval>("specialspawnpoolinterval", "specialSpawnPoolInterval", 20.0f),

@@ -57,7 +57,8 @@ AbstractClassInstance* createCell(IBaseDataClass& dataClass, engine::PersistKey*
             return make(cellClass);
         }
     }
-    raiseDataError("CELL CLASS \"%s\": \"%s\" IS NO KIND OF CELL", cellClass->name.c_str(), type.c_str());
+    raiseDataError("CELL CLASS \"%s\": \"%s\" IS NO KIND OF CELL%s", cellClass->name.c_str(), type.c_str(),
+                   cellClass->sourceFileLine().c_str());
 }
 
 const std::map<std::string, std::set<std::string>>& exclusiveViewModeGroups() {

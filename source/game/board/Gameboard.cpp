@@ -26,6 +26,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+// The reader refuses places beyond the grid the board can build.
+static_assert(Gameboard::kMaxSpan == GameboardClass::kMaxPlaces);
+
 namespace {
 
 // Wiring orders of the three neighbour tables.
@@ -131,12 +134,17 @@ void Gameboard::init(INormalGameLevel* level, const GameLevelClass* levelClass) 
 
 void Gameboard::computeBounds() {
     const GameboardClass& record = *getDataClass();
-    const char* const name = record.name.c_str();
+    // A level's own board is always "leveldefault": the level and the file tell which one it is.
+    const std::string title =
+        "BOARD \"" + record.name + "\"" + (m_levelClass ? " OF LEVEL \"" + m_levelClass->name + "\"" : std::string());
+    const char* const name = title.c_str();
+    const std::string fileLine = record.sourceFileLine();
+    const char* const file = fileLine.c_str();
     if (record.potSize.x <= 0 || record.potSize.y <= 0) {
-        fatalErrorf("BOARD \"%s\": THE POT SIZE %d x %d MUST BE ABOVE 0", name, record.potSize.x, record.potSize.y);
+        fatalErrorf("%s: THE POT SIZE %d x %d MUST BE ABOVE 0%s", name, record.potSize.x, record.potSize.y, file);
     }
     if (record.layout.empty()) {
-        fatalErrorf("BOARD \"%s\" HAS NO POTS: ITS LAYOUT HOLDS NO POT AND NO SPAN", name);
+        fatalErrorf("%s HAS NO POTS: ITS LAYOUT HOLDS NO POT AND NO SPAN%s", name, file);
     }
     int64_t lowColumn = 10000, highColumn = -10000, lowRow = 10000, highRow = -10000;
     for (const auto& span : record.layout) {
@@ -175,8 +183,8 @@ void Gameboard::computeBounds() {
                 stray = span.get();
             }
         }
-        fatalErrorf("BOARD \"%s\": THE %s AT %d, %d LIES OUTSIDE A GRID OF %d BY %d PLACES", name,
-                    stray->single ? "POT" : "SPAN", stray->position.x, stray->position.y, kMaxSpan, kMaxSpan);
+        fatalErrorf("%s: THE %s AT %d, %d LIES OUTSIDE A GRID OF %d BY %d PLACES%s", name,
+                    stray->single ? "POT" : "SPAN", stray->position.x, stray->position.y, kMaxSpan, kMaxSpan, file);
     }
     m_lowColumn = static_cast<int>(lowColumn);
     m_lowRow = static_cast<int>(lowRow);

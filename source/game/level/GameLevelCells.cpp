@@ -131,6 +131,12 @@ IGameCell* GameLevel::buildCell(const std::string& cellClass, const std::string&
     if (cellClass.empty()) {
         return nullptr;
     }
+    if (!cellClassNamed(cellClass) && !ErrorSuppressionStack::isSuppressing()) {
+        // The name came from the level's rules or its pools: the level and its file tell where to look.
+        const GameLevelClass& level = *getDataClass();
+        raiseDataError("LEVEL \"%s\": CELL CLASS \"%s\" DOES NOT EXIST%s", level.name.c_str(), cellClass.c_str(),
+                       level.sourceFileLine().c_str());
+    }
     IGameCell* const cell = instantiate<IGameCell, CellClass>(cellClass, nullptr);
     if (!cell) {
         return nullptr;

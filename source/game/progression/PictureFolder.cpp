@@ -47,6 +47,12 @@ std::string tempKey(const std::string& name) {
     return endsWith(name, kTempSuffix, false) ? name.substr(0, name.size() - 8) : std::string();
 }
 
+// Every pending name, also one whose key is empty (".png.tmp" alone): no save writes such a name, so it is
+// only ever left over, and goes with the others.
+bool isTempName(const std::string& name) {
+    return endsWith(name, kTempSuffix, false);
+}
+
 // The encoder's output, gathered in memory so that the file is written in one piece.
 class ByteWriter : public engine::Object, public engine::Writer {
 public:
@@ -244,7 +250,7 @@ bool PictureFolder::install(const std::set<std::string>& keep) {
     for (const Entry& entry : list()) {
         const std::string key = pictureKey(entry.name);
         const bool stalePicture = !key.empty() && keep.count(key) == 0;
-        const bool strayTemp = !tempKey(entry.name).empty();
+        const bool strayTemp = isTempName(entry.name);
         if ((stalePicture || strayTemp) && !removeFile(entry.name)) {
             ok = false;
         }
@@ -254,7 +260,7 @@ bool PictureFolder::install(const std::set<std::string>& keep) {
 
 void PictureFolder::discardTemps() {
     for (const Entry& entry : list()) {
-        if (!tempKey(entry.name).empty()) {
+        if (isTempName(entry.name)) {
             removeFile(entry.name);
         }
     }

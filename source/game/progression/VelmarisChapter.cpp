@@ -5,6 +5,7 @@
 #include "data/ClassNameOf.h"
 #include "data/DataAccess.h"
 #include "data/DataSet.h"
+#include "data/ErrorSuppressionStack.h"
 #include "data/InstanceFactoryRegistry.h"
 #include "data/classes/BonusLevelClasses.h"
 #include "data/classes/LevelClasses.h"
@@ -222,6 +223,20 @@ std::string VelmarisChapter::getCurrentLevelName() {
     return entry;
 }
 
+// The data access would name only the missing item; the chapter's list and its file are where it is written.
+void VelmarisChapter::requireLevel(const std::string& classPath, const std::string& entry) {
+    const VelmarisChapterClass& chapter = *getDataClass();
+    bool found = false;
+    {
+        const ErrorSuppressionScope quiet;
+        found = DataAccess::instance()->getItem(chapter.privateDataSet.get(), classPath) != nullptr;
+    }
+    if (!found && !ErrorSuppressionStack::isSuppressing()) {
+        raiseDataError("CHAPTER \"%s\": LEVEL \"%s\" OF ITS levelprogression DOES NOT EXIST%s", chapter.name.c_str(),
+                       entry.c_str(), chapter.sourceFileLine().c_str());
+    }
+}
+
 engine::Ref<IGameLevel> VelmarisChapter::createCurrentLevel() {
     if (isPastLastEntry()) {
         return engine::Ref<IGameLevel>();
@@ -230,6 +245,7 @@ engine::Ref<IGameLevel> VelmarisChapter::createCurrentLevel() {
     DataAccess* const access = DataAccess::instance();
     if (entry != kBonusEntry) {
         const std::string classPath = classNameOf<GameLevelClass>() + " / " + entry;
+        requireLevel(classPath, entry);
         return engine::Ref<IGameLevel>(checkInstanceType<IGameLevel>(
             access->createInstance(getDataClass()->privateDataSet.get(), classPath, nullptr), classPath));
     }

@@ -281,6 +281,8 @@ public:
 
 private:
     void restoreStats();
+    // A data error naming the chapter and its file when the level entry names no level.
+    void requireLevel(const std::string& classPath, const std::string& entry);
     // The level view over an idle building: the building drawn once into a still picture; the live building back
     // as soon as the level fades or the building animates.
     void updateBuildingView();

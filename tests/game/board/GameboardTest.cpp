@@ -322,8 +322,6 @@ TEST_F(GameboardTest, MalformedLayoutsAreDataErrorsNamingTheBoardAndThePlace) {
         const char* error;
     } cases[] = {
         {"<board name='empty'/>", "BOARD \"empty\" HAS NO POTS: ITS LAYOUT HOLDS NO POT AND NO SPAN"},
-        {"<board name='empty'><potprops size='0,50'/><layout><pot pos='0,0'/></layout></board>",
-         "BOARD \"empty\": THE POT SIZE 0 x 50 MUST BE ABOVE 0"},
         {"<board name='empty'><layout><pot pos='0,0'/><pot pos='1,1'/><pot/></layout></board>",
          "BOARD \"empty\": THE POT AT -500, -500 LIES OUTSIDE A GRID OF 64 BY 64 PLACES"},
         {"<board name='empty'><layout><vspanclass name='c'><pot repeat='40'/></vspanclass>"
@@ -333,6 +331,25 @@ TEST_F(GameboardTest, MalformedLayoutsAreDataErrorsNamingTheBoardAndThePlace) {
     for (const auto& c : cases) {
         EXPECT_EQ(errorOf([&] { build("empty", c.items); }), c.error) << c.items;
     }
+}
+
+// Found only once the board is built, so the text names the level the board belongs to and the file it was read from.
+TEST_F(GameboardTest, GridErrorsNameTheLevelAndTheFile) {
+    EXPECT_EQ(readItems("<board name='leveldefault'><layout><pot pos='0,0'/><pot/></layout></board>", "meadow.xml"),
+              "");
+    GameLevelClass meadow;
+    meadow.name = "meadow";
+    std::string error;
+    try {
+        board = instantiate<Gameboard, GameboardClass>("leveldefault", nullptr);
+        ASSERT_NE(board, nullptr);
+        board->init(&level, &meadow);
+    } catch (const engine::Exception& e) {
+        error = e.what();
+    }
+    EXPECT_EQ(error.substr(0, error.find("\nERROR LOCATION")),
+              "BOARD \"leveldefault\" OF LEVEL \"meadow\": THE POT AT -500, -500 LIES OUTSIDE A GRID OF 64 BY 64 "
+              "PLACES\nXML File: meadow.xml");
 }
 
 // Ctrl and a digit in debug mode, without Shift: 1 to 5 toggle the board's containers, 6 and 7 the pots' labels.

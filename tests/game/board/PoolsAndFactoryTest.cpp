@@ -147,6 +147,7 @@ TEST_F(PoolsTest, ATypeThatNamesNoKindIsADataErrorNamingTheClass) {
         } catch (const engine::Exception& error) {
             EXPECT_NE(std::string(error.what()).find(std::string("\"") + name + "\""), std::string::npos)
                 << error.what();
+            EXPECT_NE(std::string(error.what()).find("\nXML File: pools.xml"), std::string::npos) << error.what();
         }
     }
 }

@@ -241,6 +241,18 @@ TEST_F(GameLevelTest, EnergyCellsBeyondDesiredEndpointsBecomeNormal) {
     m_loose.clear();
 }
 
+// A cell class named by the level's rules or pools that no file defines: the level and its file tell where to look.
+TEST_F(GameLevelTest, AnUnknownCellClassIsADataErrorNamingTheLevelAndItsFile) {
+    const engine::Ref<GameLevel> level = make("runlevel");
+    std::string error;
+    try {
+        level->buildCell("nosuchclass", "normal", "0");
+    } catch (const engine::Exception& e) {
+        error = e.what();
+    }
+    EXPECT_EQ(error.rfind("LEVEL \"runlevel\": CELL CLASS \"nosuchclass\" DOES NOT EXIST\nXML File: ", 0), 0u) << error;
+}
+
 TEST_F(GameLevelTest, LimitersThatConvertIntoEachOtherAreADataErrorNamingTheCycle) {
     const engine::Ref<GameLevel> level = make("cyclelevel");
     try {

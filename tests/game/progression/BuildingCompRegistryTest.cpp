@@ -126,9 +126,20 @@ TEST_F(BuildingCompRegistryTest, ASaveLeavesExactlyThePicturesOfItsKeys) {
     registry->setComposite("b", solidPicture(4, 4, 0xff000002u).get(), "", 1);
     writeFile(folder() + "/stray.png", pngBytes(0xff00ff00u));
     writeFile(folder() + "/b.png.tmp", "left by a save that never committed");
+    writeFile(folder() + "/.png.tmp", "a pending file without a key");
     registry->truncateFrom("b");
     registry->save();
     EXPECT_EQ(files(), (std::set<std::string>{"a.png"}));
+}
+
+// With no save pending, every pending file found at the start is a leftover, the one without a key too.
+TEST_F(BuildingCompRegistryTest, PendingFilesLeftOverAreDiscardedAtTheStart) {
+    restore()->setComposite("a", solidPicture(4, 4, 0xff000001u).get(), "", 1);
+    writeFile(folder() + "/b.png.tmp", "left over");
+    writeFile(folder() + "/.png.tmp", "left over without a key");
+    writeFile(folder() + "/.png", "no picture key: left alone");
+    restore();
+    EXPECT_EQ(files(), (std::set<std::string>{"a.png", ".png"}));
 }
 
 // Inside a surrounding save (a chapter's end) the new picture waits beside the old one until that save has

@@ -6,6 +6,7 @@
 #include "data/InstanceFactoryRegistry.h"
 #include "data/classes/LevelClasses.h"
 #include "data/classes/SceneClasses.h"
+#include "engine/Exception.h"
 #include "engine/PersistKey.h"
 #include "game/progression/VelmarisChapter.h"
 #include "game/shell/VelmarisTooltip.h"
@@ -211,6 +212,24 @@ TEST_F(ChapterTest, ABonusSlotPlaysTheGamesBonusLevelAndAnEmptyListHasNoLevels) 
     frames(5);
     EXPECT_TRUE(m_chapter->isDone());
     EXPECT_TRUE(m_chapter->isSuccess());
+    EXPECT_TRUE(ScriptedLevel::s_made.empty());
+}
+
+// The data access would name only the missing item: the error names the chapter whose list holds it, and its file.
+TEST_F(ChapterTest, AnUnknownLevelInTheListNamesTheChapterAndItsFile) {
+    m_chapterClass->levelProgression = {"a", "nowhere"};
+    m_chapterClass->sourceFile = "config/chapters.xml";
+    storeCurrentLevel("nowhere");
+    makeChapter();
+    std::string error;
+    try {
+        m_chapter->createCurrentLevel();
+    } catch (const engine::Exception& e) {
+        error = e.what();
+    }
+    EXPECT_EQ(error.substr(0, error.find("\nERROR LOCATION")),
+              "CHAPTER \"" + m_chapterClass->name +
+                  "\": LEVEL \"nowhere\" OF ITS levelprogression DOES NOT EXIST\nXML File: config/chapters.xml");
     EXPECT_TRUE(ScriptedLevel::s_made.empty());
 }
 
