@@ -947,36 +947,28 @@ KeyStore::Status KeyStore::deleteKey(KeyId parent, std::string_view path) {
 }
 
 KeyStore::Status KeyStore::listSubKeys(KeyId key, std::vector<std::string>& names) {
-    const size_t listed = names.size();
-    return guarded([&] {
-        names.resize(listed);
-        if (const Status status = keyExists(key); status != Status::Ok) {
-            return status;
-        }
-        Statement list(*this, "SELECT name FROM keys WHERE parent = ?1 ORDER BY id");
-        list.bindInt(1, key);
-        int rc;
-        while ((rc = list.step()) == SQLITE_ROW) {
-            names.push_back(list.bytesColumn(0));
-        }
-        return rc == SQLITE_DONE ? Status::Ok : failure("listing sub-keys");
-    });
+    return listNames(key, "SELECT name FROM keys WHERE parent = ?1 ORDER BY id", "listing sub-keys", names);
 }
 
 KeyStore::Status KeyStore::listValues(KeyId key, std::vector<std::string>& names) {
+    return listNames(key, "SELECT name FROM vals WHERE key = ?1 ORDER BY seq", "listing values", names);
+}
+
+KeyStore::Status KeyStore::listNames(KeyId key, const char* sql, const char* what, std::vector<std::string>& names) {
     const size_t listed = names.size();
     return guarded([&] {
+        // A run again after damage was recovered starts from the names the caller had.
         names.resize(listed);
         if (const Status status = keyExists(key); status != Status::Ok) {
             return status;
         }
-        Statement list(*this, "SELECT name FROM vals WHERE key = ?1 ORDER BY seq");
+        Statement list(*this, sql);
         list.bindInt(1, key);
         int rc;
         while ((rc = list.step()) == SQLITE_ROW) {
             names.push_back(list.bytesColumn(0));
         }
-        return rc == SQLITE_DONE ? Status::Ok : failure("listing values");
+        return rc == SQLITE_DONE ? Status::Ok : failure(what);
     });
 }
 

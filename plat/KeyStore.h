@@ -192,6 +192,8 @@ private:
     Status write(Body body);
     Status findChild(KeyId parent, std::string_view name, KeyId& key);
     Status keyExists(KeyId key);
+    // The names the query lists for the key, in its order, after those names already holds.
+    Status listNames(KeyId key, const char* sql, const char* what, std::vector<std::string>& names);
     Status walk(KeyId parent, std::string_view path, bool create, KeyId& key, bool* created);
     void beginSave();
     bool endSave(bool commit);
