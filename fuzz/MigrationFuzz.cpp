@@ -55,6 +55,18 @@ std::map<std::string, std::string> snapshot(const fs::path& folder) {
     return entries;
 }
 
+// Whether a folder on the way from old to relative's parent is a link.
+bool throughLink(const fs::path& old, const fs::path& relative) {
+    fs::path folder = old;
+    for (const auto& part : relative.parent_path()) {
+        folder /= part;
+        if (fs::is_symlink(fs::symlink_status(folder))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void makeEntry(FuzzInput& input, const fs::path& old, const fs::path& target, const fs::path& outside,
                std::map<std::string, std::string>& sourceFiles) {
     const int kind = input.takeByte() % 5;
@@ -65,10 +77,14 @@ void makeEntry(FuzzInput& input, const fs::path& old, const fs::path& target, co
     if (relative.empty() || fs::exists(fs::symlink_status(path))) {
         return;
     }
+    // A parent that is one of the links made before would put the entry, and the folders made for it, outside:
+    // the check is for the migration's changes there, not the input's own.
+    if (throughLink(old, relative)) {
+        return;
+    }
     std::error_code error;
     fs::create_directories(path.parent_path(), error);
-    // A parent that is one of the links made before would put the entry outside.
-    if (error || fs::canonical(path.parent_path(), error) != (fs::canonical(old) / relative).parent_path()) {
+    if (error) {
         return;
     }
     switch (kind) {

@@ -44,6 +44,9 @@ class SoundHandle;
 // Bounds on counts and weights that theme files give; values outside are clamped with a log line.
 inline constexpr int kThemeMaxEffectCount = 64;
 inline constexpr float kThemeMaxTrackWeight = 1.0e6f;
+// A picture's scale along each axis, either sign: far above any real enlargement, and it keeps a scaled
+// picture's rows countable even when its other axis is scaled to nothing.
+inline constexpr float kThemeMaxScale = 64.0f;
 // Draws of one random-music pick before the previous track is taken again.
 inline constexpr int kThemeRandomTrackDraws = 11;
 

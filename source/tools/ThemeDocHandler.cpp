@@ -8,6 +8,7 @@
 #include "engine/Surface.h"
 #include "engine/Text.h"
 
+#include <cmath>
 #include <mutex>
 
 Theme::ThemeDocHandler::ThemeDocHandler(Theme& theme, const std::string& file) : m_theme(&theme), m_file(file) {}
@@ -118,7 +119,7 @@ void Theme::ThemeDocHandler::startElement(const std::string& name, const engine:
         }
         const engine::Alignment pivot = attributes.getAlignment("pivot", 1);
         const int kind = parsePixelKind(attributes);
-        const float scale = attributes.getFloat("scale", 1.0f);
+        const float scale = boundScale(attributes.getFloat("scale", 1.0f), data);
         m_theme->addAnimData(engine::toLowerCopy(data), resolvePath(m_basePath, attributes), pivot, scale, kind);
     } else if (name == "animation") {
         const std::string animation = attributes.getString("name", "");
@@ -145,13 +146,24 @@ void Theme::ThemeDocHandler::readImage(const engine::Params& attributes) {
     const engine::Alignment pivot = attributes.getAlignment("pivot", 1);
     const int kind = parsePixelKind(attributes);
     const float scale = attributes.getFloat("scale", 1.0f);
-    const float scaleX = attributes.getFloat("scaleX", 1.0f);
-    const float scaleY = attributes.getFloat("scaleY", 1.0f);
+    // Bounded as a product: two factors each in range can still overflow together.
+    const float scaleX = boundScale(attributes.getFloat("scaleX", 1.0f) * scale, image);
+    const float scaleY = boundScale(attributes.getFloat("scaleY", 1.0f) * scale, image);
     const std::string path = resolvePath(m_basePath, attributes);
     const bool demandLoad = attributes.getBool("demandload", true);
     const bool trim = attributes.getBool("trim", false);
-    m_theme->addImage(engine::toLowerCopy(image), path, pivot, engine::Vector2<float>(scaleX * scale, scaleY * scale),
-                      kind, trim, demandLoad);
+    m_theme->addImage(engine::toLowerCopy(image), path, pivot, engine::Vector2<float>(scaleX, scaleY), kind, trim,
+                      demandLoad);
+}
+
+float Theme::ThemeDocHandler::boundScale(float scale, const std::string& item) const {
+    if (std::fabs(scale) <= kThemeMaxScale) {
+        return scale;
+    }
+    const float bounded = std::copysign(kThemeMaxScale, scale);
+    engine::gEngine->debugPrintf("WARNING: %s: %s scale %g clamped to %g\n", m_file.c_str(), item.c_str(),
+                                 static_cast<double>(scale), static_cast<double>(bounded));
+    return bounded;
 }
 
 void Theme::ThemeDocHandler::readSurface(const engine::Params& attributes) {
@@ -161,7 +173,7 @@ void Theme::ThemeDocHandler::readSurface(const engine::Params& attributes) {
     const std::string image = attributes.getString("image", "");
     if (m_composite->getLayers().empty()) {
         m_composite->setPixelKind(parsePixelKind(attributes));
-        m_composite->setScale(attributes.getFloat("scale", 1.0f));
+        m_composite->setScale(boundScale(attributes.getFloat("scale", 1.0f), m_compositeName));
         m_composite->addLayer(image, "");
     } else {
         m_composite->addLayer(image, attributes.getString("action", "overwrite"));

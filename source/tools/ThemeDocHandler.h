@@ -36,6 +36,8 @@ public:
 private:
     void readImage(const engine::Params& attributes);
     void readSurface(const engine::Params& attributes);
+    // scale of the named item within +-kThemeMaxScale, a warning naming the file when it was beyond.
+    float boundScale(float scale, const std::string& item) const;
     void endComposite();
     void endRandomMusic();
 

@@ -251,6 +251,36 @@ TEST_F(ThemeTest, DegenerateValuesAreClampedOrNamed) {
     EXPECT_EQ(m_theme->getSurface("flat", true)->getWidth(), 0);
 }
 
+// A scale beyond the bound once made a picture of no width and a billion rows, each drawn in turn.
+TEST_F(ThemeTest, ScalesBeyondTheBoundAreClampedWithAWarning) {
+    addPicture("a.png", 2, 2, kOwn);
+    loadTheme(*m_theme, "themes/t.xml", R"(<theme>
+      <image name="tall" fullPath="a.png" scale="1e60" scaleX="0"/>
+      <image name="overflowing" fullPath="a.png" scale="1e30" scaleX="1e30"/>
+      <image name="mirrored" fullPath="a.png" scaleY="-100"/>
+      <image name="atBound" fullPath="a.png" scale="64"/>
+      <image name="plain" fullPath="a.png"/>
+      <composite name="comp"><surface image="plain" scale="1000"/></composite>
+    </theme>)");
+    struct Case {
+        const char* name;
+        int width;
+        int height;
+    };
+    for (const Case& c : {Case{"tall", 0, 128}, Case{"overflowing", 128, 128}, Case{"mirrored", 2, 128},
+                          Case{"atBound", 128, 128}, Case{"comp", 128, 128}}) {
+        engine::Surface* const surface = m_theme->getSurface(c.name, true);
+        ASSERT_NE(surface, nullptr) << c.name;
+        EXPECT_EQ(surface->getWidth(), c.width) << c.name;
+        EXPECT_EQ(surface->getHeight(), c.height) << c.name;
+    }
+    EXPECT_THAT(m_engine.log, HasSubstr("themes/t.xml: tall scale 3.40282e+38 clamped to 64"));
+    EXPECT_THAT(m_engine.log, HasSubstr("themes/t.xml: overflowing scale inf clamped to 64"));
+    EXPECT_THAT(m_engine.log, HasSubstr("themes/t.xml: mirrored scale -100 clamped to -64"));
+    EXPECT_THAT(m_engine.log, HasSubstr("themes/t.xml: comp scale 1000 clamped to 64"));
+    EXPECT_THAT(m_engine.log, testing::Not(HasSubstr("atBound scale")));
+}
+
 TEST_F(ThemeTest, ReaderEdgeCases) {
     addPicture("a.png", 2, 2, kOwn);
     loadTheme(*m_theme, "themes/t.xml", R"(<theme>
