@@ -64,10 +64,6 @@ bool continueToLevel(StoryRun& run) {
     return continueGame(run, [&] { return run.chapterState() == "LevelPlay"; });
 }
 
-bool sawEvent(const StoryRun& run, const std::string& event) {
-    return std::find(run.events.begin(), run.events.end(), event) != run.events.end();
-}
-
 // Runs body in a child that ends without any destructor, as a killed program would; its exit status.
 int inChild(const std::function<int()>& body) {
     testsupport::ChildProcess child([&](int) {
@@ -243,7 +239,7 @@ bool enterWithoutContinues(StoryRun& run) {
 }
 
 bool backAtTheTitle(StoryRun& run) {
-    return run.runUntil([&] { return sawEvent(run, "title"); });
+    return run.runUntil([&] { return run.sawEvent("title"); });
 }
 
 // Each suite holds the sweeps of one kind of save point; GetParam() is the part of each sweep it runs.

@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,9 @@ public:
     std::function<void(float)> play;
     // The mode's, the game's and the chapters' events in order.
     std::vector<std::string> events;
+    bool sawEvent(const std::string& event) const {
+        return std::find(events.begin(), events.end(), event) != events.end();
+    }
 
 private:
     void record(const std::string& event) { events.push_back(event); }

@@ -43,10 +43,6 @@ std::string eventsOf(const StoryRun& run) {
     return text;
 }
 
-bool sawEvent(const StoryRun& run, const std::string& event) {
-    return std::find(run.events.begin(), run.events.end(), event) != run.events.end();
-}
-
 // The game's HUD for the fixture story: a coin scale of two stacks, the frenzy meter and the continues counter,
 // without a timer.
 const char* const kHudClasses = R"(<velmarisdata>
@@ -120,7 +116,7 @@ TEST(StoryGameTest, AChapterIsPlayedToItsEndAndTheNextChapterLoads) {
         return run.chapterState() == "LevelPlay";
     }));
     EXPECT_TRUE(threw);
-    EXPECT_TRUE(sawEvent(run, "level start l2"));
+    EXPECT_TRUE(run.sawEvent("level start l2"));
 
     // The second level needs 50 coins: gold for the top. Its end is the chapter's end: the picture of the
     // building is kept with the world points of both tiers.
@@ -175,7 +171,7 @@ TEST(StoryGameTest, AChapterIsPlayedToItsEndAndTheNextChapterLoads) {
     ASSERT_TRUE(run.runUntil([&] { return map->getState() == &map->postMoveDelayState; }));
     map->onButton("ok");
     ASSERT_TRUE(run.runUntil([&] { return run.chapterState() == "LevelPlay"; })) << run.gameState();
-    EXPECT_TRUE(sawEvent(run, "level start l3"));
+    EXPECT_TRUE(run.sawEvent("level start l3"));
 }
 
 // A kill right after a level's end (its one save committed, nothing shut down) and a restart that answers the
@@ -215,7 +211,7 @@ TEST(StoryGameTest, AKillAtALevelsEndResumesAtTheNextEntry) {
         run.mode->checkNewGameState.getScreen()->actionSignal.emit("continuegame");
         ASSERT_TRUE(run.runUntil([&] { return run.chapterState() == "LevelPlay"; })) << run.gameState();
         EXPECT_EQ(run.chapter()->getCurrentEntry(), c.resumedEntry);
-        EXPECT_TRUE(sawEvent(run, c.nextLevel));
+        EXPECT_TRUE(run.sawEvent(c.nextLevel));
         VelmarisBuilding* const building = run.chapter()->getBuilding();
         ASSERT_NE(building, nullptr);
         EXPECT_EQ(building->getPieces().count("stones"), 1u);
