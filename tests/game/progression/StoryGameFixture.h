@@ -19,9 +19,9 @@
 #include "tools/Theme.h"
 #include "tools/VelmarisScene.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
-#include <algorithm>
 #include <string>
 #include <vector>
 
