@@ -29,8 +29,8 @@
 namespace {
 
 // The screens' fades pass in a quarter of the frames.
-constexpr std::uint64_t kClockSpeed = 4;
-constexpr std::uint32_t kSeed = 2026;
+constexpr std::uint64_t kServicesClockSpeed = 4;
+constexpr std::uint32_t kServicesSeed = 2026;
 // The developer's key that slows the game down one step (to a divisor of 4 from normal speed).
 constexpr int kKeyS = 'S';
 
@@ -185,8 +185,8 @@ TEST_F(ShellServicesOnXTest, EffectsReachTheSceneAndTheJournalRunsOnTheGamesTime
     if (std::getenv("QUILLAMOOR_GAME_STAGE") == nullptr) {
         GTEST_SKIP() << "run by run-game-stages.sh in a home of its own";
     }
-    useSteppedClock(kClockSpeed);
-    engine::srand(kSeed);
+    useSteppedClock(kServicesClockSpeed);
+    engine::srand(kServicesSeed);
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(failedAt, static_cast<std::size_t>(-1)) << "stuck at step " << failedAt;
 
