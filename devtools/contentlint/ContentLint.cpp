@@ -657,7 +657,9 @@ void ContentLint::checkLayout(const std::string& owner, const std::string& file,
     const engine::Ref<RecordingLayout> layout(new RecordingLayout());
     try {
         if (!layout->loadLayout(file, themed ? m_theme : nullptr)) {
-            add(file, 0, "does not load");
+            // The error names what failed inside the layout, such as a damaged picture.
+            const std::string& error = layout->getLoadError();
+            add(file, 0, error.empty() ? std::string("does not load") : "does not load: " + oneLine(error));
             return;
         }
     } catch (const engine::Exception& e) {

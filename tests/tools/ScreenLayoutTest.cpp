@@ -416,7 +416,7 @@ TEST_F(ScreenLayoutTest, LoadFailuresNameTheFileAndTheChain) {
         const Ref<ScreenLayout> layout(new ScreenLayout());
         EXPECT_FALSE(layout->loadLayout(root, nullptr));
         EXPECT_TRUE(layout->hasLoadFailed());
-        EXPECT_NE(m_engine.log.find("SCREEN LAYOUT \"" + root + "\" COULD NOT BE LOADED"), std::string::npos);
+        EXPECT_NE(m_engine.log.find("SCREEN LAYOUT \"" + root + "\" COULD NOT BE LOADED\n"), std::string::npos);
         if (*c.message) {
             EXPECT_NE(m_errors.log.find(c.message), std::string::npos) << m_errors.log;
             EXPECT_NE(m_errors.log.find(root), std::string::npos) << m_errors.log;
