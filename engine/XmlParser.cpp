@@ -44,7 +44,7 @@ enum class State : uint8_t {
 
 // Which characters end a run of plain characters in each kind of state (XmlParser::plainRun): those
 // the state's step does more with than append or ignore. Line breaks end every run, so that only
-// step counts lines.
+// step counts lines; so does NUL, which step refuses.
 constexpr uint8_t kTextStop = 0x01;
 constexpr uint8_t kTagNameStop = 0x02;
 constexpr uint8_t kAttrNameStop = 0x04;
@@ -61,6 +61,7 @@ constexpr std::array<uint8_t, 256> kStops = [] {
         }
     };
     mark("\r\n", 0x7f);
+    stops[0] = 0x7f;
     mark(" \t\v\f", kTagNameStop | kAttrNameStop);
     mark("\t", kAttrValueStop);
     mark("<&", kTextStop);
@@ -294,6 +295,11 @@ private:
             m_column = 0;
         } else {
             ++m_column;
+        }
+        // XML has no NUL. Taken in, a name holding one matches nothing its reader looks for, and the
+        // element would lose that attribute without a word. Past the root element nothing is read.
+        if (c == 0 && m_state != State::Done) {
+            fail("NUL character in the document");
         }
         return handle(c);
     }

@@ -8,6 +8,7 @@
 #include "data/DataSet.h"
 #include "data/DataSetLoader.h"
 #include "data/classes/ApplicationClasses.h"
+#include "data/classes/BonusLevelClasses.h"
 #include "data/classes/BuildingClasses.h"
 #include "data/classes/HighScoreClasses.h"
 #include "data/classes/HudInstrumentClasses.h"
@@ -161,6 +162,7 @@ public:
 const std::map<std::string, std::string>& itemClasses() {
     static const std::map<std::string, std::string> classes = {
         {"appoptions", classNameOf<VelmarisAppClass>()},
+        {"bonuslevel", classNameOf<BonusLevelClass>()},
         {"buildingscript", classNameOf<VelmarisBuildingClass>()},
         {"chapter", classNameOf<VelmarisChapterClass>()},
         {"debugmanager", classNameOf<VelmarisDebugManagerClass>()},
@@ -636,10 +638,61 @@ void ContentLint::checkLayouts(const VelmarisAppClass* app) {
             checkLayout("high-score table \"" + table->name + "\"", table->layout, true, rows, {});
         }
     }
+    checkLevelLayouts();
     // The paper the title's journals tile behind their pages.
     if (auto* const journal = findItem<VelmarisJournalClass>("journalclass", "naked", false)) {
         if (!resolves("image", journal->backingImage, true)) {
             add(kDataSetList, 0, "the theme has no image \"" + journal->backingImage + "\" for the journal \"naked\"");
+        }
+    }
+}
+
+void ContentLint::checkLevelLayouts() {
+    std::set<std::string> checked;
+    const auto check = [&](const std::string& kind, const std::string& name, const std::string& file) {
+        if (!checked.insert(kind + "\n" + name).second) {
+            return;
+        }
+        const std::string level = "the " + kind + " \"" + name + "\"";
+        if (file.empty()) {
+            add(kDataSetList, 0, level + " names no \"levellayoutfile\": it has no screen to be played on");
+        } else if (!engine::gEngine->resourceExists(file)) {
+            add(file, 0, "is missing: " + level + " is played on it (its \"levellayoutfile\")");
+        }
+    };
+    // The levels the game plays: those the chapters' progressions and the games' bonus progressions name. A level
+    // that serves only as a base keeps the default layout, which it never shows. Each layout that is there is
+    // loaded with the other screen layouts.
+    std::vector<std::string> bonusNames;
+    for (const engine::Ref<DataSet>& set : m_sets) {
+        forEachRecord(*set, [&](const std::string&, IBaseDataItem* item) {
+            if (auto* const game = dynamic_cast<VelmarisGameMgrClass*>(item)) {
+                bonusNames.insert(bonusNames.end(), game->bonusLevelProgression.begin(),
+                                  game->bonusLevelProgression.end());
+            }
+            auto* const chapter = dynamic_cast<VelmarisChapterClass*>(item);
+            if (!chapter) {
+                return;
+            }
+            if (!chapter->explicitBonusLevel.empty()) {
+                bonusNames.push_back(chapter->explicitBonusLevel);
+            }
+            for (const std::string& entry : chapter->levelProgression) {
+                // The chapter finds its levels in its own set first, as the game does.
+                const std::string key = itemClasses().at("gamelevel") + " / " + lower(entry);
+                DataSet* const own = chapter->privateDataSet.get();
+                const GameLevelClass* const level = own && own->holds(key)
+                                                        ? dynamic_cast<GameLevelClass*>(own->findItem(key))
+                                                        : findItem<GameLevelClass>("gamelevel", lower(entry), false);
+                if (level) {
+                    check("level", entry, level->levelLayoutFile);
+                }
+            }
+        });
+    }
+    for (const std::string& name : bonusNames) {
+        if (const auto* const bonus = findItem<BonusLevelClass>("bonuslevel", lower(name), false)) {
+            check("bonus level", name, bonus->levelLayout);
         }
     }
 }
@@ -657,7 +710,9 @@ void ContentLint::checkLayout(const std::string& owner, const std::string& file,
     const engine::Ref<RecordingLayout> layout(new RecordingLayout());
     try {
         if (!layout->loadLayout(file, themed ? m_theme : nullptr)) {
-            add(file, 0, "does not load");
+            // The error names what failed inside the layout, such as a damaged picture.
+            const std::string& error = layout->getLoadError();
+            add(file, 0, error.empty() ? std::string("does not load") : "does not load: " + oneLine(error));
             return;
         }
     } catch (const engine::Exception& e) {

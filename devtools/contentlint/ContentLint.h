@@ -78,6 +78,8 @@ private:
     void checkScene(const VelmarisAppClass& app);
     void checkClassNames(const VelmarisAppClass& app);
     void checkLayouts(const VelmarisAppClass* app);
+    // Every level a chapter plays and every bonus level a game or chapter plays names a screen layout that is there.
+    void checkLevelLayouts();
     // escapeClosers: the actions of which Escape must fire one ('|' between them), empty for any.
     void checkLayout(const std::string& owner, const std::string& file, bool themed,
                      const std::vector<std::string>& components, const std::vector<std::string>& exits,

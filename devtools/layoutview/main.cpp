@@ -229,7 +229,16 @@ int main(int argc, char** argv) {
         }
         const engine::Ref<ScreenLayout> layout(new ScreenLayout());
         if (!layout->loadLayout(layoutFile, theme.get())) {
-            std::fprintf(stderr, "layoutview: the layout %s could not be loaded\n", layoutFile.c_str());
+            const std::string& error = layout->getLoadError();
+            if (!error.empty()) {
+                std::fprintf(stderr, "layoutview: the layout %s could not be loaded:\n%s\n", layoutFile.c_str(),
+                             error.c_str());
+            } else if (!engineObject.resourceExists(layoutFile)) {
+                std::fprintf(stderr, "layoutview: the layout %s could not be loaded: there is no such file\n",
+                             layoutFile.c_str());
+            } else {
+                std::fprintf(stderr, "layoutview: the layout %s could not be loaded\n", layoutFile.c_str());
+            }
             return 1;
         }
         // With events the layout sits in a scene that routes them, as the game's screens do.

@@ -41,7 +41,7 @@ engine::Ref<engine::Thread> VelmarisLoader::start(int priority) {
     }
     printLog("Attempting to CreateThread\n");
     engine::Ref<engine::Thread> thread(engine::gEngine ? engine::gEngine->createThread(this) : nullptr);
-    printLog("got 0x%p\n", static_cast<void*>(thread.get()));
+    printLog("got %p\n", static_cast<void*>(thread.get()));
     if (thread) {
         thread->setPriority(priority);
     }

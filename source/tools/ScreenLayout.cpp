@@ -73,6 +73,7 @@ bool ScreenLayout::load(const std::string& fileName) {
 }
 
 bool ScreenLayout::loadLayout(const std::string& fileName, Theme* theme) {
+    m_loadError.clear();
     if (fileName.empty()) {
         m_loadFailed = true;
         return false;
@@ -86,17 +87,18 @@ bool ScreenLayout::loadLayout(const std::string& fileName, Theme* theme) {
     bool loaded = false;
     try {
         loaded = engine::parseXmlFile(fileName, master.get());
-    } catch (const engine::Exception&) {
+    } catch (const engine::Exception& e) {
         // Inside a surrounding parse the error travels on, to be reported once with the whole
         // chain of files; at the outermost parse it has been reported, with the file and place.
         if (engine::xmlParseDepth() > 0) {
             throw;
         }
+        m_loadError = e.getMessage();
         loaded = false;
     }
     m_loadFailed = !loaded;
     if (!loaded) {
-        printLog("SCREEN LAYOUT \"%s\" COULD NOT BE LOADED", fileName.c_str());
+        printLog("SCREEN LAYOUT \"%s\" COULD NOT BE LOADED\n", fileName.c_str());
         return false;
     }
     setName(fileName);

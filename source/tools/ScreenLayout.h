@@ -36,6 +36,9 @@ public:
     virtual bool loadLayout(const std::string& fileName, Theme* theme);
     // Whether the last load failed (empty name, unreadable file, reader error).
     bool hasLoadFailed() const { return m_loadFailed; }
+    // The error that stopped the last load, with the file and place it came from (a picture the
+    // layout names, for one); empty after a load that succeeded or found no file.
+    const std::string& getLoadError() const { return m_loadError; }
     virtual void registerComponent(engine::Component* component, const std::string& name);
     virtual void registerTextItem(TextItem* item, const std::string& name);
     virtual void registerButtonAction(ButtonBase* button, const std::string& name, const std::string& action);
@@ -85,4 +88,5 @@ private:
     std::map<std::string, engine::Ref<engine::Modifier>> m_modifiers;
     std::map<std::string, engine::Ref<engine::BltFx>> m_bltFxs;
     bool m_loadFailed = false;
+    std::string m_loadError;
 };

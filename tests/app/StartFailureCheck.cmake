@@ -1,6 +1,7 @@
 # The program on content that fails as it loads: it says so once and ends with status 255 (a fatal report's),
 # rather than run on without its title and menu. The content is a copy of the built one, damaged one way:
-# cmake -DGAME=... -DCONTENT=... -DWORK=... -DCASE=empty|truncated_picture|missing_picture -P StartFailureCheck.cmake
+# cmake -DGAME=... -DCONTENT=... -DWORK=... -DCASE=empty|truncated_picture|missing_picture|missing_layout
+#       -P StartFailureCheck.cmake
 
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/content ${WORK}/home ${WORK}/run)
@@ -22,6 +23,11 @@ else()
         string(REPLACE "title/background.png" "title/nothere.png" theme "${theme}")
         file(WRITE ${WORK}/content/config/base/theme.xml "${theme}")
         set(expected "COULDN'T LOAD SURFACE \"titlebg\"")
+    elseif(CASE STREQUAL "missing_layout")
+        # Without it the title's Options would open an empty screen that nothing closes.
+        file(REMOVE ${WORK}/content/config/screens/menus/options.xml)
+        set(expected
+            "SHELL SCREEN \"optionsmenulayout\": COULD NOT LOAD THE LAYOUT \"config/screens/menus/options.xml\"")
     else()
         message(FATAL_ERROR "unknown case ${CASE}")
     endif()

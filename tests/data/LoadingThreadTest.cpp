@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -139,6 +140,9 @@ TEST_F(LoadingThreadTest, JobsRunInOrderIntoANewSetWithOneLoaderPerTag) {
     EXPECT_NE(set->findItem("cellclass / e1"), nullptr);
     EXPECT_NE(engine.log.find("Starting Loading Job Second ...\n"), std::string::npos);
     EXPECT_NE(engine.log.find("Load finished"), std::string::npos);
+    // The worker's handle once with its "0x", which the C library's "%p" writes itself.
+    EXPECT_TRUE(std::regex_search(engine.log, std::regex("Attempting to CreateThread\ngot 0x[0-9a-f]+\n")))
+        << engine.log;
     ClassLoaderRegistry::instance().registerLoader(nullptr, "countedcell", "countedcellclass");
 }
 

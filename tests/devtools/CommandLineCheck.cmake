@@ -182,6 +182,12 @@ elseif(CASE STREQUAL "xmltrace_deep_stream")
     if(NOT count EQUAL 250)
         message(FATAL_ERROR "${count} elements traced before the error, expected 250")
     endif()
+elseif(CASE STREQUAL "xmltrace_nul_byte")
+    # XML has no NUL: an attribute name holding one is refused at its place, not read as another name.
+    execute_process(COMMAND printf "<screen>\\n  <image x\\000=\"5\" file=\"logo\"/>\\n</screen>\\n"
+        OUTPUT_FILE ${WORK}/nul.xml)
+    expect(1 ${XMLTRACE} nul.xml)
+    expect_in("${err}" "NUL character in the document\nXML Location: near line 2, column 11\nXML File: nul.xml")
 elseif(CASE STREQUAL "datadump_warnings")
     set(root ${FIXTURES}/data/warnings)
     expect(0 ${DATADUMP} --root ${root})

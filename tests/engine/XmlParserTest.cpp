@@ -19,6 +19,7 @@
 namespace {
 
 using Events = std::vector<std::string>;
+using namespace std::string_literals;
 
 // A reader without a buffer of its own, one virtual call per character. signedBytes gives bytes
 // from 0x80 up as negative values, the way a reader over signed characters does.
@@ -214,6 +215,29 @@ const ParseCase kCases[] = {
      "<r><item/x>",
      {kStart, "<r>"},
      "Expected >\tfor\ttag: <item/>\nXML Location: near line 1, column 10"},
+    // XML has no NUL: refused wherever the document has it, counted like any other character.
+    {"NulInAttributeName",
+     "<screen>\n<image x\0='5'/></screen>"s,
+     {kStart, "<screen>", "text \"\\n\""},
+     "NUL character in the document\nXML Location: near line 2, column 9"},
+    {"NulInText",
+     "<a>x\0y</a>"s,
+     {kStart, "<a>"},
+     "NUL character in the document\nXML Location: near line 1, column 5"},
+    {"NulInAttributeValue",
+     "<a v='\0'/>"s,
+     {kStart},
+     "NUL character in the document\nXML Location: near line 1, column 7"},
+    {"NulInComment",
+     "<a><!--\0--></a>"s,
+     {kStart, "<a>"},
+     "NUL character in the document\nXML Location: near line 1, column 8"},
+    {"NulBeforeTheRoot", "\0<a/>"s, {kStart}, "NUL character in the document\nXML Location: near line 1, column 1"},
+    {"NulAfterLoneCr",
+     "<a>\r\0</a>"s,
+     {kStart, "<a>"},
+     "NUL character in the document\nXML Location: near line 2, column 0"},
+    {"NulAfterTheRootNeverRead", "<a></a>\0"s, {kStart, "<a>", "</a>", kEnd}, ""},
 };
 
 class XmlParserTableTest : public testing::TestWithParam<ParseCase> {

@@ -355,13 +355,21 @@ TEST_F(ScreenLayoutTest, ImagesTextsAndTextSubReadTheirAttributes) {
     EXPECT_NE(m_engine.log.find("textSub \"box\""), std::string::npos);
 }
 
-// Names the reader does not know are read safely and told: an attribute name holding a zero byte matches no
-// attribute the reader asks for, and an element of an unknown name is a warning naming it and its file while
-// its children are read in place.
+// Names the reader does not know are read safely and told: an attribute it does not know is passed over, and an
+// element of an unknown name is a warning naming it and its file while its children are read in place. A zero
+// byte in an attribute name is no XML: the layout does not load, and its error names the place.
 TEST_F(ScreenLayoutTest, UnknownNamesAreReadSafelyAndTold) {
-    const Ref<ScreenLayout> layout =
-        loadBody(std::string("<text name=\"t\" font=\"f\" string") + '\0' +
-                 "zz=\"a\" x=\"1\"/><txet name=\"odd\"><rect name=\"inside\"/></txet><radioGroup/>");
+    bool loaded = true;
+    const Ref<ScreenLayout> refused =
+        loadBody(std::string("<text name=\"t\" string") + '\0' + "zz=\"a\" x=\"1\"/>", nullptr, &loaded);
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(refused->getTextItem("t", false), nullptr);
+    EXPECT_THAT(refused->getLoadError(),
+                testing::HasSubstr("NUL character in the document\nXML Location: near line 1, column 30"));
+    EXPECT_THAT(refused->getLoadError(), testing::HasSubstr("layouts/test.xml"));
+
+    const Ref<ScreenLayout> layout = loadBody("<text name=\"t\" font=\"f\" stringzz=\"a\" x=\"1\"/>"
+                                              "<txet name=\"odd\"><rect name=\"inside\"/></txet><radioGroup/>");
     TextItem* const text = layout->getTextItem("t", false);
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->getString(), "");
@@ -416,7 +424,7 @@ TEST_F(ScreenLayoutTest, LoadFailuresNameTheFileAndTheChain) {
         const Ref<ScreenLayout> layout(new ScreenLayout());
         EXPECT_FALSE(layout->loadLayout(root, nullptr));
         EXPECT_TRUE(layout->hasLoadFailed());
-        EXPECT_NE(m_engine.log.find("SCREEN LAYOUT \"" + root + "\" COULD NOT BE LOADED"), std::string::npos);
+        EXPECT_NE(m_engine.log.find("SCREEN LAYOUT \"" + root + "\" COULD NOT BE LOADED\n"), std::string::npos);
         if (*c.message) {
             EXPECT_NE(m_errors.log.find(c.message), std::string::npos) << m_errors.log;
             EXPECT_NE(m_errors.log.find(root), std::string::npos) << m_errors.log;

@@ -3,6 +3,8 @@
 
 #include "data/PathId.h"
 #include "data/classes/CellClass.h"
+#include "data/classes/HudInstrumentClasses.h"
+#include "engine/ErrorReport.h"
 #include "game/IGameAppServices.h"
 #include "game/board/ICellPathSegment.h"
 #include "game/level/INormalGameLevel.h"
@@ -46,13 +48,22 @@ void CAcidGlobCell::attack() {
     }
 }
 
+CStarGlobCell::CStarGlobCell(CellClass* cellClass)
+    : CGlobCell(cellClass), m_eatNumStars(cellClass->classAttributes.getInt("eatnumstars", 1)) {
+    // No meter holds more stars, so a larger count only makes every attack loop longer; zero or below is a glob
+    // that takes no star.
+    if (m_eatNumStars > ClickFrenzyMeterClass::kMaxStars) {
+        raiseDataError("STAR GLOB CELL CLASS \"%s\": eatnumstars %d IS ABOVE %d", cellClass->name.c_str(),
+                       m_eatNumStars, ClickFrenzyMeterClass::kMaxStars);
+    }
+}
+
 void CStarGlobCell::attack() {
-    const int stars = getCellClass()->classAttributes.getInt("eatnumstars", 1);
     IVelmarisGameMgr* const manager = IVelmarisGameMgr::getInstance();
     if (!manager) {
         return;
     }
-    for (int i = 0; i < stars; ++i) {
+    for (int i = 0; i < m_eatNumStars; ++i) {
         manager->removeFrenzyStar(getScenePosition());
     }
 }

@@ -45,8 +45,12 @@ protected:
 
 class CStarGlobCell : public CGlobCell {
 public:
-    explicit CStarGlobCell(CellClass* cellClass) : CGlobCell(cellClass) {}
+    // A class's "eatnumstars" above the most stars a meter holds is a data error naming the class.
+    explicit CStarGlobCell(CellClass* cellClass);
 
 protected:
     void attack() override;
+
+private:
+    int m_eatNumStars;
 };

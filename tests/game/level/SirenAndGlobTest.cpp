@@ -1,6 +1,7 @@
 // The siren and the globs on the level, where every payout is a turn: the siren sings from the first turn and the
 // path-length meter drains faster while it does; the acid glob spits and the star glob takes its three stars at
 // every turn. On the fake level, the timelines of a song and of spawn sickness, and what stops a song or an attack.
+#include "engine/Exception.h"
 #include "game/board/CGlobCell.h"
 #include "game/board/CSirenCell.h"
 #include "game/board/ICellPathSegment.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gametest {
@@ -217,6 +219,36 @@ TEST_F(SirenAndGlobTest, GlobsAttacksAndTheirDebugClick) {
     acid->asPotContents()->onClick(0);
     EXPECT_EQ(m_manager.acidSpits, 2);
     m_services.debugMode = false;
+}
+
+// Star globs that take as many stars as a meter can hold, more than that, and none.
+class StarGlobCountTest : public TricksterCellFixture {
+protected:
+    StarGlobCountTest()
+        : TricksterCellFixture("<cellclass name='allstarglob' baseclass='starglob' eatnumstars='100'/>"
+                               "<cellclass name='greedyglob' baseclass='starglob' eatnumstars='2000000000'/>"
+                               "<cellclass name='shyglob' baseclass='starglob' eatnumstars='-2'/>") {}
+};
+
+TEST_F(StarGlobCountTest, StarsTakenAtAnAttackAreBoundedByWhatAMeterHolds) {
+    const std::pair<const char*, size_t> taken[] = {{"starglob", 3}, {"allstarglob", 100}, {"shyglob", 0}};
+    int row = 0;
+    for (const auto& [cellClass, stars] : taken) {
+        SCOPED_TRACE(cellClass);
+        m_manager.starsRemoved.clear();
+        auto* const glob = placed<CGlobCell>(cellClass, 1, row++);
+        ASSERT_NE(glob, nullptr);
+        glob->onTurn();
+        EXPECT_EQ(m_manager.starsRemoved.size(), stars);
+    }
+    std::string error;
+    try {
+        makeCell("greedyglob");
+    } catch (const engine::Exception& e) {
+        error = e.what();
+    }
+    EXPECT_NE(error.find("STAR GLOB CELL CLASS \"greedyglob\": eatnumstars 2000000000 IS ABOVE 100"), std::string::npos)
+        << error;
 }
 
 TEST_F(SirenAndGlobTest, AGlobCarriesNoPathAndNeverSettles) {

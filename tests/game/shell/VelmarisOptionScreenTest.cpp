@@ -13,6 +13,7 @@
 #include "data/classes/ProgressionClasses.h"
 #include "data/classes/SceneClasses.h"
 #include "engine/AppDescriptor.h"
+#include "engine/Exception.h"
 #include "engine/PersistKey.h"
 #include "game/progression/VelmarisJournal.h"
 #include "game/shell/VelmarisApp.h"
@@ -23,6 +24,7 @@
 #include "simplesound/SimpleSound.h"
 #include "simplesound/SimpleSoundDX.h"
 #include "tests/game/shell/ShellTestEngine.h"
+#include "tests/support/ErrorCapture.h"
 #include "tools/CheckBox.h"
 #include "tools/HighScoreScreen.h"
 #include "tools/MouseCursorMgr.h"
@@ -33,6 +35,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -307,5 +310,48 @@ TEST_F(OptionScreenTest, TheFullScreenGroupAndTheSoundBoxesShowWhatCanBeHad) {
     app->onTitleButton("optionsmenu");
     EXPECT_EQ(group->suppressedFlags & engine::kFlagVisible, 0u);
 }
+
+// A shell screen whose layout is not there stops the start with the screen's key and the file, rather than let the
+// title open an empty screen that nothing closes.
+struct MissingLayoutCase {
+    const char* key;
+    std::string VelmarisAppClass::*layout;
+};
+
+void PrintTo(const MissingLayoutCase& c, std::ostream* os) {
+    *os << c.key;
+}
+
+class MissingShellLayoutTest : public OptionScreenTest, public testing::WithParamInterface<MissingLayoutCase> {};
+
+TEST_P(MissingShellLayoutTest, StopsTheStartNamingTheScreenAndTheFile) {
+    const testsupport::ErrorCapture capture;
+    (*appClass).*(GetParam().layout) = "layouts/absent.xml";
+    std::string error;
+    try {
+        start(false);
+    } catch (const engine::Exception& e) {
+        error = e.what();
+    }
+    EXPECT_NE(error.find(std::string("SHELL SCREEN \"") + GetParam().key +
+                         "\": COULD NOT LOAD THE LAYOUT \"layouts/absent.xml\""),
+              std::string::npos)
+        << error;
+}
+
+const MissingLayoutCase kMissingLayouts[] = {
+    {"windowoverlayout", &VelmarisAppClass::windowOverlayLayout},
+    {"mainmenulayout", &VelmarisAppClass::mainMenuLayout},
+    {"userselectlayout", &VelmarisAppClass::userSelectLayout},
+    {"userdeletelayout", &VelmarisAppClass::userDeleteLayout},
+    {"userentrylayout", &VelmarisAppClass::userEntryLayout},
+    {"optionsmenulayout", &VelmarisAppClass::optionsMenuLayout},
+    {"quitconfirmdialog", &VelmarisAppClass::quitConfirmDialog},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, MissingShellLayoutTest, testing::ValuesIn(kMissingLayouts),
+                         [](const testing::TestParamInfo<MissingLayoutCase>& info) {
+                             return std::string(info.param.key);
+                         });
 
 } // namespace
