@@ -21,6 +21,7 @@
 namespace {
 
 constexpr std::uint32_t kDebugKeysSeed = 2026;
+constexpr int kDebugPlayFrames = 300;
 // A point of the level's sky, away from the board, the HUD and its buttons.
 constexpr int kClickX = 270;
 constexpr int kClickY = 120;
@@ -101,7 +102,8 @@ TEST_F(DebugKeysOnXTest, DebugKeysThroughTheXServer) {
         }
         return chapter && chapter->getState() == &chapter->levelPlayState;
     });
-    steps.push_back(waitFrames(10));
+    // Some seconds into the level: a running time this long no longer grows by a dt below its precision.
+    steps.push_back(waitFrames(kDebugPlayFrames));
     typeSwitchWord();
     steps.push_back([&](VelmarisApp&) {
         debugAfterWord = debugMode();
@@ -228,7 +230,8 @@ TEST_F(DebugKeysOnXTest, DebugKeysThroughTheXServer) {
 
     const std::vector<float> expectedDivisors = {16.0f, 4.0f, 32.0f, 1.0f, 4.0f};
     EXPECT_EQ(divisors, expectedDivisors);
-    EXPECT_GT(playTimeSlowest, playTimeBefore) << "the level's time stood still at the slowest speed";
+    EXPECT_GT(playTimeSlowest, playTimeBefore)
+        << "the level's time stood still at the slowest speed: " << playTimeBefore << " " << playTimeSlowest;
 
     EXPECT_FALSE(debugAfterSecondWord);
     EXPECT_FALSE(flatFillAfterWord) << "the word's O switched the flat-fill view";
