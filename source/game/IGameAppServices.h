@@ -47,6 +47,8 @@ public:
     virtual bool isDebugMode() = 0;
     virtual bool isCtrlHeld() = 0;
     virtual bool isShiftHeld() = 0;
+    // The key went down as the next letter of the debug manager's switch word: no debug key then.
+    virtual bool isSwitchWordKey(int keyCode) = 0;
     // The game's debug cell class at index; the index advances and wraps. Empty when the list is.
     virtual std::string getNextDebugCellClass(int& index) = 0;
     virtual void addStats(const std::string& stat, float value) = 0;

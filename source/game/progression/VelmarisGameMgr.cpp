@@ -171,8 +171,6 @@ void VelmarisGameMgr::connectInput() {
     }
     engine->keyDownSignal.connect(this, &VelmarisGameMgr::handleDebugKey);
     engine->keyUpSignal.connect(this, &VelmarisGameMgr::onDebugKeyUp);
-    // The developer's game speed holds for the whole program run.
-    timeDivisor = getDebugTimeDivisor();
     engine->leftDownSignal.connect(this, &VelmarisGameMgr::onMouseDown);
     engine->rightDownSignal.connect(this, &VelmarisGameMgr::onRightMouseDown);
     engine->mouseMoveSignal.connect(this, &VelmarisGameMgr::forwardMouseToLevel);
@@ -389,7 +387,10 @@ void VelmarisGameMgr::handleDebugKey(int key) {
     IGameAppServices* const services = IGameAppServices::getInstance();
     const bool developerKeys = services && services->isDebugMode() && services->isCtrlHeld();
     if (developerKeys) {
-        handleDeveloperKey(key);
+        // A letter of the switch word being typed is only that.
+        if (!services->isSwitchWordKey(key)) {
+            handleDeveloperKey(key);
+        }
         return;
     }
     if (key != kEscapeKey && key != kSpaceKey) {

@@ -229,6 +229,8 @@ public:
     static constexpr const char* kGameOverNoHighScoreLayout = "config/screens/menus/gameovernohs.xml";
     static constexpr const char* kEnd = "__end";
     static constexpr const char* kStatScreenPrefix = "__statscreen/";
+    // The developer's speed step of divisor 1.
+    static constexpr int kNormalSpeedStep = 4;
 
     VelmarisGameMgr(VelmarisGameMgrClass* gameClass, engine::PersistKey* key);
     ~VelmarisGameMgr() override;
@@ -259,9 +261,6 @@ public:
     void handleDebugKey(int key);
     // The developer's coin modes end with their keys, whatever the debug mode.
     void onDebugKeyUp(int key);
-    // Developer time divisors: the frame's dt is divided by the current one. Shared by the whole program run.
-    static float getDebugTimeDivisor();
-    static void resetDebugTimeDivisor();
     bool isThrowingDebugCoins() const { return m_throwCoinsMode; }
     bool isTakingDebugCoins() const { return m_takeCoinsMode; }
     void onWindowRestored();
@@ -434,6 +433,8 @@ private:
     void updateGrowStarList(float dt);
     void updateDeveloperCoins(float dt);
     void handleDeveloperKey(int key);
+    // Ctrl+G: test values for the statistics that the game's and the chapter's sets declare.
+    void addTestStats();
     void throwRandomCoin();
     void flipCoinOffScale();
 
@@ -471,5 +472,7 @@ private:
     float m_developerAccumulator = 1.0f;
     std::vector<engine::Ref<ICoinFlip>> m_developerFlights;
     bool m_scaleSmoothing = false;
+    // The developer's speed step, which timeDivisor follows; every game starts at normal speed.
+    int m_divisorIndex = kNormalSpeedStep;
     StaticStateMachine<GameState> m_machine{this};
 };

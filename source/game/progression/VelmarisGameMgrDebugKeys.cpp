@@ -11,6 +11,7 @@
 #include "game/hud/VelmarisHUD.h"
 #include "game/level/IGameLevel.h"
 #include "game/level/INormalGameLevel.h"
+#include "game/progression/GameStats.h"
 #include "game/progression/IVelmarisChapter.h"
 #include "game/progression/VelmarisGameMgr.h"
 #include "tools/IVelmarisApp.h"
@@ -20,10 +21,11 @@
 
 namespace {
 
-constexpr float kDivisors[] = {0.01f, 0.03f, 0.0625f, 0.25f, 1.0f, 4.0f, 16.0f, 32.0f, 1e6f};
-constexpr int kNormalSpeed = 4;
+// The slowest step is 32: at a larger divisor a frame's dt falls below the precision of the game's running times
+// (half a unit in the last place of a float of a few seconds), so their sums stop and the game stands still.
+constexpr float kDivisors[] = {0.01f, 0.03f, 0.0625f, 0.25f, 1.0f, 4.0f, 16.0f, 32.0f};
 constexpr int kLastDivisor = static_cast<int>(std::size(kDivisors)) - 1;
-int s_divisorIndex = kNormalSpeed;
+static_assert(kDivisors[VelmarisGameMgr::kNormalSpeedStep] == 1.0f);
 
 enum Key {
     kShift = 16,
@@ -53,14 +55,6 @@ float randomIn(float low, float high) {
 
 } // namespace
 
-float VelmarisGameMgr::getDebugTimeDivisor() {
-    return kDivisors[s_divisorIndex];
-}
-
-void VelmarisGameMgr::resetDebugTimeDivisor() {
-    s_divisorIndex = kNormalSpeed;
-}
-
 void VelmarisGameMgr::handleDeveloperKey(int key) {
     IGameAppServices* const services = IGameAppServices::getInstance();
     const bool chord = services && services->isShiftHeld();
@@ -80,8 +74,8 @@ void VelmarisGameMgr::handleDeveloperKey(int key) {
         m_throwCoinsMode = !m_shiftHeld;
         break;
     case kA:
-        if (!chord && s_divisorIndex > 0) {
-            timeDivisor = kDivisors[--s_divisorIndex];
+        if (!chord && m_divisorIndex > 0) {
+            timeDivisor = kDivisors[--m_divisorIndex];
         }
         break;
     case kC:
@@ -97,17 +91,7 @@ void VelmarisGameMgr::handleDeveloperKey(int key) {
         }
         break;
     case kG:
-        for (const auto& [name, value] : {std::pair<const char*, float>{"monsters", 5.0f},
-                                          {"time", 100.0f},
-                                          {"targettime", 110.0f},
-                                          {"longestpath", 15.0f},
-                                          {"bonusblocks", 200.0f},
-                                          {"goldcoins", 80.0f},
-                                          {"totalcoins", 90.0f},
-                                          {"totalbonusitems", 90.0f},
-                                          {"bonusitemsclicked", 80.0f}}) {
-            addStat(name, value);
-        }
+        addTestStats();
         break;
     case kJ:
         if (normal) {
@@ -135,11 +119,11 @@ void VelmarisGameMgr::handleDeveloperKey(int key) {
         break;
     case kS:
         if (chord) {
-            s_divisorIndex = kNormalSpeed;
-        } else if (s_divisorIndex < kLastDivisor) {
-            ++s_divisorIndex;
+            m_divisorIndex = kNormalSpeedStep;
+        } else if (m_divisorIndex < kLastDivisor) {
+            ++m_divisorIndex;
         }
-        timeDivisor = kDivisors[s_divisorIndex];
+        timeDivisor = kDivisors[m_divisorIndex];
         break;
     case kT:
         if (!chord) {
@@ -182,6 +166,27 @@ void VelmarisGameMgr::onDebugKeyUp(int key) {
         m_developerAccumulator = 1.0f;
         m_throwCoinsMode = false;
         m_takeCoinsMode = false;
+    }
+}
+
+// Only the statistics a set declares: any other name is a fatal error of the set, and the data decides which
+// statistics a game keeps.
+void VelmarisGameMgr::addTestStats() {
+    GameStats* const sets[] = {m_chapter ? m_chapter->getStats() : nullptr, m_gameStats.get()};
+    for (const auto& [name, value] : {std::pair<const char*, float>{"monsters", 5.0f},
+                                      {"time", 100.0f},
+                                      {"targettime", 110.0f},
+                                      {"longestpath", 15.0f},
+                                      {"bonusblocks", 200.0f},
+                                      {"goldcoins", 80.0f},
+                                      {"totalcoins", 90.0f},
+                                      {"totalbonusitems", 90.0f},
+                                      {"bonusitemsclicked", 80.0f}}) {
+        for (GameStats* const stats : sets) {
+            if (stats && stats->getStats().count(name) != 0) {
+                stats->addValue(name, value);
+            }
+        }
     }
 }
 

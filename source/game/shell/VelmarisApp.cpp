@@ -531,7 +531,8 @@ void VelmarisApp::onFatalError(const char*, unsigned int, engine::ERROR_ACTION, 
 
 void VelmarisApp::onKeyDown(int key) {
     VelmarisDebugManager* const debug = m_debugManager.get();
-    if (key != kKeyO || !debug || !debug->isCtrlHeld() || !debug->isDebugMode() || !m_scene) {
+    if (key != kKeyO || !debug || !debug->isCtrlHeld() || !debug->isDebugMode() || debug->isSwitchWordKey(key) ||
+        !m_scene) {
         return;
     }
     bool& view = debug->isShiftHeld() ? m_scene->debugFlatFillView : m_scene->debugOverdrawView;
@@ -580,4 +581,8 @@ Theme* VelmarisApp::GameServices::getCustomTheme() {
 
 bool VelmarisApp::GameServices::isShiftHeld() {
     return m_app.m_debugManager && m_app.m_debugManager->isShiftHeld();
+}
+
+bool VelmarisApp::GameServices::isSwitchWordKey(int keyCode) {
+    return m_app.m_debugManager && m_app.m_debugManager->isSwitchWordKey(keyCode);
 }

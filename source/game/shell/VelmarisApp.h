@@ -256,6 +256,7 @@ private:
         bool isDebugMode() override;
         bool isCtrlHeld() override;
         bool isShiftHeld() override;
+        bool isSwitchWordKey(int keyCode) override;
         std::string getNextDebugCellClass(int& index) override;
         void addStats(const std::string& stat, float value) override;
         INormalGameLevel* getCurrentLevel() override;

@@ -92,6 +92,7 @@ void VelmarisDebugManager::releaseInstance() {
 }
 
 void VelmarisDebugManager::onKeyDown(int keyCode) {
+    m_switchWordKey = isNextSwitchWordLetter(keyCode) ? keyCode : 0;
     bool actionKey = false;
     switch (keyCode) {
     case kKeyControl:
@@ -122,7 +123,7 @@ void VelmarisDebugManager::onKeyDown(int keyCode) {
         actionKey = true;
         break;
     }
-    if (actionKey && m_ctrlHeld) {
+    if (actionKey && m_ctrlHeld && m_switchWordKey == 0) {
         const auto hold = m_holdActions.find(keyCode);
         if (hold != m_holdActions.end()) {
             // A copy: a flag's listener may change the actions.
@@ -159,6 +160,12 @@ void VelmarisDebugManager::createInfoText() {
     m_infoText->setYAlign(0);
     m_infoText->setPosition(798.0f, 20.0f);
     container->addChild(m_infoText.get());
+}
+
+bool VelmarisDebugManager::isNextSwitchWordLetter(int keyCode) const {
+    return m_ctrlHeld && m_shiftHeld && keyCode != kKeyControl && keyCode != kKeyShift &&
+           m_progress < m_switchWord.size() &&
+           lowerKey(keyCode) == lowerKey(static_cast<unsigned char>(m_switchWord[m_progress]));
 }
 
 void VelmarisDebugManager::advanceSwitchWord(int keyCode) {
@@ -198,7 +205,7 @@ void VelmarisDebugManager::onKeyUp(int keyCode) {
         m_shiftHeld = false;
         return;
     }
-    if (!m_ctrlHeld) {
+    if (!m_ctrlHeld || isSwitchWordKey(keyCode)) {
         return;
     }
     // Copies: a flag's listener may change the actions.

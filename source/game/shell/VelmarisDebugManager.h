@@ -58,6 +58,9 @@ public:
     // The start-up decides logging apart from debug mode: "log" alone logs without the debug actions.
     void setLogging(bool on);
     bool isDebugChordHeld() const { return m_ctrlHeld && m_shiftHeld && m_debugMode; }
+    // Whether the key that went down last was taken as the next letter of the switch word: then it is that and
+    // no debug key. The manager hears every key before the game does (it listens from the application's start).
+    bool isSwitchWordKey(int keyCode) const { return keyCode != 0 && keyCode == m_switchWordKey; }
     // A log line while logging is on; nothing otherwise.
     void logf(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
@@ -86,6 +89,7 @@ public:
 private:
     void createInfoText();
     void pressF1();
+    bool isNextSwitchWordLetter(int keyCode) const;
     void advanceSwitchWord(int keyCode);
 
     bool m_debugDraw = false;
@@ -102,5 +106,6 @@ private:
     engine::Ref<TextItem> m_infoText;
     std::string m_switchWord = kSwitchWord;
     size_t m_progress = 0;
+    int m_switchWordKey = 0;
     bool m_logging = false;
 };

@@ -154,6 +154,46 @@ TEST_F(DebugManagerTest, TheWordNeedsBothCtrlAndShiftAndIgnoresCase) {
     EXPECT_TRUE(m_manager->isDebugMode());
 }
 
+// The keys the word takes are no debug keys: each letter that moves the match on, the last one too, is marked as
+// the word's while it is down, and its hold and toggle flags stay as they were. A key that breaks the match, or
+// one typed without the chord, is a key like any other.
+TEST_F(DebugManagerTest, TheLettersTheWordTakesAreMarkedAndFireNoFlags) {
+    m_manager->setDebugMode(true);
+    for (const char c : std::string("TORNQUIL")) {
+        m_manager->addHoldAction(c, std::string(1, c));
+        m_manager->addToggleAction(c, std::string(1, c));
+    }
+    std::string flagged;
+    struct Listener : sigslot::HasSlots {
+        std::string* flagged = nullptr;
+        void onFlag(const std::string& name, bool) { *flagged += name; }
+    } listener;
+    listener.flagged = &flagged;
+    for (const char c : std::string("TORNQUIL")) {
+        m_manager->flagSignal(std::string(1, c)).connect(&listener, &Listener::onFlag);
+    }
+    std::string taken;
+    std::string untaken;
+    down(Manager::kKeyControl);
+    down(Manager::kKeyShift);
+    for (const char c : std::string("NTORNQUIL")) {
+        down(c);
+        (m_manager->isSwitchWordKey(c) ? taken : untaken) += c;
+        up(c);
+    }
+    EXPECT_EQ(taken, "TORNQUIL");
+    EXPECT_EQ(untaken, "N");
+    EXPECT_FALSE(m_manager->isDebugMode());
+    // Only the N, which started no match, acted as a key: held down, released, toggled.
+    EXPECT_EQ(flagged, "NNN");
+
+    up(Manager::kKeyShift);
+    down('T');
+    EXPECT_FALSE(m_manager->isSwitchWordKey('T')) << "without Shift a T is no letter of the word";
+    up('T');
+    up(Manager::kKeyControl);
+}
+
 TEST_F(DebugManagerTest, WithoutAnApplicationTheWordStillSwitchesButPlaysAndSendsNothing) {
     {
         m_manager = nullptr;

@@ -148,6 +148,7 @@ public:
     float getBonusThingyBonusLifetime() override { return bonusThingyLifetime; }
     bool isCtrlHeld() override { return ctrl; }
     bool isShiftHeld() override { return shift; }
+    bool isSwitchWordKey(int keyCode) override { return keyCode != 0 && keyCode == switchWordKey; }
     std::string getNextDebugCellClass(int& index) override {
         if (debugCellClasses.empty()) {
             return std::string();
@@ -195,6 +196,8 @@ public:
     std::vector<engine::Ref<FakeTooltip>> tooltips;
     bool ctrl = false;
     bool shift = false;
+    // The key the debug manager took as a letter of its switch word; 0 for none.
+    int switchWordKey = 0;
     std::vector<std::string> debugCellClasses;
     MessageMap messages;
     std::vector<std::string> musicStack;

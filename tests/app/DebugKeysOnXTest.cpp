@@ -1,0 +1,245 @@
+// The developer's keys in the real program on a real X server, pressed through the X server as a developer types
+// them: the switch word, Ctrl+G's test statistics, the speed keys with their bounds, the word typed again while the
+// debug keys are on, Ctrl+click's effect, and a next game at normal speed. The run is the shipped story's first
+// level, on a stepped clock and a fixed seed, in a home of its own.
+#include "engine/Random.h"
+#include "game/level/IGameLevel.h"
+#include "game/progression/GameMode.h"
+#include "game/progression/GameStats.h"
+#include "game/shell/IShellApp.h"
+#include "game/shell/VelmarisDebugManager.h"
+#include "tests/app/GameOnX.h"
+#include "tools/ParticleSystem.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t kDebugKeysSeed = 2026;
+constexpr int kDebugPlayFrames = 300;
+// A point of the level's sky, away from the board, the HUD and its buttons.
+constexpr int kClickX = 270;
+constexpr int kClickY = 120;
+
+class DebugKeysOnXTest : public gametest::GameOnXFixture {
+protected:
+    DebugKeysOnXTest() { engine.keyDownSignal.connect(this, &DebugKeysOnXTest::countKey); }
+
+    void countKey(int key) { ++keysDown[key]; }
+
+    // Sends the keys and answers a step that waits until the game has seen count more presses of key.
+    Step pressAndAwait(const std::string& keys, int key, int count) {
+        return [this, keys, key, count](VelmarisApp&) {
+            awaited = keysDown[key] + count;
+            keysSent = pressKeys(keys) && keysSent;
+            return true;
+        };
+    }
+    Step awaitKeys(int key) {
+        return [this, key](VelmarisApp&) { return keysDown[key] >= awaited; };
+    }
+
+    static float divisor() { return IShellApp::getInstance()->getGameTimeDivisor(); }
+    static bool debugMode() { return VelmarisDebugManager::getInstance()->isDebugMode(); }
+
+    // The statistics of the running game and of its chapter that Ctrl+G feeds, by name.
+    static std::map<std::string, float> testStats() {
+        std::map<std::string, float> values;
+        for (const auto& [prefix, stats] : {std::pair{"game ", VelmarisGameMgr::get()->getGameStats()},
+                                            std::pair{"chapter ", runningChapter()->getStats()}}) {
+            for (const char* name : {"time", "targettime", "totalbonusitems", "bonusitemsclicked"}) {
+                values[prefix + std::string(name)] = stats->getValue(name);
+            }
+        }
+        return values;
+    }
+
+    void typeSwitchWord() {
+        steps.push_back(pressAndAwait("keydown ctrl+shift key t o r n q u i l keyup shift+ctrl", 'L', 1));
+        steps.push_back(awaitKeys('L'));
+    }
+
+    std::map<int, int> keysDown;
+    int awaited = 0;
+    bool keysSent = true;
+};
+
+TEST_F(DebugKeysOnXTest, DebugKeysThroughTheXServer) {
+    std::map<std::string, float> statsBefore;
+    std::map<std::string, float> statsAfter;
+    std::vector<float> divisors;
+    float playTimeBefore = 0.0f;
+    float playTimeSlowest = 0.0f;
+    bool debugAfterWord = false;
+    bool debugAfterSecondWord = true;
+    bool flatFillAfterWord = true;
+    bool stillPlaying = false;
+    std::string levelBefore;
+    std::string levelAfter;
+    int effectsBefore = 0;
+    engine::Vector2<float> effectAt(-1.0f, -1.0f);
+    float nextGameDivisor = 0.0f;
+    const auto recordDivisor = [&](VelmarisApp&) {
+        divisors.push_back(divisor());
+        return true;
+    };
+
+    enterName("Wren");
+    steps.push_back([](VelmarisApp& app) {
+        app.onTitleButton("startstorymode");
+        return true;
+    });
+    steps.push_back([](VelmarisApp&) {
+        VelmarisChapter* const chapter = runningChapter();
+        if (chapter && chapter->getState() == &chapter->preChapterState &&
+            gametest::screenOpaque(chapter->preChapterState.screen)) {
+            chapter->preChapterState.screen->fireAction("ok");
+        }
+        return chapter && chapter->getState() == &chapter->levelPlayState;
+    });
+    // Some seconds into the level: a running time this long no longer grows by a dt below its precision.
+    steps.push_back(waitFrames(kDebugPlayFrames));
+    typeSwitchWord();
+    steps.push_back([&](VelmarisApp&) {
+        debugAfterWord = debugMode();
+        statsBefore = testStats();
+        return true;
+    });
+
+    // Ctrl+G: the declared statistics grow by their test values, and the game plays on.
+    steps.push_back(pressAndAwait("key ctrl+g", 'G', 1));
+    steps.push_back(awaitKeys('G'));
+    steps.push_back([&](VelmarisApp&) {
+        statsAfter = testStats();
+        return true;
+    });
+
+    // Slower twice, faster once, slower six times (the slowest step holds), back to normal.
+    steps.push_back(pressAndAwait("key ctrl+s ctrl+s", 'S', 2));
+    steps.push_back(awaitKeys('S'));
+    steps.push_back(recordDivisor);
+    steps.push_back(pressAndAwait("key ctrl+a", 'A', 1));
+    steps.push_back(awaitKeys('A'));
+    steps.push_back(recordDivisor);
+    steps.push_back(pressAndAwait("key ctrl+s ctrl+s ctrl+s ctrl+s ctrl+s ctrl+s", 'S', 6));
+    steps.push_back(awaitKeys('S'));
+    steps.push_back([&](VelmarisApp& app) {
+        playTimeBefore = runningChapter()->getLevel()->getProgress();
+        return recordDivisor(app);
+    });
+    steps.push_back(waitFrames(30));
+    steps.push_back([&](VelmarisApp&) {
+        playTimeSlowest = runningChapter()->getLevel()->getProgress();
+        return true;
+    });
+    steps.push_back(pressAndAwait("key ctrl+shift+s", 'S', 1));
+    steps.push_back(awaitKeys('S'));
+    steps.push_back(recordDivisor);
+
+    // The word again with the debug keys on: its O and N are letters of the word, not the flat-fill view and the
+    // chapter's end.
+    steps.push_back([&](VelmarisApp&) {
+        levelBefore = runningChapter()->getCurrentLevelName();
+        return true;
+    });
+    typeSwitchWord();
+    steps.push_back(waitFrames(30));
+    steps.push_back([&](VelmarisApp& app) {
+        debugAfterSecondWord = debugMode();
+        flatFillAfterWord = app.getScene()->debugFlatFillView;
+        VelmarisChapter* const chapter = runningChapter();
+        stillPlaying = chapter->getState() == &chapter->levelPlayState;
+        levelAfter = chapter->getCurrentLevelName();
+        return true;
+    });
+    typeSwitchWord();
+
+    // Ctrl+click: the effect "bonusFx" where the pointer is.
+    steps.push_back([&](VelmarisApp& app) {
+        effectsBefore = app.getScene()->getLayer("fx")->getChildCount();
+        keysSent = pressKeys("keydown ctrl mousemove --window %1 --sync " + std::to_string(kClickX) + " " +
+                             std::to_string(kClickY) + " click 1 keyup ctrl") &&
+                   keysSent;
+        return true;
+    });
+    steps.push_back([&](VelmarisApp& app) {
+        engine::Container* const fx = app.getScene()->getLayer("fx");
+        for (int i = effectsBefore; i < fx->getChildCount(); ++i) {
+            if (auto* const effect = dynamic_cast<ParticleSystem*>(fx->getChild(i))) {
+                effectAt = effect->getAbsolutePosition();
+                return true;
+            }
+        }
+        return false;
+    });
+
+    // A slower game, ended; the next one starts at normal speed.
+    steps.push_back(pressAndAwait("key ctrl+s", 'S', 1));
+    steps.push_back(awaitKeys('S'));
+    steps.push_back(recordDivisor);
+    steps.push_back([](VelmarisApp& app) {
+        app.returnToTitle(false);
+        return true;
+    });
+    steps.push_back(onTitle);
+    steps.push_back([](VelmarisApp& app) {
+        app.onTitleButton("startstorymode");
+        return true;
+    });
+    steps.push_back([&](VelmarisApp& app) {
+        GameMode* const mode = app.getGameMode();
+        if (mode && mode->getState() == &mode->checkNewGameState &&
+            gametest::screenOpaque(mode->checkNewGameState.screen)) {
+            mode->checkNewGameState.screen->fireAction("newgame");
+        }
+        if (!runningChapter()) {
+            return false;
+        }
+        nextGameDivisor = divisor();
+        engine.quit(0);
+        return true;
+    });
+
+    if (std::getenv("QUILLAMOOR_GAME_STAGE") == nullptr) {
+        GTEST_SKIP() << "run by run-game-stages.sh in a home of its own";
+    }
+    if (std::system("command -v xdotool >/dev/null") != 0) {
+        GTEST_SKIP() << "xdotool is not installed (scripts/setup-deps installs it)";
+    }
+    useSteppedClock();
+    engine::srand(kDebugKeysSeed);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(failedAt, static_cast<std::size_t>(-1)) << "stuck at step " << failedAt;
+    EXPECT_TRUE(keysSent);
+    EXPECT_TRUE(debugAfterWord);
+
+    // Only the declared statistics Ctrl+G names, in both sets.
+    const std::map<std::string, float> added = {
+        {"time", 100.0f}, {"targettime", 110.0f}, {"totalbonusitems", 90.0f}, {"bonusitemsclicked", 80.0f}};
+    for (const char* set : {"game ", "chapter "}) {
+        for (const auto& [name, value] : added) {
+            const std::string key = set + name;
+            EXPECT_FLOAT_EQ(statsAfter[key] - statsBefore[key], value) << key;
+        }
+    }
+
+    const std::vector<float> expectedDivisors = {16.0f, 4.0f, 32.0f, 1.0f, 4.0f};
+    EXPECT_EQ(divisors, expectedDivisors);
+    EXPECT_GT(playTimeSlowest, playTimeBefore)
+        << "the level's time stood still at the slowest speed: " << playTimeBefore << " " << playTimeSlowest;
+
+    EXPECT_FALSE(debugAfterSecondWord);
+    EXPECT_FALSE(flatFillAfterWord) << "the word's O switched the flat-fill view";
+    EXPECT_TRUE(stillPlaying) << "the word's N ended the chapter";
+    EXPECT_EQ(levelAfter, levelBefore);
+
+    EXPECT_EQ(effectAt, engine::Vector2<float>(kClickX, kClickY));
+    EXPECT_EQ(nextGameDivisor, 1.0f);
+}
+
+} // namespace
