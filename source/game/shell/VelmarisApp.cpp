@@ -254,6 +254,10 @@ void VelmarisApp::update(engine::UpdateContext* context) {
     }
     m_totalTime += dt;
     const bool updates = !m_state || m_state->allowsUpdate();
+    // The scene updates itself before this, so the answer holds its shake, slide and drawing from the next frame.
+    if (m_scene) {
+        m_scene->updatesAllowed = updates;
+    }
     if (m_landStack && m_skyStack) {
         m_landStack->update();
         m_skyStack->update();
