@@ -17,6 +17,7 @@
 #include "game/progression/IVelmarisGameMgr.h"
 #include "game/progression/VelmarisGameMgr.h"
 #include "game/progression/VelmarisJournal.h"
+#include "game/shell/ShellFunctions.h"
 #include "game/shell/VelmarisDebugManager.h"
 #include "game/shell/VelmarisOptionScreen.h"
 #include "game/shell/VelmarisOptions.h"
@@ -361,9 +362,7 @@ void VelmarisApp::fireEvent(const std::string& name, const engine::Vector2<float
         game->fireScoringEvent(name, position, 0, std::string());
         return;
     }
-    if (engine::Component* const effect = showFxScreen(name, nullptr)) {
-        effect->setPosition(position);
-    }
+    showFxScreenAt(*this, nullptr, name, position);
 }
 
 engine::Component* VelmarisApp::showFxScreen(const std::string& name, engine::Container* container) {
