@@ -9,7 +9,8 @@
 
 namespace simplesounddx {
 
-FileStreamSource::FileStreamSource(int moduleStartOrder) : m_moduleStartOrder(moduleStartOrder) {}
+FileStreamSource::FileStreamSource(int moduleStartOrder, int streamStartByte)
+    : m_moduleStartOrder(moduleStartOrder), m_streamStartByte(streamStartByte) {}
 
 FileStreamSource::~FileStreamSource() {
     unload();
@@ -21,7 +22,7 @@ bool FileStreamSource::load(simplesound::ISoundInputStream* stream) {
     if (m_moduleStartOrder >= 0) {
         reader = std::make_unique<ModuleFileReader>(m_moduleStartOrder);
     } else {
-        reader = std::make_unique<OggFileReader>();
+        reader = std::make_unique<OggFileReader>(m_streamStartByte);
     }
     if (!reader->open(stream)) {
         m_loadError = reader->getError();

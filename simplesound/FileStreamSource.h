@@ -12,8 +12,9 @@ class FileReaderInt;
 
 class FileStreamSource final : public SoundDataSource {
 public:
-    // An Ogg Vorbis stream; with a start order of 0 or more a tracker module that starts, and rewinds, there.
-    explicit FileStreamSource(int moduleStartOrder = -1);
+    // An Ogg Vorbis stream that starts, and rewinds, at streamStartByte of its decoded PCM; with a start order of 0
+    // or more a tracker module that starts, and rewinds, there.
+    explicit FileStreamSource(int moduleStartOrder = -1, int streamStartByte = 0);
     ~FileStreamSource() override;
 
     bool load(simplesound::ISoundInputStream* stream) override;
@@ -31,6 +32,7 @@ private:
     std::unique_ptr<FileReaderInt> m_reader;
     bool m_exhausted = false;
     int m_moduleStartOrder;
+    int m_streamStartByte;
 };
 
 } // namespace simplesounddx

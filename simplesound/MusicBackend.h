@@ -17,8 +17,9 @@ public:
     // be opened; any other number names the clip until closeClip.
     virtual int openClip(const std::string& name, bool module) = 0;
     virtual void closeClip(int clip) = 0;
-    // Starts the clip from the beginning, or for a module from the order offset gives; a fade-in above 0
-    // rises from silence to volume (0 to 1) over that many seconds.
+    // Starts the clip at the start position offset gives: a module's order, or a stream's byte of decoded 16-bit
+    // PCM (as the music library counted a stream's position); a start past the end starts at the beginning. A
+    // fade-in above 0 rises from silence to volume (0 to 1) over that many seconds.
     virtual void play(int clip, float fadeIn, float volume, bool loop, int offset) = 0;
     virtual void pause(int clip) = 0;
     // Slides the clip to silence over seconds, after which it is no longer active.

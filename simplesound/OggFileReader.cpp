@@ -67,7 +67,7 @@ long tellCallback(void* source) {
 
 } // namespace
 
-OggFileReader::OggFileReader() = default;
+OggFileReader::OggFileReader(int startByte) : m_startByte(std::max(startByte, 0)) {}
 
 OggFileReader::~OggFileReader() {
     close();
@@ -102,6 +102,9 @@ bool OggFileReader::open(simplesound::ISoundInputStream* stream) {
     }
     stream->addRef();
     m_stream = stream;
+    if (m_startFrame > 0) {
+        rewind();
+    }
     return true;
 }
 
@@ -143,7 +146,9 @@ std::string OggFileReader::readHeaderSizes() {
     }
     m_channels = info->channels;
     m_sampleRate = static_cast<int>(info->rate);
-    m_pcmBytes = static_cast<int>(bytes);
+    const int64_t startFrame = m_startByte / frameBytes;
+    m_startFrame = startFrame < samples ? startFrame : 0;
+    m_pcmBytes = static_cast<int>(bytes - m_startFrame * frameBytes);
     return {};
 }
 
@@ -158,6 +163,7 @@ bool OggFileReader::close() {
         m_stream = nullptr;
     }
     m_sampleRate = m_channels = m_pcmBytes = 0;
+    m_startFrame = 0;
     return true;
 }
 
@@ -179,7 +185,11 @@ int OggFileReader::read(void* dest, int bytes) {
 }
 
 void OggFileReader::rewind() {
-    if (m_file) {
+    if (!m_file) {
+        return;
+    }
+    // A stream that cannot reach its start frame plays from its beginning rather than from where it stood.
+    if (m_startFrame == 0 || ov_pcm_seek(m_file.get(), m_startFrame) != 0) {
         ov_raw_seek(m_file.get(), 0);
     }
 }

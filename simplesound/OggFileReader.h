@@ -4,6 +4,7 @@
 
 #include "simplesound/FileReaderInt.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -13,7 +14,9 @@ namespace simplesounddx {
 
 class OggFileReader final : public FileReaderInt {
 public:
-    OggFileReader();
+    // Playing and every rewind start at startByte of the decoded PCM, rounded down to a whole frame; a start at
+    // or past the end starts at the beginning.
+    explicit OggFileReader(int startByte = 0);
     ~OggFileReader() override;
     OggFileReader(const OggFileReader&) = delete;
     OggFileReader& operator=(const OggFileReader&) = delete;
@@ -28,6 +31,7 @@ public:
     bool close() override;
     int read(void* dest, int bytes) override;
     int getSampleRate() override { return m_sampleRate; }
+    // The bytes from the start position to the end.
     int getPcmBytes() override { return m_pcmBytes; }
     int getChannels() override { return m_channels; }
     void rewind() override;
@@ -38,6 +42,9 @@ private:
 
     std::unique_ptr<OggVorbis_File> m_file; // null while closed
     simplesound::ISoundInputStream* m_stream = nullptr;
+    int m_startByte;
+    // The frame playing starts at, once the stream is open.
+    int64_t m_startFrame = 0;
     int m_sampleRate = 0;
     int m_channels = 0;
     int m_pcmBytes = 0;

@@ -21,6 +21,11 @@ public:
     virtual bool loadSound(const char* name, ISoundInputStream* stream) = 0;
     // Keeps the stream and decodes it while the sound plays.
     virtual bool loadStreamingSound(const char* name, ISoundInputStream* stream) = 0;
+    // The same, played (and looped) from startByte of its decoded 16-bit PCM, rounded down to a whole frame; a
+    // start at or past the end plays from the beginning.
+    virtual bool loadStreamingSoundAt(const char* /*name*/, ISoundInputStream* /*stream*/, int /*startByte*/) {
+        return false;
+    }
     // The same for a tracker module, played from its order startOrder (0 or more).
     virtual bool loadStreamingModule(const char* /*name*/, ISoundInputStream* /*stream*/, int /*startOrder*/) {
         return false;

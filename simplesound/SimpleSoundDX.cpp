@@ -131,6 +131,10 @@ bool SimpleSoundDX::loadStreamingSound(const char* name, simplesound::ISoundInpu
     return storeSound(name, std::make_unique<FileStreamSource>(), stream);
 }
 
+bool SimpleSoundDX::loadStreamingSoundAt(const char* name, simplesound::ISoundInputStream* stream, int startByte) {
+    return storeSound(name, std::make_unique<FileStreamSource>(-1, std::max(startByte, 0)), stream);
+}
+
 bool SimpleSoundDX::loadStreamingModule(const char* name, simplesound::ISoundInputStream* stream, int startOrder) {
     return storeSound(name, std::make_unique<FileStreamSource>(std::max(startOrder, 0)), stream);
 }

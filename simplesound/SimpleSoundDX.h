@@ -48,6 +48,7 @@ public:
     bool hasSound(const char* name) override;
     bool loadSound(const char* name, simplesound::ISoundInputStream* stream) override;
     bool loadStreamingSound(const char* name, simplesound::ISoundInputStream* stream) override;
+    bool loadStreamingSoundAt(const char* name, simplesound::ISoundInputStream* stream, int startByte) override;
     bool loadStreamingModule(const char* name, simplesound::ISoundInputStream* stream, int startOrder) override;
     std::string getLoadError() override;
     int getSoundCount() override;

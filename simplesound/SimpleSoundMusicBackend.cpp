@@ -1,5 +1,5 @@
 // The music backend. Each play loads its clip afresh under a new sound name: a start always begins at the
-// clip's start (or a module's start order), and a streamed sound serves one handle at a time.
+// clip's start position (a module's order, a stream's byte), and a streamed sound serves one handle at a time.
 #include "simplesound/SimpleSoundMusicBackend.h"
 
 #include "engine/Engine.h"
@@ -109,15 +109,15 @@ void SimpleSoundMusicBackend::closeClip(int clip) {
     }
 }
 
-bool SimpleSoundMusicBackend::loadSound(const Clip& clip, const std::string& soundName, int startOrder) {
+bool SimpleSoundMusicBackend::loadSound(const Clip& clip, const std::string& soundName, int start) {
     SimpleSound* sound = SimpleSound::instance();
     ISoundInputStream* stream = sound ? openAdapter(clip.resource) : nullptr;
     if (!stream) {
         warnOnce(clip.resource, "the file cannot be opened");
         return false;
     }
-    const bool loaded = clip.module ? sound->loadStreamingModule(soundName.c_str(), stream, startOrder)
-                                    : sound->loadStreamingSound(soundName.c_str(), stream);
+    const bool loaded = clip.module ? sound->loadStreamingModule(soundName.c_str(), stream, start)
+                                    : sound->loadStreamingSoundAt(soundName.c_str(), stream, start);
     stream->release();
     if (!loaded) {
         warnOnce(clip.resource, sound->getLoadError());
@@ -132,7 +132,7 @@ void SimpleSoundMusicBackend::play(int number, float fadeIn, float volume, bool 
     }
     endPlay(*clip);
     const std::string soundName = "music:" + std::to_string(number) + ":" + std::to_string(++m_plays);
-    if (!loadSound(*clip, soundName, clip->module ? (offset & 0xFFFF) : 0)) {
+    if (!loadSound(*clip, soundName, offset & 0xFFFF)) {
         return;
     }
     SoundHandle* handle = SimpleSound::instance()->createHandle(soundName.c_str(), 0, kMusicGroup);

@@ -52,8 +52,9 @@ private:
     Clip* find(int clip);
     // Releases the clip's handle and drops its sound.
     void endPlay(Clip& clip);
-    // Loads the resource as a streamed sound under soundName.
-    bool loadSound(const Clip& clip, const std::string& soundName, int startOrder);
+    // Loads the resource as a streamed sound under soundName, to start at start: a module's order, a stream's
+    // byte of decoded PCM.
+    bool loadSound(const Clip& clip, const std::string& soundName, int start);
     // Logs "Warning: music file "<name>": <reason>" the first time name fails.
     void warnOnce(const std::string& name, const std::string& reason);
 

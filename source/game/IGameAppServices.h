@@ -7,6 +7,7 @@
 
 #include "engine/Ref.h"
 #include "engine/Vector2.h"
+#include "game/shell/ShellFunctions.h"
 
 #include <string>
 
@@ -31,11 +32,10 @@ namespace simplesound {
 class SoundHandle;
 }
 
-class IGameAppServices {
+// Effect screens and named events are IShellEvents', so the shell's functions that fire or show them at a place
+// take these services as they are.
+class IGameAppServices : public IShellEvents {
 public:
-    // Makes the theme's effect screen of that name, adds it to container (the scene layer "fx" when null) and
-    // starts it; null when the theme has no such effect.
-    virtual engine::Component* showFxScreen(const std::string& name, engine::Container* container) = 0;
     // Switches a cursor view mode for user; nothing without a mouse-cursor manager.
     virtual void setCursorViewMode(const std::string& name, const void* user, bool on) = 0;
     // When tooltips are allowed, queues the listed tooltips for the focus, attaching each at once; true when
@@ -77,8 +77,6 @@ public:
     virtual void setLastLevelEntry(const std::string& entry) = 0;
     // The current user's "bonusthingybonuslifetime", added to every bonus thingy's lifetime; 0 without a user.
     virtual float getBonusThingyBonusLifetime() = 0;
-    // A named event at a scene position: to the game manager while a game runs, else the effect screen there.
-    virtual void fireEvent(const std::string& name, const engine::Vector2<float>& position) = 0;
 
     static IGameAppServices* getInstance();
     static void setInstance(IGameAppServices* services);

@@ -1,4 +1,5 @@
-// The music player's states. A module's offset is its start order in the low 16 bits; streams ignore it.
+// The music player's states. A clip's offset is its start position in the low 16 bits: a module's order, a
+// stream's byte of decoded sound.
 // Modules open on the main thread when first played: the theme's loading thread only stores the entries.
 #include "tools/BassMusicPlayer.h"
 
@@ -28,7 +29,7 @@ std::string lowerExtension(const std::string& file) {
 
 void BassMusicPlayer::BassMusicPlayerState::setEnabled(bool enabled) {
     if (!enabled) {
-        m_player.changeTo<DisabledState>();
+        owner->changeTo<DisabledState>();
     }
 }
 
@@ -36,19 +37,19 @@ class BassMusicPlayer::PauseState final : public BassMusicPlayerState {
 public:
     using BassMusicPlayerState::BassMusicPlayerState;
     void enter() override {
-        if (m_player.m_clip.handle) {
-            m_player.m_backend->pause(m_player.m_clip.handle);
+        if (owner->m_clip.handle) {
+            owner->m_backend->pause(owner->m_clip.handle);
         }
     }
     void play(GameMusicClip* descriptor) override {
-        m_player.m_pending = descriptor;
-        m_player.changeTo<PlayState>();
+        owner->m_pending = descriptor;
+        owner->changeTo<PlayState>();
     }
     bool isPlaying() override { return false; }
-    void unpause() override { m_player.changeTo<PlayState>(); }
+    void unpause() override { owner->changeTo<PlayState>(); }
     void stop() override {
-        if (m_player.m_clip.handle) {
-            m_player.m_backend->stop(m_player.m_clip.handle);
+        if (owner->m_clip.handle) {
+            owner->m_backend->stop(owner->m_clip.handle);
         }
     }
     const char* getName() const override { return "Pause"; }
@@ -58,28 +59,28 @@ class BassMusicPlayer::PlayState final : public BassMusicPlayerState {
 public:
     using BassMusicPlayerState::BassMusicPlayerState;
     void enter() override {
-        if (m_player.m_clip.handle) {
-            m_player.startClip();
+        if (owner->m_clip.handle) {
+            owner->startClip();
         }
     }
     void update(engine::UpdateContext*) override {
-        if (m_player.m_pending) {
-            m_player.changeTo<StoppingState>();
-        } else if (m_player.m_clip.handle && !m_player.m_backend->isActive(m_player.m_clip.handle)) {
-            m_player.changeTo<PauseState>();
+        if (owner->m_pending) {
+            owner->changeTo<StoppingState>();
+        } else if (owner->m_clip.handle && !owner->m_backend->isActive(owner->m_clip.handle)) {
+            owner->changeTo<PauseState>();
         }
     }
-    void play(GameMusicClip* descriptor) override { m_player.m_pending = descriptor; }
+    void play(GameMusicClip* descriptor) override { owner->m_pending = descriptor; }
     bool isPlaying() override { return true; }
-    void pause() override { m_player.changeTo<PauseState>(); }
+    void pause() override { owner->changeTo<PauseState>(); }
     void unpause() override {
-        if (m_player.m_clip.handle) {
-            m_player.startClip();
+        if (owner->m_clip.handle) {
+            owner->startClip();
         }
     }
     void stop() override {
-        m_player.m_pending.reset();
-        m_player.changeTo<StoppingState>();
+        owner->m_pending.reset();
+        owner->changeTo<StoppingState>();
     }
     const char* getName() const override { return "Play"; }
 };
@@ -88,53 +89,72 @@ class BassMusicPlayer::StoppingState final : public BassMusicPlayerState {
 public:
     using BassMusicPlayerState::BassMusicPlayerState;
     void enter() override {
-        const int handle = m_player.m_clip.handle;
+        const int handle = owner->m_clip.handle;
         if (!handle) {
             return;
         }
-        const float fadeOut = m_player.m_current ? m_player.m_current->getFadeOutTime() : 0.0f;
+        const float fadeOut = owner->m_current ? owner->m_current->getFadeOutTime() : 0.0f;
         if (fadeOut > 0.0f) {
-            m_player.m_backend->fadeOut(handle, fadeOut);
+            owner->m_backend->fadeOut(handle, fadeOut);
         } else {
-            m_player.m_backend->stop(handle);
+            owner->m_backend->stop(handle);
         }
-        m_player.m_stopIssued = true;
+        owner->m_stopIssued = true;
     }
     void update(engine::UpdateContext*) override {
-        if (!m_player.m_clip.handle) {
-            m_player.startPending();
-        } else if (!m_player.m_backend->isActive(m_player.m_clip.handle)) {
-            m_player.m_stopIssued = false;
-            m_player.dropClip();
+        if (!owner->m_clip.handle) {
+            startPending();
+        } else if (!owner->m_backend->isActive(owner->m_clip.handle)) {
+            owner->m_stopIssued = false;
+            owner->dropClip();
         }
     }
-    void play(GameMusicClip* descriptor) override { m_player.m_pending = descriptor; }
-    bool isPlaying() override { return m_player.m_clip.handle && m_player.m_backend->isActive(m_player.m_clip.handle); }
-    void pause() override { m_player.changeTo<StoppingState>(); }
-    void stop() override { m_player.m_pending.reset(); }
+    void play(GameMusicClip* descriptor) override { owner->m_pending = descriptor; }
+    bool isPlaying() override { return owner->m_clip.handle && owner->m_backend->isActive(owner->m_clip.handle); }
+    void pause() override { owner->changeTo<StoppingState>(); }
+    void stop() override { owner->m_pending.reset(); }
     const char* getName() const override { return "Stopping"; }
+
+    // The pending descriptor becomes current and its clip starts (Play), or nothing can play (Pause).
+    void startPending() {
+        BassMusicPlayer& player = *owner;
+        if (!player.m_pending) {
+            player.changeTo<PauseState>();
+            return;
+        }
+        player.m_current = player.m_pending;
+        player.m_pending.reset();
+        player.m_clip = player.openClipOf(player.m_current->getFile());
+        if (player.m_clip.handle) {
+            // Play's entry starts the clip: starting it here as well would open a stream twice.
+            player.changeTo<PlayState>();
+        } else {
+            player.m_clip = Clip();
+            player.changeTo<PauseState>();
+        }
+    }
 };
 
 class BassMusicPlayer::DisabledState final : public BassMusicPlayerState {
 public:
     using BassMusicPlayerState::BassMusicPlayerState;
     void enter() override {
-        if (m_player.m_clip.handle) {
-            m_player.m_backend->stop(m_player.m_clip.handle);
-            m_player.dropClip();
-            m_player.m_pending = m_player.m_current;
-            m_player.m_current.reset();
+        if (owner->m_clip.handle) {
+            owner->m_backend->stop(owner->m_clip.handle);
+            owner->dropClip();
+            owner->m_pending = owner->m_current;
+            owner->m_current.reset();
         }
-        m_player.m_backend->pauseAll();
+        owner->m_backend->pauseAll();
     }
-    void exit() override { m_player.m_backend->resumeAll(); }
-    void play(GameMusicClip* descriptor) override { m_player.m_pending = descriptor; }
+    void exit() override { owner->m_backend->resumeAll(); }
+    void play(GameMusicClip* descriptor) override { owner->m_pending = descriptor; }
     bool isPlaying() override { return false; }
-    void stop() override { m_player.m_pending.reset(); }
+    void stop() override { owner->m_pending.reset(); }
     void setEnabled(bool enabled) override {
         // A backend that never started has nothing to enable.
-        if (enabled && m_player.m_backendStarted) {
-            m_player.changeTo<StoppingState>();
+        if (enabled && owner->m_backendStarted) {
+            owner->changeTo<StoppingState>();
         }
     }
     const char* getName() const override { return "Disabled"; }
@@ -165,7 +185,6 @@ BassMusicPlayer::~BassMusicPlayer() {
         }
     }
     m_modules.clear();
-    m_state.reset();
 }
 
 BassMusicPlayer* BassMusicPlayer::getInstance() {
@@ -181,19 +200,12 @@ void BassMusicPlayer::releaseInstance() {
 }
 
 void BassMusicPlayer::changeState(BassMusicPlayerState* state) {
-    // The leaving state may be what called: it lives until this change is done.
-    const engine::Ref<BassMusicPlayerState> keep(state);
-    const engine::Ref<BassMusicPlayerState> previous = m_state;
-    if (previous) {
-        previous->exit();
-    }
-    m_state = keep;
-    keep->enter();
+    m_states.changeState(state);
 }
 
 void BassMusicPlayer::update(engine::UpdateContext* ctx) {
-    const engine::Ref<BassMusicPlayerState> state = m_state;
-    state->update(ctx);
+    const engine::Ref<BassMusicPlayerState> running(m_states.getCurrentState());
+    m_states.update(ctx);
 }
 
 void BassMusicPlayer::loadMusic(const std::string& name, const std::string& file) {
@@ -206,7 +218,7 @@ void BassMusicPlayer::play(GameMusicClip* descriptor) {
     if (!descriptor) {
         return;
     }
-    const engine::Ref<BassMusicPlayerState> state = m_state;
+    const engine::Ref<BassMusicPlayerState> state(m_states.getCurrentState());
     if (descriptor == m_current.get() && state->isPlaying() && !m_stopIssued) {
         return;
     }
@@ -214,22 +226,22 @@ void BassMusicPlayer::play(GameMusicClip* descriptor) {
 }
 
 void BassMusicPlayer::stop() {
-    const engine::Ref<BassMusicPlayerState> state = m_state;
+    const engine::Ref<BassMusicPlayerState> state(m_states.getCurrentState());
     state->stop();
 }
 
 void BassMusicPlayer::pause() {
-    const engine::Ref<BassMusicPlayerState> state = m_state;
+    const engine::Ref<BassMusicPlayerState> state(m_states.getCurrentState());
     state->pause();
 }
 
 void BassMusicPlayer::unpause() {
-    const engine::Ref<BassMusicPlayerState> state = m_state;
+    const engine::Ref<BassMusicPlayerState> state(m_states.getCurrentState());
     state->unpause();
 }
 
 void BassMusicPlayer::setEnabled(bool enabled) {
-    const engine::Ref<BassMusicPlayerState> state = m_state;
+    const engine::Ref<BassMusicPlayerState> state(m_states.getCurrentState());
     state->setEnabled(enabled);
 }
 
@@ -270,21 +282,4 @@ BassMusicPlayer::Clip BassMusicPlayer::openClipOf(const std::string& file) {
         return {};
     }
     return {found->second, false};
-}
-
-void BassMusicPlayer::startPending() {
-    if (!m_pending) {
-        changeTo<PauseState>();
-        return;
-    }
-    m_current = m_pending;
-    m_pending.reset();
-    m_clip = openClipOf(m_current->getFile());
-    if (m_clip.handle) {
-        // Play's entry starts the clip: starting it here as well would open a stream twice.
-        changeTo<PlayState>();
-    } else {
-        m_clip = Clip();
-        changeTo<PauseState>();
-    }
 }

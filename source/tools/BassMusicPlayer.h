@@ -6,6 +6,7 @@
 #include "engine/Object.h"
 #include "engine/Ref.h"
 #include "tools/GameMusicClip.h"
+#include "tools/State.h"
 
 #include <map>
 #include <memory>
@@ -21,12 +22,10 @@ class MusicBackend;
 
 class BassMusicPlayer : public engine::Object {
 public:
-    class BassMusicPlayerState : public engine::Object {
+    // The player's counted states; only its own typed manager switches them.
+    class BassMusicPlayerState : public AbstractState<BassMusicPlayer> {
     public:
-        explicit BassMusicPlayerState(BassMusicPlayer& player) : m_player(player) {}
-        virtual void enter() {}
-        virtual void exit() {}
-        virtual void update(engine::UpdateContext*) {}
+        using AbstractState<BassMusicPlayer>::AbstractState;
         virtual void play(GameMusicClip* descriptor) = 0;
         virtual bool isPlaying() = 0;
         virtual void pause() {}
@@ -35,9 +34,6 @@ public:
         // false moves to Disabled; true does nothing.
         virtual void setEnabled(bool enabled);
         virtual const char* getName() const = 0;
-
-    protected:
-        BassMusicPlayer& m_player;
     };
     class PauseState;
     class PlayState;
@@ -55,7 +51,9 @@ public:
     // Drops the player of the process (at shutdown, and between tests).
     static void releaseInstance();
 
+    // Through the state manager: the current state exits, then the new one enters.
     virtual void changeState(BassMusicPlayerState* state);
+    // The current state's update; a state that changes the state meanwhile lives until it returns.
     virtual void update(engine::UpdateContext* ctx);
 
     // Opens the module resource file under name; a name already present keeps its first clip, and a
@@ -70,7 +68,7 @@ public:
     // The volume of all music, 0 to 1.
     void setVolume(float volume);
 
-    BassMusicPlayerState* getCurrentState() const { return m_state.get(); }
+    BassMusicPlayerState* getCurrentState() { return m_states.getCurrentState(); }
     GameMusicClip* getCurrentDescriptor() const { return m_current.get(); }
     GameMusicClip* getPendingDescriptor() const { return m_pending.get(); }
     bool isStopIssued() const { return m_stopIssued; }
@@ -86,12 +84,10 @@ private:
     // Defined here so that a state may name a state defined after it.
     template <typename S>
     void changeTo() {
-        changeState(new S(*this));
+        changeState(new S(this));
     }
     void startClip();
     void dropClip();
-    // The pending descriptor becomes current and its clip starts (Play), or nothing can play (Pause).
-    void startPending();
     Clip openClipOf(const std::string& file);
 
     std::unique_ptr<simplesound::MusicBackend> m_backend;
@@ -101,5 +97,5 @@ private:
     Clip m_clip;
     bool m_stopIssued = false;
     bool m_backendStarted = false;
-    engine::Ref<BassMusicPlayerState> m_state;
+    AbstractStateMgr<BassMusicPlayerState> m_states;
 };

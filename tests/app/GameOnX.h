@@ -140,7 +140,11 @@ protected:
 
     void onUpdate(engine::UpdateContext* context) {
         VelmarisApp* const app = getVelmarisAppObject();
-        if (context->frameNumber > giveUpFrame) {
+        // The loading thread takes the time it takes while frames run on: those frames count toward no limit.
+        if (!app || app->getState() == &app->loadingState) {
+            ++m_loadingFrames;
+        }
+        if (context->frameNumber > giveUpFrame + m_loadingFrames) {
             failedAt = next;
             engine.quit(0);
             return;
@@ -221,6 +225,48 @@ protected:
         steps.push_back(onTitle);
     }
 
+    // What the title's Play shows on the way into the first level.
+    struct FirstLevel {
+        engine::Ref<dxdriver::EngineSurface> intro;
+        engine::Ref<dxdriver::EngineSurface> level;
+        std::string chapterName;
+        std::string levelName;
+    };
+
+    // The title's Play once the title is current: the first chapter's intro card is captured a fixed number of
+    // frames after it has faded in, then closed, and the first level a fixed number of frames into its play.
+    void playIntoTheFirstLevel(FirstLevel& seen) {
+        constexpr int kIntroFrames = 30;
+        constexpr int kPlayFrames = 150;
+        steps.push_back([](VelmarisApp& app) {
+            app.onTitleButton("startstorymode");
+            return true;
+        });
+        steps.push_back([](VelmarisApp&) {
+            VelmarisChapter* const chapter = runningChapter();
+            return chapter && chapter->getState() == &chapter->preChapterState && chapter->preChapterState.screen &&
+                   chapter->preChapterState.screen->getOpacity() > 0.99f;
+        });
+        steps.push_back(waitFrames(kIntroFrames));
+        steps.push_back([this, &seen](VelmarisApp&) {
+            seen.intro = capture();
+            VelmarisChapter* const chapter = runningChapter();
+            seen.chapterName = chapter->getName();
+            chapter->preChapterState.screen->fireAction("ok");
+            return true;
+        });
+        steps.push_back([](VelmarisApp&) {
+            VelmarisChapter* const chapter = runningChapter();
+            return chapter && chapter->getState() == &chapter->levelPlayState;
+        });
+        steps.push_back(waitFrames(kPlayFrames));
+        steps.push_back([this, &seen](VelmarisApp&) {
+            seen.level = capture();
+            seen.levelName = runningChapter()->getCurrentLevelName();
+            return true;
+        });
+    }
+
     // The title's quit, answered by its dialog.
     void quitThroughTheDialog() {
         steps.push_back([](VelmarisApp& app) {
@@ -241,11 +287,12 @@ protected:
     std::size_t next = 0;
     std::size_t failedAt = static_cast<std::size_t>(-1);
     int waited = 0;
-    // A run still going at this frame is stuck: it ends and reports the step it waited on.
+    // A run still going this many frames after its loading is stuck: it ends and reports the step it waited on.
     std::uint64_t giveUpFrame = 3000;
 
 private:
     engine::Engine* m_previous;
+    std::uint64_t m_loadingFrames = 0;
 };
 
 // A stage that plays on frame by frame, as a player would, and takes its pictures at their moments.

@@ -281,42 +281,14 @@ TEST_F(GameOnXTest, SteppedTitleMatchesItsGoldenAndTheSwitchWordOpensTheTimingDi
 // server, pauses the level under the in-game menu, whose way out asks first and then leads back to the title with
 // the game gone.
 TEST_F(GameOnXTest, PlayStartsTheFirstChapterAndEscapePausesItOnTheWayBackToTheTitle) {
-    constexpr int kIntroFrames = 30;
-    constexpr int kPlayFrames = 150;
     constexpr std::uint32_t kSeed = 2026;
-    engine::Ref<dxdriver::EngineSurface> intro;
-    engine::Ref<dxdriver::EngineSurface> level;
-    std::string chapterName;
-    std::string levelName;
+    FirstLevel seen;
     bool keysSent = true;
     bool pausedByEscape = false;
     bool gameGone = false;
     enterName("Wren");
-    steps.push_back([](VelmarisApp& app) {
-        app.onTitleButton("startstorymode");
-        return true;
-    });
-    steps.push_back([](VelmarisApp&) {
-        VelmarisChapter* const chapter = runningChapter();
-        return chapter && chapter->getState() == &chapter->preChapterState && chapter->preChapterState.screen &&
-               chapter->preChapterState.screen->getOpacity() > 0.99f;
-    });
-    steps.push_back(waitFrames(kIntroFrames));
+    playIntoTheFirstLevel(seen);
     steps.push_back([&](VelmarisApp&) {
-        intro = capture();
-        VelmarisChapter* const chapter = runningChapter();
-        chapterName = chapter->getName();
-        chapter->preChapterState.screen->fireAction("ok");
-        return true;
-    });
-    steps.push_back([](VelmarisApp&) {
-        VelmarisChapter* const chapter = runningChapter();
-        return chapter && chapter->getState() == &chapter->levelPlayState;
-    });
-    steps.push_back(waitFrames(kPlayFrames));
-    steps.push_back([&](VelmarisApp&) {
-        level = capture();
-        levelName = runningChapter()->getCurrentLevelName();
         keysSent = pressKeys("key Escape") && keysSent;
         return true;
     });
@@ -356,13 +328,13 @@ TEST_F(GameOnXTest, PlayStartsTheFirstChapterAndEscapePausesItOnTheWayBackToTheT
     engine::srand(kSeed);
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(failedAt, static_cast<std::size_t>(-1)) << "stuck at step " << failedAt;
-    EXPECT_EQ(chapterName, "meadowford");
-    EXPECT_EQ(levelName, "meadow01");
+    EXPECT_EQ(seen.chapterName, "meadowford");
+    EXPECT_EQ(seen.levelName, "meadow01");
     EXPECT_TRUE(keysSent);
     EXPECT_TRUE(pausedByEscape);
     EXPECT_TRUE(gameGone);
-    ASSERT_TRUE(intro && level);
-    for (const auto& [picture, name] : {std::pair{intro, "chapter_intro"}, std::pair{level, "level_play"}}) {
+    ASSERT_TRUE(seen.intro && seen.level);
+    for (const auto& [picture, name] : {std::pair{seen.intro, "chapter_intro"}, std::pair{seen.level, "level_play"}}) {
         const testsupport::GoldenResult golden = testsupport::compareWithGolden(
             *picture, QUILLAMOOR_FIXTURES "/app/" + std::string(name) + ".png", startFolder, name);
         EXPECT_TRUE(golden.same) << golden.message;

@@ -1,8 +1,9 @@
 // The music backend on the real decoders and a fake audio device: an Ogg stream and a tracker module play
-// audible sound from their start (a module from its start order), a fade-in rises, a looping clip wraps
-// and a plain one ends, and what cannot play gives no clip.
+// audible sound from their start position (a module's order, a stream's byte), a fade-in rises, a looping clip
+// wraps and a plain one ends, and what cannot play gives no clip.
 #include "SoundTest.h"
 #include "simplesound/SimpleSoundMusicBackend.h"
+#include "tests/support/OggWriter.h"
 #include "tests/support/TestModule.h"
 
 #include <algorithm>
@@ -14,16 +15,26 @@ namespace {
 
 using simplesound::SimpleSoundMusicBackend;
 
-// The loudest sample of the voice's first ring half.
-int peakOfFirstHalf(const plat::FakeVoice* voice) {
+// The loudest sample of one half of the voice's ring (0: the first).
+int peakOfHalf(const plat::FakeVoice* voice, size_t which = 0) {
     int peak = 0;
-    const size_t samples = voice->bytes.size() / 4;
-    for (size_t i = 0; i < samples; ++i) {
+    const size_t half = voice->bytes.size() / 2;
+    for (size_t at = which * half; at + 2 <= (which + 1) * half; at += 2) {
         int16_t value;
-        std::memcpy(&value, voice->bytes.data() + 2 * i, 2);
+        std::memcpy(&value, voice->bytes.data() + at, 2);
         peak = std::max(peak, std::abs(static_cast<int>(value)));
     }
     return peak;
+}
+
+// Mono at the tests' rate: a second and a half of silence (24000 bytes decoded), then as long a tone.
+constexpr int kLateToneStart = 3 * soundtest::kBytesPerSecond / 2;
+
+std::string lateTone() {
+    std::vector<int16_t> samples(static_cast<size_t>(kLateToneStart / 2), 0);
+    const std::vector<int16_t> tone = testsupport::makeTone(kLateToneStart / 2, soundtest::kRate, 1, 440.0, 8000.0);
+    samples.insert(samples.end(), tone.begin(), tone.end());
+    return testsupport::writeOggVorbis(samples, 1, soundtest::kRate);
 }
 
 class MusicBackendTest : public soundtest::SoundTest {
@@ -31,6 +42,7 @@ protected:
     MusicBackendTest() {
         m_engine.setLooseFiles(true);
         m_engine.addFile("music/tone.ogg", soundtest::oggTone(3 * soundtest::kRate));
+        m_engine.addFile("music/late.ogg", lateTone());
         m_engine.addFile("music/sine.mod", testsupport::sineModule());
         m_engine.addFile("music/broken.mod", "not a module at all");
         EXPECT_TRUE(m_backend.start());
@@ -55,10 +67,15 @@ struct Audible {
 
 TEST_F(MusicBackendTest, ClipsDecodeToSoundFromTheirStart) {
     const Audible cases[] = {
-        {"music/tone.ogg", false, 0, true}, {"music/tone.ogg", false, 1, true},        // streams ignore the offset
-        {"music/sine.mod", true, 0, false},                                            // the silent first order
-        {"music/sine.mod", true, 1, true},  {"music/sine.mod", true, 65536 + 1, true}, // only the low 16 bits count
-        {"music/sine.mod", true, 7, false},                                            // past the end: from the start
+        {"music/tone.ogg", false, 0, true},
+        {"music/late.ogg", false, 0, false},                     // a second of the silence
+        {"music/late.ogg", false, kLateToneStart, true},         // at the tone
+        {"music/late.ogg", false, 65536 + kLateToneStart, true}, // only the low 16 bits count
+        {"music/late.ogg", false, 2 * kLateToneStart, false},    // past the end: from the start
+        {"music/sine.mod", true, 0, false},                      // the silent first order
+        {"music/sine.mod", true, 1, true},
+        {"music/sine.mod", true, 65536 + 1, true}, // only the low 16 bits count
+        {"music/sine.mod", true, 7, false},        // past the end: from the start
     };
     for (const Audible& c : cases) {
         SCOPED_TRACE(std::string(c.resource) + " offset " + std::to_string(c.offset));
@@ -67,11 +84,38 @@ TEST_F(MusicBackendTest, ClipsDecodeToSoundFromTheirStart) {
         plat::FakeVoice* const voice = play(clip, 0.0f, true, c.offset);
         ASSERT_TRUE(voice);
         EXPECT_TRUE(m_backend.isActive(clip));
-        EXPECT_EQ(peakOfFirstHalf(voice) > 1000, c.audible) << peakOfFirstHalf(voice);
+        EXPECT_EQ(peakOfHalf(voice) > 1000, c.audible) << peakOfHalf(voice);
         m_backend.closeClip(clip);
         EXPECT_FALSE(m_backend.isActive(clip));
     }
     EXPECT_EQ(m_sound->getSoundCount(), 0);
+}
+
+// The start position is a byte of the decoded sound, taken down to a whole frame, and a looping stream returns
+// there: each lap of the late tone from its tone on is audible in every half of the ring, where laps from the
+// file's start would bring a whole half of silence round.
+TEST_F(MusicBackendTest, AStreamStartsAtItsByteAndLoopsBackThere) {
+    const std::vector<uint8_t> pcm = soundtest::decodePcm(lateTone());
+    int clip = m_backend.openClip("music/late.ogg", false);
+    plat::FakeVoice* voice = play(clip, 0.0f, false, kLateToneStart + 1);
+    ASSERT_TRUE(voice);
+    const size_t half = voice->bytes.size() / 2;
+    ASSERT_GE(pcm.size(), kLateToneStart + half);
+    EXPECT_TRUE(std::equal(voice->bytes.begin(), voice->bytes.begin() + static_cast<std::ptrdiff_t>(half),
+                           pcm.begin() + kLateToneStart));
+    m_backend.closeClip(clip);
+
+    clip = m_backend.openClip("music/late.ogg", false);
+    voice = play(clip, 0.0f, true, kLateToneStart);
+    ASSERT_TRUE(voice);
+    for (int lap = 0; lap < 4; ++lap) {
+        SCOPED_TRACE(lap);
+        playTo(voice, 10);
+        EXPECT_GT(peakOfHalf(voice, 1), 1000);
+        playTo(voice, static_cast<uint32_t>(half) + 2);
+        EXPECT_GT(peakOfHalf(voice, 0), 1000);
+    }
+    m_backend.closeClip(clip);
 }
 
 TEST_F(MusicBackendTest, AFadeInRisesFromSilence) {
@@ -104,7 +148,7 @@ TEST_F(MusicBackendTest, ALoopingClipWrapsAndAPlainOneEnds) {
             }
             EXPECT_EQ(m_backend.isActive(clip), loop);
             if (loop) {
-                EXPECT_GT(peakOfFirstHalf(voice), 1000);
+                EXPECT_GT(peakOfHalf(voice), 1000);
             }
             m_backend.closeClip(clip);
         }

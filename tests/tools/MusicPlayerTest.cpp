@@ -182,6 +182,39 @@ TEST_F(MusicPlayerTest, OnlyAMissingModuleIsLogged) {
     EXPECT_THAT(m_engine.log, testing::HasSubstr("failed to find a clip for 'missing'\n"));
 }
 
+// The player's states are counted states of the player, switched by its typed manager: a change exits the old state
+// before the new one enters, and a state that changes the state from its own update lives until it has returned.
+TEST(MusicPlayerStateTest, AStateThatChangesTheStateInItsUpdateFinishesFirst) {
+    class Recording : public BassMusicPlayer::BassMusicPlayerState {
+    public:
+        Recording(BassMusicPlayer* player, std::vector<std::string>& log, std::string name)
+            : BassMusicPlayerState(player), m_log(log), m_name(std::move(name)) {}
+        void enter() override { m_log.push_back(m_name + " enters"); }
+        void exit() override { m_log.push_back(m_name + " exits"); }
+        void update(engine::UpdateContext*) override {
+            owner->changeState(new Recording(owner, m_log, "next"));
+            m_log.push_back(m_name + " returns");
+        }
+        void play(GameMusicClip*) override {}
+        bool isPlaying() override { return false; }
+        void stop() override {}
+        const char* getName() const override { return m_name.c_str(); }
+
+    private:
+        std::vector<std::string>& m_log;
+        std::string m_name;
+    };
+    testsupport::TestEngine engine;
+    FakeMusicBackend::Record backend;
+    const Ref<BassMusicPlayer> player(new BassMusicPlayer(std::make_unique<FakeMusicBackend>(backend)));
+    std::vector<std::string> log;
+    player->changeState(new Recording(player.get(), log, "first"));
+    EXPECT_EQ(player->getCurrentState()->owner, player.get());
+    player->update(nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"first enters", "first exits", "next enters", "first returns"}));
+    EXPECT_STREQ(player->getCurrentState()->getName(), "next");
+}
+
 TEST(MusicPlayerStartTest, ABackendThatCannotStartLeavesThePlayerDisabledForGood) {
     testsupport::TestEngine engine;
     FakeMusicBackend::Record backend;

@@ -9,6 +9,7 @@
 #include "game/board/CellFactory.h"
 #include "game/board/IPot.h"
 #include "game/level/INormalGameLevel.h"
+#include "game/shell/ShellFunctions.h"
 #include "tools/IVelmarisApp.h"
 
 #include <cstdio>
@@ -292,11 +293,7 @@ void CBaseCell::updateCursorModes(bool on) {
 
 engine::Component* CBaseCell::showFxAtCentre(const std::string& name) {
     IGameAppServices* const services = IGameAppServices::getInstance();
-    engine::Component* const fx = services ? services->showFxScreen(name, nullptr) : nullptr;
-    if (fx) {
-        fx->setPosition(getSceneCenter());
-    }
-    return fx;
+    return services ? showFxScreenAt(*services, nullptr, name, getSceneCenter()) : nullptr;
 }
 
 void CBaseCell::removeFromLevel() {

@@ -7,6 +7,7 @@
 #include "game/IGameAppServices.h"
 #include "game/level/IGameLevel.h"
 #include "game/level/INormalGameLevel.h"
+#include "game/shell/ShellFunctions.h"
 #include "tools/IVelmarisApp.h"
 #include "tools/VelmarisScene.h"
 
@@ -173,7 +174,7 @@ bool CKrakenCell::updateSuckCoin(SuckCoin& record, float dt) {
 
     if (distance < kChompRadius) {
         if (IGameAppServices* const services = IGameAppServices::getInstance()) {
-            services->fireEvent(m_chompFx, kraken);
+            fireEventAtSceneObject(*this, *services, m_chompFx);
         }
         setViewMode("coinchomp", true);
         record.container->setFlags(engine::kFlagRemovePending);

@@ -13,6 +13,7 @@
 #include "game/board/ICellPathSegment.h"
 #include "game/board/IPot.h"
 #include "game/level/INormalGameLevel.h"
+#include "game/shell/ShellFunctions.h"
 #include "tools/ISceneObject.h"
 #include "tools/IVelmarisApp.h"
 #include "tools/VelmarisScene.h"
@@ -166,9 +167,9 @@ void CMedusaCell::zapTarget(IPot* pot) {
     createEyeBeam(true, *target);
     createEyeBeam(false, *target);
     IGameAppServices* const services = IGameAppServices::getInstance();
-    if (services && !m_destFx.empty() && !isFrenzy()) {
-        ILayeredSceneObject* const object = pot->asObject();
-        services->fireEvent(m_destFx, object ? object->getScenePosition() : engine::Vector2<float>(0.0f, 0.0f));
+    ILayeredSceneObject* const object = pot->asObject();
+    if (services && object && !m_destFx.empty() && !isFrenzy()) {
+        fireEventAtSceneObject(*object, *services, m_destFx);
     }
     cell->setViewMode("beingzapped", true);
     cell->playSoundEvent("medusazapped");
@@ -185,16 +186,16 @@ void CMedusaCell::createEyeBeam(bool right, Target& target) {
     if (name.empty() || !services) {
         return;
     }
+    const engine::Vector2<float> eye = getScenePosition() + (right ? m_rightEyePos : m_leftEyePos);
+    ILayeredSceneObject* const object = target.pot ? target.pot->asObject() : nullptr;
+    const engine::Vector2<float> aim = object ? object->getScenePosition() : eye;
     IVelmarisApp* const app = IVelmarisApp::getInstance();
     VelmarisScene* const scene = app ? app->getScene() : nullptr;
-    engine::Component* const beam = services->showFxScreen(name, scene ? scene->getLayer("underfx") : nullptr);
+    engine::Component* const beam = showFxScreenAt(*services, scene ? scene->getLayer("underfx") : nullptr, name, aim);
     (right ? target.rightBeam : target.leftBeam) = beam;
     if (!beam) {
         return;
     }
-    const engine::Vector2<float> eye = getScenePosition() + (right ? m_rightEyePos : m_leftEyePos);
-    ILayeredSceneObject* const object = target.pot ? target.pot->asObject() : nullptr;
-    const engine::Vector2<float> aim = object ? object->getScenePosition() : eye;
     const engine::Vector2<float> d = eye - aim;
     const float length = std::sqrt(d.x * d.x + d.y * d.y);
     // The effect is drawn pointing up; the angle turns it from straight up toward +x, as atan2 gives it whole.
@@ -202,7 +203,6 @@ void CMedusaCell::createEyeBeam(bool right, Target& target) {
     beam->setFlags(engine::kFlagRotated);
     const float stretch = length > kShortBeam ? length / m_beamHeight : 1.0f;
     beam->setScale(1.0f + 0.5f * (stretch - 1.0f), stretch);
-    beam->setPosition(aim);
 }
 
 bool CMedusaCell::replaceTarget(Target& target) {

@@ -11,6 +11,7 @@
 #include "game/board/CellImageLayerStack.h"
 #include "game/board/IGameCell.h"
 #include "game/level/INormalGameLevel.h"
+#include "game/shell/ShellFunctions.h"
 #include "tools/IVelmarisApp.h"
 #include "tools/Theme.h"
 #include "tools/ThemedImage.h"
@@ -384,9 +385,8 @@ void CellImageLayerBase::startEffect(const std::string& name) {
     if (m_desc->overlayFx) {
         const engine::Vector2<float> centre = getSceneCenter();
         VelmarisScene* const scene = IVelmarisApp::getInstance() ? IVelmarisApp::getInstance()->getScene() : nullptr;
-        effect = app->showFxScreen(name, scene ? scene->getLayer("underfx") : nullptr);
+        effect = showFxScreenAt(*app, scene ? scene->getLayer("underfx") : nullptr, name, centre);
         if (effect) {
-            effect->setPosition(centre);
             followLayer(effect);
         }
     } else {

@@ -13,6 +13,7 @@
 #include "game/bonus/IBonusGameLevel.h"
 #include "game/hud/CoinFlip.h"
 #include "game/progression/IVelmarisGameMgr.h"
+#include "game/shell/ShellFunctions.h"
 #include "tools/IVelmarisApp.h"
 #include "tools/Theme.h"
 #include "tools/ThemedImage.h"
@@ -164,7 +165,7 @@ void BonusLevelThingy::onLanded(int) {
     IBonusGameLevel* const level = m_sequence->getLevel();
     IGameAppServices* const services = IGameAppServices::getInstance();
     if (level && services) {
-        services->fireEvent(nasty ? level->getNastyPotFx() : level->getPotFx(), getScreenPosition());
+        fireEventAtComponent(container.get(), *services, nasty ? level->getNastyPotFx() : level->getPotFx());
     }
     m_sequence->updateClickedText();
     m_landed = true;

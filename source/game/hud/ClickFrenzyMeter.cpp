@@ -14,6 +14,7 @@
 #include "game/hud/CoinFlightMaker.h"
 #include "game/progression/IVelmarisGameMgr.h"
 #include "game/shell/IShellApp.h"
+#include "game/shell/ShellFunctions.h"
 #include "tools/GenericScreen.h"
 #include "tools/ISceneObject.h"
 #include "tools/IVelmarisApp.h"
@@ -100,7 +101,7 @@ void ClickFrenzyMeter::StarSlot::update(float dt) {
 void ClickFrenzyMeter::StarSlot::landStar() {
     const ClickFrenzyMeterClass& meterClass = *meter->getDataClass();
     const engine::Vector2<float> where = getHolderPosition();
-    fireAppEvent(meterClass.starFillEffect, where);
+    fireAppEvent(meterClass.starFillEffect, holder.get());
     playSound(meterClass.starFillSound);
     if (overflow) {
         fireScoring(meterClass.overflowStarScoreEvent, where);
@@ -115,7 +116,7 @@ void ClickFrenzyMeter::StarSlot::landStar() {
 // The saved count follows the acid too, so a continued game does not bring back a star the acid took.
 void ClickFrenzyMeter::StarSlot::landAcid() {
     const ClickFrenzyMeterClass& meterClass = *meter->getDataClass();
-    fireAppEvent(meterClass.acidFillEffect, getHolderPosition());
+    fireAppEvent(meterClass.acidFillEffect, holder.get());
     playSound(meterClass.acidFillSound);
     clear();
     meter->storeStarCount();
@@ -497,10 +498,10 @@ void ClickFrenzyMeter::fireScoring(const std::string& names, const engine::Vecto
     }
 }
 
-void ClickFrenzyMeter::fireAppEvent(const std::string& name, const engine::Vector2<float>& position) {
+void ClickFrenzyMeter::fireAppEvent(const std::string& name, engine::Component* at) {
     IShellApp* const app = IShellApp::getInstance();
     if (app && !name.empty()) {
-        app->fireEvent(name, position);
+        fireEventAtComponent(at, *app, name);
     }
 }
 

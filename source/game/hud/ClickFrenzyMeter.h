@@ -191,7 +191,8 @@ private:
     void storeStarCount();
     // A scoring event by name at a screen point, through the game manager, with an empty text.
     static void fireScoring(const std::string& names, const engine::Vector2<float>& position);
-    static void fireAppEvent(const std::string& name, const engine::Vector2<float>& position);
+    // An application event at the component's place.
+    static void fireAppEvent(const std::string& name, engine::Component* at);
     static void playSound(const std::string& name);
     static void playSoundList(const std::set<std::string>& names);
     engine::Vector2<float> positionOf(engine::Component* component) const;

@@ -12,6 +12,7 @@
 #include "game/level/VelmarisScoringEvent.h"
 #include "game/progression/IVelmarisGameMgr.h"
 #include "game/shell/IShellApp.h"
+#include "game/shell/ShellFunctions.h"
 #include "tools/GenericScreen.h"
 #include "tools/IVelmarisApp.h"
 #include "tools/ScenePlaces.h"
@@ -124,7 +125,7 @@ void JackpotChest::setFrozen(bool freeze, bool effects, bool force) {
             app->playSound("timerfreezebreak", 1.0f, 1.0f);
         }
         if (IShellApp* const shell = IShellApp::getInstance()) {
-            shell->fireEvent("icedebris", screenPositionOf(m_lock.get()));
+            fireEventAtComponent(m_lock.get(), *shell, "icedebris");
         }
     }
 }

@@ -10,6 +10,7 @@
 #include "engine/Image.h"
 #include "game/IGameAppServices.h"
 #include "game/hud/MidasDude.h"
+#include "game/shell/ShellFunctions.h"
 #include "tools/GenericScreen.h"
 #include "tools/IVelmarisApp.h"
 #include "tools/Theme.h"
@@ -64,14 +65,11 @@ void MidasDudeVisual::show() {
     }
     engine::Component* const start = findEffectStart();
     for (const std::string& name : m_definition->effects) {
-        engine::Component* const effect = services->showFxScreen(name, nullptr);
-        if (!effect) {
-            continue;
+        engine::Component* const effect = start ? showFxScreenAt(*services, nullptr, name, start->getOffsetTo(nullptr))
+                                                : services->showFxScreen(name, nullptr);
+        if (effect) {
+            m_effects.emplace_back(effect);
         }
-        if (start) {
-            effect->setPosition(start->getOffsetTo(nullptr));
-        }
-        m_effects.emplace_back(effect);
     }
 }
 

@@ -23,6 +23,7 @@
 #include "game/progression/IVelmarisChapter.h"
 #include "game/progression/IVelmarisGameMgr.h"
 #include "game/shell/IShellApp.h"
+#include "game/shell/ShellFunctions.h"
 #include "tools/GenericScreen.h"
 #include "tools/IVelmarisApp.h"
 #include "tools/ScenePlaces.h"
@@ -441,7 +442,7 @@ bool VelmarisHUD::setJackpots(int count, bool armTooltip) {
     counter->setString(std::to_string(count));
     TextItem* const splatAt = textItem("jackpotgroup");
     if (IShellApp* const shell = IShellApp::getInstance(); shell && !getDataClass()->jackpotSplat.empty()) {
-        shell->fireEvent(getDataClass()->jackpotSplat, screenPositionOf(splatAt ? splatAt : counter));
+        fireEventAtComponent(splatAt ? splatAt : counter, *shell, getDataClass()->jackpotSplat);
     }
     return true;
 }

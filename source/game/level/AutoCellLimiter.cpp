@@ -11,6 +11,7 @@
 #include "game/board/IGameCell.h"
 #include "game/board/IPot.h"
 #include "game/level/INormalGameLevel.h"
+#include "game/shell/ShellFunctions.h"
 #include "tools/SceneObjectMixin.h"
 
 #include <algorithm>
@@ -132,10 +133,10 @@ void AutoCellSpawner::trySpawn() {
     }
     for (const std::string& spawnClass : m_class->spawnClasses) {
         IGameCell* const cell = m_level->spawnNormal(spawnClass, m_class->spawnTags);
-        if (cell && !m_class->fx.empty()) {
+        ILayeredSceneObject* const object = cell ? cell->asSceneObject() : nullptr;
+        if (object && !m_class->fx.empty()) {
             if (IGameAppServices* const services = IGameAppServices::getInstance()) {
-                ILayeredSceneObject* const object = cell->asSceneObject();
-                services->fireEvent(m_class->fx, object ? object->getScenePosition() : engine::Vector2<float>());
+                fireEventAtSceneObject(*object, *services, m_class->fx);
             }
         }
     }

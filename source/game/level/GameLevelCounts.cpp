@@ -13,6 +13,7 @@
 #include "game/progression/IVelmarisChapter.h"
 #include "game/progression/IVelmarisGameMgr.h"
 #include "game/shell/IShellApp.h"
+#include "game/shell/ShellFunctions.h"
 #include "tools/GenericScreen.h"
 #include "tools/IVelmarisApp.h"
 #include "tools/RectangleItem.h"
@@ -31,10 +32,10 @@ constexpr float kBarTolerance = 0.001f;
 // A tier without a bar position of its own sits this far past the one before.
 constexpr float kTierSpacing = 0.33f;
 
-void fireAppEvent(const std::string& name, const engine::Vector2<float>& position) {
+void fireAppEvent(const std::string& name, engine::Component* at) {
     IShellApp* const shell = IShellApp::getInstance();
     if (shell && !name.empty()) {
-        shell->fireEvent(name, position);
+        fireEventAtComponent(at, *shell, name);
     }
 }
 
@@ -125,7 +126,7 @@ void GameLevel::LevelTimeCountState::update(float dt) {
             manager->addScore(static_cast<int>(whole * multiplier));
         }
         if (p >= 1.0f) {
-            fireAppEvent(data.timeDoneFx, screenPositionOf(text));
+            fireAppEvent(data.timeDoneFx, text);
             if (pointRemainder > 0.0f && manager) {
                 manager->addScore(static_cast<int>(multiplier));
             }
@@ -524,7 +525,7 @@ void GameLevel::LevelCountMoneyState::onCoinLanded() {
         return;
     }
     const GameLevelClass& data = *owner->getDataClass();
-    fireAppEvent(data.fxOnCoinLand, screenPositionOf(coinLandItem.get()));
+    fireAppEvent(data.fxOnCoinLand, coinLandItem.get());
     owner->playSounds(data.soundsOnCoinLand);
 }
 

@@ -14,6 +14,7 @@
 #include "game/level/IUnlockProcessor.h"
 #include "game/progression/IVelmarisGameMgr.h"
 #include "game/shell/IShellApp.h"
+#include "game/shell/ShellFunctions.h"
 #include "tools/ISceneObject.h"
 #include "tools/IVelmarisApp.h"
 
@@ -67,11 +68,11 @@ void StarRewardAction::perform() {
 // ---- time
 
 void TimeRewardAction::perform() {
-    const engine::Vector2<float> position = rewardPosition(m_reward);
     const std::string fx = m_parameters.getString("fx", "");
     IShellApp* const shell = IShellApp::getInstance();
-    if (shell && !fx.empty()) {
-        shell->fireEvent(fx, position);
+    ISceneObject* const object = m_reward ? m_reward->asObject() : nullptr;
+    if (shell && object && !fx.empty()) {
+        fireEventAtSceneObject(*object, *shell, fx);
     }
     std::vector<std::string> sounds;
     splitList(true, sounds, m_parameters.getString("sounds", ""));

@@ -9,6 +9,7 @@
 #include "game/board/IGameCell.h"
 #include "game/board/IPathHost.h"
 #include "game/level/UnlockProcessor.h"
+#include "game/shell/ShellFunctions.h"
 #include "tools/ISceneObject.h"
 #include "tools/IVelmarisApp.h"
 #include "tools/ThemedImage.h"
@@ -40,9 +41,7 @@ UnlockSparkle::UnlockSparkle(UnlockProcessor* processor, const std::string& imag
     setVisible(false);
     if (!effect.empty()) {
         if (IGameAppServices* const services = IGameAppServices::getInstance()) {
-            if (engine::Component* const fx = services->showFxScreen(effect, container.get())) {
-                fx->setPosition(engine::Vector2<float>(0.0f, 0.0f));
-            }
+            showFxScreenAt(*services, container.get(), effect, engine::Vector2<float>(0.0f, 0.0f));
         }
     }
     if (!image.empty()) {

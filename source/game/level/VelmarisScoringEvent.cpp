@@ -12,6 +12,7 @@
 #include "engine/UpdateContext.h"
 #include "game/IGameAppServices.h"
 #include "game/progression/IVelmarisGameMgr.h"
+#include "game/shell/ShellFunctions.h"
 #include "tools/IVelmarisApp.h"
 #include "tools/Splat.h"
 
@@ -55,11 +56,11 @@ public:
         : DelaySubItem(event, entry.delay), m_entry(entry) {}
     void execute() override {
         IGameAppServices* const services = IGameAppServices::getInstance();
-        engine::Component* const effect = services ? services->showFxScreen(m_entry.name, nullptr) : nullptr;
+        engine::Component* const effect =
+            services ? showFxScreenAt(*services, nullptr, m_entry.name, m_event->m_position + m_entry.offset) : nullptr;
         if (!effect) {
             return;
         }
-        effect->setPosition(m_event->m_position + m_entry.offset);
         m_event->track(m_event->m_effects, effect, m_entry.killEvent);
     }
 

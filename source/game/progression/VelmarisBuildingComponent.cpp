@@ -85,7 +85,7 @@ void VelmarisBuildingComponent::fireEffect(const std::string& name) const {
         return;
     }
     if (IGameAppServices* services = IGameAppServices::getInstance()) {
-        services->fireEvent(name, positionBelowCoordinateRoot(m_layoutComponent.get()));
+        fireEventAtComponent(m_layoutComponent.get(), *services, name);
     }
 }
 

@@ -12,7 +12,7 @@ void VelmarisGameMgr::spawnGrowStar(engine::Component* container, bool hold, flo
     playSound(gameClass.growStarSound);
     IGameAppServices* const services = IGameAppServices::getInstance();
     if (services && container && !gameClass.growStarEffect.empty()) {
-        services->fireEvent(gameClass.growStarEffect, positionBelowCoordinateRoot(container));
+        fireEventAtComponent(container, *services, gameClass.growStarEffect);
     }
     const engine::Ref<ThemedImage> image(new ThemedImage(gameClass.growStarImage));
     image->setScale(GrowStar::kStartScale);

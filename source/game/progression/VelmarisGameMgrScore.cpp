@@ -11,6 +11,7 @@
 #include "game/level/VelmarisScoringEvent.h"
 #include "game/progression/SoundShortcuts.h"
 #include "game/progression/VelmarisGameMgr.h"
+#include "game/shell/ShellFunctions.h"
 #include "tools/Splat.h"
 #include "tools/SplatFactory.h"
 #include "tools/TextItem.h"
@@ -133,8 +134,7 @@ VelmarisScoringEvent* VelmarisGameMgr::fireOneScoringEvent(const std::string& na
     bool shown = false;
     if (!name.empty()) {
         if (IGameAppServices* services = IGameAppServices::getInstance()) {
-            if (engine::Component* effect = services->showFxScreen(name, nullptr)) {
-                effect->setPosition(position);
+            if (showFxScreenAt(*services, nullptr, name, position)) {
                 shown = true;
                 logEvent("effect " + name);
             }

@@ -2,14 +2,11 @@
 // framework's IVelmarisApp, reached through the one global application object.
 #pragma once
 
-#include "engine/Vector2.h"
+#include "game/shell/ShellFunctions.h"
 
-#include <string>
-
-class IShellApp {
+// Its events and effects are IShellEvents', for the shell's functions that fire them at a component's place.
+class IShellApp : public IShellEvents {
 public:
-    // A named effect at a scene position; nothing for an empty name.
-    virtual void fireEvent(const std::string& name, const engine::Vector2<float>& position) = 0;
     // The running game manager's time divisor, by which game screens slow their frames down; 1 while
     // no game manager exists.
     virtual float getGameTimeDivisor() = 0;

@@ -16,8 +16,11 @@ class Container;
 // What these functions ask of the application; the application object implements it.
 class IShellEvents {
 public:
+    // A named event at a scene position: to the game manager while a game runs, else the effect screen there.
+    // Nothing for an empty name.
     virtual void fireEvent(const std::string& name, const engine::Vector2<float>& position) = 0;
-    // The named effect made in container, or null when the theme has none of that name.
+    // The theme's effect screen of that name, added to container (the scene layer "fx" when null) and started;
+    // null when the theme has no such effect.
     virtual engine::Component* showFxScreen(const std::string& name, engine::Container* container) = 0;
 
 protected:

@@ -17,6 +17,7 @@
 #include "game/progression/IVelmarisGameMgr.h"
 #include "game/progression/VelmarisGameMgr.h"
 #include "game/progression/VelmarisJournal.h"
+#include "game/shell/ShellFunctions.h"
 #include "game/shell/VelmarisDebugManager.h"
 #include "game/shell/VelmarisOptionScreen.h"
 #include "game/shell/VelmarisOptions.h"
@@ -254,6 +255,10 @@ void VelmarisApp::update(engine::UpdateContext* context) {
     }
     m_totalTime += dt;
     const bool updates = !m_state || m_state->allowsUpdate();
+    // The scene updates itself before this, so the answer holds its shake, slide and drawing from the next frame.
+    if (m_scene) {
+        m_scene->updatesAllowed = updates;
+    }
     if (m_landStack && m_skyStack) {
         m_landStack->update();
         m_skyStack->update();
@@ -357,9 +362,7 @@ void VelmarisApp::fireEvent(const std::string& name, const engine::Vector2<float
         game->fireScoringEvent(name, position, 0, std::string());
         return;
     }
-    if (engine::Component* const effect = showFxScreen(name, nullptr)) {
-        effect->setPosition(position);
-    }
+    showFxScreenAt(*this, nullptr, name, position);
 }
 
 engine::Component* VelmarisApp::showFxScreen(const std::string& name, engine::Container* container) {

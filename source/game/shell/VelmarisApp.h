@@ -49,7 +49,6 @@ struct UpdateContext;
 class VelmarisApp : public GenericApplication,
                     public sigslot::HasSlots,
                     public IVelmarisApp,
-                    public IShellEvents,
                     public IUserScreenHost,
                     public IGameFrameHost,
                     public IShellApp,
@@ -151,7 +150,7 @@ public:
     const std::string& getVendorName() const { return getDataClass()->vendorName; }
     const std::string& getGameKey() const { return getDataClass()->gameKey; }
 
-    // IShellEvents and IShellApp
+    // IShellApp and its IShellEvents
     void fireEvent(const std::string& name, const engine::Vector2<float>& position) override;
     engine::Component* showFxScreen(const std::string& name, engine::Container* container) override;
     float getGameTimeDivisor() override;

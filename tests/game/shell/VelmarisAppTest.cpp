@@ -360,7 +360,11 @@ struct StartedAppTest : VelmarisAppTest {
         MouseCursorMgr::registerFactory();
         const engine::Ref<VelmarisSceneClass> scene(new VelmarisSceneClass());
         scene->regions["sky"] = new VelmarisSceneRegionClass();
-        for (const char* layer : {"skymenu", "fx"}) {
+        scene->regions["land"] = new VelmarisSceneRegionClass();
+        scene->regions["land"]->position = {0.0f, 600.0f};
+        // The menu stacks' layers, which a frame's update reaches, and the effects' layer.
+        for (const char* layer : {"skymenu", "skymenu_under", "darken_sky", "skymenupopup", "darken_skypopup", "menu",
+                                  "menu_under", "darken", "menupopup", "darkenpopup", "fx"}) {
             scene->layers[layer] = new VelmarisSceneLayerClass();
             scene->layerOrder.push_back(layer);
         }
@@ -394,6 +398,38 @@ struct StartedAppTest : VelmarisAppTest {
 
     engine::Ref<DataSet> classes{new DataSet("classes", 0)};
 };
+
+// While a "noupdate" job loads, the application holds the scene's own frame work: from the frame after the loader
+// says so, a shake stands still and a slide never ends; both go on once the job is done.
+TEST_F(StartedAppTest, ANoUpdateLoadHoldsTheScenesShakeAndSlide) {
+    start("quillamoor");
+    auto* const loader = dynamic_cast<FakeLoader*>(app->loadingState.loader.get());
+    VelmarisScene* const scene = app->getScene();
+    ASSERT_TRUE(loader && scene);
+    engine::UpdateContext frame;
+    frame.dt = 0.5f;
+    scene->shakeMagnitude = 10.0f;
+    scene->shakeDecay = 2.0f;
+    loader->updates = false;
+    engine.updateSignal.emit(&frame);
+    EXPECT_FALSE(scene->updatesAllowed);
+    EXPECT_EQ(scene->shakeMagnitude, 9.0f) << "the scene ran before the application's answer";
+    const engine::Vector2<float> shaken = scene->getShakeContainer()->getPosition();
+    scene->slideToRegion(1.0f, "land");
+    for (int i = 0; i < 4; ++i) {
+        engine.updateSignal.emit(&frame);
+    }
+    EXPECT_EQ(scene->shakeMagnitude, 9.0f);
+    EXPECT_EQ(scene->getShakeContainer()->getPosition(), shaken);
+    EXPECT_TRUE(scene->isSliding());
+
+    loader->updates = true;
+    engine.updateSignal.emit(&frame);
+    EXPECT_TRUE(scene->updatesAllowed);
+    engine.updateSignal.emit(&frame);
+    EXPECT_EQ(scene->shakeMagnitude, 8.0f);
+    EXPECT_FALSE(scene->isSliding());
+}
 
 struct StartSwitches {
     const char* commandLine;

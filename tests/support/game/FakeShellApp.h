@@ -26,6 +26,8 @@ public:
     void fireEvent(const std::string& name, const engine::Vector2<float>& position) override {
         events.push_back({name, position});
     }
+    // No theme: no effect.
+    engine::Component* showFxScreen(const std::string&, engine::Container*) override { return nullptr; }
     float getGameTimeDivisor() override { return timeDivisor; }
 
     std::vector<Event> events;

@@ -1,0 +1,63 @@
+// The game in the real program on a packed archive of the built content, in a content root that holds the archive
+// and, beside it, only the partner properties that the engine never reads from an archive (run-archive-stage.sh packs
+// it): the start mounts the archive and every later read goes through it, so the first chapter's intro card and its
+// first level show exactly the golden pictures that the loose content gives.
+#include "engine/Random.h"
+#include "engine/ResourceManager.h"
+#include "tests/app/GameOnX.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+
+namespace {
+
+using ArchiveOnXTest = gametest::GameOnXFixture;
+
+TEST_F(ArchiveOnXTest, PackedArchiveAloneStartsTheGameAndPlaysIntoTheFirstLevel) {
+    constexpr std::uint32_t kSeed = 2026;
+    FirstLevel seen;
+    bool archiveInUse = false;
+    bool looseFiles = true;
+    enterName("Wren");
+    playIntoTheFirstLevel(seen);
+    steps.push_back([&](VelmarisApp&) {
+        archiveInUse = gArchiveInUse;
+        looseFiles = engine.getResourceManager()->isLooseFiles();
+        return true;
+    });
+    quitThroughTheDialog();
+
+    const char* const root = std::getenv("QUILLAMOOR_STAGE_ROOT");
+    if (getenv("QUILLAMOOR_GAME_STAGE") == nullptr || root == nullptr) {
+        GTEST_SKIP() << "run by run-archive-stage.sh, which packs the content root";
+    }
+    // No data to read past the archive: a loose read fails the start or the pictures.
+    std::set<std::string> files;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file()) {
+            files.insert(std::filesystem::relative(entry.path(), root).string());
+        }
+    }
+    ASSERT_EQ(files, (std::set<std::string>{"Quillamoor.saf", "properties/partner.xml"}));
+    std::filesystem::current_path(root);
+    useSteppedClock();
+    engine::srand(kSeed);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(failedAt, static_cast<std::size_t>(-1)) << "stuck at step " << failedAt;
+    EXPECT_TRUE(archiveInUse);
+    EXPECT_FALSE(looseFiles);
+    EXPECT_EQ(seen.chapterName, "meadowford");
+    EXPECT_EQ(seen.levelName, "meadow01");
+    ASSERT_TRUE(seen.intro && seen.level);
+    for (const auto& [picture, name] : {std::pair{seen.intro, "chapter_intro"}, std::pair{seen.level, "level_play"}}) {
+        const testsupport::GoldenResult golden =
+            testsupport::compareWithGolden(*picture, QUILLAMOOR_FIXTURES "/app/" + std::string(name) + ".png",
+                                           startFolder, std::string("archive_") + name);
+        EXPECT_TRUE(golden.same) << golden.message;
+    }
+}
+
+} // namespace
