@@ -126,8 +126,8 @@ TEST_F(GameOnXTest, SecondStartGoesToTheTitleWithTheStoredName) {
     std::string shownName;
     bool musicOption = true;
     bool musicTicked = true;
-    bool welcome = true;
-    bool welcomeBack = false;
+    bool welcome = false;
+    bool welcomeBack = true;
     steps.push_back(onTitle);
     steps.push_back(waitFrames(20));
     steps.push_back([&](VelmarisApp& app) {
@@ -181,9 +181,9 @@ TEST_F(GameOnXTest, SecondStartGoesToTheTitleWithTheStoredName) {
     EXPECT_FALSE(entryShown) << "the second start asked for a name again";
     EXPECT_EQ(user, "Heather Moss");
     EXPECT_EQ(shownName, "Heather Moss");
-    // A player who was here before is welcomed back.
-    EXPECT_FALSE(welcome);
-    EXPECT_TRUE(welcomeBack);
+    // A player who was here before is greeted as any other: "welcome" shows, "welcomeback" stays hidden.
+    EXPECT_TRUE(welcome);
+    EXPECT_FALSE(welcomeBack);
     EXPECT_FALSE(musicOption) << "music switched off did not survive the restart";
     EXPECT_FALSE(musicTicked);
     EXPECT_EQ(creditPages, 1u);

@@ -37,13 +37,6 @@ void setTextIfPresent(GenericScreen& screen, const std::string& name, const std:
     }
 }
 
-// A profile's key holds only its own values until the user first becomes current; from then on the user's
-// records (their data, their games) are kept in keys below it.
-bool hasRecords(engine::PersistKey& key) {
-    std::vector<std::string> names;
-    return key.listSubKeys(names) && !names.empty();
-}
-
 } // namespace
 
 void VelmarisApp::createScreens() {
@@ -67,7 +60,6 @@ void VelmarisApp::createScreens() {
     if (m_creditsJournal) {
         m_creditsJournal->addPage(engine::Ref<GenericScreen>(new GenericScreen(kCreditsLayout, theme)).get(), false);
     }
-
 
     m_currentUserNameText = m_mainMenu->getTextItem("currentUserName", true);
     if (m_options) {
@@ -207,10 +199,8 @@ void VelmarisApp::setUser(std::string name) {
     if (m_userData) {
         m_userData->persist();
     }
-    m_returningUser = false;
     if (m_engine) {
         const engine::Ref<engine::PersistKey> key(m_engine->openAppSubPersistKey(("users\\" + name).c_str()));
-        m_returningUser = key && hasRecords(*key);
         DataAccess::instance()->setPersistRoot(DataAccess::kUserRoot, key.get());
     }
     m_userData = restoreInstance<VelmarisUserData, VelmarisUserDataFactory>(
@@ -237,8 +227,8 @@ void VelmarisApp::updateWelcomeText() {
     if (!m_mainMenu || !m_userData) {
         return;
     }
-    engine::setShown(m_mainMenu->getComponent("welcome", true), !m_returningUser);
-    engine::setShown(m_mainMenu->getComponent("welcomeback", true), m_returningUser);
+    engine::setShown(m_mainMenu->getComponent("welcome", true), true);
+    engine::setShown(m_mainMenu->getComponent("welcomeback", true), false);
 }
 
 void VelmarisApp::updateHeroModeButtons() {
