@@ -504,9 +504,15 @@ void GameLevel::LevelCountMoneyState::throwCoins(int count) {
 }
 
 void GameLevel::LevelCountMoneyState::showCoinsCounted() {
-    if (TextItem* const text = screen ? screen->getTextItem("coinscounted", true) : nullptr) {
+    if (!screen) {
+        return;
+    }
+    if (TextItem* const text = screen->getTextItem("coinscounted", true)) {
         text->setNumber(coinsCounted);
     }
+    // The layout words the count for one coin and for any other number apart; only the one that fits shows.
+    engine::setShown(screen->getComponent("coincountedword", true), coinsCounted == 1);
+    engine::setShown(screen->getComponent("coinscountedword", true), coinsCounted != 1);
 }
 
 void GameLevel::LevelCountMoneyState::showRankReached(size_t tier) {

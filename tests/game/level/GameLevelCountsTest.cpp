@@ -31,6 +31,9 @@ protected:
         std::advance(it, index);
         return *it;
     }
+    static bool shown(const engine::Component* component) {
+        return component && (component->suppressedFlags & engine::kFlagVisible) == 0;
+    }
     size_t events(const std::string& name) const {
         return static_cast<size_t>(std::count_if(m_manager.fired.begin(), m_manager.fired.end(),
                                                  [&](const auto& event) { return event.names == name; }));
@@ -301,6 +304,29 @@ TEST_F(GameLevelCountsTest, MoneyCountFillsTheBarAcrossTheTiersAndWaitsForAnActi
     count.onAction("ok");
     run(*level, 1.0f);
     EXPECT_NE(level->getCurrentState(), &level->countMoneyState);
+}
+
+// The words beside the count agree with its number: one coin is "coin counted", none and two are "coins counted".
+TEST_F(GameLevelCountsTest, MoneyCountWordsOneCoinApartFromAnyOtherNumber) {
+    const struct {
+        int coins;
+        bool one;
+    } cases[] = {{0, false}, {1, true}, {2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.coins);
+        const engine::Ref<GameLevel> level = make("runlevel");
+        m_hud.landed = static_cast<float>(c.coins);
+        m_hud.scaleCoins.assign(static_cast<size_t>(c.coins), 1);
+        level->switchState(&level->countMoneyState);
+        GameLevel::LevelCountMoneyState& count = level->countMoneyState;
+        count.onLayoutShown();
+        run(*level, 8.0f);
+        ASSERT_EQ(count.coinsCounted, c.coins);
+        GenericScreen* const screen = count.getScreen();
+        EXPECT_EQ(screen->getTextItem("coinscounted", true)->getString(), std::to_string(c.coins));
+        EXPECT_EQ(shown(screen->getComponent("coincountedword", true)), c.one);
+        EXPECT_EQ(shown(screen->getComponent("coinscountedword", true)), !c.one);
+    }
 }
 
 TEST(MoneyCountTarget, ClampsAndNeverDividesByEqualThresholds) {
