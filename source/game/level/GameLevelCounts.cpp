@@ -88,7 +88,7 @@ void GameLevel::LevelTimeCountState::enter() {
         hud->startTimerBonusCount();
     }
     if (TextItem* const text = screen ? screen->getTextItem("timestring", true) : nullptr) {
-        text->setTime(0);
+        text->setTime(0, true);
     }
 }
 
@@ -114,7 +114,8 @@ void GameLevel::LevelTimeCountState::update(float dt) {
         playAppSound(data.timeTickSound);
         TextItem* const text = screen ? screen->getTextItem("timestring", true) : nullptr;
         if (text) {
-            text->setTime(static_cast<int>(std::ceil(timeLeft * p)));
+            // Minutes always: the count rolls up from 0:00 past the first minute in one form.
+            text->setTime(static_cast<int>(std::ceil(timeLeft * p)), true);
         }
         IVelmarisGameMgr* const manager = IVelmarisGameMgr::getInstance();
         const float multiplier = manager ? manager->getScoreMultiplier() : 1.0f;

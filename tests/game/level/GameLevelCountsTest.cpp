@@ -154,12 +154,14 @@ TEST_F(GameLevelCountsTest, TimeCountPaysTheRemainingTimeExactlyWithTheCarriedRe
         // Thirds of a frame leave a float remainder that may pay one point more.
         int slack;
         float lasts;
+        // The time counted, in minutes and seconds as every time of the game.
+        const char* shown;
     };
-    const Case cases[] = {{8.0f, 1.0f, 1.0f, 8, 0, 0.5f},
-                          {4.5f, 1.0f, 1.0f, 5, 0, 0.5f},
-                          {4.5f, 2.0f, 1.0f, 10, 0, 0.5f},
-                          {31.0f, 1.0f, 1.0f, 31, 1, 3.0f},
-                          {31.0f, 1.0f, 5.0f, 31, 1, 0.6f}};
+    const Case cases[] = {{8.0f, 1.0f, 1.0f, 8, 0, 0.5f, "0:08"},
+                          {4.5f, 1.0f, 1.0f, 5, 0, 0.5f, "0:05"},
+                          {4.5f, 2.0f, 1.0f, 10, 0, 0.5f, "0:05"},
+                          {31.0f, 1.0f, 1.0f, 31, 1, 3.0f, "0:31"},
+                          {31.0f, 1.0f, 5.0f, 31, 1, 0.6f, "0:31"}};
     for (const Case& c : cases) {
         m_hud.timer = true;
         const engine::Ref<GameLevel> level = make("timedrun");
@@ -170,6 +172,9 @@ TEST_F(GameLevelCountsTest, TimeCountPaysTheRemainingTimeExactlyWithTheCarriedRe
         level->switchState(&level->timeCountState);
         GameLevel::LevelTimeCountState& count = level->timeCountState;
         EXPECT_EQ(count.countDuration, GameLevel::LevelTimeCountState::durationFor(c.left));
+        TextItem* const counted = count.getScreen()->getTextItem("timestring", true);
+        ASSERT_NE(counted, nullptr);
+        EXPECT_EQ(counted->getString(), "0:00");
         if (c.speedUp > 1.0f) {
             count.onAction("ok");
         }
@@ -184,6 +189,7 @@ TEST_F(GameLevelCountsTest, TimeCountPaysTheRemainingTimeExactlyWithTheCarriedRe
         EXPECT_GE(m_manager.score, c.points) << c.left << " s left, multiplier " << c.multiplier;
         EXPECT_LE(m_manager.score, c.points + c.slack) << c.left << " s left, multiplier " << c.multiplier;
         EXPECT_EQ(m_hud.timerProgress, 1.0f);
+        EXPECT_EQ(counted->getString(), c.shown);
         m_manager.currentLevel = nullptr;
     }
 }
@@ -363,7 +369,7 @@ TEST(MoneyCountTarget, TheGoalMetAtTheLastTierFillsTheBarWithoutExtraValue) {
         size_t reached;
     };
     const Case cases[] = {
-        {0.0f, 0.0f, 300.0f, 2}, {0.0f, -1.0f, 180.0f, 1}, {0.0f, -4.0f, 0.0f, 0},   {0.0f, -5.0f, 0.0f, 0},
+        {0.0f, 0.0f, 300.0f, 2},  {0.0f, -1.0f, 180.0f, 1}, {0.0f, -4.0f, 0.0f, 0},    {0.0f, -5.0f, 0.0f, 0},
         {10.0f, 0.0f, 240.0f, 2}, {10.0f, 5.0f, 270.0f, 2}, {10.0f, 10.0f, 300.0f, 2},
     };
     for (const Case& c : cases) {
