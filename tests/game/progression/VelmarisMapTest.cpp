@@ -375,6 +375,44 @@ TEST_F(VelmarisMapTest, ALitSiteShowsThePlayButtonWhoseOkPicksItsChapter) {
     }
 }
 
+// The site picked keeps its mark whatever the pointer does: a click on a site not reached (it takes no click)
+// leaves the mark and the chapter to play as they were; a click on another reached site moves the mark, and a
+// quick second click on it, through its mark, picks its chapter.
+TEST_F(VelmarisMapTest, TheLitSiteKeepsItsMarkUntilAnotherReachedSiteIsPicked) {
+    key().setString("showkeypoints", "mill,tower");
+    const Ref<VelmarisMap> map = makeMap();
+    const auto lit = [&] {
+        std::string sites;
+        for (const char* site : {"mill", "tower", "well"}) {
+            if (mapShown(component(*map, std::string(site) + "_lit"))) {
+                sites += site;
+            }
+        }
+        return sites;
+    };
+    map->show();
+    ASSERT_TRUE(runUntil(*map, &map->showingState));
+    EXPECT_EQ(lit(), "");
+    // The rings' middles, as the player clicks them.
+    click(120, 44);
+    EXPECT_EQ(lit(), "tower");
+    ASSERT_TRUE(runUntil(*map, &map->showingState));
+    click(210, 104);
+    EXPECT_EQ(map->getState(), &map->showingState);
+    EXPECT_EQ(lit(), "tower");
+    EXPECT_EQ(map->targetKeypoint, "tower");
+    EXPECT_TRUE(mapShown(component(*map, "playbutton")));
+    click(30, 104);
+    EXPECT_EQ(lit(), "mill");
+    frame(*map, 0.1f);
+    click(30, 104);
+    EXPECT_TRUE(map->closeRequested);
+    ASSERT_TRUE(runUntil(*map, &map->fadingOutState));
+    EXPECT_EQ(map->getSelectedChapter(), "a");
+    map->show();
+    EXPECT_EQ(lit(), "");
+}
+
 TEST_F(VelmarisMapTest, EscapeLeavesWithoutAChapterWhenTheWayBackIsShownAndIsOkOtherwise) {
     for (const bool wayBack : {true, false}) {
         SCOPED_TRACE(wayBack);
