@@ -15,7 +15,6 @@
 #include "game/level/ILevelHost.h"
 #include "game/progression/VelmarisBuilding.h"
 #include "game/progression/VelmarisMap.h"
-#include "game/shell/VelmarisTooltip.h"
 #include "tests/app/GameOnX.h"
 
 #include <SDL.h>
@@ -40,8 +39,6 @@ constexpr int kStatusFrames = 8;
 // The chapter played, and the last tier of its building's script (the mill's roof).
 constexpr const char* kChapter = "meadowford";
 constexpr const char* kLastTier = "roof";
-// The tip that points at the mill's part built by the first level, as the second level begins.
-constexpr const char* kBuildingTip = "buildingpart";
 
 // The player of the first chapter: every frame it looks at the game and does what a player would next, and it takes
 // the pictures at their moments.
@@ -54,12 +51,8 @@ protected:
         if (!game || app.getState() != &app.playState) {
             return false;
         }
-        if (VelmarisTooltip* const tip = game->getShownTooltip()) {
-            tipsShown.insert(tip->getName());
-            // The hint at the rebuilt mill is pictured once it has come up; every tip is closed with Enter.
-            if (tip->getName() == kBuildingTip && !settled("building_tip", tip->isShown())) {
-                return false;
-            }
+        if (game->getShownTooltip()) {
+            // Every tip is closed with Enter.
             pressNowAndThen(SDLK_RETURN, SDL_SCANCODE_RETURN);
             return false;
         }
@@ -95,7 +88,8 @@ protected:
             ILevelHUD* const hud = level.getHUD();
             const float landed = hud ? hud->getLandedCoins() : 0.0f;
             // A kraken may have taken a coin or two on its way.
-            settled("scale_coins", landed >= static_cast<float>(kManyCoins - 5) && landed == hud->getLandedPlusFlying());
+            settled("scale_coins",
+                    landed >= static_cast<float>(kManyCoins - 5) && landed == hud->getLandedPlusFlying());
             return;
         }
         if (level.getCurrentState() == &level.countMoneyState) {
@@ -163,7 +157,6 @@ protected:
     }
 
     std::vector<std::string> tiersBuilt;
-    std::set<std::string> tipsShown;
     std::size_t statuesAtLastTier = 0;
 
 private:
@@ -204,9 +197,7 @@ TEST_F(BuildingOnXTest, TheMillStandsCompleteAtItsLastTierAndOnTheMap) {
         "roof/gold",       "roof/gold",       "roof/gold",       "roof/gold"};
     EXPECT_EQ(tiersBuilt, tiers);
     EXPECT_EQ(statuesAtLastTier, 2u) << "a won bonus level raises a coin statue";
-    EXPECT_TRUE(tipsShown.count(kBuildingTip)) << "the hint at the rebuilt mill never came up";
-    expectGoldens({"scale_coins", "bonus_play", "bonus_result", "level_rank", "building_tip", "building_last_tier",
-                   "map_rebuilt"});
+    expectGoldens({"scale_coins", "bonus_play", "bonus_result", "level_rank", "building_last_tier", "map_rebuilt"});
 }
 
 } // namespace

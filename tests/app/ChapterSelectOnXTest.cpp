@@ -1,8 +1,9 @@
 // The chapter select after a lost game, on a real X server against golden pictures. A hero game ends its first
 // chapter by the developer's chapter-end key as soon as its level plays and walks the map to the second; there the
 // level's clock is run out and the continue is declined. Play again brings the chapter-select map in over the title
-// with both sites reached; a click walks the figure to the second site and lights it, its "Play from here" button picks
-// its chapter, and that chapter's first level plays. Everything between is the real game's, on a stepped clock and a fixed seed;
+// with both sites reached; a click walks the figure to the second site and lights it, a click on the third site (not
+// reached, it takes no click) leaves it lit, its "Play from here" button picks its chapter, and that chapter's first
+// level plays. Everything between is the real game's, on a stepped clock and a fixed seed;
 // screens that wait are answered with Enter (Escape on the map between the chapters).
 #include "engine/Random.h"
 #include "game/level/GameLevel.h"
@@ -75,7 +76,8 @@ protected:
         if (chapter.getState() == &chapter.levelPlayState && level && hud &&
             level->getCurrentState() == &level->playState) {
             hud->setTimerElapsed(hud->getTimerTotal());
-        } else if (chapter.getState() == &chapter.preChapterState && gametest::screenOpaque(chapter.preChapterState.screen)) {
+        } else if (chapter.getState() == &chapter.preChapterState &&
+                   gametest::screenOpaque(chapter.preChapterState.screen)) {
             chapter.preChapterState.screen->fireAction("ok");
         } else if (chapter.getState() == &chapter.checkContinueState && !declined &&
                    gametest::screenOpaque(chapter.checkContinueState.screen)) {
@@ -91,6 +93,8 @@ protected:
 
 TEST_F(ChapterSelectOnXTest, AfterALostGamePlayOpensTheChapterSelectAndThePickedChapterPlays) {
     std::set<std::string> sitesShown;
+    std::set<std::string> litSites;
+    std::string targetAfterUnreached;
     bool offeredAtOnce = false;
     std::string pickedChapter;
     std::string firstLevel;
@@ -140,6 +144,23 @@ TEST_F(ChapterSelectOnXTest, AfterALostGamePlayOpensTheChapterSelectAndThePicked
         VelmarisMap* const map = chapterSelectMap(app);
         return map && map->targetKeypoint == "reedmarsh" && map->getState() == &map->showingState;
     });
+    // A click on the site not reached changes nothing: the second site stays lit, with the pointer away from it.
+    steps.push_back([](VelmarisApp& app) {
+        gametest::pushClick(ringOf(app, "quillhill"));
+        return true;
+    });
+    steps.push_back(waitFrames(kSettleFrames));
+    steps.push_back([&](VelmarisApp& app) {
+        VelmarisMap* const map = chapterSelectMap(app);
+        for (const char* site : {"meadowford", "reedmarsh", "quillhill"}) {
+            engine::Component* const mark = map->getScreen()->getComponent(std::string(site) + "_lit", true);
+            if (mark && (mark->suppressedFlags & engine::kFlagVisible) == 0) {
+                litSites.insert(site);
+            }
+        }
+        targetAfterUnreached = map->targetKeypoint;
+        return true;
+    });
     // The lit site offers its chapter on a button, which the player clicks.
     steps.push_back([this](VelmarisApp&) { return settled("chapter_select_lit", true); });
     steps.push_back([](VelmarisApp& app) {
@@ -153,7 +174,8 @@ TEST_F(ChapterSelectOnXTest, AfterALostGamePlayOpensTheChapterSelectAndThePicked
             return false;
         }
         pickedChapter = chapter->getName();
-        if (chapter->getState() == &chapter->preChapterState && gametest::screenOpaque(chapter->preChapterState.screen)) {
+        if (chapter->getState() == &chapter->preChapterState &&
+            gametest::screenOpaque(chapter->preChapterState.screen)) {
             chapter->preChapterState.screen->fireAction("ok");
         }
         return chapter->getState() == &chapter->levelPlayState;
@@ -177,6 +199,8 @@ TEST_F(ChapterSelectOnXTest, AfterALostGamePlayOpensTheChapterSelectAndThePicked
     EXPECT_TRUE(declined);
     EXPECT_TRUE(offeredAtOnce);
     EXPECT_EQ(sitesShown, (std::set<std::string>{"meadowford", "reedmarsh"}));
+    EXPECT_EQ(litSites, std::set<std::string>{"reedmarsh"}) << "the site not reached took the light";
+    EXPECT_EQ(targetAfterUnreached, "reedmarsh");
     EXPECT_EQ(pickedChapter, "heroreed");
     EXPECT_EQ(firstLevel, "heroreed01");
     expectGoldens({"chapter_select", "chapter_select_lit", "chapter_select_level"});

@@ -126,8 +126,8 @@ TEST_F(GameOnXTest, SecondStartGoesToTheTitleWithTheStoredName) {
     std::string shownName;
     bool musicOption = true;
     bool musicTicked = true;
-    bool welcome = true;
-    bool welcomeBack = false;
+    bool welcome = false;
+    bool welcomeBack = true;
     steps.push_back(onTitle);
     steps.push_back(waitFrames(20));
     steps.push_back([&](VelmarisApp& app) {
@@ -181,9 +181,9 @@ TEST_F(GameOnXTest, SecondStartGoesToTheTitleWithTheStoredName) {
     EXPECT_FALSE(entryShown) << "the second start asked for a name again";
     EXPECT_EQ(user, "Heather Moss");
     EXPECT_EQ(shownName, "Heather Moss");
-    // A player who was here before is welcomed back.
-    EXPECT_FALSE(welcome);
-    EXPECT_TRUE(welcomeBack);
+    // A player who was here before is greeted as any other: "welcome" shows, "welcomeback" stays hidden.
+    EXPECT_TRUE(welcome);
+    EXPECT_FALSE(welcomeBack);
     EXPECT_FALSE(musicOption) << "music switched off did not survive the restart";
     EXPECT_FALSE(musicTicked);
     EXPECT_EQ(creditPages, 1u);
@@ -347,8 +347,9 @@ namespace {
 
 // The first level of the shipped story on the stepped clock and a fixed seed: a tooltip over the level's first gem;
 // then the level's coin goal is popped from the board, the level is won, the board fades and the mill plays its
-// foundation; and the second level is in play with the foundation standing behind its board, the hint at the
-// rebuilt mill over it. Three golden pictures at fixed frames.
+// foundation; "Well built!" comes up above it and says what winning builds while the foundation is in view; and the
+// second level is in play with the foundation standing behind its board, no tip pointing at it there. Four golden
+// pictures, three at fixed frames.
 TEST_F(GameOnXTest, TheMillRisesBehindTheBoardAndATooltipPointsAtAGem) {
     constexpr int kPlayFrames = 60;
     constexpr int kTooltipFrames = 40;
@@ -358,6 +359,7 @@ TEST_F(GameOnXTest, TheMillRisesBehindTheBoardAndATooltipPointsAtAGem) {
     engine::Ref<dxdriver::EngineSurface> tooltip;
     engine::Ref<dxdriver::EngineSurface> tier;
     engine::Ref<dxdriver::EngineSurface> built;
+    engine::Ref<dxdriver::EngineSurface> wellBuilt;
     bool tooltipQueued = false;
     bool buildingTipShown = false;
     std::string secondLevel;
@@ -423,7 +425,16 @@ TEST_F(GameOnXTest, TheMillRisesBehindTheBoardAndATooltipPointsAtAGem) {
         tier = capture();
         return true;
     });
-    // The level's outro goes on at the player's click.
+    // The level's outro, over the foundation, once it has faded in; it goes on at the player's click.
+    steps.push_back([&](VelmarisApp&) {
+        VelmarisChapter* const chapter = runningChapter();
+        const bool shown = chapter && chapter->getState() == &chapter->levelPostBuildingState &&
+                           gametest::screenOpaque(chapter->levelPostBuildingState.screen);
+        if (shown) {
+            wellBuilt = capture();
+        }
+        return shown;
+    });
     steps.push_back([](VelmarisApp&) {
         VelmarisChapter* const chapter = runningChapter();
         if (chapter && chapter->getState() == &chapter->levelPostBuildingState &&
@@ -442,7 +453,6 @@ TEST_F(GameOnXTest, TheMillRisesBehindTheBoardAndATooltipPointsAtAGem) {
         VelmarisGameMgr::get()->dismissAllTooltips();
         return true;
     });
-    // The hint at the rebuilt mill is closed before the pause is asked for.
     steps.push_back([](VelmarisApp&) {
         VelmarisGameMgr* const game = VelmarisGameMgr::get();
         if (game->getShownTooltip() || game->getState() != &game->playState) {
@@ -481,10 +491,11 @@ TEST_F(GameOnXTest, TheMillRisesBehindTheBoardAndATooltipPointsAtAGem) {
     EXPECT_TRUE(tooltipQueued);
     EXPECT_EQ(secondLevel, "meadow02");
     EXPECT_GT(piecesAfterTier, 0u);
-    EXPECT_TRUE(buildingTipShown) << "the second level begins with the hint at the rebuilt mill";
-    ASSERT_TRUE(tooltip && tier && built);
+    EXPECT_FALSE(buildingTipShown) << "the second level begins with the rebuilding tip over the board hiding the mill";
+    ASSERT_TRUE(tooltip && tier && wellBuilt && built);
     for (const auto& [picture, name] :
-         {std::pair{tooltip, "tooltip_cell"}, std::pair{tier, "building_tier"}, std::pair{built, "level_play_built"}}) {
+         {std::pair{tooltip, "tooltip_cell"}, std::pair{tier, "building_tier"},
+          std::pair{wellBuilt, "level_well_built"}, std::pair{built, "level_play_built"}}) {
         const testsupport::GoldenResult golden = testsupport::compareWithGolden(
             *picture, QUILLAMOOR_FIXTURES "/app/" + std::string(name) + ".png", startFolder, name);
         EXPECT_TRUE(golden.same) << golden.message;

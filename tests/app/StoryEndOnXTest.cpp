@@ -1,9 +1,9 @@
 // The shipped story's end on a real X server, against golden pictures: the first chapter's statistics page with a
-// four-digit total, the map after the first walk, the game-complete screen, the hero-mode notice and the high scores
-// that the end opens on the title, left by the page arrow and Close. Each chapter is ended by the developer's
-// chapter-end key as soon as its first level plays, so the run takes seconds; everything between (the chapters'
-// outros, journals, the map's walks, the end of the story) is the real game's, on a stepped clock and a fixed seed,
-// and every screen that waits is answered with Enter (Escape on the map).
+// four-digit total, counted to its end although the player hurries it, the map after the first walk, the game-complete
+// screen, the hero-mode notice and the high scores that the end opens on the title, left by the page arrow and Close.
+// Each chapter is ended by the developer's chapter-end key as soon as its first level plays, so the run takes seconds;
+// everything between (the chapters' outros, journals, the map's walks, the end of the story) is the real game's, on a
+// stepped clock and a fixed seed, and every screen that waits is answered with Enter (Escape on the map).
 #include "engine/Random.h"
 #include "game/progression/GameStatsScreen.h"
 #include "game/progression/ScreenCenter.h"
@@ -78,7 +78,9 @@ protected:
         return false;
     }
 
-    // True while the first statistics page in the journal counts; it is pictured once its total stands.
+    // True while the first statistics page in the journal counts; it is pictured once its total stands. The player
+    // presses Enter once as it begins to count, as an impatient one would: that hurries the count, and the journal
+    // stays until everything is counted.
     bool statsPageShows(VelmarisGameMgr& game) {
         VelmarisJournal* const journal = game.getJournal();
         if (pictures.count("chapter_stats") || !journal || journal->getState() != &journal->readingState) {
@@ -86,7 +88,15 @@ protected:
         }
         for (GenericScreen* const page : journal->getActivePages()) {
             if (auto* const stats = dynamic_cast<GameStatsScreen*>(page)) {
-                settled("chapter_stats", stats->isFinished());
+                if (stats->isPlaying() && !m_statsHurried) {
+                    m_statsHurried = true;
+                    gametest::pushKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
+                }
+                if (settled("chapter_stats", stats->isFinished())) {
+                    engine::Component* const caught = stats->getComponent("bonustext", true);
+                    catchShown = caught && (caught->suppressedFlags & engine::kFlagVisible) == 0;
+                    statsChapter = runningChapter() ? runningChapter()->getName() : std::string();
+                }
                 return true;
             }
         }
@@ -133,12 +143,15 @@ protected:
 
     static constexpr int kStoryScore = 5660;
     std::set<std::string> chaptersSeen;
+    bool catchShown = false;
+    std::string statsChapter;
     int highlightedRow = 0;
     bool closeShown = false;
 
 private:
     bool m_scored = false;
     bool m_statsGiven = false;
+    bool m_statsHurried = false;
 };
 
 // Every chapter of the story in turn, each ended at once: the end of the last shows the game-complete screen and
@@ -170,6 +183,9 @@ TEST_F(StoryEndOnXTest, TheStoryEndsOnTheGameCompleteScreenAndOpensHeroMode) {
     // 5,660 is the eleventh of the twelve rows, highlighted; below the relaxed table the hero table has Close.
     EXPECT_EQ(highlightedRow, 11);
     EXPECT_TRUE(closeShown);
+    // The first page counted to its end, the one hurried: a journal that closed at the Enter leaves it unfinished.
+    EXPECT_EQ(statsChapter, "meadowford") << "the journal closed before the first chapter's statistics were counted";
+    EXPECT_TRUE(catchShown);
     expectGoldens({"chapter_stats", "map", "game_complete", "hero_mode_unlocked", "high_scores_after_story"});
 }
 

@@ -306,11 +306,11 @@ TEST_F(GameRecordsTest, ValuesAreWrittenInTheirDisplayFormat) {
         float value;
         const char* text;
     };
-    const Case cases[] = {{StatDisplayFormat::Percent, 80.9f, "80%"},
-                          {StatDisplayFormat::Normal, 1234567.8f, "1,234,567"},
-                          {StatDisplayFormat::Normal, 12.0f, "12"},
-                          {StatDisplayFormat::Time, 75.5f, "1:15"},
-                          {StatDisplayFormat::Normal, 1e20f, "2,147,483,647"}};
+    const Case cases[] = {
+        {StatDisplayFormat::Percent, 80.9f, "80%"},         {StatDisplayFormat::Normal, 1234567.8f, "1,234,567"},
+        {StatDisplayFormat::Normal, 12.0f, "12"},           {StatDisplayFormat::Time, 75.5f, "1:15"},
+        {StatDisplayFormat::Time, 45.9f, "0:45"},           {StatDisplayFormat::Time, 0.0f, "0:00"},
+        {StatDisplayFormat::Normal, 1e20f, "2,147,483,647"}};
     for (const Case& row : cases) {
         SCOPED_TRACE(row.text);
         EXPECT_EQ(formatStatValue(row.format, row.value), row.text);

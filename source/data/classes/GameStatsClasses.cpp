@@ -263,7 +263,8 @@ std::string formatStatValue(StatDisplayFormat format, float value) {
         engine::formatTo(text, "%d%%", clampedFloor(value));
         break;
     case StatDisplayFormat::Time:
-        engine::formatTime(clampedFloor(value), text, false);
+        // Minutes always: a count that rolls up from 0:00 keeps one form past the first minute.
+        engine::formatTime(clampedFloor(value), text, true);
         break;
     case StatDisplayFormat::Normal:
         engine::formatNumber(text, std::to_string(clampedFloor(value)));

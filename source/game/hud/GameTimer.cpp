@@ -211,7 +211,8 @@ void GameTimer::update(float dt) {
     IGameAppServices* const services = IGameAppServices::getInstance();
     const bool option = services && services->getShowTimerText();
     engine::setShown(m_timeText.get(), option && m_showTimeText);
-    m_timeText->setTime(std::max(0, wholeSeconds(m_levelTime - elapsed)));
+    // Minutes always, so the last minute reads 0:45 as the others read 4:23.
+    m_timeText->setTime(std::max(0, wholeSeconds(m_levelTime - elapsed)), true);
     m_freezeImage->setOpacity(std::clamp(m_freezeGlow, 0.0f, 1.0f));
 }
 

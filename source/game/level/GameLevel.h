@@ -226,7 +226,8 @@ public:
         float barWidth = 0.0f;
         engine::Ref<engine::Component> debugText;
         size_t nextTier = 0;
-        // Coins taken off the scale so far, shown in the layout's text "coinscounted" when it has one.
+        // Coins taken off the scale so far, shown in the layout's text "coinscounted" when it has one, beside its
+        // words "coincountedword" (one coin) or "coinscountedword" (any other number).
         int coinsCounted = 0;
 
     private:

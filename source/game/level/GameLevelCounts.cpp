@@ -89,7 +89,7 @@ void GameLevel::LevelTimeCountState::enter() {
         hud->startTimerBonusCount();
     }
     if (TextItem* const text = screen ? screen->getTextItem("timestring", true) : nullptr) {
-        text->setTime(0);
+        text->setTime(0, true);
     }
 }
 
@@ -115,7 +115,8 @@ void GameLevel::LevelTimeCountState::update(float dt) {
         playAppSound(data.timeTickSound);
         TextItem* const text = screen ? screen->getTextItem("timestring", true) : nullptr;
         if (text) {
-            text->setTime(static_cast<int>(std::ceil(timeLeft * p)));
+            // Minutes always: the count rolls up from 0:00 past the first minute in one form.
+            text->setTime(static_cast<int>(std::ceil(timeLeft * p)), true);
         }
         IVelmarisGameMgr* const manager = IVelmarisGameMgr::getInstance();
         const float multiplier = manager ? manager->getScoreMultiplier() : 1.0f;
@@ -505,9 +506,15 @@ void GameLevel::LevelCountMoneyState::throwCoins(int count) {
 }
 
 void GameLevel::LevelCountMoneyState::showCoinsCounted() {
-    if (TextItem* const text = screen ? screen->getTextItem("coinscounted", true) : nullptr) {
+    if (!screen) {
+        return;
+    }
+    if (TextItem* const text = screen->getTextItem("coinscounted", true)) {
         text->setNumber(coinsCounted);
     }
+    // The layout words the count for one coin and for any other number apart; only the one that fits shows.
+    engine::setShown(screen->getComponent("coincountedword", true), coinsCounted == 1);
+    engine::setShown(screen->getComponent("coinscountedword", true), coinsCounted != 1);
 }
 
 void GameLevel::LevelCountMoneyState::showRankReached(size_t tier) {

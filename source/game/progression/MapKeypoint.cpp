@@ -89,8 +89,11 @@ void MapKeypoint::applyBuildFraction(float c) {
     const float glow = (1.0f - std::cos(kTwoPi * c)) / 2.0f;
     const float fadeIn = kFadeStart + c * (kFadeEnd - kFadeStart);
     setFadeOpacities(fadeIn, glow);
+    // The rubble gives way to a building only: a site reached but never rebuilt (its chapter lost, say) has no
+    // picture, and an empty site would say that nothing ever stood there.
+    const bool rebuilt = m_buildingImage && m_buildingImage->getSurface();
     if (m_rubble) {
-        m_rubble->setOpacity(unit(1.0f - fadeIn));
+        m_rubble->setOpacity(rebuilt ? unit(1.0f - fadeIn) : 1.0f);
     }
 }
 

@@ -1,7 +1,7 @@
 // MapKeypoint: one build site of the chapter map: the rubble of a chapter's building, the place where the rebuilt
 // building's picture goes, the button that selects it and its place on the figure's path. Its states reveal the
 // building: rubble, a wait, the building animation (rubble fades out, the building fades in, glows rise and fall),
-// another wait, done.
+// another wait, done. A site whose chapter has no building picture (reached, never rebuilt) keeps its rubble.
 #pragma once
 
 #include "data/classes/ProgressionClasses.h"
@@ -95,7 +95,7 @@ private:
     // The player asked to close the map: waits shrink and the animation runs ten times as fast.
     bool isClosing() const;
     void setButtonInteractive(bool interactive);
-    // The opacities of the animation at fraction c of it.
+    // The opacities of the animation at fraction c of it; the rubble stays whole without a building picture.
     void applyBuildFraction(float c);
     void setFadeOpacities(float fadeIn, float glow);
 

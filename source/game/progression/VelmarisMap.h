@@ -113,7 +113,8 @@ public:
     // Takes the scene's input on a layer of its own, pushes the map's music and fades in.
     void show();
     // The map screen's actions: "ok", "escapekey", "returntomain" and "<keypoint>_select"; a keypoint's select that
-    // lights it shows the button "playbutton", hidden again whenever the map shows.
+    // lights it shows the button "playbutton" and the site's picture "<keypoint>_lit" (the other sites' are hidden),
+    // all hidden again whenever the map shows. A site that takes no click (not reached) changes neither.
     void onButton(const std::string& action);
 
     // The figure walks to this keypoint next (the first target after construction it is put on at once). A name
@@ -215,6 +216,8 @@ private:
     void showOnlyFigureImage(engine::AnimatedImage* image);
     // The button "playbutton", where the layout has one: hidden until a site is lit.
     void showPlayButton(bool shown);
+    // Shows the picture "<keypoint>_lit" of that keypoint alone (none for an empty name), where the layout has them.
+    void showLitSite(const std::string& keypoint);
     bool isJumping() const;
     engine::Component* statueComponent(const std::string& attach) const;
 

@@ -25,6 +25,9 @@ constexpr const char* kSelectSuffix = "_select";
 constexpr const char* kReturnButton = "returntomainmenubutton";
 // The button that plays the lit site's chapter, as a second click on its ring would; it shows once a site is lit.
 constexpr const char* kPlayButton = "playbutton";
+// A site's picture "<keypoint>_lit" marks the site picked on the chapter select, which "playbutton" plays: the
+// ring's own hover look follows the pointer, so it cannot tell which site is picked.
+constexpr const char* kLitSuffix = "_lit";
 
 // The fraction of a fade after elapsed seconds; a fade of no length is over at once.
 float fadeFraction(float elapsed, float fadeTime) {
@@ -49,8 +52,15 @@ void VelmarisMap::showPlayButton(bool shown) {
     }
 }
 
+void VelmarisMap::showLitSite(const std::string& keypoint) {
+    for (const auto& [name, site] : keypoints) {
+        engine::setShown(screen->getComponent(name + kLitSuffix, true), name == keypoint);
+    }
+}
+
 void VelmarisMap::show() {
     showPlayButton(false);
+    showLitSite(std::string());
     screen->setInputFocus(true, true, false, false);
     closeRequested = false;
     if (IGameAppServices* const services = IGameAppServices::getInstance()) {
@@ -74,6 +84,7 @@ void VelmarisMap::onButton(const std::string& action) {
     if (name == "returntomain") {
         chapterSelectedSignal.emit(std::string());
         targetKeypoint.clear();
+        showLitSite(std::string());
         closeRequested = true;
         setState(&showingState);
         return;
@@ -94,6 +105,7 @@ void VelmarisMap::onButton(const std::string& action) {
         nextState = &showingState;
         setState(&movingState);
         showPlayButton(true);
+        showLitSite(targetKeypoint);
     }
     selectionTimer = kSecondClickWindow;
 }

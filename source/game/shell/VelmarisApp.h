@@ -186,10 +186,8 @@ public:
     void onTitleButton(const std::string& action);
     void setUser(std::string name);
     void popUserScreen();
+    // Every player, new or returning, is greeted with "welcome"; "welcomeback" stays hidden.
     void updateWelcomeText();
-    // True while the current user is one whose data was stored before they became current: a returning
-    // player, greeted with "welcomeback".
-    bool isReturningUser() const { return m_returningUser; }
     void updateHeroModeButtons();
     // A click on the locked Hero Mode button shows the main menu's "heromodelockedhint" for a few seconds.
     void showHeroModeLockedHint();
@@ -320,7 +318,6 @@ private:
     bool m_fullScreen = false;
     bool m_showHighScoresOnTitle = false;
     bool m_lastGameWasStory = true;
-    bool m_returningUser = false;
     float m_heroModeLockedHintLeft = 0.0f;
     float m_totalTime = 0.0f;
     std::string m_currentMusicName;

@@ -47,13 +47,6 @@ void requireLayout(const ScreenLayout* screen, const char* key, const std::strin
     }
 }
 
-// A profile's key holds only its own values until the user first becomes current; from then on the user's
-// records (their data, their games) are kept in keys below it.
-bool hasRecords(engine::PersistKey& key) {
-    std::vector<std::string> names;
-    return key.listSubKeys(names) && !names.empty();
-}
-
 } // namespace
 
 void VelmarisApp::createScreens() {
@@ -225,10 +218,8 @@ void VelmarisApp::setUser(std::string name) {
     if (m_userData) {
         m_userData->persist();
     }
-    m_returningUser = false;
     if (m_engine) {
         const engine::Ref<engine::PersistKey> key(m_engine->openAppSubPersistKey(("users\\" + name).c_str()));
-        m_returningUser = key && hasRecords(*key);
         DataAccess::instance()->setPersistRoot(DataAccess::kUserRoot, key.get());
     }
     m_userData = restoreInstance<VelmarisUserData, VelmarisUserDataFactory>(
@@ -255,8 +246,8 @@ void VelmarisApp::updateWelcomeText() {
     if (!m_mainMenu || !m_userData) {
         return;
     }
-    engine::setShown(m_mainMenu->getComponent("welcome", true), !m_returningUser);
-    engine::setShown(m_mainMenu->getComponent("welcomeback", true), m_returningUser);
+    engine::setShown(m_mainMenu->getComponent("welcome", true), true);
+    engine::setShown(m_mainMenu->getComponent("welcomeback", true), false);
 }
 
 void VelmarisApp::updateHeroModeButtons() {

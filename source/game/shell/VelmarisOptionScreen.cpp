@@ -9,6 +9,13 @@
 #include "tools/CheckBox.h"
 #include "tools/TextItem.h"
 
+namespace {
+
+// The words that answer "Reset tips": shown once the tips are reset, until the dialog is opened again.
+constexpr const char* kTipsResetText = "tipsResetText";
+
+} // namespace
+
 VelmarisOptionScreen::~VelmarisOptionScreen() = default;
 
 CheckBox* VelmarisOptionScreen::findCheckBox(const std::string& name) {
@@ -57,6 +64,8 @@ void VelmarisOptionScreen::refresh() {
     if (CheckBox* const box = findCheckBox("showTooltipCheckBox"); box && user) {
         box->setChecked(user->showTooltips);
     }
+    // The answer to "Reset tips" belongs to the visit that asked for it.
+    engine::setShown(getComponent(kTipsResetText, true), false);
 }
 
 void VelmarisOptionScreen::updateFullScreenControls() {
@@ -119,6 +128,8 @@ void VelmarisOptionScreen::onButton(const std::string& action) {
                 user->showTooltips = true;
                 user->persist();
             }
+            // Nothing else on the dialog changes when the tips were on already: the player is told it worked.
+            engine::setShown(getComponent(kTipsResetText, true), true);
         }
     }
     if (action == "toggleTooltips") {
@@ -126,6 +137,9 @@ void VelmarisOptionScreen::onButton(const std::string& action) {
         if (CheckBox* const tooltips = findCheckBox("showTooltipCheckBox"); tooltips && user) {
             user->showTooltips = tooltips->isChecked();
             user->persist();
+            if (!user->showTooltips) {
+                engine::setShown(getComponent(kTipsResetText, true), false);
+            }
         }
     }
 }

@@ -18,7 +18,8 @@ public:
     void setOptions(VelmarisOptions* options) { m_options = options; }
     void setApp(VelmarisApp* app) { m_app = app; }
 
-    // Brings every check box and the version line up to date.
+    // Brings every check box and the version line up to date, and hides the answer of an earlier "Reset tips"
+    // ("tipsResetText").
     void refresh();
     void updateFullScreenControls();
     void onButton(const std::string& action);

@@ -221,7 +221,7 @@ TEST_F(GameTimerTest, TheLastSecondsCountDownOnceEachWithTheSuperEventsLast) {
     engine::Component* const text = item(*timer, "timetext");
     frameAt(*timer, 4.0f);
     EXPECT_TRUE(shown(text));
-    EXPECT_EQ(dynamic_cast<TextItem*>(text)->getString(), "6");
+    EXPECT_EQ(dynamic_cast<TextItem*>(text)->getString(), "0:06") << "the last minute keeps the minutes";
     clearRecords();
     for (float elapsed = 4.0f; elapsed < 9.95f; elapsed += 0.05f) {
         frameAt(*timer, elapsed);

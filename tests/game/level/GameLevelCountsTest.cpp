@@ -31,6 +31,9 @@ protected:
         std::advance(it, index);
         return *it;
     }
+    static bool shown(const engine::Component* component) {
+        return component && (component->suppressedFlags & engine::kFlagVisible) == 0;
+    }
     size_t events(const std::string& name) const {
         return static_cast<size_t>(std::count_if(m_manager.fired.begin(), m_manager.fired.end(),
                                                  [&](const auto& event) { return event.names == name; }));
@@ -151,12 +154,14 @@ TEST_F(GameLevelCountsTest, TimeCountPaysTheRemainingTimeExactlyWithTheCarriedRe
         // Thirds of a frame leave a float remainder that may pay one point more.
         int slack;
         float lasts;
+        // The time counted, in minutes and seconds as every time of the game.
+        const char* shown;
     };
-    const Case cases[] = {{8.0f, 1.0f, 1.0f, 8, 0, 0.5f},
-                          {4.5f, 1.0f, 1.0f, 5, 0, 0.5f},
-                          {4.5f, 2.0f, 1.0f, 10, 0, 0.5f},
-                          {31.0f, 1.0f, 1.0f, 31, 1, 3.0f},
-                          {31.0f, 1.0f, 5.0f, 31, 1, 0.6f}};
+    const Case cases[] = {{8.0f, 1.0f, 1.0f, 8, 0, 0.5f, "0:08"},
+                          {4.5f, 1.0f, 1.0f, 5, 0, 0.5f, "0:05"},
+                          {4.5f, 2.0f, 1.0f, 10, 0, 0.5f, "0:05"},
+                          {31.0f, 1.0f, 1.0f, 31, 1, 3.0f, "0:31"},
+                          {31.0f, 1.0f, 5.0f, 31, 1, 0.6f, "0:31"}};
     for (const Case& c : cases) {
         m_hud.timer = true;
         const engine::Ref<GameLevel> level = make("timedrun");
@@ -167,6 +172,9 @@ TEST_F(GameLevelCountsTest, TimeCountPaysTheRemainingTimeExactlyWithTheCarriedRe
         level->switchState(&level->timeCountState);
         GameLevel::LevelTimeCountState& count = level->timeCountState;
         EXPECT_EQ(count.countDuration, GameLevel::LevelTimeCountState::durationFor(c.left));
+        TextItem* const counted = count.getScreen()->getTextItem("timestring", true);
+        ASSERT_NE(counted, nullptr);
+        EXPECT_EQ(counted->getString(), "0:00");
         if (c.speedUp > 1.0f) {
             count.onAction("ok");
         }
@@ -181,6 +189,7 @@ TEST_F(GameLevelCountsTest, TimeCountPaysTheRemainingTimeExactlyWithTheCarriedRe
         EXPECT_GE(m_manager.score, c.points) << c.left << " s left, multiplier " << c.multiplier;
         EXPECT_LE(m_manager.score, c.points + c.slack) << c.left << " s left, multiplier " << c.multiplier;
         EXPECT_EQ(m_hud.timerProgress, 1.0f);
+        EXPECT_EQ(counted->getString(), c.shown);
         m_manager.currentLevel = nullptr;
     }
 }
@@ -303,6 +312,29 @@ TEST_F(GameLevelCountsTest, MoneyCountFillsTheBarAcrossTheTiersAndWaitsForAnActi
     EXPECT_NE(level->getCurrentState(), &level->countMoneyState);
 }
 
+// The words beside the count agree with its number: one coin is "coin counted", none and two are "coins counted".
+TEST_F(GameLevelCountsTest, MoneyCountWordsOneCoinApartFromAnyOtherNumber) {
+    const struct {
+        int coins;
+        bool one;
+    } cases[] = {{0, false}, {1, true}, {2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.coins);
+        const engine::Ref<GameLevel> level = make("runlevel");
+        m_hud.landed = static_cast<float>(c.coins);
+        m_hud.scaleCoins.assign(static_cast<size_t>(c.coins), 1);
+        level->switchState(&level->countMoneyState);
+        GameLevel::LevelCountMoneyState& count = level->countMoneyState;
+        count.onLayoutShown();
+        run(*level, 8.0f);
+        ASSERT_EQ(count.coinsCounted, c.coins);
+        GenericScreen* const screen = count.getScreen();
+        EXPECT_EQ(screen->getTextItem("coinscounted", true)->getString(), std::to_string(c.coins));
+        EXPECT_EQ(shown(screen->getComponent("coincountedword", true)), c.one);
+        EXPECT_EQ(shown(screen->getComponent("coinscountedword", true)), !c.one);
+    }
+}
+
 TEST(MoneyCountTarget, ClampsAndNeverDividesByEqualThresholds) {
     using Tier = GameLevel::LevelCountMoneyState::Tier;
     const std::vector<Tier> tiers = {
@@ -337,7 +369,7 @@ TEST(MoneyCountTarget, TheGoalMetAtTheLastTierFillsTheBarWithoutExtraValue) {
         size_t reached;
     };
     const Case cases[] = {
-        {0.0f, 0.0f, 300.0f, 2}, {0.0f, -1.0f, 180.0f, 1}, {0.0f, -4.0f, 0.0f, 0},   {0.0f, -5.0f, 0.0f, 0},
+        {0.0f, 0.0f, 300.0f, 2},  {0.0f, -1.0f, 180.0f, 1}, {0.0f, -4.0f, 0.0f, 0},    {0.0f, -5.0f, 0.0f, 0},
         {10.0f, 0.0f, 240.0f, 2}, {10.0f, 5.0f, 270.0f, 2}, {10.0f, 10.0f, 300.0f, 2},
     };
     for (const Case& c : cases) {

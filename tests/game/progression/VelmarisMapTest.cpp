@@ -39,6 +39,13 @@ protected:
         return Ref<BuildingCompRegistry>(
             dynamic_cast<BuildingCompRegistry*>(m_registryFactory->createInstance(nullptr)));
     }
+    // A registry with a building picture for the mill's chapter "a" alone, handed to the map.
+    Ref<BuildingCompRegistry> millRebuilt(VelmarisMap& map) {
+        const Ref<BuildingCompRegistry> pictures = registry();
+        pictures->setComposite("a", testsupport::solidPicture(20, 12, 0xffc08040u).get(), "", 5);
+        map.setBuildingRegistry(pictures.get());
+        return pictures;
+    }
 
     Ref<BuildingCompRegistryFactory> m_registryFactory{new BuildingCompRegistryFactory()};
 };
@@ -71,9 +78,13 @@ TEST_F(VelmarisMapTest, ARestartBuildsStoredKeypointsSilentlyAndDropsNamesTheMap
     const Ref<VelmarisMap> map = makeMap();
     MapKeypoint* const mill = map->findKeypoint("mill");
     EXPECT_EQ(mill->getState(), &mill->doneState);
-    EXPECT_EQ(mill->getRubble()->getOpacity(), 0.0f);
+    // Built before the map holds its pictures: the rubble stays until the building's picture comes.
+    EXPECT_EQ(mill->getRubble()->getOpacity(), 1.0f);
     EXPECT_EQ(component(*map, "mill_post")->getOpacity(), 1.0f);
     EXPECT_EQ(component(*map, "mill_glow")->getOpacity(), 0.0f);
+    EXPECT_TRUE(m_app.sounds.empty());
+    const Ref<BuildingCompRegistry> pictures = millRebuilt(*map);
+    EXPECT_EQ(mill->getRubble()->getOpacity(), 0.0f);
     EXPECT_TRUE(m_app.sounds.empty());
     EXPECT_EQ(map->getShownKeypoints(), (std::set<std::string>{"mill"}));
     EXPECT_EQ(map->getBonusLevels(), (std::set<std::string>{"orchard", "orchard_hard"}));
@@ -214,7 +225,9 @@ TEST_F(VelmarisMapTest, TheFadeInTakesItsTimeAndTheFadeOutClosesOnce) {
 
 TEST_F(VelmarisMapTest, AKeypointRevealFadesTheBuildingInOverItsLastTwoThirds) {
     const Ref<VelmarisMap> map = makeMap();
+    const Ref<BuildingCompRegistry> pictures = millRebuilt(*map);
     MapKeypoint* const mill = map->findKeypoint("mill");
+    mill->setState(&mill->rubbleState);
     mill->setState(&mill->preBuildDelayState);
     for (int i = 0; i < 4; ++i) {
         map->update(0.25f);
@@ -244,8 +257,28 @@ TEST_F(VelmarisMapTest, AKeypointRevealFadesTheBuildingInOverItsLastTwoThirds) {
     EXPECT_EQ(mill->getState(), &mill->builtState);
 }
 
+// A site whose chapter was reached but never rebuilt (no picture of its building) keeps its rubble through the
+// reveal and once built at once; its glows and its fading parts run as any other site's.
+TEST_F(VelmarisMapTest, ASiteWithoutABuildingPictureKeepsItsRubble) {
+    const Ref<VelmarisMap> map = makeMap();
+    const Ref<BuildingCompRegistry> pictures = millRebuilt(*map);
+    MapKeypoint* const tower = map->findKeypoint("tower");
+    tower->setState(&tower->preBuildDelayState);
+    for (int i = 0; i < 4 + 6; ++i) {
+        map->update(0.25f);
+        EXPECT_EQ(tower->getRubble()->getOpacity(), 1.0f);
+    }
+    EXPECT_NEAR(component(*map, "tower_glow")->getOpacity(), 1.0f, 1e-5f);
+    map->showKeypoint("tower");
+    EXPECT_EQ(tower->getState(), &tower->doneState);
+    EXPECT_EQ(component(*map, "tower_post")->getOpacity(), 1.0f);
+    EXPECT_EQ(tower->getRubble()->getOpacity(), 1.0f);
+    EXPECT_EQ(map->findKeypoint("mill")->getRubble()->getOpacity(), 0.0f);
+}
+
 TEST_F(VelmarisMapTest, ClosingShortensTheRevealAndARevealTimeOfNothingRevealsAtOnce) {
     const Ref<VelmarisMap> map = makeMap();
+    const Ref<BuildingCompRegistry> pictures = millRebuilt(*map);
     MapKeypoint* const mill = map->findKeypoint("mill");
     map->closeRequested = true;
     mill->setState(&mill->preBuildDelayState);
@@ -373,6 +406,44 @@ TEST_F(VelmarisMapTest, ALitSiteShowsThePlayButtonWhoseOkPicksItsChapter) {
         EXPECT_EQ(map->getSelectedChapter(), "b");
         EXPECT_EQ(m_selected, std::vector<std::string>{"b"});
     }
+}
+
+// The site picked keeps its mark whatever the pointer does: a click on a site not reached (it takes no click)
+// leaves the mark and the chapter to play as they were; a click on another reached site moves the mark, and a
+// quick second click on it, through its mark, picks its chapter.
+TEST_F(VelmarisMapTest, TheLitSiteKeepsItsMarkUntilAnotherReachedSiteIsPicked) {
+    key().setString("showkeypoints", "mill,tower");
+    const Ref<VelmarisMap> map = makeMap();
+    const auto lit = [&] {
+        std::string sites;
+        for (const char* site : {"mill", "tower", "well"}) {
+            if (mapShown(component(*map, std::string(site) + "_lit"))) {
+                sites += site;
+            }
+        }
+        return sites;
+    };
+    map->show();
+    ASSERT_TRUE(runUntil(*map, &map->showingState));
+    EXPECT_EQ(lit(), "");
+    // The rings' middles, as the player clicks them.
+    click(120, 44);
+    EXPECT_EQ(lit(), "tower");
+    ASSERT_TRUE(runUntil(*map, &map->showingState));
+    click(210, 104);
+    EXPECT_EQ(map->getState(), &map->showingState);
+    EXPECT_EQ(lit(), "tower");
+    EXPECT_EQ(map->targetKeypoint, "tower");
+    EXPECT_TRUE(mapShown(component(*map, "playbutton")));
+    click(30, 104);
+    EXPECT_EQ(lit(), "mill");
+    frame(*map, 0.1f);
+    click(30, 104);
+    EXPECT_TRUE(map->closeRequested);
+    ASSERT_TRUE(runUntil(*map, &map->fadingOutState));
+    EXPECT_EQ(map->getSelectedChapter(), "a");
+    map->show();
+    EXPECT_EQ(lit(), "");
 }
 
 TEST_F(VelmarisMapTest, EscapeLeavesWithoutAChapterWhenTheWayBackIsShownAndIsOkOtherwise) {

@@ -55,6 +55,7 @@ const char* const kOptionsLayout = R"(<screen>
     <checkBox name="timerTextOptionCheck" action="toggleTimerText" uncheckedImg="img/off.png" checkedImg="img/on.png"/>
     <checkBox name="showTooltipCheckBox" action="toggleTooltips" uncheckedImg="img/off.png" checkedImg="img/on.png"/>
     <text name="VersionText" font="none" string=""/>
+    <text name="tipsResetText" font="none" string="" visible="false"/>
 </screen>)";
 
 // A display whose mode the test may hold (a switch the desktop refuses) and whose windowed mode may be out of reach.
@@ -285,6 +286,26 @@ TEST_F(OptionScreenTest, EachActionTakesItsBoxIntoTheSettingsAndSavesThem) {
     user->persist();
     app->setUser("Moss");
     EXPECT_TRUE(box("showTooltipCheckBox")->isChecked());
+}
+
+// "Reset tips" answers in words, also when the tips were on already and no box changes; the words stay until the
+// dialog is opened again, and switching the tips off takes them back.
+TEST_F(OptionScreenTest, ResettingTheTipsSaysSoUntilTheDialogOpensAgain) {
+    start(true);
+    const auto said = [this] {
+        const engine::Component* const words = screen->getComponent("tipsResetText", false);
+        return words && (words->suppressedFlags & engine::kFlagVisible) == 0;
+    };
+    EXPECT_FALSE(said());
+    screen->fireAction("resettooltips");
+    EXPECT_TRUE(said());
+    // Opened again, as the title's and the game's menus do: refreshed before it is pushed.
+    screen->refresh();
+    EXPECT_FALSE(said());
+    screen->fireAction("resettooltips");
+    box("showTooltipCheckBox")->click();
+    EXPECT_FALSE(app->getUserData()->showTooltips);
+    EXPECT_FALSE(said());
 }
 
 // The full-screen group is offered only where the window can be had; without a sound device both sound boxes are
