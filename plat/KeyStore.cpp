@@ -109,6 +109,28 @@ bool isDamage(int rc) {
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
+// SQLite words every failed read or write of a file alike ("disk I/O error"); the system's own word for the failure
+// of one of its calls (code) says why, a file grown past the process's size limit, say. Only causes that a failed
+// file access can have are named: a call that merely found no journal file leaves its code behind too.
+std::string ioCause(int rc, int code) {
+    const int primary = rc & 0xff;
+    if (primary != SQLITE_IOERR && primary != SQLITE_CANTOPEN && primary != SQLITE_FULL) {
+        return {};
+    }
+    switch (code) {
+    case EFBIG:
+    case ENOSPC:
+    case EDQUOT:
+    case EROFS:
+    case EIO:
+    case EACCES:
+    case EPERM:
+        return fs::errorText(code);
+    default:
+        return {};
+    }
+}
+
 std::uint32_t bigEndian32(const unsigned char* bytes) {
     return static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
            static_cast<std::uint32_t>(bytes[2]) << 8 | static_cast<std::uint32_t>(bytes[3]);
@@ -286,6 +308,7 @@ public:
     Statement(KeyStore& store, const char* sql) : m_store(store), m_sql(sql) {
         m_stmt = store.takeStatement(sql);
         if (!m_stmt) {
+            errno = 0;
             m_rc = sqlite3_prepare_v2(store.m_db, sql, -1, &m_stmt, nullptr);
         }
     }
@@ -307,7 +330,13 @@ public:
     void bindBytes(int index, std::string_view bytes) { bindBytes(index, bytes.data(), bytes.size()); }
 
     // SQLITE_ROW, SQLITE_DONE or the error of a bind or of the step.
-    int step() { return m_rc != SQLITE_OK ? m_rc : sqlite3_step(m_stmt); }
+    int step() {
+        if (m_rc != SQLITE_OK) {
+            return m_rc;
+        }
+        errno = 0;
+        return sqlite3_step(m_stmt);
+    }
 
     std::int64_t intColumn(int column) { return sqlite3_column_int64(m_stmt, column); }
     std::string bytesColumn(int column) {
@@ -578,6 +607,8 @@ KeyStore::~KeyStore() {
 }
 
 KeyStore::Status KeyStore::failure(const char* what) {
+    // The call that failed cleared errno first, so what it holds now comes from that call's own system calls.
+    const int code = errno;
     // Named with the file: the message reaches a log far from where the store was opened.
     const char* file = sqlite3_db_filename(m_db, "main");
     if (file == nullptr) {
@@ -586,11 +617,15 @@ KeyStore::Status KeyStore::failure(const char* what) {
         file = "the key store in memory";
     }
     tLastFailure = std::string(what) + " in " + file + ": " + sqlite3_errmsg(m_db);
+    if (const std::string cause = ioCause(sqlite3_extended_errcode(m_db), code); !cause.empty()) {
+        tLastFailure += " (" + cause + ")";
+    }
     m_damaged = m_damaged || isDamage(sqlite3_extended_errcode(m_db));
     return Status::Failed;
 }
 
 KeyStore::Status KeyStore::exec(const char* sql) {
+    errno = 0;
     return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK ? Status::Ok : failure(sql);
 }
 

@@ -452,8 +452,8 @@ TEST_F(KeyStoreTest, AStoreOnAFullDiskAtTheStartIsWrittenOnceThereIsRoom) {
     EXPECT_NE(find(*store, "Software\\Game\\Chapter9"), KeyStore::kNoKey);
 }
 
-// A save that cannot be stored (the disk filled meanwhile) leaves what was stored before and is reported until a
-// later save is stored; a save abandoned on purpose is no failure.
+// A save that cannot be stored (the disk filled meanwhile) leaves what was stored before and is reported, with its
+// cause, until a later save is stored; a save abandoned on purpose is no failure.
 TEST_F(KeyStoreTest, ASaveThatFailsIsReportedAndTheNextOneIsTriedAgain) {
     ChildProcess child([&](int output) {
         auto store = openStore();
@@ -470,7 +470,9 @@ TEST_F(KeyStoreTest, ASaveThatFailsIsReportedAndTheNextOneIsTriedAgain) {
             int32_t value = score;
             store->setValue(game, "score", ValueType::Int32, &value, sizeof value);
             seen += save.commit() ? " stored" : " failed";
-            seen += store->lastWriteFailure().empty() ? "" : " reported";
+            // Named with the cause the system gives, not only SQLite's word for any failed write.
+            const std::string failure = store->lastWriteFailure();
+            seen += failure.empty() ? "" : failure.find("(File too large)") != std::string::npos ? " too large" : " ?";
         }
         seen += " " + std::to_string(read(*store, game, "score")[0]);
         fillTheDisk(true);
@@ -486,7 +488,7 @@ TEST_F(KeyStoreTest, ASaveThatFailsIsReportedAndTheNextOneIsTriedAgain) {
     });
     const ChildProcess::Result result = child.finish();
     ASSERT_TRUE(result.exited) << result.errors;
-    EXPECT_EQ(result.output, "[] failed reported failed reported 7 stored");
+    EXPECT_EQ(result.output, "[] failed too large failed too large 7 stored");
     auto store = openStore();
     EXPECT_EQ(read(*store, find(*store, "Software\\Game"), "score"), std::string("\x0a\0\0\0", 4));
 }
