@@ -11,12 +11,14 @@
 #include "tests/support/TempFolder.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -73,6 +75,17 @@ public:
         m_changed.notify_all();
         m_changed.wait(lock, [&] { return m_arrivals > m_permits; });
     }
+    // The device may mix one more buffer, and nothing waits for it to come back.
+    void letOneIn() {
+        const std::lock_guard lock(m_mutex);
+        ++m_permits;
+        m_changed.notify_all();
+    }
+    // Whether the device has come to the gate for every buffer it was let into, and no further.
+    bool isInTheLastBufferLetIn() {
+        const std::lock_guard lock(m_mutex);
+        return m_arrivals == m_permits;
+    }
     // Every buffer passes from now on, so that the device can close.
     void open() {
         const std::lock_guard lock(m_mutex);
@@ -126,10 +139,10 @@ TEST(DiskAudioSceneTest, EffectsAndAFadingTrackLandInTheCaptureAsScripted) {
     ASSERT_EQ(firstNonZero(pcmTrack), 0u);
 
     BufferGate gate;
-    plat::AudioDevice* device = nullptr;
+    plat::SdlAudioDevice* device = nullptr;
     SimpleSoundDX* sound =
         SimpleSoundDX::create(nullptr, [&](std::string& error) -> std::shared_ptr<plat::AudioDevice> {
-            std::shared_ptr<plat::AudioDevice> opened = plat::SdlAudioDevice::open(error, [&gate] { gate.pass(); });
+            std::unique_ptr<plat::SdlAudioDevice> opened = plat::SdlAudioDevice::open(error, [&gate] { gate.pass(); });
             device = opened.get();
             return opened;
         });
@@ -236,6 +249,18 @@ TEST(DiskAudioSceneTest, EffectsAndAFadingTrackLandInTheCaptureAsScripted) {
     }
     ASSERT_TRUE(faded) << "the device did not play";
     ASSERT_TRUE(playedA && playedB && fadeMoved && fadeEnded) << "the fade did not end within the scene";
+    // Once nothing is heard the device writes no more silence: it rests in the mixer within the next buffer it is let
+    // into, and comes back for no other. The bound on the looks only ends a device that never rests.
+    gate.letOneIn();
+    bool rested = false;
+    for (int look = 0; look < 120000 && !rested; ++look) {
+        rested = device->isResting();
+        if (!rested) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    EXPECT_TRUE(rested);
+    EXPECT_TRUE(gate.isInTheLastBufferLetIn());
     gate.open();
     SimpleSoundDX::destroy(); // closes the device, and with it the capture file
 
@@ -301,10 +326,6 @@ TEST(DiskAudioSceneTest, EffectsAndAFadingTrackLandInTheCaptureAsScripted) {
     // the update that ended it.
     EXPECT_GE(silentFrom - t0 + kPeriod, earliest(fadeLast));
     EXPECT_LE(silentFrom - t0, latest(fadeLast));
-    // Once nothing is heard the device writes no more silence: the capture ends within a few buffers of the
-    // stop.
-    constexpr size_t kBuffers = 4 * 1024;
-    EXPECT_LE(right.frames() - t0, latest(fadeLast) + kBuffers);
     constexpr size_t kWindow = kRate / 100;
     double previous = 1.0;
     for (size_t at = fadeStart; at + kWindow < silentFrom; at += kWindow) {
