@@ -97,12 +97,18 @@ std::string noticeFor(const std::string& path, const plat::KeyStore::ProgramStor
     std::string text;
     if (!opened.movedTo.empty()) {
         text = "The settings file " + path + " was damaged, so it has been moved to " + opened.movedTo;
+        if (!opened.kept) {
+            text += "; nothing in it could be read";
+        }
     }
     if (opened.inMemory) {
         text += text.empty() ? "The settings cannot be kept in " + path : "; no new settings can be kept there";
-        text += ", so the game starts with its default settings and keeps changes only until it ends.";
+        text += opened.kept ? ", so the game goes on with what could still be read from it and keeps changes only "
+                              "until it ends."
+                            : ", so the game starts with its default settings and keeps changes only until it ends.";
     } else {
-        text += " and the game starts with new settings.";
+        text += opened.kept ? "; the game goes on with what could still be read from it."
+                            : ", so the game starts with new settings.";
     }
     return text + "\n\n(" + opened.problem + ")";
 }

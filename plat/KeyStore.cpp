@@ -109,6 +109,28 @@ bool isDamage(int rc) {
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
+// SQLite words every failed read or write of a file alike ("disk I/O error"); the system's own word for the failure
+// of one of its calls (code) says why, a file grown past the process's size limit, say. Only causes that a failed
+// file access can have are named: a call that merely found no journal file leaves its code behind too.
+std::string ioCause(int rc, int code) {
+    const int primary = rc & 0xff;
+    if (primary != SQLITE_IOERR && primary != SQLITE_CANTOPEN && primary != SQLITE_FULL) {
+        return {};
+    }
+    switch (code) {
+    case EFBIG:
+    case ENOSPC:
+    case EDQUOT:
+    case EROFS:
+    case EIO:
+    case EACCES:
+    case EPERM:
+        return fs::errorText(code);
+    default:
+        return {};
+    }
+}
+
 std::uint32_t bigEndian32(const unsigned char* bytes) {
     return static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
            static_cast<std::uint32_t>(bytes[2]) << 8 | static_cast<std::uint32_t>(bytes[3]);
@@ -230,6 +252,53 @@ std::string immutableUri(const std::string& path) {
     return uri + "?immutable=1";
 }
 
+// Copies what can still be read of the keys and values of from into to, under their ids, in one transaction; a
+// key whose parent is lost goes with it, and so do a lost key's values. Tables are read in row order, not through
+// their indexes, which may be what is damaged. A key is made after its parent, so one whose parent id is not below
+// its own is damage (a loop of keys, a second root) and is left out. Returns how many rows were kept: the root keys
+// that every store has are not counted.
+std::uint64_t copyReadable(sqlite3* from, sqlite3* to) {
+    struct Table {
+        const char* select;
+        const char* insert;
+        int columns;
+    };
+    static constexpr Table kTables[] = {
+        {"SELECT id, parent, name, fold FROM keys NOT INDEXED WHERE parent < id ORDER BY id",
+         "INSERT OR IGNORE INTO keys(id, parent, name, fold) VALUES(?1, ?2, ?3, ?4)", 4},
+        {"SELECT seq, key, name, fold, type, data FROM vals NOT INDEXED ORDER BY seq",
+         "INSERT OR IGNORE INTO vals(seq, key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5, ?6)", 6},
+    };
+    std::uint64_t kept = 0;
+    sqlite3_exec(to, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (const Table& table : kTables) {
+        sqlite3_stmt* select = nullptr;
+        sqlite3_stmt* insert = nullptr;
+        if (sqlite3_prepare_v2(from, table.select, -1, &select, nullptr) == SQLITE_OK &&
+            sqlite3_prepare_v2(to, table.insert, -1, &insert, nullptr) == SQLITE_OK) {
+            // A row that breaks a rule of the fresh store (its parent or key lost) is left out.
+            while (sqlite3_step(select) == SQLITE_ROW) {
+                for (int column = 0; column < table.columns; ++column) {
+                    sqlite3_bind_value(insert, column + 1, sqlite3_column_value(select, column));
+                }
+                if (sqlite3_step(insert) == SQLITE_DONE && sqlite3_changes(to) > 0) {
+                    ++kept;
+                }
+                sqlite3_reset(insert);
+            }
+        }
+        sqlite3_finalize(select);
+        sqlite3_finalize(insert);
+    }
+    if (sqlite3_exec(to, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        if (sqlite3_get_autocommit(to) == 0) {
+            sqlite3_exec(to, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        return 0;
+    }
+    return kept;
+}
+
 } // namespace
 
 // One prepared statement for the life of one call. The statement is borrowed from the store's
@@ -239,6 +308,7 @@ public:
     Statement(KeyStore& store, const char* sql) : m_store(store), m_sql(sql) {
         m_stmt = store.takeStatement(sql);
         if (!m_stmt) {
+            errno = 0;
             m_rc = sqlite3_prepare_v2(store.m_db, sql, -1, &m_stmt, nullptr);
         }
     }
@@ -260,7 +330,13 @@ public:
     void bindBytes(int index, std::string_view bytes) { bindBytes(index, bytes.data(), bytes.size()); }
 
     // SQLITE_ROW, SQLITE_DONE or the error of a bind or of the step.
-    int step() { return m_rc != SQLITE_OK ? m_rc : sqlite3_step(m_stmt); }
+    int step() {
+        if (m_rc != SQLITE_OK) {
+            return m_rc;
+        }
+        errno = 0;
+        return sqlite3_step(m_stmt);
+    }
 
     std::int64_t intColumn(int column) { return sqlite3_column_int64(m_stmt, column); }
     std::string bytesColumn(int column) {
@@ -324,6 +400,10 @@ PathResult KeyStore::defaultPath() {
 }
 
 KeyStore::OpenResult KeyStore::open(const std::string& path, OpenMode mode) {
+    return openFile(path, mode, nullptr);
+}
+
+KeyStore::OpenResult KeyStore::openFile(const std::string& path, OpenMode mode, std::shared_ptr<KeyStore>* damaged) {
     if (path.empty()) {
         return {nullptr, "no key store path"};
     }
@@ -396,7 +476,11 @@ KeyStore::OpenResult KeyStore::open(const std::string& path, OpenMode mode) {
         status = mode == OpenMode::Create ? store->prepareSchema(false) : store->checkSchema();
     }
     if (status != Status::Ok) {
-        return {nullptr, "cannot use " + path + ": " + lastFailure(), store->m_damaged};
+        OpenResult refused{nullptr, "cannot use " + path + ": " + lastFailure(), store->m_damaged};
+        if (refused.damaged && damaged != nullptr) {
+            *damaged = std::move(store);
+        }
+        return refused;
     }
     if (mode == OpenMode::Create) {
         store->checkpoint();
@@ -436,14 +520,17 @@ KeyStore::ProgramStore KeyStore::openForProgram(const std::string& path) {
     const fs::EntryKind before = fs::entryKind(path);
     const bool noStoreYet = before == fs::EntryKind::Missing ||
                             (before == fs::EntryKind::File && fs::fileSize(path) == std::optional<std::uint64_t>(0));
-    OpenResult opened = open(path);
+    // A store found damaged is kept open as it was found, to read what it still holds once it is aside.
+    std::shared_ptr<KeyStore> damaged;
+    OpenResult opened = openFile(path, OpenMode::Create, &damaged);
     if (opened.store) {
         result.store = std::move(opened.store);
         result.store->m_programPath = path;
         return result;
     }
     result.problem = opened.error;
-    if (opened.damaged) {
+    const bool foundDamaged = opened.damaged;
+    if (foundDamaged) {
         std::string error;
         result.movedTo = moveAside(path, error);
         if (result.movedTo.empty()) {
@@ -453,6 +540,7 @@ KeyStore::ProgramStore KeyStore::openForProgram(const std::string& path) {
             if (opened.store) {
                 result.store = std::move(opened.store);
                 result.store->m_programPath = path;
+                result.kept = result.store->keepReadable(damaged.get(), result.movedTo);
                 return result;
             }
             result.problem += "; no new store can be made in its place: " + opened.error;
@@ -472,6 +560,9 @@ KeyStore::ProgramStore KeyStore::openForProgram(const std::string& path) {
     }
     if (!result.store) {
         result.store = openInMemory().store;
+        if (result.store && foundDamaged) {
+            result.kept = result.store->keepReadable(damaged.get(), result.movedTo.empty() ? path : result.movedTo);
+        }
     }
     result.inMemory = true;
     // The file could be read but not written (a full disk), or there was none to read: the saves of the session
@@ -484,6 +575,22 @@ KeyStore::ProgramStore KeyStore::openForProgram(const std::string& path) {
         result.store->noteWriteOutcome(false);
     }
     return result;
+}
+
+bool KeyStore::keepReadable(KeyStore* damaged, const std::string& file) {
+    const std::lock_guard lock(m_mutex);
+    if (damaged != nullptr) {
+        return copyReadable(damaged->m_db, m_db) > 0;
+    }
+    // No connection could be opened on the store as it was: its log cannot be read through, so the file alone is
+    // read, as one that nothing changes.
+    sqlite3* alone = nullptr;
+    const int rc =
+        sqlite3_open_v2(immutableUri(file).c_str(), &alone,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);
+    const bool kept = rc == SQLITE_OK && copyReadable(alone, m_db) > 0;
+    sqlite3_close_v2(alone);
+    return kept;
 }
 
 KeyStore::KeyStore(sqlite3* db, Private) : m_db(db) {}
@@ -500,6 +607,8 @@ KeyStore::~KeyStore() {
 }
 
 KeyStore::Status KeyStore::failure(const char* what) {
+    // The call that failed cleared errno first, so what it holds now comes from that call's own system calls.
+    const int code = errno;
     // Named with the file: the message reaches a log far from where the store was opened.
     const char* file = sqlite3_db_filename(m_db, "main");
     if (file == nullptr) {
@@ -508,11 +617,15 @@ KeyStore::Status KeyStore::failure(const char* what) {
         file = "the key store in memory";
     }
     tLastFailure = std::string(what) + " in " + file + ": " + sqlite3_errmsg(m_db);
+    if (const std::string cause = ioCause(sqlite3_extended_errcode(m_db), code); !cause.empty()) {
+        tLastFailure += " (" + cause + ")";
+    }
     m_damaged = m_damaged || isDamage(sqlite3_extended_errcode(m_db));
     return Status::Failed;
 }
 
 KeyStore::Status KeyStore::exec(const char* sql) {
+    errno = 0;
     return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK ? Status::Ok : failure(sql);
 }
 
@@ -669,48 +782,6 @@ KeyStore::Status KeyStore::guarded(Body body) {
     }
     return status;
 }
-
-namespace {
-
-// Copies what can still be read of the keys and values of from into to, under their ids, in one transaction; a
-// key whose parent is lost goes with it, and so do a lost key's values. Tables are read in row order, not through
-// their indexes, which may be what is damaged.
-void copyReadable(sqlite3* from, sqlite3* to) {
-    struct Table {
-        const char* select;
-        const char* insert;
-        int columns;
-    };
-    static constexpr Table kTables[] = {
-        {"SELECT id, parent, name, fold FROM keys NOT INDEXED ORDER BY id",
-         "INSERT OR IGNORE INTO keys(id, parent, name, fold) VALUES(?1, ?2, ?3, ?4)", 4},
-        {"SELECT seq, key, name, fold, type, data FROM vals NOT INDEXED ORDER BY seq",
-         "INSERT OR IGNORE INTO vals(seq, key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5, ?6)", 6},
-    };
-    sqlite3_exec(to, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    for (const Table& table : kTables) {
-        sqlite3_stmt* select = nullptr;
-        sqlite3_stmt* insert = nullptr;
-        if (sqlite3_prepare_v2(from, table.select, -1, &select, nullptr) == SQLITE_OK &&
-            sqlite3_prepare_v2(to, table.insert, -1, &insert, nullptr) == SQLITE_OK) {
-            // A row that breaks a rule of the fresh store (its parent or key lost) is left out.
-            while (sqlite3_step(select) == SQLITE_ROW) {
-                for (int column = 0; column < table.columns; ++column) {
-                    sqlite3_bind_value(insert, column + 1, sqlite3_column_value(select, column));
-                }
-                sqlite3_step(insert);
-                sqlite3_reset(insert);
-            }
-        }
-        sqlite3_finalize(select);
-        sqlite3_finalize(insert);
-    }
-    if (sqlite3_exec(to, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK && sqlite3_get_autocommit(to) == 0) {
-        sqlite3_exec(to, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-}
-
-} // namespace
 
 bool KeyStore::recoverFromDamage() {
     if (!m_damaged || m_saveDepth > 0 || m_programPath.empty() || m_retryFile) {

@@ -68,6 +68,8 @@ public:
         std::string problem;
         // Where a damaged store was moved; empty when nothing was moved.
         std::string movedTo;
+        // Keys or values of a damaged store could still be read, and the store starts with them.
+        bool kept = false;
         // The store lives in memory only: nothing written to it outlives the process.
         bool inMemory = false;
         // The store in memory started as a copy of the one at the path, which could be read but not used.
@@ -89,7 +91,8 @@ public:
     static OpenResult openInMemory(KeyStore* from = nullptr);
     // The program's own store at path, checked whole as it is first opened. A file that is no store (damaged,
     // or beside a log that cannot be read through) is renamed aside with its journal files, never deleted, and a
-    // fresh store is made in its place; where no store can be kept at path at all, a store in memory stands in.
+    // fresh store is made in its place, holding every key and value that can still be read of it (kept); where no
+    // store can be kept at path at all, a store in memory stands in.
     // Either way the program gets a store. Damage met later while it is in use is dealt with the same way
     // (takeDamageNotice), and a store in memory that could not write its file at the start tries it again at
     // each save.
@@ -162,6 +165,12 @@ public:
 
 private:
     class Statement;
+
+    // open, but a store found damaged by its checks is handed to damaged, when given, instead of being closed.
+    static OpenResult openFile(const std::string& path, OpenMode mode, std::shared_ptr<KeyStore>* damaged);
+    // Copies into this fresh store what can still be read of a damaged one: through damaged, the connection that
+    // found the damage, or else from file alone. Nothing of it is written. True when anything was kept.
+    bool keepReadable(KeyStore* damaged, const std::string& file);
 
     Status prepareSchema(bool inMemory);
     // Refuses anything but a store of this layout, writing nothing.

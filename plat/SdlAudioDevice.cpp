@@ -9,8 +9,14 @@
 #include <SDL.h>
 #include <dlfcn.h>
 #include <span>
+#include <utility>
 
 namespace plat {
+
+struct SdlAudioDevice::Feed {
+    std::shared_ptr<Mixer> mixer;
+    std::function<void()> beforeEachBuffer;
+};
 
 namespace {
 
@@ -18,8 +24,12 @@ namespace {
 constexpr Uint16 kCallbackFrames = 1024;
 
 void SDLCALL renderCallback(void* userdata, Uint8* stream, int length) {
+    auto* feed = static_cast<SdlAudioDevice::Feed*>(userdata);
+    if (feed->beforeEachBuffer) {
+        feed->beforeEachBuffer();
+    }
     auto* samples = reinterpret_cast<int16_t*>(stream);
-    static_cast<Mixer*>(userdata)->renderLive(std::span<int16_t>(samples, static_cast<size_t>(length) / 2));
+    feed->mixer->renderLive(std::span<int16_t>(samples, static_cast<size_t>(length) / 2));
 }
 
 // ALSA's library prints every failed probe to standard error ("Unknown PCM default" and the like) as SDL looks
@@ -43,20 +53,20 @@ void silenceAlsa() {
 
 } // namespace
 
-std::unique_ptr<SdlAudioDevice> SdlAudioDevice::open(std::string& error) {
+std::unique_ptr<SdlAudioDevice> SdlAudioDevice::open(std::string& error, std::function<void()> beforeEachBuffer) {
     silenceAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = std::string("no audio driver: ") + SDL_GetError();
         return nullptr;
     }
-    auto mixer = std::make_shared<Mixer>();
+    auto feed = std::make_unique<Feed>(Feed{std::make_shared<Mixer>(), std::move(beforeEachBuffer)});
     SDL_AudioSpec wanted{};
     wanted.freq = static_cast<int>(kOutputRate);
     wanted.format = AUDIO_S16LSB;
     wanted.channels = kOutputChannels;
     wanted.samples = kCallbackFrames;
     wanted.callback = renderCallback;
-    wanted.userdata = mixer.get();
+    wanted.userdata = feed.get();
     SDL_AudioSpec obtained{};
     const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (id == 0) {
@@ -65,16 +75,16 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::open(std::string& error) {
         return nullptr;
     }
     SDL_PauseAudioDevice(id, 0);
-    return std::make_unique<SdlAudioDevice>(std::move(mixer), id);
+    return std::make_unique<SdlAudioDevice>(std::move(feed), id);
 }
 
-SdlAudioDevice::SdlAudioDevice(std::shared_ptr<Mixer> mixer, uint32_t deviceId)
-    : m_mixer(std::move(mixer)), m_deviceId(deviceId) {}
+SdlAudioDevice::SdlAudioDevice(std::unique_ptr<Feed> feed, uint32_t deviceId)
+    : m_feed(std::move(feed)), m_deviceId(deviceId) {}
 
 SdlAudioDevice::~SdlAudioDevice() {
     // Closing waits for a running callback, so the mixer is no longer used once this returns; a callback
     // resting in the mixer is let go first, or the close would wait for it for ever.
-    m_mixer->close();
+    m_feed->mixer->close();
     SDL_CloseAudioDevice(m_deviceId);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -83,15 +93,15 @@ std::unique_ptr<Voice> SdlAudioDevice::createVoice(const VoiceFormat& format, ui
     if (!isPlayableVoice(format, bytes)) {
         return nullptr;
     }
-    return std::make_unique<MixerVoice>(m_mixer, format, bytes, frequencyControl);
+    return std::make_unique<MixerVoice>(m_feed->mixer, format, bytes, frequencyControl);
 }
 
 uint64_t SdlAudioDevice::getRenderedFrames() const {
-    return m_mixer->getRenderedFrames();
+    return m_feed->mixer->getRenderedFrames();
 }
 
 bool SdlAudioDevice::isResting() const {
-    return m_mixer->isResting();
+    return m_feed->mixer->isResting();
 }
 
 } // namespace plat

@@ -5,6 +5,7 @@
 #include "plat/AudioDevice.h"
 #include "plat/Mixer.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,12 +13,17 @@ namespace plat {
 
 class SdlAudioDevice final : public AudioDevice {
 public:
+    // What the audio callback works with, made by open.
+    struct Feed;
+
     // Opens and starts the default output. Null, with the reason in error, when SDL has no audio driver
-    // or the device refuses the format; nothing is left open then.
-    static std::unique_ptr<SdlAudioDevice> open(std::string& error);
+    // or the device refuses the format; nothing is left open then. beforeEachBuffer, when given, runs on the
+    // audio thread before each buffer is mixed: a test paces the device's clock with it. It must return once the
+    // device is closing, or the close waits for it.
+    static std::unique_ptr<SdlAudioDevice> open(std::string& error, std::function<void()> beforeEachBuffer = {});
 
     // Made by open from a device it has opened and started; the destructor closes it.
-    SdlAudioDevice(std::shared_ptr<Mixer> mixer, uint32_t deviceId);
+    SdlAudioDevice(std::unique_ptr<Feed> feed, uint32_t deviceId);
     ~SdlAudioDevice() override;
     SdlAudioDevice(const SdlAudioDevice&) = delete;
     SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
@@ -28,7 +34,7 @@ public:
     bool isResting() const;
 
 private:
-    std::shared_ptr<Mixer> m_mixer;
+    std::unique_ptr<Feed> m_feed;
     uint32_t m_deviceId;
 };
 

@@ -32,6 +32,8 @@ public:
 
     bool isHighScore(int score);
     void addScore(int score, const std::string& user);
+    // The table's own load takes no file; a layout file still loads through the screen's.
+    using GenericScreen::load;
     void load();
     void save();
     void trim();

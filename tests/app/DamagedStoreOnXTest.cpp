@@ -1,7 +1,9 @@
 // The game started on a settings store that was damaged since the last start (run-game-stages.sh runs these after
-// the first start, in its home): a page of the file overwritten with noise, first the second page, then the first
-// page of an index. Each start moves the file aside as it was found, says so once naming it, and comes to a playable
-// title that asks for a name as a first start does and takes the name entered.
+// the first start, in its home): a page of the file overwritten with noise, first the second page, where the keys
+// begin and nothing can be read past the damage, then the first page of an index, past which every key and value can
+// still be read. Each start moves the file aside as it was found and says so once, naming it and saying what could be
+// kept: after the first the title asks for a name as a first start does, after the second the player comes back with
+// the progress the start before made.
 #include "plat/KeyStore.h"
 #include "tests/app/GameOnX.h"
 
@@ -44,28 +46,22 @@ protected:
         ASSERT_TRUE(file.good()) << path;
     }
 
-    // Starts on the damaged store, enters a name on the title and quits; the damaged file is then the only aside
-    // one with that content, and the player was told of it once.
-    void startAndCheck(const std::string& path, const char* name) {
+    // Starts on the damaged store, runs the steps queued so far and quits through the title; the damaged file is then
+    // the only aside one with that content, and the player was told of it once, with the outcome.
+    void startAndCheck(const std::string& path, const std::string& outcome) {
         const std::string damaged = readAll(path);
-        enterName(name);
-        std::string shownName;
-        steps.push_back([&](VelmarisApp&) {
-            shownName = getCurrentUserName();
-            return true;
-        });
         quitThroughTheDialog();
         testing::internal::CaptureStderr();
         const int status = run();
         const std::string told = testing::internal::GetCapturedStderr();
         EXPECT_EQ(status, 0);
         EXPECT_EQ(failedAt, static_cast<std::size_t>(-1)) << "stuck at step " << failedAt;
-        EXPECT_EQ(shownName, name);
         const std::string notice =
             "The settings file " + path + " was damaged, so it has been moved to " + path + ".damaged-";
         const size_t at = told.find(notice);
         EXPECT_NE(at, std::string::npos) << told;
         EXPECT_EQ(told.find(notice, at + 1), std::string::npos) << "told once: " << told;
+        EXPECT_NE(told.find(outcome, at), std::string::npos) << told;
         int aside = 0;
         for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path())) {
             const std::string file = entry.path().string();
@@ -93,18 +89,42 @@ TEST_F(DamagedStoreOnXTest, ADamagedStoreAtPageTwoIsMovedAsideAndTheTitleAsksFor
     }
     const std::string path = storePath();
     damagePage(path, 2);
-    startAndCheck(path, "Ivy Stone");
+    enterName("Ivy Stone");
+    std::string shownName;
+    steps.push_back([&](VelmarisApp& app) {
+        shownName = getCurrentUserName();
+        // Progress for the next start to find: hero mode open to this player.
+        app.getUserData()->heroModeUnlocked = true;
+        app.getUserData()->persist();
+        return true;
+    });
+    startAndCheck(path, "; nothing in it could be read, so the game starts with new settings.");
+    EXPECT_EQ(shownName, "Ivy Stone");
 }
 
-TEST_F(DamagedStoreOnXTest, ADamagedStoreAtAnIndexPageIsMovedAsideAndTheTitleAsksForAName) {
+TEST_F(DamagedStoreOnXTest, ADamagedStoreAtAnIndexPageIsMovedAsideAndThePlayerComesBackWithTheirProgress) {
     if (getenv("QUILLAMOOR_GAME_STAGE") == nullptr) {
-        GTEST_SKIP() << "run by run-game-stages.sh after the first start";
+        GTEST_SKIP() << "run by run-game-stages.sh after the start on a damaged second page";
     }
     const std::string path = storePath();
     const int page = rootPage(path, "sqlite_autoindex_keys_1");
     ASSERT_GT(page, 1);
     damagePage(path, page);
-    startAndCheck(path, "Rowan Ash");
+    bool entryShown = true;
+    std::string shownName;
+    bool heroModeUnlocked = false;
+    steps.push_back(onTitle);
+    steps.push_back(waitFrames(10));
+    steps.push_back([&](VelmarisApp& app) {
+        entryShown = app.isScreenShown(app.getUserManager()->getEntryScreen());
+        shownName = getCurrentUserName();
+        heroModeUnlocked = app.getUserData() != nullptr && app.getUserData()->heroModeUnlocked;
+        return true;
+    });
+    startAndCheck(path, "; the game goes on with what could still be read from it.");
+    EXPECT_FALSE(entryShown) << "the start asked for a name again";
+    EXPECT_EQ(shownName, "Ivy Stone");
+    EXPECT_TRUE(heroModeUnlocked);
 }
 
 } // namespace

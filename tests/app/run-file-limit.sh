@@ -1,7 +1,7 @@
 #!/bin/sh
 # The game under a file size limit (ulimit -f) too small for its store, as on a full disk: a write past the limit
-# fails rather than end the game, which says that progress is not saved and plays on. $1: the game; $2: the content
-# root.
+# fails rather than end the game, which says that progress is not saved, and why, and plays on. $1: the game; $2: the
+# content root.
 set -u
 game=$1
 work=$(mktemp -d) || exit 1
@@ -30,6 +30,13 @@ until grep -q "Progress not saved: Your progress cannot be saved in $work/data/q
     [ -n "$state" ] && [ "${state#Z}" = "$state" ] || fail "the game ended without saying that progress is not saved"
     tries=$((tries + 1))
     [ "$tries" -lt 3000 ] || fail "the game never said that progress is not saved"
+    sleep 0.1
+done
+# The notice names the cause as the system gives it, not only "disk I/O error".
+tries=0
+until grep -q "(File too large)" "$work/out"; do
+    tries=$((tries + 1))
+    [ "$tries" -lt 3000 ] || fail "the notice does not say that the file grew too large"
     sleep 0.1
 done
 kill -9 "$pid"

@@ -2,13 +2,18 @@
 #include "engine/PersistKey.h"
 #include "engine/PersistSave.h"
 #include "engine/Ref.h"
+#include "plat/FileSystem.h"
+#include "plat/KeyStore.h"
 #include "tests/dxdriver/EngineImplFixture.h"
 #include "tests/dxdriver/EngineRunFixture.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ScopedEnv.h"
 
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <sqlite3.h>
 #include <string>
@@ -39,35 +44,95 @@ TEST_F(EngineImplFixture, PersistedKeysLiveBelowTheApplicationsPath) {
     EXPECT_FALSE(PersistKeyRef(engine.openChildPersistKey(app.get(), "users\\\\empty")));
 }
 
-// A damaged store is no reason to stop: the first key opened finds a fresh store in place of the damaged one,
-// which is kept aside, and the player is told once which file was moved.
+// Noise over the first page of the named table or index of the store at path, found as SQLite itself reads it.
+void damageFirstPage(const std::string& path, const char* name) {
+    sqlite3* db = nullptr;
+    int page = 0;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* find = nullptr;
+    sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name = ?1", -1, &find, nullptr);
+    sqlite3_bind_text(find, 1, name, -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(find) == SQLITE_ROW) {
+        page = sqlite3_column_int(find, 0);
+    }
+    sqlite3_finalize(find);
+    sqlite3_close(db);
+    ASSERT_GT(page, 1) << name;
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(static_cast<std::streamoff>(page - 1) * 4096);
+    for (int i = 0; i < 4096; ++i) {
+        file.put(static_cast<char>((i * 7919 + 13) % 251));
+    }
+    ASSERT_TRUE(file.good()) << path;
+}
+
+// A damaged store is no reason to stop: the first key opened finds a fresh store in place of the damaged one, which is
+// kept aside as it was found, and holds every value that can still be read of it; the player is told once which file
+// was moved, and whether anything of it could be kept.
 TEST_F(EngineImplFixture, ADamagedStoreIsMovedAsideAndThePlayerIsToldOnce) {
     const testsupport::ScopedEnv headless("SDL_VIDEODRIVER", "dummy");
     const testsupport::ScopedEnv noDisplay("DISPLAY", std::nullopt);
     const testsupport::ScopedEnv noWayland("WAYLAND_DISPLAY", std::nullopt);
-    home.write("data/quillamoor/registry.sqlite3", "this is no key store");
     engine.getDescriptor().registryPath = "Velmaris\\Quillamoor";
-    testing::internal::CaptureStderr();
-    PersistKeyRef app(engine.openAppPersistKey());
-    PersistKeyRef again(engine.openAppSubPersistKey("users"));
-    const std::string told = testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(app);
-    EXPECT_TRUE(app->setInt("started", 1));
-    const std::string path = home / "data/quillamoor/registry.sqlite3";
-    EXPECT_EQ(told.rfind("Settings: The settings file " + path + " was damaged, so it has been moved to " + path +
-                             ".damaged-",
-                         0),
-              0u)
-        << told;
-    EXPECT_EQ(told.find("Settings:", 1), std::string::npos) << "told once: " << told;
-    size_t aside = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(home / "data/quillamoor")) {
-        if (entry.path().filename().string().rfind("registry.sqlite3.damaged-", 0) == 0) {
-            ++aside;
-            EXPECT_EQ(readFile(entry.path().string()), "this is no key store");
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> damage;
+        int started;
+        const char* outcome;
+    };
+    const Case cases[] = {
+        {"junk", [&](const std::string& path) { home.write(path.substr(home.path().size() + 1), "no key store"); }, -1,
+         "; nothing in it could be read, so the game starts with new settings."},
+        {"index",
+         [&](const std::string& path) {
+             {
+                 const plat::KeyStore::OpenResult opened = plat::KeyStore::open(path);
+                 ASSERT_TRUE(opened.store) << opened.error;
+                 plat::KeyStore::KeyId key = plat::KeyStore::kNoKey;
+                 ASSERT_EQ(opened.store->createKey(opened.store->hive(plat::KeyStore::Hive::CurrentUser),
+                                                   "Software\\Velmaris\\Quillamoor", key),
+                           plat::KeyStore::Status::Ok);
+                 const int32_t started = 7;
+                 ASSERT_EQ(
+                     opened.store->setValue(key, "started", plat::KeyStore::ValueType::Int32, &started, sizeof started),
+                     plat::KeyStore::Status::Ok);
+             }
+             damageFirstPage(path, "sqlite_autoindex_keys_1");
+         },
+         7, "; the game goes on with what could still be read from it."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A data home of its own: the store is opened again for it.
+        const std::string folder = home / (std::string(c.name) + "/quillamoor");
+        const testsupport::ScopedEnv dataHome("XDG_DATA_HOME", home / c.name);
+        const std::string path = folder + "/registry.sqlite3";
+        ASSERT_TRUE(plat::fs::createFolders(folder));
+        c.damage(path);
+        const std::string before = readFile(path);
+        testing::internal::CaptureStderr();
+        PersistKeyRef app(engine.openAppPersistKey());
+        PersistKeyRef again(engine.openAppSubPersistKey("users"));
+        const std::string told = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(app);
+        EXPECT_EQ(app->getInt("started", -1), c.started);
+        EXPECT_TRUE(app->setInt("started", 1));
+        const std::string moved =
+            "Settings: The settings file " + path + " was damaged, so it has been moved to " + path + ".damaged-";
+        EXPECT_EQ(told.rfind(moved, 0), 0u) << told;
+        EXPECT_NE(told.find(c.outcome), std::string::npos) << told;
+        EXPECT_EQ(told.find("Settings:", 1), std::string::npos) << "told once: " << told;
+        size_t aside = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("registry.sqlite3.damaged-", 0) == 0 && name.find("-wal") == std::string::npos &&
+                name.find("-shm") == std::string::npos) {
+                ++aside;
+                EXPECT_EQ(readFile(entry.path().string()), before);
+            }
         }
+        EXPECT_EQ(aside, 1u);
     }
-    EXPECT_EQ(aside, 1u);
 }
 
 // Files of the process grow no further, as on a full disk, or again. Only for a child process.

@@ -6,6 +6,7 @@
 #include "tests/support/TempFolder.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
@@ -109,11 +110,28 @@ TEST_F(InstanceLockTest, ProgramsTheInstanceStartsDoNotKeepTheLock) {
     // ended would be refused for as long as the browser runs.
     std::optional<plat::InstanceResult> held = plat::acquireInstance(kProduct);
     ASSERT_EQ(held->state, plat::InstanceState::Acquired) << held->error;
+    // The program says when it runs. posix_spawn returns as soon as the new program's memory is in place, and a
+    // busy system may close the descriptors marked close-on-exec only a while later: only a program that runs has
+    // closed them.
+    int started[2];
+    ASSERT_EQ(pipe2(started, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, started[1], STDOUT_FILENO);
     pid_t sleeper = 0;
-    char name[] = "sleep";
-    char seconds[] = "30";
-    char* argv[] = {name, seconds, nullptr};
-    ASSERT_EQ(posix_spawn(&sleeper, "/bin/sleep", nullptr, nullptr, argv, environ), 0);
+    char shell[] = "sh";
+    char command[] = "-c";
+    char script[] = "echo started; exec sleep 30";
+    char* argv[] = {shell, command, script, nullptr};
+    ASSERT_EQ(posix_spawn(&sleeper, "/bin/sh", &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(started[1]);
+    // The bound only ends a start that hangs.
+    pollfd said{started[0], POLLIN, 0};
+    char word[8] = {};
+    const bool running = poll(&said, 1, 120000) == 1 && read(started[0], word, sizeof word) > 0;
+    close(started[0]);
+    EXPECT_TRUE(running);
     held.reset();
 
     const plat::InstanceResult next = plat::acquireInstance(kProduct);
@@ -140,6 +158,9 @@ TEST_F(InstanceLockTest, IgnoresMessagesThatAreNotNotify) {
 TEST_F(InstanceLockTest, UsesAPrivateFolderInTmpWhenTheRuntimeFolderIsUnusable) {
     const std::string product = "QuillamoorTest" + std::to_string(getpid());
     const std::string fallback = "/tmp/" + product + "-" + std::to_string(getuid());
+    // Left by an earlier run of this test that was killed, under the same process id (ids come round again): made
+    // open to all at the end of the test, it would be refused from the start.
+    std::filesystem::remove_all(fallback);
     chmod(m_runtime.path().c_str(), 0770);
     const std::optional<std::string> runtimes[] = {std::nullopt, std::string("relative/run"), m_runtime.path()};
     for (const std::optional<std::string>& runtime : runtimes) {

@@ -164,19 +164,44 @@ int rootPage(const std::string& path, const std::string& name) {
     return page;
 }
 
+// A store of many keys, each with its number, as the program writes them in one save.
+void fillStore(KeyStore& store, int keys) {
+    KeyStore::Transaction save(store);
+    const KeyStore::KeyId user = store.hive(KeyStore::Hive::CurrentUser);
+    for (int i = 0; i < keys; ++i) {
+        KeyStore::KeyId key = KeyStore::kNoKey;
+        ASSERT_EQ(store.createKey(user, "key" + std::to_string(i), key), Status::Ok);
+        ASSERT_EQ(store.setValue(key, "value", ValueType::Int32, &i, sizeof i), Status::Ok);
+    }
+    ASSERT_TRUE(save.commit());
+}
+
+// How many of the keys fillStore wrote the store holds with their numbers.
+int keysWithTheirNumbers(KeyStore& store, int keys) {
+    int found = 0;
+    for (int i = 0; i < keys; ++i) {
+        KeyStore::KeyId key = KeyStore::kNoKey;
+        KeyStore::Value value;
+        found += store.openKey(store.hive(KeyStore::Hive::CurrentUser), "key" + std::to_string(i), key) == Status::Ok &&
+                 store.queryValue(key, "value", value) == Status::Ok &&
+                 value.data == std::vector<uint8_t>{static_cast<uint8_t>(i), 0, 0, 0};
+    }
+    return found;
+}
+
 // The program's own store is checked whole as it opens: a file that is no store at all (text, random bytes, a
 // truncated store), one with a damaged page anywhere, and one whose log cannot be read through with it (as a
-// killed program leaves them, its saves still in the log) is moved aside byte for byte, its log with it, and a
-// fresh store takes its place.
-TEST_F(KeyStoreTest, AProgramsDamagedStoreIsMovedAsideForAFreshOne) {
+// killed program leaves them) is moved aside byte for byte, its log with it, and a fresh store takes its place with
+// every key and value that can still be read: all of them past a damaged index, or from the file alone beside a
+// damaged log when the file holds the saves.
+TEST_F(KeyStoreTest, AProgramsDamagedStoreIsMovedAsideForAFreshOneWithWhatCanBeRead) {
+    constexpr int kKeys = 200;
     const std::string wal = m_path + "-wal";
-    // A store of many keys, closed, or left by a program killed after it wrote them.
+    // The store closed, or left by a program killed after its save (which the file holds, the log still beside it).
     const auto fill = [&](bool killed) {
         ChildProcess child([&](int) {
             auto store = openStore();
-            for (int i = 0; i < 200; ++i) {
-                setInt(*store, create(*store, "key" + std::to_string(i)), "value", i);
-            }
+            fillStore(*store, kKeys);
             // A killed program closes nothing.
             if (killed) {
                 _exit(0);
@@ -189,37 +214,43 @@ TEST_F(KeyStoreTest, AProgramsDamagedStoreIsMovedAsideForAFreshOne) {
     struct Case {
         const char* name;
         std::function<void()> damage;
+        int kept;
     };
     const Case cases[] = {
-        {"text", [&] { m_folder.write("data/quillamoor/registry.sqlite3", "this is no key store\n"); }},
-        {"random bytes", [&] { m_folder.write("data/quillamoor/registry.sqlite3", noise(5000)); }},
+        {"text", [&] { m_folder.write("data/quillamoor/registry.sqlite3", "this is no key store\n"); }, 0},
+        {"random bytes", [&] { m_folder.write("data/quillamoor/registry.sqlite3", noise(5000)); }, 0},
         {"a truncated store",
          [&] {
              fill(false);
              ASSERT_EQ(truncate(m_path.c_str(), 4096), 0);
-         }},
+         },
+         0},
         {"a damaged second page",
          [&] {
              fill(false);
              overwrite(m_path, 4096, noise(4096));
-         }},
+         },
+         0},
         {"a damaged index page",
          [&] {
              fill(false);
              const int page = rootPage(m_path, "sqlite_autoindex_keys_1");
              ASSERT_GT(page, 1);
              overwrite(m_path, (page - 1) * 4096ull, noise(4096));
-         }},
+         },
+         kKeys},
         {"a damaged log header",
          [&] {
              fill(true);
              overwrite(wal, 8, noise(8));
-         }},
+         },
+         kKeys},
         {"an emptied file beside its log",
          [&] {
              fill(true);
              ASSERT_EQ(truncate(m_path.c_str(), 0), 0);
-         }},
+         },
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -233,6 +264,8 @@ TEST_F(KeyStoreTest, AProgramsDamagedStoreIsMovedAsideForAFreshOne) {
         EXPECT_FALSE(opened.inMemory);
         EXPECT_NE(opened.problem.find(m_path), std::string::npos) << opened.problem;
         ASSERT_EQ(opened.movedTo.rfind(m_path + ".damaged-", 0), 0u) << opened.movedTo;
+        EXPECT_EQ(keysWithTheirNumbers(*opened.store, kKeys), c.kept);
+        EXPECT_EQ(opened.kept, c.kept > 0);
         EXPECT_EQ(contents(opened.movedTo), before);
         EXPECT_EQ(contents(opened.movedTo + "-wal"), logBefore);
         setInt(*opened.store, create(*opened.store, "Fresh"), "kept", 5);
@@ -242,6 +275,7 @@ TEST_F(KeyStoreTest, AProgramsDamagedStoreIsMovedAsideForAFreshOne) {
         auto again = openStore();
         ASSERT_TRUE(again);
         EXPECT_EQ(read(*again, find(*again, "Fresh"), "kept"), std::string("\x05\0\0\0", 4));
+        EXPECT_EQ(keysWithTheirNumbers(*again, kKeys), c.kept);
         again.reset();
         std::filesystem::remove_all(m_folder / "data");
     }
@@ -418,8 +452,8 @@ TEST_F(KeyStoreTest, AStoreOnAFullDiskAtTheStartIsWrittenOnceThereIsRoom) {
     EXPECT_NE(find(*store, "Software\\Game\\Chapter9"), KeyStore::kNoKey);
 }
 
-// A save that cannot be stored (the disk filled meanwhile) leaves what was stored before and is reported until a
-// later save is stored; a save abandoned on purpose is no failure.
+// A save that cannot be stored (the disk filled meanwhile) leaves what was stored before and is reported, with its
+// cause, until a later save is stored; a save abandoned on purpose is no failure.
 TEST_F(KeyStoreTest, ASaveThatFailsIsReportedAndTheNextOneIsTriedAgain) {
     ChildProcess child([&](int output) {
         auto store = openStore();
@@ -436,7 +470,9 @@ TEST_F(KeyStoreTest, ASaveThatFailsIsReportedAndTheNextOneIsTriedAgain) {
             int32_t value = score;
             store->setValue(game, "score", ValueType::Int32, &value, sizeof value);
             seen += save.commit() ? " stored" : " failed";
-            seen += store->lastWriteFailure().empty() ? "" : " reported";
+            // Named with the cause the system gives, not only SQLite's word for any failed write.
+            const std::string failure = store->lastWriteFailure();
+            seen += failure.empty() ? "" : failure.find("(File too large)") != std::string::npos ? " too large" : " ?";
         }
         seen += " " + std::to_string(read(*store, game, "score")[0]);
         fillTheDisk(true);
@@ -452,7 +488,7 @@ TEST_F(KeyStoreTest, ASaveThatFailsIsReportedAndTheNextOneIsTriedAgain) {
     });
     const ChildProcess::Result result = child.finish();
     ASSERT_TRUE(result.exited) << result.errors;
-    EXPECT_EQ(result.output, "[] failed reported failed reported 7 stored");
+    EXPECT_EQ(result.output, "[] failed too large failed too large 7 stored");
     auto store = openStore();
     EXPECT_EQ(read(*store, find(*store, "Software\\Game"), "score"), std::string("\x0a\0\0\0", 4));
 }

@@ -1,8 +1,9 @@
 // One scripted scene rendered through SDL's disk audio driver into a file: two effects and a streamed
 // track that fades out, after which the device rests. The script runs on the device's own clock (frames
 // rendered) and notes that clock around each of its steps; the checks compare sample positions in the
-// capture with those notes, never with the wall clock, so a script thread that a busy machine holds back
-// for a while only moves the expected positions with it.
+// capture with those notes, never with the wall clock. The device mixes one buffer per turn of the script and
+// waits for the next turn, so a script thread that a busy machine holds back neither runs two steps in one turn
+// nor lets the track's ring run dry.
 #include "SoundTest.h"
 #include "plat/SdlAudioDevice.h"
 #include "tests/support/OggWriter.h"
@@ -11,10 +12,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -22,7 +25,7 @@ namespace {
 using simplesounddx::SimpleSoundDX;
 
 constexpr int kRate = 44100;
-// The track lasts well beyond its fade, so that a script held back for a while still fades it before its end.
+// The track lasts well beyond its fade, which ends it.
 constexpr size_t kTrackFrames = 5 * kRate;
 
 std::vector<int16_t> samplesOf(const std::vector<uint8_t>& bytes) {
@@ -53,6 +56,51 @@ struct Channel {
     }
 };
 
+// Lets the device mix one buffer at a time, on the script's word: the device's clock stands still while the script
+// takes its turn, however long that is.
+class BufferGate {
+public:
+    // On the audio thread, before each buffer.
+    void pass() {
+        std::unique_lock lock(m_mutex);
+        const uint64_t arrival = ++m_arrivals;
+        m_changed.notify_all();
+        m_changed.wait(lock, [&] { return m_open || m_permits >= arrival; });
+    }
+    // One buffer is mixed: returns once the device is back at the gate with it done. Only while something is
+    // heard: a silent device rests in the mixer and would not come back.
+    void mixOne() {
+        std::unique_lock lock(m_mutex);
+        ++m_permits;
+        m_changed.notify_all();
+        m_changed.wait(lock, [&] { return m_arrivals > m_permits; });
+    }
+    // The device may mix one more buffer, and nothing waits for it to come back.
+    void letOneIn() {
+        const std::lock_guard lock(m_mutex);
+        ++m_permits;
+        m_changed.notify_all();
+    }
+    // Whether the device has come to the gate for every buffer it was let into, and no further.
+    bool isInTheLastBufferLetIn() {
+        const std::lock_guard lock(m_mutex);
+        return m_arrivals == m_permits;
+    }
+    // Every buffer passes from now on, so that the device can close.
+    void open() {
+        const std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    uint64_t m_arrivals = 0;
+    uint64_t m_permits = 0;
+    bool m_open = false;
+};
+
 size_t firstNonZero(const std::vector<int16_t>& samples) {
     return static_cast<size_t>(std::find_if(samples.begin(), samples.end(), [](int16_t s) { return s != 0; }) -
                                samples.begin());
@@ -71,7 +119,8 @@ TEST(DiskAudioSceneTest, EffectsAndAFadingTrackLandInTheCaptureAsScripted) {
     const std::string capturePath = folder / "capture.raw";
     const testsupport::ScopedEnv driver("SDL_AUDIODRIVER", "disk");
     const testsupport::ScopedEnv file("SDL_DISKAUDIOFILE", capturePath);
-    const testsupport::ScopedEnv pace("SDL_DISKAUDIODELAY", "10"); // about twice real time
+    // The gate paces the device: it need not wait for a clock of its own between buffers.
+    const testsupport::ScopedEnv pace("SDL_DISKAUDIODELAY", "0");
     testsupport::TestEngine engine;
 
     const std::string effectA =
@@ -89,13 +138,22 @@ TEST(DiskAudioSceneTest, EffectsAndAFadingTrackLandInTheCaptureAsScripted) {
     ASSERT_EQ(firstNonZero(pcmB), 0u);
     ASSERT_EQ(firstNonZero(pcmTrack), 0u);
 
-    plat::AudioDevice* device = nullptr;
+    BufferGate gate;
+    plat::SdlAudioDevice* device = nullptr;
     SimpleSoundDX* sound =
-        SimpleSoundDX::create(nullptr, [&device](std::string& error) -> std::shared_ptr<plat::AudioDevice> {
-            std::shared_ptr<plat::AudioDevice> opened = plat::SdlAudioDevice::open(error);
+        SimpleSoundDX::create(nullptr, [&](std::string& error) -> std::shared_ptr<plat::AudioDevice> {
+            std::unique_ptr<plat::SdlAudioDevice> opened = plat::SdlAudioDevice::open(error, [&gate] { gate.pass(); });
             device = opened.get();
             return opened;
         });
+    // However the scene ends, the device is let go and closed before the gate goes.
+    struct CloseDevice {
+        BufferGate& gate;
+        ~CloseDevice() {
+            gate.open();
+            SimpleSoundDX::destroy();
+        }
+    } closeDevice{gate};
     ASSERT_TRUE(sound) << engine.log;
     ASSERT_TRUE(soundtest::loadBytes(*sound, "a", effectA, false));
     ASSERT_TRUE(soundtest::loadBytes(*sound, "b", effectB, false));
@@ -110,7 +168,7 @@ TEST(DiskAudioSceneTest, EffectsAndAFadingTrackLandInTheCaptureAsScripted) {
 
     // The script, in frames of the device's clock from the start of the track. Each step notes the clock
     // before and after it acts: a change it makes is mixed from the first callback after it, which starts
-    // at a frame between the two.
+    // at a frame between the two (the same frame, as the gate holds the device meanwhile).
     constexpr uint64_t kPlayA = kRate / 10;
     constexpr uint64_t kPlayB = kRate / 2;
     constexpr uint64_t kFade = kRate * 22 / 10;
@@ -141,7 +199,7 @@ TEST(DiskAudioSceneTest, EffectsAndAFadingTrackLandInTheCaptureAsScripted) {
     bool fadeEnded = false;
     // The scene ends with the fade, or at the track's end when the fade never ended; the count of turns
     // only bounds a device that stopped playing.
-    for (int turn = 0; turn < 1000000 && !fadeEnded; ++turn) {
+    for (int turn = 0; turn < 100000 && !fadeEnded; ++turn) {
         Step step;
         step.before = device->getRenderedFrames();
         const uint64_t elapsed = step.before - start;
@@ -185,10 +243,25 @@ TEST(DiskAudioSceneTest, EffectsAndAFadingTrackLandInTheCaptureAsScripted) {
             fadeLast = step;
             beforeFadeLast = previous;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (music->isPlaying()) {
+            gate.mixOne();
+        }
     }
     ASSERT_TRUE(faded) << "the device did not play";
     ASSERT_TRUE(playedA && playedB && fadeMoved && fadeEnded) << "the fade did not end within the scene";
+    // Once nothing is heard the device writes no more silence: it rests in the mixer within the next buffer it is let
+    // into, and comes back for no other. The bound on the looks only ends a device that never rests.
+    gate.letOneIn();
+    bool rested = false;
+    for (int look = 0; look < 120000 && !rested; ++look) {
+        rested = device->isResting();
+        if (!rested) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    EXPECT_TRUE(rested);
+    EXPECT_TRUE(gate.isInTheLastBufferLetIn());
+    gate.open();
     SimpleSoundDX::destroy(); // closes the device, and with it the capture file
 
     // The fade took half a second of the device's clock: the update that ended it was the first whose
@@ -253,10 +326,6 @@ TEST(DiskAudioSceneTest, EffectsAndAFadingTrackLandInTheCaptureAsScripted) {
     // the update that ended it.
     EXPECT_GE(silentFrom - t0 + kPeriod, earliest(fadeLast));
     EXPECT_LE(silentFrom - t0, latest(fadeLast));
-    // Once nothing is heard the device writes no more silence: the capture ends within a few buffers of the
-    // stop.
-    constexpr size_t kBuffers = 4 * 1024;
-    EXPECT_LE(right.frames() - t0, latest(fadeLast) + kBuffers);
     constexpr size_t kWindow = kRate / 100;
     double previous = 1.0;
     for (size_t at = fadeStart; at + kWindow < silentFrom; at += kWindow) {

@@ -20,6 +20,8 @@
 #include "tools/VelmarisScene.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -320,8 +322,9 @@ void VelmarisApp::showCredits() {
 }
 
 void VelmarisApp::addHighScore(const std::string& userName, int score, bool untimed) {
+    // A score within ten of the largest int has no multiple of ten above it that an int holds: it stays as it is.
     if (score > 0 && score % 10 != 0) {
-        score += 10 - score % 10;
+        score = static_cast<int>(std::min<std::int64_t>(std::int64_t{score} + 10 - score % 10, INT_MAX));
     }
     HighScoreScreen* const table = untimed ? m_untimedHighScores.get() : m_timedHighScores.get();
     if (table) {

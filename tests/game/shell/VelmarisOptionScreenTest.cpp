@@ -1,7 +1,7 @@
 // The options dialog on the started application with its screens built as after loading, on small layouts: each box
 // a click flips reports its action, which takes the box's new state into the options (saved at once), the sound
 // system, the display or the user's data; the credits open once; and without a sound device the sound boxes are
-// dimmed.
+// dimmed. With the same screens built, the application's two high-score tables take the scores it enters.
 #include "game/shell/VelmarisOptionScreen.h"
 
 #include "data/ClassNameOf.h"
@@ -32,6 +32,8 @@
 #include "tools/VelmarisScene.h"
 #include "tools/VelmarisTheme.h"
 
+#include <algorithm>
+#include <climits>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -374,5 +376,32 @@ INSTANTIATE_TEST_SUITE_P(Keys, MissingShellLayoutTest, testing::ValuesIn(kMissin
                          [](const testing::TestParamInfo<MissingLayoutCase>& info) {
                              return std::string(info.param.key);
                          });
+
+// A score enters the table of its kind rounded up to tens; one with no multiple of ten above it that an int holds
+// (the game caps its score at the largest int) enters as it is.
+TEST_F(OptionScreenTest, AnEnteredScoreGoesToTheTableOfItsKindRoundedUpToTens) {
+    start(true);
+    struct Case {
+        int score;
+        bool untimed;
+        int entered;
+    };
+    for (const Case& c :
+         {Case{1231, true, 1240}, Case{1230, false, 1230}, Case{-7, true, -7}, Case{2147483639, false, 2147483640},
+          Case{2147483641, true, INT_MAX}, Case{INT_MAX, false, INT_MAX}}) {
+        SCOPED_TRACE(c.score);
+        const std::string user = "player" + std::to_string(c.score);
+        app->addHighScore(user, c.score, c.untimed);
+        const HighScoreScreen::Table& table =
+            (c.untimed ? app->getUntimedHighScores() : app->getTimedHighScores())->getTable();
+        const auto entry = table.find(c.entered);
+        ASSERT_NE(entry, table.end());
+        EXPECT_EQ(entry->second.front(), user);
+        for (const auto& [score, users] :
+             (c.untimed ? app->getTimedHighScores() : app->getUntimedHighScores())->getTable()) {
+            EXPECT_EQ(std::find(users.begin(), users.end(), user), users.end()) << "also in the other table";
+        }
+    }
+}
 
 } // namespace
