@@ -395,15 +395,39 @@ TEST_F(GameboardTest, DebugKeysActOnlyInDebugModeWithCtrlAndWithoutShift) {
     }
 }
 
-TEST_F(GameboardTest, TheMiddlePotCountsFromTheLowestColumn) {
-    ASSERT_NE(build("shifted", "<board name='shifted'><layout><vspanclass name='col'><pot repeat='4'/></vspanclass>"
-                               "<vspan class='col' pos='3,1'/><vspan class='col' pos='4,1'/>"
-                               "<vspan class='col' pos='5,1'/></layout></board>"),
-              nullptr);
-    IPot* const middle = board->getPot(4, 3);
-    ASSERT_NE(middle, nullptr);
-    EXPECT_EQ(board->getMidPotValue(), middle->asObject());
-    EXPECT_EQ(board->getMidPotPosition().x, middle->asObject()->getScenePosition().x);
+// The middle pot stands in the column that is half the column count, counted from column 0 and not from the grid's
+// lowest column, and two rows above the lowest row; where no pot stands there, there is none.
+TEST_F(GameboardTest, TheMiddlePotsColumnIsHalfTheColumnCount) {
+    EXPECT_EQ(readItems("<board name='shifted'><layout><vspanclass name='col'><pot repeat='4'/></vspanclass>"
+                        "<vspan class='col' pos='3,1'/><vspan class='col' pos='4,1'/><vspan class='col' pos='5,1'/>"
+                        "</layout></board>"
+                        "<board name='wide'><layout><vspanclass name='col'><pot repeat='4'/></vspanclass>"
+                        "<vspan class='col' pos='-1,0'/><vspan class='col' pos='0,0'/><vspan class='col' pos='1,0'/>"
+                        "<vspan class='col' pos='2,0'/><vspan class='col' pos='3,0'/><vspan class='col' pos='4,0'/>"
+                        "<vspan class='col' pos='5,0'/></layout></board>",
+                        "middles.xml"),
+              "");
+    const struct {
+        const char* board;
+        bool found;
+        int column;
+        int row;
+    } cases[] = {
+        {"grid", true, 2, 2},
+        {"wide", true, 3, 2},
+        {"west", false, 0, 0},
+        {"shifted", false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.board);
+        ASSERT_NE(build(c.board), nullptr);
+        IPot* const middle = c.found ? board->getPot(c.column, c.row) : nullptr;
+        ASSERT_EQ(middle != nullptr, c.found);
+        EXPECT_EQ(board->getMidPotValue(), middle ? middle->asObject() : nullptr);
+        const engine::Vector2<float> expected =
+            middle ? middle->asObject()->getScenePosition() : engine::Vector2<float>(0.0f, 0.0f);
+        EXPECT_EQ(board->getMidPotPosition(), expected);
+    }
 }
 
 } // namespace
