@@ -93,7 +93,9 @@ public:
             if (IEnergyCell* const energy = cell->asEnergyCell()) {
                 place.colour = energy->getColourName();
             } else {
-                place.turnable = true;
+                // A junction lets a chain through only once every arm carries its colour, which a chain between two
+                // gems never brings: the player plans round it, and only turns it as a guess.
+                place.turnable = !segment->isComboPath();
                 place.rotatable = !cell->getCellClass() || !cell->getCellClass()->noRotate;
             }
             index[pot] = static_cast<int>(places.size());

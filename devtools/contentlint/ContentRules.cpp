@@ -123,7 +123,8 @@ struct BoardPot {
 
 // Every column of a board is topped by a refill pot (it stays empty and names a "spawningpoolid"), and a pot that
 // stays empty above other pots of its column (a rock) refills them too: otherwise an emptied pot below it is never
-// filled again and the board never settles. Pots written with a "pos" are checked; spans are left to the game.
+// filled again and the board never settles. Pots written with a "pos" are checked, side pots aside; spans are left to
+// the game.
 void checkRefillRoads(const XmlOutline& outline, size_t index, const RuleReport& report) {
     const XmlElement& board = outline.elements[index];
     std::map<long long, std::vector<BoardPot>> columns;
@@ -135,6 +136,10 @@ void checkRefillRoads(const XmlOutline& outline, size_t index, const RuleReport&
         BoardPot entry;
         if (pot.name != "pot" || comma == std::string::npos || !readInt(pos.substr(0, comma), column) ||
             !readInt(pos.substr(comma + 1), entry.row)) {
+            continue;
+        }
+        // A side pot makes its own cell, which never falls: it neither needs a refill nor stands in one's way.
+        if (isTrue(pot.get("sidepot")) || !pot.get("sidepotpathid").empty()) {
             continue;
         }
         entry.staysEmpty = isTrue(pot.get("stayempty"));

@@ -5,19 +5,26 @@
 // is pictured when the last tier's sequence has ended, and the chapter plays on to its end and the map, whose picture
 // shows the building rebuilt. The run is the real game's, on a stepped clock and a fixed seed; tips are closed and
 // waiting screens answered with Enter.
+#include "data/DataAccess.h"
+#include "data/classes/ApplicationClasses.h"
 #include "data/classes/BonusLevelClasses.h"
+#include "data/classes/CharacterClasses.h"
 #include "engine/Random.h"
 #include "game/bonus/BonusLevel.h"
 #include "game/bonus/BonusLevelThingy.h"
 #include "game/bonus/BonusLevelThingySequence.h"
+#include "game/hud/MidasDude.h"
+#include "game/hud/VelmarisHUD.h"
 #include "game/level/GameLevel.h"
 #include "game/level/ILevelHUD.h"
 #include "game/level/ILevelHost.h"
 #include "game/progression/VelmarisBuilding.h"
 #include "game/progression/VelmarisMap.h"
 #include "tests/app/GameOnX.h"
+#include "tools/TextItem.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
@@ -36,9 +43,26 @@ constexpr int kBonusPlayFrames = 45;
 constexpr int kManyCoins = 78;
 // Frames of the first bonus level's result before its picture.
 constexpr int kStatusFrames = 8;
+// The right edge of the HUD's column, and the half width of a thingy's picture.
+constexpr float kHudColumnRight = 192.0f;
+constexpr float kThingyRadius = 24.0f;
 // The chapter played, and the last tier of its building's script (the mill's roof).
 constexpr const char* kChapter = "meadowford";
 constexpr const char* kLastTier = "roof";
+
+// The texts of the lines the miller says in a state of his class "std", as the game shows them.
+std::vector<std::string> linesOf(const std::string& state) {
+    std::vector<std::string> lines;
+    const MidasDudeClass* const miller = getDataClass<MidasDudeClass>("std");
+    if (!miller || !miller->states.count(state)) {
+        return lines;
+    }
+    for (const auto& entry : miller->states.at(state)->quotes.entries) {
+        const GameStringClass* const text = DataAccess::instance()->getGameString(entry.item->text);
+        lines.push_back(text ? text->text : entry.item->text);
+    }
+    return lines;
+}
 
 // The player of the first chapter: every frame it looks at the game and does what a player would next, and it takes
 // the pictures at their moments.
@@ -114,8 +138,17 @@ protected:
         }
     }
 
-    // A click on a flying thingy worth one, now and then; the first bonus level is pictured in play.
+    // A click on a flying thingy worth one, now and then; the first bonus level is pictured as its play begins, in
+    // play and with its result. What the miller says once play is over, and how far left any thingy flies, are noted.
     void playBonus(VelmarisApp& app, BonusLevel& bonus) {
+        // Read while the game's data is there.
+        if (playingLines.empty()) {
+            playingLines = linesOf("bonusidle");
+            wonLines = linesOf("bonuslevelsucceeded");
+        }
+        if (bonus.isPlayOver()) {
+            noteQuote();
+        }
         // The result stands for "statustime" only: it is pictured a few frames after it has come up.
         if (bonus.getCurrentState() == &bonus.statusState) {
             if (++m_statusFrames == kStatusFrames && !pictures.count("bonus_result")) {
@@ -127,8 +160,13 @@ protected:
         if (!sequence || bonus.getCurrentState() != &bonus.playingState) {
             return;
         }
-        if (++m_bonusFrames == kBonusPlayFrames) {
+        if (++m_bonusFrames == 1) {
+            pictures["bonus_start"] = capture();
+        } else if (m_bonusFrames == kBonusPlayFrames) {
             pictures["bonus_play"] = capture();
+        }
+        for (const engine::Ref<BonusLevelThingy>& thingy : sequence->getThingies()) {
+            leftmostThingy = std::min(leftmostThingy, thingy->getScreenPosition().x - kThingyRadius);
         }
         if (frame % kClickFrames != 0) {
             return;
@@ -156,8 +194,23 @@ protected:
         }
     }
 
+    // The miller's quote, when one shows.
+    void noteQuote() {
+        VelmarisGameMgr* const game = VelmarisGameMgr::get();
+        MidasDude* const miller = game && game->getHUD() ? game->getHUD()->getMidasDude() : nullptr;
+        if (miller && miller->isQuoteShowing() && miller->getQuoteTextItem()) {
+            quotesAfterPlay.insert(miller->getQuoteTextItem()->getString());
+        }
+    }
+
     std::vector<std::string> tiersBuilt;
     std::size_t statuesAtLastTier = 0;
+    // The lines the miller showed while a bonus level's play was over, and the least x any thingy reached.
+    std::set<std::string> quotesAfterPlay;
+    float leftmostThingy = 800.0f;
+    // The miller's lines while a round is played, and those of a won round.
+    std::vector<std::string> playingLines;
+    std::vector<std::string> wonLines;
 
 private:
     int m_bonusFrames = 0;
@@ -197,7 +250,16 @@ TEST_F(BuildingOnXTest, TheMillStandsCompleteAtItsLastTierAndOnTheMap) {
         "roof/gold",       "roof/gold",       "roof/gold",       "roof/gold"};
     EXPECT_EQ(tiersBuilt, tiers);
     EXPECT_EQ(statuesAtLastTier, 2u) << "a won bonus level raises a coin statue";
-    expectGoldens({"scale_coins", "bonus_play", "bonus_result", "level_rank", "building_last_tier", "map_rebuilt"});
+    // The thingies fly over the play area only, never over the HUD's column.
+    EXPECT_GE(leftmostThingy, kHudColumnRight);
+    // Once a round is over the miller says its result, never the lines he says while the thingies fly.
+    EXPECT_FALSE(playingLines.empty());
+    EXPECT_TRUE(!wonLines.empty() && quotesAfterPlay.count(wonLines.front())) << "the won round was never told";
+    for (const std::string& line : playingLines) {
+        EXPECT_FALSE(quotesAfterPlay.count(line)) << "\"" << line << "\" after the round";
+    }
+    expectGoldens(
+        {"scale_coins", "bonus_start", "bonus_play", "bonus_result", "level_rank", "building_last_tier", "map_rebuilt"});
 }
 
 } // namespace

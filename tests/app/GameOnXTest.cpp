@@ -281,14 +281,52 @@ TEST_F(GameOnXTest, SteppedTitleMatchesItsGoldenAndTheSwitchWordOpensTheTimingDi
 // server, pauses the level under the in-game menu, whose way out asks first and then leads back to the title with
 // the game gone.
 TEST_F(GameOnXTest, PlayStartsTheFirstChapterAndEscapePausesItOnTheWayBackToTheTitle) {
+    // Seconds of play without a click, more than twice the special pool's interval of the later levels.
+    constexpr float kThinkingTime = 12.0f;
     constexpr std::uint32_t kSeed = 2026;
+    // The level's play time, and the cells on its board in the board's order.
+    const auto playTime = [] {
+        VelmarisChapter* const chapter = runningChapter();
+        IGameLevel* const current = chapter ? chapter->levelPlayState.level.get() : nullptr;
+        return current ? current->getProgress() : 0.0f;
+    };
+    const auto boardCells = [] {
+        std::vector<IGameCell*> cells;
+        VelmarisChapter* const chapter = runningChapter();
+        auto* const current = dynamic_cast<GameLevel*>(chapter ? chapter->levelPlayState.level.get() : nullptr);
+        if (Gameboard* const board = current ? current->getBoard() : nullptr) {
+            for (IPot* const pot : board->getPots()) {
+                IPotContents* const contents = pot->getContents();
+                cells.push_back(contents ? contents->asGameCell() : nullptr);
+            }
+        }
+        return cells;
+    };
     FirstLevel seen;
+    float thinkingFrom = 0.0f;
+    std::vector<IGameCell*> cellsBefore;
+    std::vector<IGameCell*> cellsAfter;
     bool keysSent = true;
     bool pausedByEscape = false;
     bool gameGone = false;
     enterName("Wren");
     playIntoTheFirstLevel(seen);
     steps.push_back([&](VelmarisApp&) {
+        thinkingFrom = playTime();
+        cellsBefore = boardCells();
+        return true;
+    });
+    // The first level leaves the board alone while the player thinks: no cell blows in until a path has paid. A tip
+    // that comes up meanwhile is read and closed.
+    steps.push_back([&](VelmarisApp&) {
+        VelmarisGameMgr* const game = VelmarisGameMgr::get();
+        if (game && game->getShownTooltip()) {
+            game->dismissAllTooltips();
+        }
+        return playTime() >= thinkingFrom + kThinkingTime;
+    });
+    steps.push_back([&](VelmarisApp&) {
+        cellsAfter = boardCells();
         keysSent = pressKeys("key Escape") && keysSent;
         return true;
     });
@@ -324,12 +362,16 @@ TEST_F(GameOnXTest, PlayStartsTheFirstChapterAndEscapePausesItOnTheWayBackToTheT
     if (std::system("command -v xdotool >/dev/null") != 0) {
         GTEST_SKIP() << "xdotool is not installed (scripts/setup-deps installs it)";
     }
+    // The seconds of thinking take some 720 frames on this clock.
+    giveUpFrame = 4500;
     useSteppedClock();
     engine::srand(kSeed);
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(failedAt, static_cast<std::size_t>(-1)) << "stuck at step " << failedAt;
     EXPECT_EQ(seen.chapterName, "meadowford");
     EXPECT_EQ(seen.levelName, "meadow01");
+    EXPECT_FALSE(cellsBefore.empty());
+    EXPECT_EQ(cellsAfter, cellsBefore) << "a cell of meadow01 was replaced while no path paid";
     EXPECT_TRUE(keysSent);
     EXPECT_TRUE(pausedByEscape);
     EXPECT_TRUE(gameGone);

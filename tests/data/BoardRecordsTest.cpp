@@ -290,14 +290,21 @@ TEST_F(BoardRecordsTest, SizesPlacesAndCountsOutOfRangeAreDataErrors) {
         {"<gamelevel name='x'><autospawner min='99999'/></gamelevel>",
          "GAME LEVEL CLASS x AUTOSPAWNER: min 99999 IS OUTSIDE 0..4096"},
         {"<board name='b'><layout><pot pos='63,63'/><pot pos='0,0'/></layout></board>", ""},
-        {"<board name='b'><layout><pot pos='-4,-1'/></layout></board>",
-         "BOARD b: POT pos -4,-1 IS OUTSIDE 0..63 EACH WAY"},
+        // Places either side of 0; what is bounded is the spread of the places, and their distance from 0.
+        {"<board name='b'><layout><pot pos='-4,-1'/><pot pos='-1,0'/><pot pos='59,-63'/></layout></board>", ""},
         {"<board name='b'><layout><pot pos='400000,100000'/></layout></board>",
-         "BOARD b: POT pos 400000,100000 IS OUTSIDE 0..63 EACH WAY"},
-        {"<board name='b'><layout><vspan class='c' pos='0,64'/></layout></board>",
-         "BOARD b: VSPAN pos 0,64 IS OUTSIDE 0..63 EACH WAY"},
-        {"<gamelevel name='x'><board><layout><pot pos='0,-1'/></layout></board></gamelevel>",
-         "BOARD leveldefault: POT pos 0,-1 IS OUTSIDE 0..63 EACH WAY"},
+         "BOARD b: POT pos 400000,100000 IS OUTSIDE -10000..10000 EACH WAY"},
+        {"<board name='b'><layout><vspan class='c' pos='-10000,10000'/></layout></board>", ""},
+        {"<board name='b'><layout><pot pos='-1,0'/><vspan class='c' pos='63,0'/></layout></board>",
+         "BOARD b: VSPAN pos 63,0 SPREADS THE LAYOUT OVER COLUMNS -1..63 AND ROWS 0..0, MORE THAN 64 PLACES ONE WAY"},
+        {"<gamelevel name='x'><board><layout><pot pos='0,-40'/><pot pos='0,24'/></layout></board></gamelevel>",
+         "BOARD leveldefault: POT pos 0,24 SPREADS THE LAYOUT OVER COLUMNS 0..0 AND ROWS -40..24, MORE THAN 64 PLACES "
+         "ONE WAY"},
+        {"<board name='a'><layout><pot pos='-30,0'/></layout></board>"
+         "<board name='b' baseboard='a'><layout><pot pos='34,5'/></layout></board>",
+         "BOARD b: POT pos 34,5 SPREADS THE LAYOUT OVER COLUMNS -30..34 AND ROWS 0..5, MORE THAN 64 PLACES ONE WAY"},
+        // An entry without a place is left for the board to refuse once it knows the spans' lengths.
+        {"<board name='b'><layout><pot/><pot pos='40,40'/></layout></board>", ""},
         {"<board name='b'><potprops size='1024,1'/></board>", ""},
         {"<board name='b'><potprops size='0,50'/></board>", "BOARD b: POTPROPS size 0,50 IS OUTSIDE 1..1024 EACH WAY"},
         {"<board name='b'><potprops size='48,-56'/></board>",

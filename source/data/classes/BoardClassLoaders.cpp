@@ -6,6 +6,7 @@
 #include "engine/ErrorReport.h"
 #include "engine/Params.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <utility>
@@ -15,6 +16,9 @@ namespace {
 
 // Bounds a count that repeats content, so no data value makes a loop run away.
 constexpr int kMaxRepeat = 64;
+
+// The place of a layout entry without "pos".
+const engine::Vector2<int> kNoPlace{-500, -500};
 
 // Every attribute of the element over what the record holds.
 void mergeAttributes(engine::Params& params, const engine::Params& attributes) {
@@ -101,13 +105,33 @@ bool GameboardClassLoader::openPotProps(const engine::Params& attributes) {
     return true;
 }
 
-// Without "pos" an entry keeps the default that lies nowhere, which the board refuses beside other entries.
+// Places lie either side of 0 (odd columns below 0 are shifted like the others): what is bounded is how far the
+// entries spread, so that the grid stays within kMaxPlaces each way. Without "pos" an entry keeps the default that
+// lies nowhere, which the board refuses beside other entries once it knows the spans' lengths.
 engine::Vector2<int> GameboardClassLoader::readPlace(const engine::Params& attributes, const char* entry) {
-    const engine::Vector2<int> place = attributes.getVector2i("pos", {-500, -500});
-    constexpr int kLast = GameboardClass::kMaxPlaces - 1;
-    if (attributes.has("pos") && (place.x < 0 || place.x > kLast || place.y < 0 || place.y > kLast)) {
-        raiseDataError("BOARD %s: %s pos %d,%d IS OUTSIDE 0..%d EACH WAY", getItemName().c_str(), entry, place.x,
-                       place.y, kLast);
+    const engine::Vector2<int> place = attributes.getVector2i("pos", kNoPlace);
+    if (!attributes.has("pos")) {
+        return place;
+    }
+    constexpr int kFar = GameboardClass::kFarthestPlace;
+    if (place.x < -kFar || place.x > kFar || place.y < -kFar || place.y > kFar) {
+        raiseDataError("BOARD %s: %s pos %d,%d IS OUTSIDE -%d..%d EACH WAY", getItemName().c_str(), entry, place.x,
+                       place.y, kFar, kFar);
+    }
+    int lowX = place.x, highX = place.x, lowY = place.y, highY = place.y;
+    for (const auto& other : m_typedItem->layout) {
+        if (other->position != kNoPlace) {
+            lowX = std::min(lowX, other->position.x);
+            highX = std::max(highX, other->position.x);
+            lowY = std::min(lowY, other->position.y);
+            highY = std::max(highY, other->position.y);
+        }
+    }
+    constexpr int kMax = GameboardClass::kMaxPlaces;
+    if (highX - lowX >= kMax || highY - lowY >= kMax) {
+        raiseDataError("BOARD %s: %s pos %d,%d SPREADS THE LAYOUT OVER COLUMNS %d..%d AND ROWS %d..%d, MORE THAN %d "
+                       "PLACES ONE WAY",
+                       getItemName().c_str(), entry, place.x, place.y, lowX, highX, lowY, highY, kMax);
     }
     return place;
 }

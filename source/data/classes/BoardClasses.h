@@ -71,6 +71,8 @@ class GameboardClass : public DataClassRecord {
 public:
     // The grid holds at most this many places each way.
     static constexpr int kMaxPlaces = 64;
+    // No place lies farther from 0 either way: the board's search for its lowest and highest places starts there.
+    static constexpr int kFarthestPlace = 10000;
     // The largest pot, in pixels each way.
     static constexpr int kMaxPotSize = 1024;
 

@@ -393,13 +393,19 @@ void Gameboard::updateHover(const engine::Vector2<float>& point) {
     }
 }
 
+// Half the column count is the column itself, not counted from the lowest column: on a grid that starts left of
+// column 0 the middle pot lies right of the grid's middle, or outside the grid.
+IPot* Gameboard::getMidPot() const {
+    return getPot(m_columns / 2, m_lowRow + 2);
+}
+
 engine::Vector2<float> Gameboard::getMidPotPosition() {
-    IPot* const pot = getPot(m_lowColumn + m_columns / 2, m_lowRow + 2);
+    IPot* const pot = getMidPot();
     return pot ? pot->asObject()->getScenePosition() : engine::Vector2<float>(0.0f, 0.0f);
 }
 
 ISceneObject* Gameboard::getMidPotValue() {
-    IPot* const pot = getPot(m_lowColumn + m_columns / 2, m_lowRow + 2);
+    IPot* const pot = getMidPot();
     return pot ? pot->asObject() : nullptr;
 }
 

@@ -93,6 +93,7 @@ public:
     const std::map<std::string, engine::Ref<CellSpawningPool>>& getSpawningPools() const { return m_spawningPools; }
 
 private:
+    IPot* getMidPot() const;
     void computeBounds();
     void placePots();
     void placePot(const PotClass& potClass, int column, int row);

@@ -37,7 +37,12 @@ const char* const kBoards =
     "<vspan class='col' pos='0,0'/><vspan class='col' pos='1,0'/><vspan class='col' pos='2,0'/>"
     "<vspan class='col' pos='3,0'/><vspan class='col' pos='4,0'/></layout></board>"
     "<pathidpoolclass name='bendy'><item pathid='01' rotation='2'/></pathidpoolclass>"
-    "<cellspawningpoolclass name='mainpool'><item cellclass='Normal' pathid='bends'/></cellspawningpoolclass>";
+    "<cellspawningpoolclass name='mainpool'><item cellclass='Normal' pathid='bends'/></cellspawningpoolclass>"
+    // The same grid three columns left and a row down: the odd columns -3 and -1 sit half a cell lower too.
+    "<board name='west'><potprops size='40,50'/>"
+    "<layout><vspanclass name='col'><pot repeat='4'/></vspanclass>"
+    "<vspan class='col' pos='-3,-1'/><vspan class='col' pos='-2,-1'/><vspan class='col' pos='-1,-1'/>"
+    "<vspan class='col' pos='0,-1'/><vspan class='col' pos='1,-1'/></layout></board>";
 
 class GameboardTest : public datatest::RecordFileTest {
 protected:
@@ -73,6 +78,8 @@ protected:
         }
         return std::string();
     }
+    // Every pot's neighbour in each direction is the pot whose centre lies one step that way, on all three tables.
+    void expectNeighboursByPosition();
 
     testsupport::ErrorCapture errors;
     testsupport::FakeGameAppServices services;
@@ -86,16 +93,22 @@ engine::Vector2<float> placeOf(IPot* pot) {
 }
 
 TEST_F(GameboardTest, EveryPotsCentreMapsBackToItAndOddColumnsSitHalfACellLower) {
-    ASSERT_NE(build("grid"), nullptr);
-    ASSERT_EQ(board->getPots().size(), 20u);
-    for (IPot* pot : board->getPots()) {
-        const engine::Vector2<int> grid = *pot->getGridPosition();
-        const engine::Vector2<float> at = placeOf(pot);
-        EXPECT_EQ(at.x, grid.x * 40.0f);
-        EXPECT_EQ(at.y, -grid.y * 50.0f + (grid.x % 2 ? 25.0f : 0.0f));
-        EXPECT_EQ(board->getPotAt(at), pot) << grid.x << "," << grid.y;
+    for (const char* name : {"grid", "west"}) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(build(name), nullptr);
+        ASSERT_EQ(board->getPots().size(), 20u);
+        for (IPot* pot : board->getPots()) {
+            const engine::Vector2<int> grid = *pot->getGridPosition();
+            const engine::Vector2<float> at = placeOf(pot);
+            EXPECT_EQ(at.x, grid.x * 40.0f);
+            EXPECT_EQ(at.y, -grid.y * 50.0f + (grid.x % 2 ? 25.0f : 0.0f));
+            EXPECT_EQ(board->getPotAt(at), pot) << grid.x << "," << grid.y;
+        }
+        EXPECT_EQ(*board->getPotAt({40.0f, -75.0f})->getGridPosition(), engine::Vector2<int>(1, 2));
     }
-    EXPECT_EQ(*board->getPotAt({40.0f, -75.0f})->getGridPosition(), engine::Vector2<int>(1, 2));
+    EXPECT_EQ(*board->getPotAt({-40.0f, 25.0f})->getGridPosition(), engine::Vector2<int>(-1, 0));
+    EXPECT_EQ(*board->getPotAt({-120.0f, 100.0f})->getGridPosition(), engine::Vector2<int>(-3, -1));
+    EXPECT_EQ(board->getPotAt({-120.0f, 100.01f}), nullptr);
 }
 
 // Offsets from a pot's centre, for an even and an odd column: where each lands.
@@ -132,7 +145,14 @@ TEST_F(GameboardTest, HalfCellBoundariesBelongToTheRowAboveAndTheColumnRight) {
 
 // The direction between two neighbouring pots follows from their centres alone.
 TEST_F(GameboardTest, NeighboursAreWiredInAllSixDirectionsUpToTheEdges) {
-    ASSERT_NE(build("grid"), nullptr);
+    for (const char* name : {"grid", "west"}) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(build(name), nullptr);
+        expectNeighboursByPosition();
+    }
+}
+
+void GameboardTest::expectNeighboursByPosition() {
     const auto directionBetween = [](IPot* a, IPot* b) {
         const engine::Vector2<float> pa = placeOf(a);
         const engine::Vector2<float> pb = placeOf(b);
@@ -375,15 +395,39 @@ TEST_F(GameboardTest, DebugKeysActOnlyInDebugModeWithCtrlAndWithoutShift) {
     }
 }
 
-TEST_F(GameboardTest, TheMiddlePotCountsFromTheLowestColumn) {
-    ASSERT_NE(build("shifted", "<board name='shifted'><layout><vspanclass name='col'><pot repeat='4'/></vspanclass>"
-                               "<vspan class='col' pos='3,1'/><vspan class='col' pos='4,1'/>"
-                               "<vspan class='col' pos='5,1'/></layout></board>"),
-              nullptr);
-    IPot* const middle = board->getPot(4, 3);
-    ASSERT_NE(middle, nullptr);
-    EXPECT_EQ(board->getMidPotValue(), middle->asObject());
-    EXPECT_EQ(board->getMidPotPosition().x, middle->asObject()->getScenePosition().x);
+// The middle pot stands in the column that is half the column count, counted from column 0 and not from the grid's
+// lowest column, and two rows above the lowest row; where no pot stands there, there is none.
+TEST_F(GameboardTest, TheMiddlePotsColumnIsHalfTheColumnCount) {
+    EXPECT_EQ(readItems("<board name='shifted'><layout><vspanclass name='col'><pot repeat='4'/></vspanclass>"
+                        "<vspan class='col' pos='3,1'/><vspan class='col' pos='4,1'/><vspan class='col' pos='5,1'/>"
+                        "</layout></board>"
+                        "<board name='wide'><layout><vspanclass name='col'><pot repeat='4'/></vspanclass>"
+                        "<vspan class='col' pos='-1,0'/><vspan class='col' pos='0,0'/><vspan class='col' pos='1,0'/>"
+                        "<vspan class='col' pos='2,0'/><vspan class='col' pos='3,0'/><vspan class='col' pos='4,0'/>"
+                        "<vspan class='col' pos='5,0'/></layout></board>",
+                        "middles.xml"),
+              "");
+    const struct {
+        const char* board;
+        bool found;
+        int column;
+        int row;
+    } cases[] = {
+        {"grid", true, 2, 2},
+        {"wide", true, 3, 2},
+        {"west", false, 0, 0},
+        {"shifted", false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.board);
+        ASSERT_NE(build(c.board), nullptr);
+        IPot* const middle = c.found ? board->getPot(c.column, c.row) : nullptr;
+        ASSERT_EQ(middle != nullptr, c.found);
+        EXPECT_EQ(board->getMidPotValue(), middle ? middle->asObject() : nullptr);
+        const engine::Vector2<float> expected =
+            middle ? middle->asObject()->getScenePosition() : engine::Vector2<float>(0.0f, 0.0f);
+        EXPECT_EQ(board->getMidPotPosition(), expected);
+    }
 }
 
 } // namespace
