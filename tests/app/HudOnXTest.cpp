@@ -39,6 +39,9 @@ constexpr std::uint64_t kHudClockSpeed = 4;
 constexpr std::uint32_t kHudSeed = 2026;
 // The chest level, and where its stage starts the chapter.
 constexpr const char* kChestLevel = "meadow07";
+// Frames between two clicks on a cell in a frenzy, and where the hand rests between them: over the sky.
+constexpr int kFrenzyClickFrames = 10;
+const engine::Vector2<int> kHandAtRest(640, 40);
 
 class HudOnXTest : public gametest::FramePlayerFixture {
 protected:
@@ -197,18 +200,25 @@ TEST_F(HudOnXTest, TheLitFrenzyButtonClickedThroughTheWindowStartsAFrenzyThatBur
         pictures["frenzy_started"] = capture();
         return true;
     });
-    // A cell clicked in the frenzy ends the meter's intro; the stars then burn out and play goes on.
+    // A cell clicked in the frenzy, once its tip is read, ends the meter's intro; the stars then burn out and play
+    // goes on. The cell is not the middle one, whose pot holds the frenzy's tip and takes a click for it while the tip
+    // waits; the hand leaves the board after each click.
     steps.push_back([&](VelmarisApp& app) {
+        ++frame;
         auto* const level = dynamic_cast<GameLevel*>(runningChapter()->levelPlayState.level.get());
         frenzy.note(*level);
         ClickFrenzyMeter* const meter = hud()->getClickFrenzyMeter();
-        if (meter->getState() == &meter->introState && waited % 10 == 0) {
-            IPot* const pot = level->getBoard()->getPot(2, 2);
+        if (closeTips()) {
+            return false;
+        }
+        if (meter->getState() == &meter->introState && frame % kFrenzyClickFrames == 0) {
+            IPot* const pot = level->getBoard()->getPot(1, 1);
             auto* const cell = pot ? dynamic_cast<IGameCell*>(pot->getContents()) : nullptr;
             engine::Vector2<int> point;
             if (cell && boardplayer::clickPoint(*level, cell, point)) {
                 gametest::pushClick(gametest::inWindow(
                     app, engine::Vector2<float>(static_cast<float>(point.x), static_cast<float>(point.y))));
+                gametest::pushMove(kHandAtRest);
             }
         }
         if (level->getCurrentState() != &level->playState || meter->getState() != &meter->notReadyState) {
