@@ -241,6 +241,9 @@ TEST_F(HudOnXTest, TheLitFrenzyButtonClickedThroughTheWindowStartsAFrenzyThatBur
     EXPECT_TRUE(logged("splat clickfrenzystart")) << "the frenzy's words never showed";
     EXPECT_TRUE(logged("scoring event scoremultup"));
     EXPECT_TRUE(logged("splat continuechange")) << "the continues counter never glinted";
+    for (const char* tip : {"clickfrenzymetertooltip", "scoremult", "clickfrenzytooltip"}) {
+        EXPECT_TRUE(tipsShown.count(tip)) << "the tip \"" << tip << "\" never showed";
+    }
     expectGoldens({"frenzy_ready", "frenzy_started"});
 }
 
