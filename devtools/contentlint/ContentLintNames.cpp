@@ -43,6 +43,7 @@ const std::set<std::string>& eventAttributes() {
         "perfectsplat",
         "tallysplat",
         "continuesplat",
+        "jackpotsplat",
         "startclickfrenzysplat",
         "countdownevent",
         "supercountdownevent",

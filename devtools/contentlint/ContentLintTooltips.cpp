@@ -14,7 +14,8 @@ namespace contentlint {
 namespace {
 
 // The tooltips the game's HUD asks for by name.
-const char* const kAskedByTheGame[] = {"clickfrenzymetertooltip", "clickfrenzytooltip", "bonuschesttooltip"};
+const char* const kAskedByTheGame[] = {"clickfrenzymetertooltip", "clickfrenzytooltip", "bonuschesttooltip",
+                                       "scoremult"};
 
 // The attributes whose value is a tooltip list: names split at commas, each with an optional "/" and corner.
 bool namesTooltips(const std::string& element, const std::string& attribute) {
