@@ -62,9 +62,12 @@ constexpr int kRestX = 700;
 constexpr int kRestY = 120;
 constexpr const char* kPlayerName = "Rowan";
 // The seed the run is measured with. The run follows the game's random draws, so a change to what the game draws
-// moves every later board; with this seed the whole story ends (some levels won at the second try, the bonus levels
-// lost), as with seeds 1 to 7 (seed 8 ends it too, but loses the Reed Marsh's second level once after the restart).
-constexpr std::uint32_t kSeed = 5;
+// (the splats of a path's points draw theirs) moves every later board; with this seed the whole story ends (the bonus
+// levels lost), as with seeds 2, 3, 6 and 7. Seeds 4 and 8 end it too, but lose the Reed Marsh's second level once
+// after the restart, when its clock runs out. With seed 5 Meadowford's seventh level comes to a board on which no
+// chain can be joined: a copper and a silver gem clash through the kraken's track, which never turns, and a gold gem
+// points into the other copper one.
+constexpr std::uint32_t kSeed = 1;
 
 void pushText(const std::string& text) {
     SDL_Event event{};

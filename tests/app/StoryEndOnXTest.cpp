@@ -50,8 +50,9 @@ protected:
         if (!chapter) {
             return false;
         }
-        // The chapters ended at once leave few points: the story ends with a score of the size a player makes, one
-        // that enters the relaxed games' table between its tenth and eleventh rows.
+        // The chapters ended at once leave few points: the story ends with a score of the size a player makes (the
+        // playthrough's player ends it with 58,980), one that enters the relaxed games' table between its third and
+        // fourth rows.
         if (pictures.count("hero_mode_unlocked") && !m_scored) {
             m_scored = true;
             game->addScore(kStoryScore - game->getScore());
@@ -141,7 +142,7 @@ protected:
         gametest::pushClick(gametest::inWindow(app, getScreenCenter(button)));
     }
 
-    static constexpr int kStoryScore = 5660;
+    static constexpr int kStoryScore = 58980;
     std::set<std::string> chaptersSeen;
     bool catchShown = false;
     std::string statsChapter;
@@ -180,8 +181,8 @@ TEST_F(StoryEndOnXTest, TheStoryEndsOnTheGameCompleteScreenAndOpensHeroMode) {
     EXPECT_EQ(failedAt, static_cast<std::size_t>(-1)) << "stuck at step " << failedAt;
     EXPECT_EQ(chaptersSeen, (std::set<std::string>{"meadowford", "reedmarsh", "quillhill"}));
     EXPECT_TRUE(heroUnlocked);
-    // 5,660 is the eleventh of the twelve rows, highlighted; below the relaxed table the hero table has Close.
-    EXPECT_EQ(highlightedRow, 11);
+    // 58,980 is the fourth of the twelve rows, highlighted; below the relaxed table the hero table has Close.
+    EXPECT_EQ(highlightedRow, 4);
     EXPECT_TRUE(closeShown);
     // The first page counted to its end, the one hurried: a journal that closed at the Enter leaves it unfinished.
     EXPECT_EQ(statsChapter, "meadowford") << "the journal closed before the first chapter's statistics were counted";

@@ -652,10 +652,12 @@ void UnlockProcessor::GivingRewardsState::abort(IGameCell* cell, ICellPathSegmen
     owner->forgetCell(cell);
 }
 
+// Fired with or without a name: the game manager credits the total of a name that is no event, and an empty name is
+// none, so a processor without "tallysplat" still pays its paths into the score.
 void UnlockProcessor::fireTally() {
     const std::string& splat = getDataClass()->tallySplat;
     IVelmarisGameMgr* const manager = IVelmarisGameMgr::getInstance();
-    if (splat.empty() || !manager) {
+    if (!manager) {
         return;
     }
     const float count = static_cast<float>(std::max(m_centreCount, 1));

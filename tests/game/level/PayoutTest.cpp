@@ -2,7 +2,8 @@
 // and one coin) with the real unlock processor, sparkle, cell reward and reward action, run at 1/60 s a frame with
 // every random range fixed. The fake HUD's scale counts every coin thrown as flying, and the fake game manager
 // credits a fired event's value to the score, as the manager's own event look-up does; a twin runs the same click
-// through the game's own manager and its scoring event, so the score checked there is the one the game keeps.
+// through the game's own manager, with a tally event and without one, so the score checked there is the one the game
+// keeps.
 #include "data/DataAccess.h"
 #include "data/PathId.h"
 #include "game/board/CPathedCell.h"
@@ -265,6 +266,8 @@ TEST_F(PayoutTest, WhatCompletesNothing) {
     }
 }
 
+// The tally reaches the score whether or not the processor names an event for it: a processor without "tallysplat"
+// fires an empty name, which the manager credits as it does any name that is no event.
 TEST_F(PayoutTest, TheGameManagerKeepsTheTallyOfOneClick) {
     engine::Ref<VelmarisGameMgrClass> gameClass(new VelmarisGameMgrClass());
     gameClass->name = "std";
@@ -281,7 +284,17 @@ TEST_F(PayoutTest, TheGameManagerKeepsTheTallyOfOneClick) {
     manager->eventSignal.connect(&recorder, &Recorder::record);
     VelmarisScoringEvent::registerFactory();
     ASSERT_EQ(IVelmarisGameMgr::getInstance(), manager.get());
-    {
+    UnlockProcessorClass* const processorClass = ::getDataClass<UnlockProcessorClass>("payout");
+    ASSERT_NE(processorClass, nullptr);
+    const struct {
+        const char* tally;
+        long tallyEvents;
+    } cases[] = {{"tally", 1}, {"", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("tallysplat '") + c.tally + "'");
+        processorClass->tallySplat = c.tally;
+        events.clear();
+        manager->thrown = 0;
         const engine::Ref<GameLevel> level = start("paylevel");
         ASSERT_TRUE(level);
         ASSERT_EQ(level->getCurrentState(), &level->playState);
@@ -299,7 +312,7 @@ TEST_F(PayoutTest, TheGameManagerKeepsTheTallyOfOneClick) {
         // The points wait for the tally: the coin's frame has not credited them yet.
         EXPECT_EQ(scoreAtCoin, before);
         EXPECT_EQ(manager->getScore(), before + 5);
-        EXPECT_EQ(std::count(events.begin(), events.end(), "scoring event tally"), 1);
+        EXPECT_EQ(std::count(events.begin(), events.end(), "scoring event tally"), c.tallyEvents);
         EXPECT_EQ(level->getProcessorCount(), 0u);
         EXPECT_TRUE(m_manager.fired.empty());
     }
