@@ -10,6 +10,7 @@
 #include "engine/PersistKey.h"
 #include "engine/PersistSave.h"
 #include "tools/IVelmarisApp.h"
+#include "tools/LayoutSource.h"
 #include "tools/TextItem.h"
 
 #include <algorithm>
@@ -27,6 +28,7 @@ HighScoreScreen::HighScoreScreen(HighScoreScreenClass* dataClass, engine::Persis
     : VelmarisPersistedClassInstance(dataClass, key) {
     IVelmarisApp* const app = IVelmarisApp::getInstance();
     loadLayout(dataClass->layout, app ? app->getTheme() : nullptr);
+    checkLayout(*this, LayoutSource::key("HIGH SCORE TABLE", dataClass->name, "layout"), dataClass->layout);
     for (const std::string& name : dataClass->hiddenComponents) {
         hideComponent(name);
     }

@@ -7,6 +7,7 @@
 #include "engine/sigslot.h"
 #include "tools/GenericScreen.h"
 #include "tools/IVelmarisApp.h"
+#include "tools/LayoutSource.h"
 #include "tools/Transition.h"
 
 #include <string>
@@ -42,7 +43,10 @@ public:
 
     // An empty file name makes a timed state without a screen, which closes after the delay.
     // false when no screen was shown; the state then closes by itself after the delay.
-    bool showLayout(const std::string& file, float delay, float fadeIn, bool sky, bool popup, bool newInputLayer) {
+    // A file that does not load stops the program, naming its source, unless the source is optional: then the
+    // state goes on as without a screen.
+    bool showLayout(const std::string& file, const LayoutSource& source, float delay, float fadeIn, bool sky,
+                    bool popup, bool newInputLayer) {
         screen = nullptr;
         closeDelay = delay;
         shownNotified = false;
@@ -53,7 +57,12 @@ public:
             return false;
         }
         IVelmarisApp* app = IVelmarisApp::getInstance();
-        screen = new GenericScreen(file, app ? app->getTheme() : nullptr);
+        const engine::Ref<GenericScreen> loaded(new GenericScreen(file, app ? app->getTheme() : nullptr));
+        if (!checkLayout(*loaded, source, file)) {
+            countdown = closeDelay;
+            return false;
+        }
+        screen = loaded;
         const engine::Ref<Transition> show(new FadeTransition(fadeIn));
         const engine::Ref<Transition> hide(new FadeOutTransition(kHideTime));
         screen->setTransitions(show.get(), hide.get());

@@ -26,8 +26,7 @@ else()
     elseif(CASE STREQUAL "missing_layout")
         # Without it the title's Options would open an empty screen that nothing closes.
         file(REMOVE ${WORK}/content/config/screens/menus/options.xml)
-        set(expected
-            "SHELL SCREEN \"optionsmenulayout\": COULD NOT LOAD THE LAYOUT \"config/screens/menus/options.xml\"")
+        set(expected "APPLICATION \"std\", KEY \"optionsmenulayout\": COULD NOT LOAD THE LAYOUT \"config/screens/menus/options.xml\"")
     else()
         message(FATAL_ERROR "unknown case ${CASE}")
     endif()

@@ -1,6 +1,6 @@
 // The high-score screen on a key store in memory: the class's defaults, equal scores newest first across
-// a save and a load, a full table, counts the user edited in the store, a row the layout lacks, and the
-// screen drawn and compared with its golden picture.
+// a save and a load, a full table, counts the user edited in the store, a row the layout lacks, a missing layout,
+// and the screen drawn and compared with its golden picture.
 #include "tools/HighScoreScreen.h"
 
 #include "data/InstanceFactoryRegistry.h"
@@ -195,6 +195,19 @@ TEST_F(HighScoreScreenTest, NoKeyIsFatal) {
         FAIL() << "no error";
     } catch (const engine::Exception& e) {
         EXPECT_THAT(e.what(), testing::HasSubstr("NO PERSIST FOR HIGHSCORES!"));
+    }
+}
+
+// The table is a page of the journal the title and the game's end open; without its layout that page would be blank.
+TEST_F(HighScoreScreenTest, AMissingLayoutIsFatalNamingTheTable) {
+    m_class.name = "untimed";
+    m_class.layout = "layouts/gone.xml";
+    try {
+        makeScreen();
+        FAIL() << "no error";
+    } catch (const engine::Exception& e) {
+        EXPECT_THAT(e.what(), testing::HasSubstr(R"(HIGH SCORE TABLE "untimed", KEY "layout": COULD NOT LOAD THE )"
+                                                 R"(LAYOUT "layouts/gone.xml")"));
     }
 }
 

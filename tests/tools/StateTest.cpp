@@ -64,6 +64,8 @@ TEST(StaticStateTest, SwitchesSubStatesAndReturns) {
                                                    "u-", "br", "b-"}));
 }
 
+const LayoutSource kSource = LayoutSource::key("GAME", "std", "layout");
+
 class LayoutStateTest : public SceneFixture {
 protected:
     class Shown : public LayoutState<OwnerState> {
@@ -82,6 +84,7 @@ protected:
         addDarkenLayer("darken");
         addDarkenLayer("darkenpopup");
         makeScene();
+        m_engine.setLooseFiles(true);
         m_engine.addFile("layouts/state.xml", "<screen></screen>");
         m_app.onPush = [this](GenericScreen* screen, bool, bool popup, bool newInputLayer) {
             return m_stack->push(screen, false, popup, newInputLayer);
@@ -105,19 +108,31 @@ protected:
     Ref<MenuStack> m_stack{new MenuStack("menu", "menu_under", "darken", "menupopup", "darkenpopup")};
 };
 
-TEST_F(LayoutStateTest, EmptyFileClosesOnceAfterTheDelay) {
-    EXPECT_FALSE(m_state.showLayout("", 0.5f, 0.5f, false, false, true));
-    EXPECT_TRUE(m_app.pushes.empty());
-    const int doneAfter[] = {0, 0, 1, 1, 1};
-    for (int expected : doneAfter) {
-        frame(0.2f);
-        EXPECT_EQ(m_state.done, expected);
+// No file, and a file the data may leave out that is not there, show nothing: the state closes once after the delay.
+TEST_F(LayoutStateTest, EmptyOrLeftOutFileClosesOnceAfterTheDelay) {
+    const struct {
+        const char* file;
+        LayoutSource source;
+    } cases[] = {{"", LayoutSource()}, {"layouts/gone.xml", LayoutSource::key("GAME", "std", "layout").optional()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Shown state;
+        m_machine.setState(&state);
+        EXPECT_FALSE(state.showLayout(c.file, c.source, 0.5f, 0.5f, false, false, true));
+        EXPECT_TRUE(m_app.pushes.empty());
+        const int doneAfter[] = {0, 0, 1, 1, 1};
+        for (int expected : doneAfter) {
+            step(0.2f);
+            state.update(0.2f);
+            EXPECT_EQ(state.done, expected);
+        }
+        EXPECT_EQ(state.shown, 0);
+        m_machine.setState(nullptr);
     }
-    EXPECT_EQ(m_state.shown, 0);
 }
 
 TEST_F(LayoutStateTest, ShownAboveFullOpacityThenOkClosesAfterTheDelay) {
-    ASSERT_TRUE(m_state.showLayout("layouts/state.xml", 0.3f, 0.5f, false, true, true));
+    ASSERT_TRUE(m_state.showLayout("layouts/state.xml", kSource, 0.3f, 0.5f, false, true, true));
     GenericScreen* screen = m_state.getScreen();
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->getParent(), m_scene->getLayer("menupopup"));
@@ -161,7 +176,7 @@ TEST_F(LayoutStateTest, ExitBeforeTheCloseRemovesTheScreenAtOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_machine.setState(&m_state);
-        m_state.showLayout("layouts/state.xml", 0.5f, 0.5f, false, false, true);
+        m_state.showLayout("layouts/state.xml", kSource, 0.5f, 0.5f, false, false, true);
         const Ref<GenericScreen> screen = m_state.getScreen();
         frame(0.1f);
         if (c.ok) {
@@ -178,7 +193,7 @@ TEST_F(LayoutStateTest, ExitBeforeTheCloseRemovesTheScreenAtOnce) {
 TEST_F(LayoutStateTest, RefusedPushClosesByItself) {
     m_app.onPush = nullptr;
     m_app.pushResult = false;
-    EXPECT_FALSE(m_state.showLayout("layouts/state.xml", 0.2f, 0.5f, true, false, false));
+    EXPECT_FALSE(m_state.showLayout("layouts/state.xml", kSource, 0.2f, 0.5f, true, false, false));
     ASSERT_EQ(m_app.pushes.size(), 1u);
     EXPECT_TRUE(m_app.pushes[0].sky);
     frame(0.1f);

@@ -15,6 +15,7 @@
 #include "game/progression/IVelmarisGameMgr.h"
 #include "tools/GenericScreen.h"
 #include "tools/IVelmarisApp.h"
+#include "tools/LayoutSource.h"
 #include "tools/TextItem.h"
 #include "tools/ThemedImage.h"
 #include "tools/VelmarisScene.h"
@@ -61,6 +62,9 @@ void BonusLevel::start(ILevelHost* host) {
     m_host = host;
     IVelmarisApp* const app = IVelmarisApp::getInstance();
     m_screen = engine::Ref<GenericScreen>(new GenericScreen(level.levelLayout, app ? app->getTheme() : nullptr));
+    // The pot, the counters and the attach points the thingies fly from are the screen's: without it the round
+    // cannot be played.
+    checkLayout(*m_screen, LayoutSource::key("BONUS LEVEL", level.name, "levellayoutfile"), level.levelLayout);
     container->addChild(m_screen.get());
     for (const std::string* hidden : {&level.congratsAttach, &level.failAttach, &level.readyAttach, &level.setAttach,
                                       &level.goAttach, &level.thingiesLeftGroup}) {

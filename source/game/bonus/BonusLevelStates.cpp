@@ -12,6 +12,7 @@
 #include "game/progression/IVelmarisGameMgr.h"
 #include "tools/GenericScreen.h"
 #include "tools/IVelmarisApp.h"
+#include "tools/LayoutSource.h"
 #include "tools/TextItem.h"
 #include "tools/ThemedImage.h"
 #include "tools/VelmarisScene.h"
@@ -69,7 +70,9 @@ void setMidasCondition(const char* name) {
 void BonusLevel::LevelIntroState::enter() {
     owner->setFadeValue(0.0f);
     playBonusSounds(owner->getDataClass()->presentSounds);
-    showLayout(owner->getDataClass()->levelIntro, 0.1f, 0.5f, false, false, true);
+    const BonusLevelClass& level = *owner->getDataClass();
+    showLayout(level.levelIntro, LayoutSource::key("BONUS LEVEL", level.name, "levelintro").optional(), 0.1f, 0.5f,
+               false, false, true);
 }
 
 void BonusLevel::LevelIntroState::onLayoutDone() {

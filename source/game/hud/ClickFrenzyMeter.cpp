@@ -18,6 +18,7 @@
 #include "tools/GenericScreen.h"
 #include "tools/ISceneObject.h"
 #include "tools/IVelmarisApp.h"
+#include "tools/LayoutSource.h"
 #include "tools/TextItem.h"
 #include "tools/ThemedImage.h"
 
@@ -243,10 +244,7 @@ void ClickFrenzyMeter::buildLayout() {
     const ClickFrenzyMeterClass& meterClass = *getDataClass();
     IVelmarisApp* const app = IVelmarisApp::getInstance();
     const engine::Ref<GenericScreen> screen(new GenericScreen(meterClass.layout, app ? app->getTheme() : nullptr));
-    if (screen->hasLoadFailed()) {
-        raiseDataError("CLICK FRENZY METER %s: COULD NOT LOAD THE LAYOUT %s", meterClass.name.c_str(),
-                       meterClass.layout.c_str());
-    }
+    checkLayout(*screen, LayoutSource::key("CLICK FRENZY METER", meterClass.name, "layout"), meterClass.layout);
     screen->show();
     if (m_screen) {
         m_screen->actionSignal.disconnect(this);

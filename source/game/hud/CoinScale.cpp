@@ -16,6 +16,7 @@
 #include "tools/FreezableContainer.h"
 #include "tools/GenericScreen.h"
 #include "tools/IVelmarisApp.h"
+#include "tools/LayoutSource.h"
 #include "tools/TextItem.h"
 
 #include <algorithm>
@@ -48,6 +49,7 @@ CoinScale::CoinScale(CoinScaleClass* dataClass) : VelmarisClassInstance(dataClas
     checkClass();
     container->setName("CoinScale");
     m_screen = new GenericScreen(dataClass->layout, currentTheme());
+    checkLayout(*m_screen, LayoutSource::key("COIN SCALE", dataClass->name, "layout"), dataClass->layout);
     container->addChild(m_screen.get());
     createStacks();
     buildTray();

@@ -18,6 +18,7 @@
 #include "game/shell/IShellApp.h"
 #include "tools/GenericScreen.h"
 #include "tools/IVelmarisApp.h"
+#include "tools/LayoutSource.h"
 #include "tools/TextItem.h"
 #include "tools/Theme.h"
 
@@ -112,6 +113,7 @@ void GameTimer::buildLayout() {
     const GameTimerClass& timerClass = *getDataClass();
     Theme* const theme = currentTheme();
     m_screen = new GenericScreen(timerClass.layout, theme);
+    checkLayout(*m_screen, LayoutSource::key("GAME TIMER", timerClass.name, "layout"), timerClass.layout);
     m_screen->show();
     m_clipPane = new engine::ClipPane();
     getLayerContainer(0)->addChild(m_clipPane.get());

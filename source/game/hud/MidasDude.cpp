@@ -12,6 +12,7 @@
 #include "game/progression/IVelmarisGameMgr.h"
 #include "tools/GenericScreen.h"
 #include "tools/IVelmarisApp.h"
+#include "tools/LayoutSource.h"
 
 namespace {
 
@@ -48,6 +49,8 @@ void MidasDude::attach() {
     const MidasDudeClass& dude = *getDataClass();
     IVelmarisApp* const app = IVelmarisApp::getInstance();
     m_screen = engine::Ref<GenericScreen>(new GenericScreen(dude.quoteLayout, app ? app->getTheme() : nullptr));
+    // The bubble and the visuals hang in the layout: without it the first quote would stop the game naming no file.
+    checkLayout(*m_screen, LayoutSource::key("MIDAS DUDE", dude.name, "quotelayout"), dude.quoteLayout);
     for (const std::string& element : dude.visualElements) {
         m_screen->hideComponent(element);
     }

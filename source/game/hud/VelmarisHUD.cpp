@@ -26,6 +26,7 @@
 #include "game/shell/ShellFunctions.h"
 #include "tools/GenericScreen.h"
 #include "tools/IVelmarisApp.h"
+#include "tools/LayoutSource.h"
 #include "tools/ScenePlaces.h"
 #include "tools/TextItem.h"
 #include "tools/VelmarisScene.h"
@@ -108,9 +109,7 @@ void VelmarisHUD::attach() {
     const VelmarisHUDClass& hudClass = *getDataClass();
     IVelmarisApp* const app = IVelmarisApp::getInstance();
     const engine::Ref<GenericScreen> screen(new GenericScreen(hudClass.layoutFile, app ? app->getTheme() : nullptr));
-    if (screen->hasLoadFailed()) {
-        raiseDataError("HUD %s: COULD NOT LOAD THE LAYOUT %s", hudClass.name.c_str(), hudClass.layoutFile.c_str());
-    }
+    checkLayout(*screen, LayoutSource::key("HUD", hudClass.name, "layoutfile"), hudClass.layoutFile);
     if (m_screen) {
         m_screen->actionSignal.disconnect(this);
         container->removeChild(m_screen.get());

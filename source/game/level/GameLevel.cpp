@@ -30,6 +30,7 @@
 #include "game/progression/IVelmarisGameMgr.h"
 #include "tools/GenericScreen.h"
 #include "tools/IVelmarisApp.h"
+#include "tools/LayoutSource.h"
 #include "tools/Transition.h"
 #include "tools/VelmarisScene.h"
 
@@ -160,10 +161,13 @@ void GameLevel::start(ILevelHost* host) {
                                                        : static_cast<float>(level.specialSpawnPoolNumPaths);
     if (!level.levelPlayTip.empty()) {
         IVelmarisApp* const app = IVelmarisApp::getInstance();
-        m_playTip = new GenericScreen(level.levelPlayTip, app ? app->getTheme() : nullptr);
-        const engine::Ref<Transition> show(new FadeTransition(0.5f));
-        const engine::Ref<Transition> hide(new FadeOutTransition(0.5f));
-        m_playTip->setTransitions(show.get(), hide.get());
+        const engine::Ref<GenericScreen> tip(new GenericScreen(level.levelPlayTip, app ? app->getTheme() : nullptr));
+        if (checkLayout(*tip, LayoutSource::key("LEVEL", level.name, "levelplaytip").optional(), level.levelPlayTip)) {
+            m_playTip = tip;
+            const engine::Ref<Transition> show(new FadeTransition(0.5f));
+            const engine::Ref<Transition> hide(new FadeOutTransition(0.5f));
+            m_playTip->setTransitions(show.get(), hide.get());
+        }
     }
     m_musicName = level.music;
     m_musicDelay = level.musicDelay;
@@ -192,10 +196,8 @@ void GameLevel::buildScreen() {
     }
     m_screen = new GenericScreen(getDataClass()->levelLayoutFile, app ? app->getTheme() : nullptr);
     // The board hangs in the layout: without it the level shows no board and can never be won.
-    if (m_screen->hasLoadFailed()) {
-        raiseDataError("LEVEL %s: COULD NOT LOAD THE LAYOUT \"%s\"", getDataClass()->name.c_str(),
-                       getDataClass()->levelLayoutFile.c_str());
-    }
+    checkLayout(*m_screen, LayoutSource::key("LEVEL", getDataClass()->name, "levellayoutfile"),
+                getDataClass()->levelLayoutFile);
     if (!m_board) {
         createBoard();
     }

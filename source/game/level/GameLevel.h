@@ -262,6 +262,10 @@ public:
     static constexpr int kPathIdRedraws = 50;
     // Settle passes after a frame's board update.
     static constexpr int kSettlePasses = 4;
+    // The screens the level opens by fixed name after a win.
+    static constexpr const char* kLevelCompleteLayout = "config/screens/levelcompletebubble.xml";
+    static constexpr const char* kJackpotCountLayout = "config/screens/postleveljackpotcounter.xml";
+    static constexpr const char* kCoinMeterLayout = "config/screens/postlevelcoinmeter.xml";
 
     explicit GameLevel(GameLevelClass* levelClass);
     ~GameLevel() override;

@@ -16,6 +16,7 @@
 #include "game/shell/ShellFunctions.h"
 #include "tools/GenericScreen.h"
 #include "tools/IVelmarisApp.h"
+#include "tools/LayoutSource.h"
 #include "tools/RectangleItem.h"
 #include "tools/ScenePlaces.h"
 #include "tools/TextItem.h"
@@ -25,8 +26,6 @@
 
 namespace {
 
-constexpr const char* kJackpotLayout = "config/screens/postleveljackpotcounter.xml";
-constexpr const char* kCoinMeterLayout = "config/screens/postlevelcoinmeter.xml";
 // The bar counts as arrived this close to its target, so float steps always close the count.
 constexpr float kBarTolerance = 0.001f;
 // A tier without a bar position of its own sits this far past the one before.
@@ -79,7 +78,8 @@ void GameLevel::LevelTimeCountState::enter() {
     }
     speed = 1.0f;
     doneTimer = 1.0f;
-    showLayout(data.timeCountLayout, 0.01f, 0.5f, false, false, true);
+    showLayout(data.timeCountLayout, LayoutSource::screen("LEVEL", data.name, "postleveltimecounter"), 0.01f, 0.5f,
+               false, false, true);
     countDuration = durationFor(timeLeft);
     countTime = -1.0f;
     if (sigslot::signal0* const tick = hud ? hud->getTimerBonusTickSignal() : nullptr) {
@@ -163,14 +163,16 @@ void GameLevel::LevelJackpotCountState::enter() {
     // Without jackpots, or without a chest on the HUD to open and count them from, the state ends at once.
     if (level.m_jackpots <= 0 || !hud || !hud->hasJackpotChest()) {
         phaseTimer = 100.0f;
-        showLayout(std::string(), 0.01f, 0.5f, false, false, true);
+        showLayout(std::string(), LayoutSource(), 0.01f, 0.5f, false, false, true);
         return;
     }
     phaseTimer = -1.0f;
     jackpotsLeft = level.getDataClass()->jackpotBonus;
     speed = 1.0f;
     phase = 0;
-    showLayout(kJackpotLayout, 0.5f, 0.5f, false, false, true);
+    showLayout(kJackpotCountLayout,
+               LayoutSource::screen("LEVEL", level.getDataClass()->name, "postleveljackpotcounter"), 0.5f, 0.5f, false,
+               false, true);
     if (TextItem* const text = screen ? screen->getTextItem("jackpotstring", true) : nullptr) {
         text->setString(VelmarisHUD::groupDigits(level.m_jackpots));
     }
@@ -319,7 +321,8 @@ void GameLevel::LevelCountMoneyState::enter() {
     started = false;
     barX = 0.0f;
     flights.clear();
-    showLayout(kCoinMeterLayout, 0.5f, 0.5f, false, false, true);
+    showLayout(kCoinMeterLayout, LayoutSource::screen("LEVEL", level.getDataClass()->name, "postlevelcoinmeter"), 0.5f,
+               0.5f, false, false, true);
     debugText = screen ? screen->getTextItem("countupdebugtext", true) : nullptr;
     if (TextItem* const text = dynamic_cast<TextItem*>(debugText.get())) {
         text->setOpacity(1.0f);

@@ -17,6 +17,7 @@
 #include "game/progression/IVelmarisGameMgr.h"
 #include "tools/GenericScreen.h"
 #include "tools/IVelmarisApp.h"
+#include "tools/LayoutSource.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,7 +59,7 @@ void GameLevel::LevelIntroState::enter() {
     if (level.m_host) {
         level.m_host->startBuildingSequence();
     }
-    showLayout(std::string(), data.fadeTime + data.warmupTime, 0.5f, false, false, false);
+    showLayout(std::string(), LayoutSource(), data.fadeTime + data.warmupTime, 0.5f, false, false, false);
 }
 
 void GameLevel::LevelIntroState::onLayoutDone() {
@@ -313,8 +314,9 @@ void GameLevel::LevelCoolDownState::enter() {
     winActionsDone = false;
     level.m_won = level.landedPlusFlyingReachedGoal();
     lost = !level.m_won;
-    showLayout(level.m_won ? "config/screens/levelcompletebubble.xml" : std::string(), data.minCooldownTime, 0.2f,
-               false, false, false);
+    showLayout(level.m_won ? kLevelCompleteLayout : std::string(),
+               LayoutSource::screen("LEVEL", data.name, "levelcompletebubble"), data.minCooldownTime, 0.2f, false,
+               false, false);
     if (IGameAppServices* const services = IGameAppServices::getInstance()) {
         services->stopMusic();
     }

@@ -15,6 +15,7 @@
 #include "game/progression/VelmarisMap.h"
 #include "game/progression/WorldPointRegistry.h"
 #include "tools/IVelmarisApp.h"
+#include "tools/LayoutSource.h"
 #include "tools/TextItem.h"
 #include "tools/VelmarisScene.h"
 
@@ -201,7 +202,8 @@ void GameMode::GameModeInitState::start() {
 void GameMode::GameModeCheckNewGameState::enter() {
     next = &owner->killState;
     if (!owner->m_gamePersistName.empty() || owner->m_continuing) {
-        showLayout(kAskNewGameLayout, kQuestionCloseDelay, 0.5f, true, false, true);
+        showLayout(kAskNewGameLayout, LayoutSource::screen("GAME MODE", owner->getDataClass()->name, "asknewgame"),
+                   kQuestionCloseDelay, 0.5f, true, false, true);
         if (screen) {
             if (owner->m_chapterDescription.empty()) {
                 if (engine::Component* group = screen->getComponent("chapterprogresstextgroup", true)) {
@@ -215,7 +217,7 @@ void GameMode::GameModeCheckNewGameState::enter() {
     }
     next = owner->isChapterSelectOffered() ? static_cast<GameModeState*>(&owner->chapterSelectState)
                                            : static_cast<GameModeState*>(&owner->playState);
-    showLayout("", kNoQuestionDelay, 0.5f, true, false, true);
+    showLayout("", LayoutSource(), kNoQuestionDelay, 0.5f, true, false, true);
 }
 
 void GameMode::GameModeCheckNewGameState::onAction(const std::string& action) {

@@ -11,6 +11,7 @@
 #include "game/progression/VelmarisGameMgr.h"
 #include "game/shell/ShellFunctions.h"
 #include "tools/IVelmarisApp.h"
+#include "tools/LayoutSource.h"
 #include "tools/TextItem.h"
 
 #include <algorithm>
@@ -45,6 +46,7 @@ GameStatsScreen::GameStatsScreen(GameStatsScreenClass* statsClass)
     : VelmarisClassInstance<GameStatsScreenClass>(statsClass) {
     IVelmarisApp* const app = IVelmarisApp::getInstance();
     loadLayout(statsClass->layout, app ? app->getTheme() : nullptr);
+    checkLayout(*this, LayoutSource::key("STATISTICS SCREEN", statsClass->name, "layout"), statsClass->layout);
     for (const DisplayStatDesc& stat : statsClass->displayStats) {
         if (!stat.layoutAttach.empty()) {
             setHiddenBit(getComponent(stat.layoutAttach, true), true);

@@ -20,6 +20,7 @@
 #include "simplesound/SoundHandle.h"
 #include "tools/GenericScreen.h"
 #include "tools/IVelmarisApp.h"
+#include "tools/LayoutSource.h"
 #include "tools/Theme.h"
 
 #include <cmath>
@@ -48,12 +49,15 @@ VelmarisBuilding::VelmarisBuilding(VelmarisBuildingClass* buildingClass, engine:
     : VelmarisPersistedClassInstance<VelmarisBuildingClass>(buildingClass, key) {
     container->setName("Building " + buildingClass->name);
     std::string layout = buildingClass->layout;
+    LayoutSource source = LayoutSource::key("BUILDING", buildingClass->name, "layout");
     if (layout == "__chapter") {
         IVelmarisChapter* const chapter = currentChapter();
         layout = chapter ? chapter->getBuildingLayout() : std::string();
+        source = LayoutSource::key("CHAPTER", chapter ? chapter->getName() : std::string(), "buildinglayout");
     }
     IVelmarisApp* const app = IVelmarisApp::getInstance();
     m_screen = new GenericScreen(layout, app ? app->getTheme() : nullptr);
+    checkLayout(*m_screen, source, layout);
     container->addChild(m_screen.get());
     m_screen->actionSignal.connect(this, &VelmarisBuilding::onScreenAction);
 

@@ -29,6 +29,7 @@
 #include "game/progression/WorldPointRegistry.h"
 #include "tools/GenericScreen.h"
 #include "tools/IVelmarisApp.h"
+#include "tools/LayoutSource.h"
 #include "tools/ScenePlaces.h"
 #include "tools/VelmarisScene.h"
 
@@ -407,10 +408,18 @@ void VelmarisChapter::skip() {
 
 void VelmarisChapter::showLoadingScreen() {
     IVelmarisApp* const app = IVelmarisApp::getInstance();
-    m_loadingScreen = new GenericScreen(getDataClass()->introBackgroundLayout, app ? app->getTheme() : nullptr);
-    m_loadingImage = m_loadingScreen->getComponent("loadingimg", true);
-    if (engine::Container* layer = sceneLayer("skybg")) {
-        layer->addChild(m_loadingScreen.get());
+    const VelmarisChapterClass& chapter = *getDataClass();
+    if (!chapter.introBackgroundLayout.empty()) {
+        const engine::Ref<GenericScreen> screen(
+            new GenericScreen(chapter.introBackgroundLayout, app ? app->getTheme() : nullptr));
+        if (checkLayout(*screen, LayoutSource::key("CHAPTER", chapter.name, "introbackgroundlayout").optional(),
+                        chapter.introBackgroundLayout)) {
+            m_loadingScreen = screen;
+            m_loadingImage = m_loadingScreen->getComponent("loadingimg", true);
+            if (engine::Container* layer = sceneLayer("skybg")) {
+                layer->addChild(m_loadingScreen.get());
+            }
+        }
     }
     if (IGameAppServices* services = IGameAppServices::getInstance()) {
         services->setMusic(getDataClass()->introMusic);
@@ -465,7 +474,8 @@ void VelmarisChapter::setupBuilding() {
     m_buildingAsImage = false;
     if (engine::Container* layer = sceneLayer("skybg")) {
         IVelmarisApp* const app = IVelmarisApp::getInstance();
-        const engine::Ref<GenericScreen> sky(new GenericScreen("config/screens/skybg.xml", app->getTheme()));
+        const engine::Ref<GenericScreen> sky(new GenericScreen(kSkyLayout, app->getTheme()));
+        checkLayout(*sky, LayoutSource::screen("CHAPTER", getDataClass()->name, "skybg"), kSkyLayout);
         layer->addChild(sky.get());
     }
     engine::Container* const background = sceneLayer("background");

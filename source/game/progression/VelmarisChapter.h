@@ -12,6 +12,7 @@
 #include "engine/sigslot.h"
 #include "game/level/ILevelHost.h"
 #include "game/progression/IVelmarisChapter.h"
+#include "tools/LayoutSource.h"
 #include "tools/LayoutState.h"
 #include "tools/StaticState.h"
 
@@ -117,6 +118,9 @@ public:
         const char* getName() const override { return "LevelPlay"; }
 
         engine::Ref<IGameLevel> level;
+        // The level's data item, for reports on the outro it names.
+        std::string levelKind;
+        std::string levelName;
     };
     // The building plays the rank the level reached; a chapter without a building is done at once.
     class LevelBuildingState : public ChapterState, public sigslot::HasSlots {
@@ -173,6 +177,8 @@ public:
     static constexpr const char* kAskContinueLayout = "config/screens/askcontinue.xml";
     static constexpr const char* kAskContinueNoHighScoreLayout = "config/screens/askcontinuenohs.xml";
     static constexpr const char* kHeroModeUnlockedLayout = "config/screens/heromodeunlocked.xml";
+    // The sky behind the chapter's journal and map.
+    static constexpr const char* kSkyLayout = "config/screens/skybg.xml";
 
     VelmarisChapter(VelmarisChapterClass* chapterClass, engine::PersistKey* key);
     ~VelmarisChapter() override;
@@ -298,6 +304,7 @@ private:
     bool m_won = false;
     bool m_lostWithContinue = false;
     std::string m_outroLayout;
+    LayoutSource m_outroSource;
     engine::Ref<engine::Component> m_loadingImage;
     engine::Ref<GenericScreen> m_loadingScreen;
     bool m_endRequested = false;

@@ -22,6 +22,7 @@
 #include "game/progression/VelmarisGameMgr.h"
 #include "tools/ISceneObject.h"
 #include "tools/IVelmarisApp.h"
+#include "tools/LayoutSource.h"
 #include "tools/TextItem.h"
 
 namespace {
@@ -133,7 +134,9 @@ void VelmarisChapter::PreChapterState::enter() {
             }
         }
     }
-    showLayout(owner->getDataClass()->introLayout, owner->getDataClass()->preChapterDelay, 0.5f, false, false, true);
+    const VelmarisChapterClass& chapter = *owner->getDataClass();
+    showLayout(chapter.introLayout, LayoutSource::key("CHAPTER", chapter.name, "introlayout").optional(),
+               chapter.preChapterDelay, 0.5f, false, false, true);
 }
 
 void VelmarisChapter::PreChapterState::onLayoutDone() {
@@ -188,7 +191,12 @@ void VelmarisChapter::LevelPlayState::enter() {
         return;
     }
     level->getProhibitedTooltips(owner->m_prohibitedTooltipGroups);
-    owner->logEvent("level start " + owner->getDataClass()->levelProgression[owner->m_currentEntry]);
+    const std::string& entry = owner->getDataClass()->levelProgression[owner->m_currentEntry];
+    const bool bonus = entry == kBonusEntry;
+    levelKind = bonus ? "BONUS LEVEL" : "LEVEL";
+    // A bonus level's name is the game's, not the chapter's entry.
+    levelName = bonus && game ? game->getCurrentBonusLevel() : entry;
+    owner->logEvent("level start " + entry);
     level->start(owner);
     if (GenericScreen* screen = level->getScreen()) {
         IGameFrameHost* const host = IGameFrameHost::getInstance();
@@ -238,6 +246,8 @@ void VelmarisChapter::LevelPlayState::update(float dt) {
     owner->logEvent(owner->m_won ? "level won" : (owner->m_lostWithContinue ? "level lost, continue" : "level lost"));
     if (owner->m_won) {
         owner->m_outroLayout = level->getSucceedOutro();
+        const char* const key = level->asBonusLevel() ? "succeedoutro" : "successpostlevellayout";
+        owner->m_outroSource = LayoutSource::key(levelKind, levelName, key).optional();
         owner->finishLevel();
         if (level->countsMoney()) {
             owner->setState(&owner->levelBuildingState);
@@ -252,6 +262,7 @@ void VelmarisChapter::LevelPlayState::update(float dt) {
         owner->persistAll();
     }
     owner->m_outroLayout = level->getFailOutro();
+    owner->m_outroSource = LayoutSource::key(levelKind, levelName, "failoutro").optional();
     owner->setState(&owner->levelPostBuildingState);
 }
 
@@ -314,7 +325,7 @@ void VelmarisChapter::LevelBuildingState::update(float) {
 }
 
 void VelmarisChapter::LevelPostBuildingState::enter() {
-    showLayout(owner->m_outroLayout, 0.00001f, 0.5f, false, false, false);
+    showLayout(owner->m_outroLayout, owner->m_outroSource, 0.00001f, 0.5f, false, false, false);
 }
 
 void VelmarisChapter::LevelPostBuildingState::onLayoutDone() {
@@ -341,7 +352,10 @@ void VelmarisChapter::CheckContinueState::enter() {
     VelmarisGameMgr* const game = VelmarisGameMgr::get();
     IGameFrameHost* const host = IGameFrameHost::getInstance();
     const bool highScore = game && host && host->isHighScore(game->getScore(), IGameMode::isTimedMode());
-    showLayout(highScore ? kAskContinueLayout : kAskContinueNoHighScoreLayout, 0.01f, 0.5f, false, false, true);
+    showLayout(
+        highScore ? kAskContinueLayout : kAskContinueNoHighScoreLayout,
+        LayoutSource::screen("CHAPTER", owner->getDataClass()->name, highScore ? "askcontinue" : "askcontinuenohs"),
+        0.01f, 0.5f, false, false, true);
     // The player weighs the question by the continues held before this one is spent.
     if (TextItem* const left = screen && game ? screen->getTextItem(kContinuesLeftText, true) : nullptr) {
         left->setNumber(game->getContinues(), left->getString());
@@ -402,7 +416,9 @@ void VelmarisChapter::CheckContinueState::onLayoutDone() {
 // ---- End of the chapter ----------------------------------------------------------------------------------------
 
 void VelmarisChapter::PostChapterState::enter() {
-    showLayout(owner->getDataClass()->outroLayout, 0.01f, 0.5f, false, false, true);
+    const VelmarisChapterClass& chapter = *owner->getDataClass();
+    showLayout(chapter.outroLayout, LayoutSource::key("CHAPTER", chapter.name, "outrolayout").optional(), 0.01f, 0.5f,
+               false, false, true);
     if (IGameAppServices* services = IGameAppServices::getInstance()) {
         services->setMusic(owner->getDataClass()->outroMusic);
     }
@@ -415,13 +431,15 @@ void VelmarisChapter::PostChapterState::onLayoutDone() {
 void VelmarisChapter::CheckHeroModeUnlock::enter() {
     IGameFrameHost* const host = IGameFrameHost::getInstance();
     if (owner->isSuccess() && owner->getDataClass()->unlocksHeroMode && host && host->unlockHeroMode()) {
-        showLayout(kHeroModeUnlockedLayout, 0.05f, 0.5f, false, false, true);
+        showLayout(kHeroModeUnlockedLayout,
+                   LayoutSource::screen("CHAPTER", owner->getDataClass()->name, "heromodeunlocked"), 0.05f, 0.5f, false,
+                   false, true);
         if (VelmarisGameMgr* game = VelmarisGameMgr::get()) {
             game->fireScoringEvent("heromodeunlock", engine::Vector2<float>(0.0f, 0.0f), 0, std::string());
         }
         return;
     }
-    showLayout(std::string(), 0.05f, 0.5f, false, false, true);
+    showLayout(std::string(), LayoutSource(), 0.05f, 0.5f, false, false, true);
 }
 
 void VelmarisChapter::CheckHeroModeUnlock::onLayoutDone() {

@@ -37,6 +37,7 @@
 #include "game/shell/VelmarisTooltip.h"
 #include "tools/GenericScreen.h"
 #include "tools/IVelmarisApp.h"
+#include "tools/LayoutSource.h"
 #include "tools/SplatFactory.h"
 #include "tools/Transition.h"
 #include "tools/VelmarisScene.h"
@@ -188,13 +189,14 @@ void VelmarisGameMgr::buildSceneObjects() {
         return;
     }
     const VelmarisGameMgrClass& gameClass = *getDataClass();
-    if (!gameClass.inGameMenuLayout.empty()) {
-        m_inGameMenu = new GenericScreen(gameClass.inGameMenuLayout, app->getTheme());
-        const engine::Ref<Transition> show(new FadeInTransition());
-        const engine::Ref<Transition> hide(new FadeOutTransition(1.3f));
-        m_inGameMenu->setTransitions(show.get(), hide.get());
-        m_inGameMenu->actionSignal.connect(&pauseState, &PauseState::onMenuCommand);
-    }
+    // The menu is the pause's only way back to the game: a pause without it would hold the game for good.
+    m_inGameMenu = new GenericScreen(gameClass.inGameMenuLayout, app->getTheme());
+    checkLayout(*m_inGameMenu, LayoutSource::key("GAME", gameClass.name, "ingamemenulayout"),
+                gameClass.inGameMenuLayout);
+    const engine::Ref<Transition> show(new FadeInTransition());
+    const engine::Ref<Transition> hide(new FadeOutTransition(1.3f));
+    m_inGameMenu->setTransitions(show.get(), hide.get());
+    m_inGameMenu->actionSignal.connect(&pauseState, &PauseState::onMenuCommand);
     m_levelContainer = new engine::Container();
     m_levelContainer->setName("Level Container");
     if (engine::Container* main = scene->getLayer("main")) {

@@ -6,11 +6,11 @@
 #include "engine/ErrorReport.h"
 #include "engine/PersistSave.h"
 #include "engine/UpdateContext.h"
-#include "game/progression/GameStatsScreen.h"
 #include "game/IGameAppServices.h"
 #include "game/hud/ClickFrenzyMeter.h"
 #include "game/hud/VelmarisHUD.h"
 #include "game/level/IGameLevel.h"
+#include "game/progression/GameStatsScreen.h"
 #include "game/progression/IGameFrameHost.h"
 #include "game/progression/IGameMode.h"
 #include "game/progression/IVelmarisChapter.h"
@@ -22,6 +22,7 @@
 #include "game/shell/VelmarisUserData.h"
 #include "tools/GenericScreen.h"
 #include "tools/IVelmarisApp.h"
+#include "tools/LayoutSource.h"
 #include "tools/VelmarisScene.h"
 
 #include <algorithm>
@@ -110,8 +111,9 @@ void VelmarisGameMgr::ChapterIntroState::beginIntro() {
         return;
     }
     slideTo(1.5f, "sky");
+    const LayoutSource source = LayoutSource::key("CHAPTER", chapter->getName(), "introjournalpages");
     for (int i = 0; i < pages; ++i) {
-        journal->addPageByName(chapter->getIntroJournalPage(i), i == 0);
+        journal->addPageByName(chapter->getIntroJournalPage(i), i == 0, source);
     }
     if (!chapter->isFirstLevel()) {
         introDone = true;
@@ -301,7 +303,7 @@ void VelmarisGameMgr::ChapterOutroState::enter() {
     for (int i = 0; i < pages; ++i) {
         const std::string name = chapter->getOutroJournalPage(i);
         if (name.compare(0, prefix.size(), prefix) != 0) {
-            journal->addPageByName(name, i == 0);
+            journal->addPageByName(name, i == 0, LayoutSource::key("CHAPTER", chapter->getName(), "outrojournalpages"));
             continue;
         }
         const std::string screenName = name.substr(prefix.size());
@@ -580,7 +582,10 @@ void VelmarisGameMgr::QuitConfirmState::enter() {
     holdGame(*owner, true);
     IGameFrameHost* const frameHost = host();
     const bool sky = frameHost && frameHost->getTargetRegion() == "sky";
-    showLayout(owner->getDataClass()->quitConfirmDialog, 0.0001f, 0.5f, sky, true, true);
+    const VelmarisGameMgrClass& gameClass = *owner->getDataClass();
+    showLayout(gameClass.quitConfirmDialog,
+               LayoutSource::key("GAME", gameClass.name, "ingamequitconfirmdialog").optional(), 0.0001f, 0.5f, sky,
+               true, true);
 }
 
 void VelmarisGameMgr::QuitConfirmState::onAction(const std::string& action) {
@@ -610,7 +615,10 @@ void VelmarisGameMgr::QuitConfirmState::onQuitRequest() {
 // ---- EndGameConfirmState ---------------------------------------------------------------------------------------
 
 void VelmarisGameMgr::EndGameConfirmState::enter() {
-    showLayout(owner->getDataClass()->endGameConfirmDialog, 0.0001f, 0.5f, true, true, true);
+    const VelmarisGameMgrClass& gameClass = *owner->getDataClass();
+    showLayout(gameClass.endGameConfirmDialog,
+               LayoutSource::key("GAME", gameClass.name, "endgameconfirmdialog").optional(), 0.0001f, 0.5f, true, true,
+               true);
 }
 
 void VelmarisGameMgr::EndGameConfirmState::onAction(const std::string& action) {
@@ -639,7 +647,9 @@ void VelmarisGameMgr::EndGameConfirmState::onLayoutDone() {
 void VelmarisGameMgr::GameOverState::enter() {
     fader = new BackgroundFader();
     openHighScores = false;
-    showLayout(highScoreEarned ? kGameOverLayout : kGameOverNoHighScoreLayout, 0.01f, 0.5f, false, false, true);
+    showLayout(highScoreEarned ? kGameOverLayout : kGameOverNoHighScoreLayout,
+               LayoutSource::screen("GAME", owner->getDataClass()->name, highScoreEarned ? "gameover" : "gameovernohs"),
+               0.01f, 0.5f, false, false, true);
     owner->stopGameTimer();
     playSound("gameover");
 }

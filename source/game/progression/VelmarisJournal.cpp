@@ -16,6 +16,7 @@
 #include "game/shell/IShellApp.h"
 #include "tools/ButtonBase.h"
 #include "tools/IVelmarisApp.h"
+#include "tools/LayoutSource.h"
 #include "tools/ThemedImage.h"
 #include "tools/Transition.h"
 
@@ -77,6 +78,7 @@ float imageWidth(ThemedImage* image) {
 VelmarisJournal::VelmarisJournal(VelmarisJournalClass* dataClass, engine::PersistKey* key)
     : VelmarisPersistedClassInstance(dataClass, key) {
     loadLayout(dataClass->layoutFile, appTheme());
+    checkLayout(*this, LayoutSource::key("JOURNAL", dataClass->name, "layoutfile"), dataClass->layoutFile);
     setName(dataClass->layoutFile);
 
     m_scrollTop = requireComponent("scrolltop");
@@ -106,8 +108,10 @@ VelmarisJournal::VelmarisJournal(VelmarisJournalClass* dataClass, engine::Persis
     if (engine::PersistKey* const persisted = getPersistKey()) {
         std::vector<std::string> names;
         persisted->getStringVector(kSavedPages, names);
+        // A page read in an earlier run whose file has gone since is left out: the player cannot bring it back.
+        const LayoutSource saved = LayoutSource::key("JOURNAL", dataClass->name, kSavedPages).optional();
         for (const std::string& name : names) {
-            addPageByName(name, true);
+            addPageByName(name, true, saved);
         }
     }
 
@@ -296,9 +300,13 @@ void VelmarisJournal::addPage(GenericScreen* page, bool scrollTo) {
     }
 }
 
-void VelmarisJournal::addPageByName(const std::string& layoutName, bool scrollTo) {
+bool VelmarisJournal::addPageByName(const std::string& layoutName, bool scrollTo, const LayoutSource& source) {
     const engine::Ref<GenericScreen> page(new GenericScreen(layoutName, appTheme()));
+    if (!checkLayout(*page, source, layoutName)) {
+        return false;
+    }
     addPage(page.get(), scrollTo);
+    return true;
 }
 
 void VelmarisJournal::clearPages() {

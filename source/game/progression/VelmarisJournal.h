@@ -9,6 +9,7 @@
 #include "engine/Ref.h"
 #include "engine/sigslot.h"
 #include "tools/GenericScreen.h"
+#include "tools/LayoutSource.h"
 #include "tools/StaticState.h"
 
 #include <map>
@@ -83,7 +84,9 @@ public:
     void fireAction(const std::string& action) override;
 
     void addPage(GenericScreen* page, bool scrollTo);
-    void addPageByName(const std::string& layoutName, bool scrollTo);
+    // A page built from its layout file. One that does not load stops the program naming its source, or, when the
+    // source is optional, is left out (false).
+    bool addPageByName(const std::string& layoutName, bool scrollTo, const LayoutSource& source);
     void clearPages();
     bool hasPage(GenericScreen* page) const;
     void pageUp();

@@ -20,6 +20,7 @@
 #include "game/progression/WorldPointRegistry.h"
 #include "tools/GenericScreen.h"
 #include "tools/IVelmarisApp.h"
+#include "tools/LayoutSource.h"
 #include "tools/TextItem.h"
 #include "tools/Theme.h"
 
@@ -68,6 +69,7 @@ VelmarisMap::VelmarisMap(VelmarisMapClass* mapClass, engine::PersistKey* key)
         fatalErrorf("MAP CLASS %s HAS NO PATH (\"spline\")", mapClass->name.c_str());
     }
     screen = new GenericScreen(mapClass->layoutFile, mapTheme());
+    checkLayout(*screen, LayoutSource::key("MAP", mapClass->name, "layoutfile"), mapClass->layoutFile);
     screen->actionSignal.connect(this, &VelmarisMap::onButton);
     for (const std::string& name : mapClass->hiddenComponents) {
         setMapShown(screen->getComponent(name, true), false);

@@ -14,6 +14,7 @@
 #include "plat/Desktop.h"
 #include "tools/BassMusicPlayer.h"
 #include "tools/HighScoreScreen.h"
+#include "tools/LayoutSource.h"
 #include "tools/MouseCursorMgr.h"
 #include "tools/TextItem.h"
 #include "tools/Transition.h"
@@ -41,11 +42,12 @@ void setTextIfPresent(GenericScreen& screen, const std::string& name, const std:
 }
 
 // The shell's screens are the player's only ways through the title, and one built from no layout opens as an empty
-// screen that nothing closes. A layout that does not parse has ended the program with its report; a missing one
-// ends it the same way, naming the file and the application key it was read from.
-void requireLayout(const ScreenLayout* screen, const char* key, const std::string& file) {
-    if (screen && screen->hasLoadFailed()) {
-        fatalErrorf("SHELL SCREEN \"%s\": COULD NOT LOAD THE LAYOUT \"%s\"", key, file.c_str());
+// screen that nothing closes: a missing one ends the program, naming the file and the application key it was read
+// from.
+void requireShellLayout(const VelmarisAppClass& appClass, const ScreenLayout* screen, const char* key,
+                        const std::string& file) {
+    if (screen) {
+        checkLayout(*screen, LayoutSource::key("APPLICATION", appClass.name, key), file);
     }
 }
 
@@ -57,7 +59,7 @@ void VelmarisApp::createScreens() {
     setViewMode("normal", true);
 
     m_windowOverlay = new GenericScreen(c.windowOverlayLayout, theme);
-    requireLayout(m_windowOverlay.get(), "windowoverlayout", c.windowOverlayLayout);
+    requireShellLayout(c, m_windowOverlay.get(), "windowoverlayout", c.windowOverlayLayout);
     m_windowOverlay->setInputFocus(true, false, true, false);
     m_windowOverlay->actionSignal.connect(this, &VelmarisApp::onWindowOverlayButton);
     if (engine::Container* const layer = m_scene->getLayer("windowoverlay")) {
@@ -66,14 +68,14 @@ void VelmarisApp::createScreens() {
     updateRestoreButton();
 
     m_mainMenu = new GenericScreen(c.mainMenuLayout, theme);
-    requireLayout(m_mainMenu.get(), "mainmenulayout", c.mainMenuLayout);
+    requireShellLayout(c, m_mainMenu.get(), "mainmenulayout", c.mainMenuLayout);
     m_mainMenu->actionSignal.connect(this, &VelmarisApp::onTitleButton);
     setFadeTransitions(*m_mainMenu, c.mainMenuFadeTime);
 
     m_creditsJournal = createNakedJournal(&VelmarisApp::onCreditsButton);
     if (m_creditsJournal) {
         const engine::Ref<GenericScreen> credits(new GenericScreen(kCreditsLayout, theme));
-        requireLayout(credits.get(), "credits", kCreditsLayout);
+        checkLayout(*credits, LayoutSource::screen("APPLICATION", c.name, "credits"), kCreditsLayout);
         m_creditsJournal->addPage(credits.get(), false);
     }
 
@@ -86,15 +88,15 @@ void VelmarisApp::createScreens() {
 
     m_userManager = new VelmarisUserManager();
     m_userManager->init(this, c.userSelectLayout, c.userDeleteLayout, c.userEntryLayout);
-    requireLayout(m_userManager->getSelectScreen(), "userselectlayout", c.userSelectLayout);
-    requireLayout(m_userManager->getDeleteScreen(), "userdeletelayout", c.userDeleteLayout);
-    requireLayout(m_userManager->getEntryScreen(), "userentrylayout", c.userEntryLayout);
+    requireShellLayout(c, m_userManager->getSelectScreen(), "userselectlayout", c.userSelectLayout);
+    requireShellLayout(c, m_userManager->getDeleteScreen(), "userdeletelayout", c.userDeleteLayout);
+    requireShellLayout(c, m_userManager->getEntryScreen(), "userentrylayout", c.userEntryLayout);
     m_userManager->userChanged.connect(this, &VelmarisApp::setUser);
     m_userManager->selectDone.connect(this, &VelmarisApp::popUserScreen);
 
     m_optionScreen = new VelmarisOptionScreen();
     m_optionScreen->loadLayout(c.optionsMenuLayout, theme);
-    requireLayout(m_optionScreen.get(), "optionsmenulayout", c.optionsMenuLayout);
+    requireShellLayout(c, m_optionScreen.get(), "optionsmenulayout", c.optionsMenuLayout);
     m_optionScreen->setApp(this);
     m_optionScreen->setOptions(m_options.get());
     m_optionScreen->refresh();
@@ -110,7 +112,7 @@ void VelmarisApp::createScreens() {
     }
 
     m_quitConfirm = new GenericScreen(c.quitConfirmDialog, theme);
-    requireLayout(m_quitConfirm.get(), "quitconfirmdialog", c.quitConfirmDialog);
+    requireShellLayout(c, m_quitConfirm.get(), "quitconfirmdialog", c.quitConfirmDialog);
     m_quitConfirm->actionSignal.connect(this, &VelmarisApp::onQuitConfirmButton);
     setFadeTransitions(*m_quitConfirm, 0.25f);
 

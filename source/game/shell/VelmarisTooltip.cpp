@@ -13,7 +13,10 @@
 #include "tools/CheckBox.h"
 #include "tools/GenericScreen.h"
 #include "tools/IVelmarisApp.h"
+#include "tools/LayoutSource.h"
 #include "tools/Transition.h"
+
+#include <utility>
 
 namespace {
 
@@ -24,6 +27,21 @@ constexpr float kHalfHeight = 300.0f;
 Theme* tooltipTheme() {
     IVelmarisApp* const app = IVelmarisApp::getInstance();
     return app ? app->getTheme() : nullptr;
+}
+
+// The set's key for a chosen corner, and the layout it names.
+std::pair<const char*, const std::string*> cornerLayout(const VelmarisTooltipBackgroundSetClass& set,
+                                                        const std::string& chosen) {
+    if (chosen == "lr") {
+        return {"lowerrightlayout", &set.lowerRightLayout};
+    }
+    if (chosen == "ur") {
+        return {"upperrightlayout", &set.upperRightLayout};
+    }
+    if (chosen == "ll") {
+        return {"lowerleftlayout", &set.lowerLeftLayout};
+    }
+    return {"upperleftlayout", &set.upperLeftLayout};
 }
 
 } // namespace
@@ -71,10 +89,22 @@ bool VelmarisTooltip::show() {
     if (engine::Container* const layer = container->getParent()) {
         onScreen -= layer->getOffsetTo(nullptr);
     }
-    m_background = createTooltipScreen(*set, m_corner, onScreen);
+    // A tooltip whose screens do not load is not shown (the game's queue then drops it): it only explains.
+    const engine::Ref<GenericScreen> background(createTooltipScreen(*set, m_corner, onScreen));
+    const auto [cornerKey, cornerFile] = cornerLayout(*set, chooseTooltipCorner(m_corner, onScreen));
+    const engine::Ref<GenericScreen> content(new GenericScreen(tooltipClass.contentLayout, tooltipTheme()));
+    if (!checkLayout(
+            *background,
+            LayoutSource::key("TOOLTIP BACKGROUND SET", tooltipClass.backgroundLayoutSet, cornerKey).optional(),
+            *cornerFile) ||
+        !checkLayout(*content, LayoutSource::key("TOOLTIP", tooltipClass.name, "contentlayout").optional(),
+                     tooltipClass.contentLayout)) {
+        return false;
+    }
+    m_background = background;
     m_background->actionSignal.connect(this, &VelmarisTooltip::close);
     m_background->setTransitions(fade.get(), fade.get());
-    m_content = new GenericScreen(tooltipClass.contentLayout, tooltipTheme());
+    m_content = content;
     m_content->actionSignal.connect(this, &VelmarisTooltip::close);
     engine::Container* const clientArea = m_background->getGroup(kClientArea, true);
     if (!clientArea) {
@@ -189,19 +219,15 @@ std::string chooseTooltipCorner(const std::string& corner, const engine::Vector2
 GenericScreen* createTooltipScreen(const VelmarisTooltipBackgroundSetClass& set, const std::string& corner,
                                    const engine::Vector2<float>& anchor) {
     const std::string chosen = chooseTooltipCorner(corner, anchor);
-    const std::string* layout = &set.upperLeftLayout;
     engine::Vector2<float> target = set.upperLeftTargetPoint;
     if (chosen == "lr") {
-        layout = &set.lowerRightLayout;
         target = set.lowerRightTargetPoint;
     } else if (chosen == "ur") {
-        layout = &set.upperRightLayout;
         target = set.upperRightTargetPoint;
     } else if (chosen == "ll") {
-        layout = &set.lowerLeftLayout;
         target = set.lowerLeftTargetPoint;
     }
-    auto* const screen = new GenericScreen(*layout, tooltipTheme());
+    auto* const screen = new GenericScreen(*cornerLayout(set, chosen).second, tooltipTheme());
     screen->updateBounds();
     screen->setPosition(anchor - target);
     return screen;

@@ -1,6 +1,8 @@
 // Tables of the bonus level's rules: the sequence's timing and the thingies' lifetimes, hits of several thingies at
 // once and their score-event suffixes, landings with the clicked count at its limits, the result's timing and
-// result line, the click area; and the level's start, level objects and missing attach point.
+// result line, the click area; and the level's start, its missing screens, level objects and missing attach point.
+#include "data/DataAccess.h"
+#include "data/classes/BonusLevelClasses.h"
 #include "data/classes/SceneClasses.h"
 #include "engine/Container.h"
 #include "engine/Image.h"
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -290,6 +293,25 @@ TEST_F(BonusLevelTablesTest, StartShowsTheLevelScreen) {
     EXPECT_EQ(surface->getOrigin()[1], 4.0f);
     EXPECT_EQ(level->getFadeLevel(), 0.0f);
     EXPECT_EQ(stateName(*level), "intro");
+}
+
+// The round is played on its screen: without its layout the game stops, naming the level and the file. The intro,
+// which the data may leave out, is left out with a line in the log, and the fade-in follows as it does without one.
+TEST_F(BonusLevelTablesTest, AMissingScreenStopsTheGameButAMissingIntroIsLeftOut) {
+    BonusLevelClass* const garden = getDataClass<BonusLevelClass>("garden");
+    ASSERT_TRUE(garden);
+    garden->levelIntro = "layouts/gone.xml";
+    const size_t pushes = m_app.pushes.size();
+    const engine::Ref<BonusLevel> level = make("garden");
+    EXPECT_TRUE(runUntil(*level, &level->fadeInState, 0.5f)) << stateName(*level);
+    EXPECT_EQ(m_app.pushes.size(), pushes);
+    EXPECT_THAT(m_engine.log, testing::HasSubstr(R"(BONUS LEVEL "garden", KEY "levelintro": the layout )"
+                                                 R"("layouts/gone.xml" could not be loaded; the screen is left out)"));
+
+    garden->levelLayout = "layouts/gone.xml";
+    EXPECT_THAT(errorOf([&] { make("garden"); }),
+                testing::HasSubstr(R"(BONUS LEVEL "garden", KEY "levellayoutfile": COULD NOT LOAD THE LAYOUT )"
+                                   R"("layouts/gone.xml")"));
 }
 
 // Level objects follow the fade while someone else shows them; one only the level still holds is let go.

@@ -1,6 +1,7 @@
 // The character's quotes and their bubble: the widths of composed bubbles, a quote shown with its sound and hidden
-// again, quotes held back while they are not allowed, the fatal report of a quote that cannot be shown, the data
-// error of a filler without width, and composed bubbles drawn and compared with their golden picture.
+// again, quotes held back while they are not allowed, the fatal report of a quote that cannot be shown or of a
+// missing layout, the data error of a filler without width, and composed bubbles drawn and compared with their
+// golden picture.
 #include "dxdriver/EngineSurface.h"
 #include "engine/Container.h"
 #include "engine/Image.h"
@@ -113,7 +114,7 @@ TEST_F(MidasDudeQuoteTest, AQuoteShowsInItsBubbleWithItsSoundUntilItsTimeIsUp) {
     EXPECT_EQ(m_app.sounds.size(), 1u);
 }
 
-TEST_F(MidasDudeQuoteTest, AQuoteWithoutTextOrTextItemIsFatalAndAFillerWithoutWidthADataError) {
+TEST_F(MidasDudeQuoteTest, AQuoteWithoutTextOrTextItemOrLayoutIsFatalAndAFillerWithoutWidthADataError) {
     const engine::Ref<MidasDude> dude = make("std");
     EXPECT_EQ(errorOf([&] { dude->showQuote(quoteOf("midas.empty").get(), 1.0f); }).rfind("COULD NOT SHOW QUOTE!", 0),
               0u);
@@ -125,6 +126,13 @@ TEST_F(MidasDudeQuoteTest, AQuoteWithoutTextOrTextItemIsFatalAndAFillerWithoutWi
 
     const std::string broken = errorOf([&] { make("broken"); });
     EXPECT_NE(broken.find("\"bubble_zero\""), std::string::npos) << broken;
+
+    // Without its layout the character has no bubble to speak in: it stops the game as it is attached, naming the file.
+    m_engine.removeFile("layouts/midas.xml");
+    const std::string noLayout = errorOf([&] { make("std"); });
+    EXPECT_NE(noLayout.find(R"(MIDAS DUDE "std", KEY "quotelayout": COULD NOT LOAD THE LAYOUT "layouts/midas.xml")"),
+              std::string::npos)
+        << noLayout;
 }
 
 TEST_F(MidasDudeQuoteTest, ComposedBubblesMatchTheGoldenPicture) {

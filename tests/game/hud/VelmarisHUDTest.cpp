@@ -1,6 +1,6 @@
 // The level HUD built from data: its instruments on their attach groups, the rolling score and its digit groups,
-// the jackpot counter with the frozen chest, the multiplier crown, the menu actions, a missing meter attach, and a
-// golden picture of the HUD drawn through the software draw context.
+// the jackpot counter with the frozen chest, the multiplier crown, the menu actions, a missing meter attach and
+// missing layouts, and a golden picture of the HUD drawn through the software draw context.
 #include "game/hud/VelmarisHUD.h"
 
 #include "data/ClassNameOf.h"
@@ -22,6 +22,7 @@
 #include "tools/VelmarisScene.h"
 
 #include <algorithm>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -210,6 +211,29 @@ TEST_F(VelmarisHUDTest, MissingMeterAttachIsFatal) {
         error = e.what();
     }
     EXPECT_NE(error.find("NO CLICK FRENZY ATTACH!"), std::string::npos) << error;
+}
+
+// Each instrument is built from its own layout; one that is missing stops the game, naming the class, its key and
+// the file, rather than a part that the empty screen lacks.
+TEST_F(VelmarisHUDTest, AnInstrumentWhoseLayoutIsMissingStopsTheGameNamingItsClass) {
+    const struct {
+        const char* file;
+        std::string body;
+        const char* source;
+    } cases[] = {
+        {"layouts/hud.xml", hudLayout(true), R"(HUD "std", KEY "layoutfile")"},
+        {"layouts/frenzy.xml", kFrenzyLayout, R"(CLICK FRENZY METER "std", KEY "layout")"},
+        {"layouts/scale.xml", kHudScaleLayout, R"(COIN SCALE "std", KEY "layout")"},
+        {"layouts/timer.xml", kTimerLayout, R"(GAME TIMER "std", KEY "layout")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        m_engine.removeFile(c.file);
+        EXPECT_THAT(errorOf([&] { build(); }),
+                    testing::HasSubstr(std::string(c.source) + ": COULD NOT LOAD THE LAYOUT \"" + c.file + "\""));
+        addLayout(c.file, c.body);
+        EXPECT_EQ(errorOf([&] { build(); }), "") << "with the file back";
+    }
 }
 
 TEST(ScoreRollUp, TargetsTheNextTenAndSpeedsUpWithTheDistance) {

@@ -1,6 +1,8 @@
 // The level's click frenzy and its counts after play: the frenzy and its 2.0 s cool-down, the perfect frenzy, the
 // clicked cells leaving with their cells, the time count's length and exact points, the jackpot count without
-// jackpots or a chest, and the money count crossing the building's tiers.
+// jackpots or a chest, the money count crossing the building's tiers, and the level's screens when their layouts
+// are missing.
+#include "engine/Exception.h"
 #include "game/board/Gameboard.h"
 #include "game/board/IGameCell.h"
 #include "game/board/IPot.h"
@@ -10,7 +12,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace gametest {
 namespace {
@@ -353,6 +358,68 @@ TEST(MoneyCountTarget, ClampsAndNeverDividesByEqualThresholds) {
         EXPECT_FLOAT_EQ(x, c.x) << "n = " << c.n;
         EXPECT_EQ(reached, c.reached) << "n = " << c.n;
     }
+}
+
+// The level's own layout and the screens its end opens by fixed name are the player's only way through the level:
+// one that is missing stops the game, naming the level and the key or screen. The play tip, which the data may
+// leave out, is left out with a line in the log, and the level plays on without waiting for it.
+TEST_F(GameLevelCountsTest, AMissingScreenOfTheLevelStopsTheGameButAMissingPlayTipIsLeftOut) {
+    const char* const gone = "layouts/gone.xml";
+    const auto errorOf = [](const std::function<void()>& body) {
+        try {
+            body();
+        } catch (const engine::Exception& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    };
+    const auto countOf = [this](GameLevel::LevelState& (*state)(GameLevel&), const char* levelName) {
+        return [this, state, levelName] {
+            const engine::Ref<GameLevel> level = make(levelName);
+            m_hud.landed = m_hud.goal;
+            level->switchState(&state(*level));
+        };
+    };
+    const struct {
+        const char* file;
+        std::function<void()> play;
+        std::string said;
+    } cases[] = {
+        {GameLevel::kLevelCompleteLayout,
+         countOf([](GameLevel& l) -> GameLevel::LevelState& { return l.coolDownState; }, "runlevel"),
+         R"(LEVEL "runlevel", SCREEN "levelcompletebubble": COULD NOT LOAD THE LAYOUT ")" +
+             std::string(GameLevel::kLevelCompleteLayout)},
+        {"config/screens/postleveltimecounter.xml",
+         countOf([](GameLevel& l) -> GameLevel::LevelState& { return l.timeCountState; }, "runlevel"),
+         R"(LEVEL "runlevel", SCREEN "postleveltimecounter": COULD NOT LOAD THE LAYOUT )"
+         R"("config/screens/postleveltimecounter.xml")"},
+        {GameLevel::kJackpotCountLayout,
+         countOf([](GameLevel& l) -> GameLevel::LevelState& { return l.jackpotCountState; }, "fulllevel"),
+         R"(LEVEL "fulllevel", SCREEN "postleveljackpotcounter": COULD NOT LOAD THE LAYOUT ")" +
+             std::string(GameLevel::kJackpotCountLayout)},
+        {GameLevel::kCoinMeterLayout,
+         countOf([](GameLevel& l) -> GameLevel::LevelState& { return l.countMoneyState; }, "runlevel"),
+         R"(LEVEL "runlevel", SCREEN "postlevelcoinmeter": COULD NOT LOAD THE LAYOUT ")" +
+             std::string(GameLevel::kCoinMeterLayout)},
+        {"layouts/level.xml", [this] { make("runlevel"); },
+         R"(LEVEL "runlevel", KEY "levellayoutfile": COULD NOT LOAD THE LAYOUT "layouts/level.xml")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string kept = testsupport::readFile(QUILLAMOOR_FIXTURES "/board/" + std::string(c.file));
+        m_engine.removeFile(c.file);
+        EXPECT_THAT(errorOf(c.play), testing::HasSubstr(c.said));
+        m_engine.addFile(c.file, kept);
+        EXPECT_EQ(errorOf(c.play), "") << "with the file back";
+    }
+
+    ::getDataClass<GameLevelClass>("runlevel")->levelPlayTip = gone;
+    const engine::Ref<GameLevel> level = make("runlevel");
+    ASSERT_TRUE(toPlay(*level));
+    EXPECT_TRUE(m_manager.modalScreens.empty());
+    EXPECT_THAT(m_engine.log,
+                testing::HasSubstr(R"(LEVEL "runlevel", KEY "levelplaytip": the layout "layouts/gone.xml")"
+                                   R"( could not be loaded; the screen is left out)"));
 }
 
 // Tiers at 4, 6 and 8 coins against a goal of 8, on a bar of 300 at 0, 120 and 240: with "bonusstarextravalue" 0 the

@@ -53,7 +53,8 @@ protected:
     explicit GameLevelFixture(const std::string& extraItems = std::string()) : BoardFixture(levelItems() + extraItems) {
         engine::srand(1);
         m_engine.addFile("layouts/level.xml", testsupport::readFile(QUILLAMOOR_FIXTURES "/board/layouts/level.xml"));
-        for (const char* screen : {"postlevelcoinmeter", "postleveltimecounter", "postleveljackpotcounter"}) {
+        for (const char* screen :
+             {"postlevelcoinmeter", "postleveltimecounter", "postleveljackpotcounter", "levelcompletebubble"}) {
             const std::string file = std::string("config/screens/") + screen + ".xml";
             m_engine.addFile(file, testsupport::readFile(QUILLAMOOR_FIXTURES "/board/" + file));
         }

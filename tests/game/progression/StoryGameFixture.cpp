@@ -183,7 +183,8 @@ StoryRun::StoryRun(const std::string& storePath, const std::string& dataFolder)
     theme->addSurface("page", testsupport::blankSurface(200, 120, engine::Color(0.9f, 0.85f, 0.7f, 1.0f)).get());
     for (const char* layout :
          {VelmarisGameMgr::kGameOverLayout, VelmarisGameMgr::kGameOverNoHighScoreLayout, GameMode::kAskNewGameLayout,
-          VelmarisChapter::kAskContinueLayout, VelmarisChapter::kAskContinueNoHighScoreLayout}) {
+          VelmarisChapter::kAskContinueLayout, VelmarisChapter::kAskContinueNoHighScoreLayout,
+          VelmarisChapter::kHeroModeUnlockedLayout, VelmarisChapter::kSkyLayout}) {
         engine.addFile(layout, "<screen/>");
     }
     font = toolstest::pixelFont(engine, toolstest::pixelGlyphs("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"), 64, true);

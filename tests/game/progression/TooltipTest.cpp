@@ -1,6 +1,6 @@
 // Tooltips: the popup's parsers, corners and timing, and the game's tooltip queue on a restored game manager: which
 // requests are queued, and which tooltip is shown when, one at a time, with focuses that are or are not ready,
-// dismissals, the user's seen set and the camera away.
+// dismissals, the user's seen set, the camera away, and tooltips whose layouts are missing.
 #include "data/ClassNameOf.h"
 #include "data/DataAccess.h"
 #include "data/classes/SceneClasses.h"
@@ -87,6 +87,21 @@ protected:
 };
 
 using Shown = std::vector<std::string>;
+
+// A tooltip only explains: one whose content or corner layout does not load is not shown (an empty popup that
+// nothing closes would hold the game's pause), the log says why, and the next one in the queue is shown at once.
+TEST_F(GameMgrTooltipTest, ATooltipWhoseLayoutIsMissingIsLeftOutForTheNext) {
+    getDataClass<VelmarisTooltipClass>("intro")->contentLayout = "tt/gone.xml";
+    getTooltipBackgroundSet("frame")->upperRightLayout = "tt/gonecorner.xml";
+    m_manager->triggerTooltipsAt("intro,coins/ur,frenzy", {100.0f, 100.0f});
+    EXPECT_EQ(run(1), (Shown{"frenzy"}));
+    EXPECT_TRUE(m_manager->getTooltipQueue().empty());
+    for (const char* line :
+         {R"(TOOLTIP "intro", KEY "contentlayout": the layout "tt/gone.xml" could not be loaded)",
+          R"(TOOLTIP BACKGROUND SET "frame", KEY "upperrightlayout": the layout "tt/gonecorner.xml" could not be)"}) {
+        EXPECT_NE(m_engine.log.find(line), std::string::npos) << line;
+    }
+}
 
 // Each tooltip lives 1 s: its timer runs out in its third frame of 0.5 s, and in the fourth it is released and the
 // next one taken.

@@ -7,6 +7,7 @@
 #include "dxdriver/DXDrawContext.h"
 #include "dxdriver/EngineSurface.h"
 #include "engine/ClipPane.h"
+#include "engine/Exception.h"
 #include "engine/PersistKey.h"
 #include "engine/UpdateContext.h"
 #include "tests/support/FakeVelmarisApp.h"
@@ -15,7 +16,9 @@
 #include "tests/support/game/FakeShellApp.h"
 #include "tests/tools/LayoutFixture.h"
 #include "tools/ButtonBase.h"
+#include "tools/LayoutSource.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -26,6 +29,8 @@ namespace {
 using engine::Ref;
 using testsupport::MemoryKeyNode;
 using testsupport::MemoryPersistKey;
+
+const LayoutSource kPageSource = LayoutSource::key("TEST", "journal", "page");
 
 // Rollers at y 100 and 500 around a client area; buttons when asked.
 std::string journalLayout(float topY, float bottomY, bool buttons) {
@@ -85,7 +90,7 @@ protected:
     Ref<VelmarisJournal> openJournal(const std::vector<int>& heights) {
         Ref<VelmarisJournal> journal = make();
         for (const int height : heights) {
-            journal->addPageByName("pages/p" + std::to_string(height) + ".xml", false);
+            journal->addPageByName("pages/p" + std::to_string(height) + ".xml", false, kPageSource);
         }
         journal->show();
         EXPECT_TRUE(runUntil(*journal, &journal->readingState));
@@ -118,7 +123,7 @@ TEST_F(JournalTest, PagesStartAFreshViewAndTheContentHeightIsWholeViews) {
         const Ref<VelmarisJournal> journal = make();
         EXPECT_EQ(journal->viewHeight, 600.0f);
         for (const int height : c.heights) {
-            journal->addPageByName("pages/p" + std::to_string(height) + ".xml", false);
+            journal->addPageByName("pages/p" + std::to_string(height) + ".xml", false, kPageSource);
         }
         std::vector<int> tops;
         for (const auto& page : journal->getPages()) {
@@ -151,8 +156,8 @@ TEST_F(JournalTest, PagingMovesWholeViewsWithinTheContent) {
 
 TEST_F(JournalTest, PageRequestsOutsideReadingAreIgnoredButScrollToPageSetsTheTarget) {
     const Ref<VelmarisJournal> journal = make();
-    journal->addPageByName("pages/p500.xml", false);
-    journal->addPageByName("pages/p700.xml", false);
+    journal->addPageByName("pages/p500.xml", false, kPageSource);
+    journal->addPageByName("pages/p700.xml", false, kPageSource);
     journal->pageDown();
     EXPECT_EQ(journal->scrollTarget, 0.0f);
     EXPECT_EQ(journal->getState(), nullptr);
@@ -255,8 +260,8 @@ TEST_F(JournalTest, TheScrollSlowsTowardsItsTargetNeverBelowTheMinimumAndEndsOnI
 TEST_F(JournalTest, ButtonsShowOnlyWhenFullyOpenAndOkOnlyOnTheLastView) {
     setLayout(100.0f, 500.0f, true);
     const Ref<VelmarisJournal> journal = make();
-    journal->addPageByName("pages/p500.xml", false);
-    journal->addPageByName("pages/p700.xml", false);
+    journal->addPageByName("pages/p500.xml", false, kPageSource);
+    journal->addPageByName("pages/p700.xml", false, kPageSource);
     journal->show();
     ASSERT_TRUE(runUntil(*journal, &journal->openingState));
     frame(*journal);
@@ -356,6 +361,54 @@ TEST_F(JournalTest, SavedPagesAreRestoredInOrderAndTheLastIsInView) {
     EXPECT_TRUE(plain->getPages().empty());
 }
 
+// A journal without its own layout, or a page the data names that is not there, would be an empty screen that
+// nothing closes: the report names where the file was named. The factory's own journal is the case of the class.
+TEST_F(JournalTest, ItsLayoutAndThePagesTheDataNamesMustLoad) {
+    m_class.name = "std";
+    const auto errorOf = [](const auto& body) {
+        try {
+            body();
+        } catch (const engine::Exception& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    };
+    const Ref<VelmarisJournal> journal = make();
+    EXPECT_THAT(errorOf([&] { journal->addPageByName("pages/gone.xml", false, kPageSource); }),
+                testing::HasSubstr(R"(TEST "journal", KEY "page": COULD NOT LOAD THE LAYOUT "pages/gone.xml")"));
+    EXPECT_TRUE(journal->getPages().empty());
+
+    m_class.layoutFile = "layouts/gone.xml";
+    EXPECT_THAT(errorOf([&] { make(); }),
+                testing::HasSubstr(R"(JOURNAL "std", KEY "layoutfile": COULD NOT LOAD THE LAYOUT "layouts/gone.xml")"));
+}
+
+// What was saved in an earlier run names files that may have gone since (and the statistics screens, which are no
+// files): the player cannot bring them back, so they are left out with a line in the log, and the rest stay in
+// order.
+TEST_F(JournalTest, ASavedPageWhoseFileHasGoneIsLeftOut) {
+    m_class.name = "std";
+    const auto store = std::make_shared<MemoryKeyNode>();
+    {
+        const Ref<engine::PersistKey> key(new MemoryPersistKey(store, ""));
+        const Ref<VelmarisJournal> journal = make(key.get());
+        for (const char* name : {"pages/p500.xml", "pages/gone.xml", "__statscreen/postchapter", "pages/p700.xml"}) {
+            journal->unlockPage(name);
+        }
+    }
+    const Ref<engine::PersistKey> key(new MemoryPersistKey(store, ""));
+    const Ref<VelmarisJournal> journal = make(key.get());
+    std::vector<int> tops;
+    for (const auto& page : journal->getPages()) {
+        tops.push_back(journal->getPageTop(page.get()));
+    }
+    EXPECT_EQ(tops, (std::vector<int>{0, 600}));
+    EXPECT_EQ(journal->scrollTarget, 600.0f);
+    EXPECT_THAT(m_engine.log,
+                testing::HasSubstr(R"(JOURNAL "std", KEY "savedpages": the layout "pages/gone.xml" could )"
+                                   R"(not be loaded; the screen is left out)"));
+}
+
 TEST_F(JournalTest, ClearingForgetsThePagesAndTheGameClockSlowsTheJournal) {
     testsupport::FakeShellApp shell;
     shell.timeDivisor = 4.0f;
@@ -372,7 +425,7 @@ TEST_F(JournalTest, ClearingForgetsThePagesAndTheGameClockSlowsTheJournal) {
     EXPECT_EQ(journal->getPageTop(first), -1);
     EXPECT_EQ(journal->contentHeight, 0.0f);
     EXPECT_EQ(journal->getLayoutContainer()->getChildCount(), 0);
-    journal->addPageByName("pages/p700.xml", false);
+    journal->addPageByName("pages/p700.xml", false, kPageSource);
     EXPECT_EQ(journal->getPageTop(journal->getPages()[0].get()), 0);
 }
 
@@ -403,7 +456,7 @@ TEST_F(JournalTest, AnOpenJournalPageMatchesTheGoldenPicture) {
     m_class.backingImage = "tile";
     m_class.margin = 2.0f;
     const Ref<VelmarisJournal> journal = make();
-    journal->addPageByName("pages/bars.xml", false);
+    journal->addPageByName("pages/bars.xml", false, kPageSource);
     journal->show();
     ASSERT_TRUE(runUntil(*journal, &journal->readingState));
     frame(*journal);

@@ -141,6 +141,7 @@ protected:
         DataAccess::instance()->pushDataSet(classes.get(), "");
         appKey = engine.openAppPersistKey();
         DataAccess::instance()->setPersistRoot(DataAccess::kApplicationRoot, appKey.get());
+        appClass->name = "std";
         appClass->sceneClass = "scene";
         appClass->initialDataSet = "base";
         appClass->loadingScreenLayout = "layouts/loading.xml";
@@ -356,7 +357,7 @@ TEST_P(MissingShellLayoutTest, StopsTheStartNamingTheScreenAndTheFile) {
     } catch (const engine::Exception& e) {
         error = e.what();
     }
-    EXPECT_NE(error.find(std::string("SHELL SCREEN \"") + GetParam().key +
+    EXPECT_NE(error.find(std::string("APPLICATION \"std\", KEY \"") + GetParam().key +
                          "\": COULD NOT LOAD THE LAYOUT \"layouts/absent.xml\""),
               std::string::npos)
         << error;
