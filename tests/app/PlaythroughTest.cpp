@@ -2,8 +2,9 @@
 // first enters a name, plays the first chapter and is killed in the middle of a level of the second; the second start
 // goes on from the saved game at that level to the end of the story and the high-score table. Everything
 // the player does enters through the window as SDL events: clicks on the board's cells, chosen by the board player
-// levelcheck uses, and keys on the screens between levels. The clock runs several times faster than the frames
-// say, and nothing waits for the machine's time.
+// levelcheck uses, on the frenzy button once it lights up, and keys on the screens between levels. The clock runs
+// several times faster than the frames say, and nothing waits for the machine's time. The game's own event log of
+// both starts is kept beside the home, and at the end it must show every mechanism the story is built from.
 #include "app/GameApplication.h"
 #include "data/classes/BonusLevelClasses.h"
 #include "devtools/boardplayer/BoardPlayer.h"
@@ -13,7 +14,11 @@
 #include "game/bonus/BonusLevel.h"
 #include "game/bonus/BonusLevelThingy.h"
 #include "game/bonus/BonusLevelThingySequence.h"
+#include "game/hud/ClickFrenzyMeter.h"
+#include "game/hud/VelmarisHUD.h"
 #include "game/level/GameLevel.h"
+#include "game/progression/GameMode.h"
+#include "game/progression/ScreenCenter.h"
 #include "game/progression/VelmarisChapter.h"
 #include "game/progression/VelmarisGameMgr.h"
 #include "game/progression/VelmarisJournal.h"
@@ -125,6 +130,75 @@ std::string notePath() {
     return std::string(home ? home : ".") + "/playthrough-kill.txt";
 }
 
+// The game's event log of both starts, a line an entry, each written out at once so that the kill loses none.
+std::string eventLogPath() {
+    const char* home = std::getenv("XDG_DATA_HOME");
+    return std::string(home ? home : ".") + "/playthrough-events.txt";
+}
+
+std::vector<std::string> readEventLog() {
+    std::vector<std::string> lines;
+    std::ifstream in(eventLogPath());
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool startsWith(const std::string& line, const std::string& start) {
+    return line.compare(0, start.size(), start) == 0;
+}
+
+// What a line adds to the score, by its " pays N".
+int paysIn(const std::string& line) {
+    const std::size_t at = line.rfind(" pays ");
+    return at == std::string::npos ? 0 : std::atoi(line.c_str() + at + 6);
+}
+
+// Each won level's score, from the score it began with, went up by exactly what its lines paid; the levels whose
+// sums differ are named. A level's lines are those after its last start, so a level begun again after the kill
+// counts from its new start.
+std::string levelsMisscored(const std::vector<std::string>& log) {
+    std::string wrong;
+    std::string level;
+    long long paid = 0;
+    for (const std::string& line : log) {
+        if (startsWith(line, "level start ")) {
+            level = line.substr(12);
+            paid = 0;
+        } else if (startsWith(line, "level won, score ")) {
+            long long from = 0;
+            long long to = 0;
+            std::sscanf(line.c_str(), "level won, score %lld to %lld", &from, &to);
+            if (to - from != paid) {
+                wrong += " " + level + " (" + std::to_string(to - from) + " scored, " + std::to_string(paid) + " paid)";
+            }
+        } else {
+            paid += paysIn(line);
+        }
+    }
+    return wrong;
+}
+
+// One mechanism and the log lines that prove it: a line that holds `first`, and when `then` is given a later line
+// that holds it.
+struct Mechanism {
+    const char* name;
+    const char* first;
+    const char* then;
+};
+
+bool logShows(const std::vector<std::string>& log, const Mechanism& mechanism) {
+    const auto first = std::find_if(log.begin(), log.end(), [&](const std::string& line) {
+        return line.find(mechanism.first) != std::string::npos;
+    });
+    if (first == log.end() || !mechanism.then) {
+        return first != log.end();
+    }
+    return std::any_of(first, log.end(),
+                       [&](const std::string& line) { return line.find(mechanism.then) != std::string::npos; });
+}
+
 class PlaythroughTest : public testing::Test, public sigslot::HasSlots {
 protected:
     PlaythroughTest() : startFolder(std::filesystem::current_path().string()), m_previous(engine::gEngine) {
@@ -161,6 +235,10 @@ protected:
         VelmarisApp* const app = getVelmarisAppObject();
         if (!app || done) {
             return;
+        }
+        if (GameMode* const mode = app->getGameMode(); mode && mode != loggedMode) {
+            mode->eventSignal.connect(this, &PlaythroughTest::keepEvent);
+            loggedMode = mode;
         }
         const float dt = context->dt;
         frameDt = dt;
@@ -236,6 +314,8 @@ protected:
         gametest::pushKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
     }
 
+    void keepEvent(const std::string& event) { eventLog << event << std::endl; }
+
     // The board player's moves, made while paths pay out as a person plays on, and its clicks in a frenzy.
     void playLevel(VelmarisApp& app, GameLevel& level) {
         track(level);
@@ -244,6 +324,7 @@ protected:
             act(app, frameDt, true);
             return;
         }
+        clickTheLitFrenzyButton(app);
         const std::vector<boardplayer::BoardMove> moves = player.update(level, frameDt);
         for (const boardplayer::BoardMove& move : moves) {
             // Clicks on a turning cell add to its turn, so a whole turn goes in at once.
@@ -255,6 +336,25 @@ protected:
         }
         // The hand leaves the board while the player looks again: a hovered cell is not idle.
         if (!moves.empty()) {
+            gametest::pushMove(engine::Vector2<int>(kRestX, kRestY));
+        }
+    }
+
+    // A player who sees the frenzy button light up clicks it, once a moment has passed.
+    void clickTheLitFrenzyButton(VelmarisApp& app) {
+        VelmarisHUD* const hud = VelmarisGameMgr::get()->getHUD();
+        ClickFrenzyMeter* const meter = hud ? hud->getClickFrenzyMeter() : nullptr;
+        if (!meter || meter->getState() != &meter->readyState) {
+            frenzyReadySeconds = 0.0f;
+            return;
+        }
+        frenzyReadySeconds += frameDt;
+        if (frenzyReadySeconds < kReadTipSeconds) {
+            return;
+        }
+        frenzyReadySeconds = 0.0f;
+        if (engine::Component* const button = meter->getScreen()->getComponent("button_ready", true)) {
+            gametest::pushClick(gametest::inWindow(app, getScreenCenter(button)));
             gametest::pushMove(engine::Vector2<int>(kRestX, kRestY));
         }
     }
@@ -378,6 +478,9 @@ protected:
     std::vector<PlayedLevel> played;
     PlayedLevel* current = nullptr;
     int levelStartScore = 0;
+    float frenzyReadySeconds = 0.0f;
+    GameMode* loggedMode = nullptr;
+    std::ofstream eventLog{eventLogPath(), std::ios::app};
 
 private:
     engine::Engine* m_previous;
@@ -509,6 +612,35 @@ TEST_F(PlaythroughTest, GoesOnAfterTheKillToTheEndOfTheStory) {
     EXPECT_TRUE(tableShown) << "the high-score table was not shown at the end of the story";
     EXPECT_GT(tableScore, note.score) << kPlayerName
                                       << "'s score at the end of the story is not in the story's high-score table";
+
+    // The mechanisms, each shown by the game's own log of both starts (left beside the test's pictures to read).
+    const std::vector<std::string> log = readEventLog();
+    std::filesystem::copy_file(eventLogPath(), startFolder + "/playthrough_events.txt",
+                               std::filesystem::copy_options::overwrite_existing);
+    const Mechanism mechanisms[] = {
+        {"a path's tally", "scoring event pathtally pays ", nullptr},
+        {"a frenzy started by its button", "click frenzy started by its button", nullptr},
+        {"a jackpot spent by the miller's tap", " sends chesttapped", "jackpot spent, "},
+        {"a splat", "splat ", nullptr},
+        {"a random reward", "random reward ", nullptr},
+        {"a reward sequence", "reward sequence ", nullptr},
+        {"a coin", "reward luckycoin action popcoin", nullptr},
+        {"a star", "reward luckystar action star", nullptr},
+        {"a frenzy's lightning bolt", "reward stormfrenzy action frenzylightning", nullptr},
+        {"the crown", "crown shown", nullptr},
+        {"an animation's message", " sends ", nullptr},
+    };
+    std::string missing;
+    for (const Mechanism& mechanism : mechanisms) {
+        if (!logShows(log, mechanism)) {
+            missing += std::string("\n  ") + mechanism.name;
+        }
+    }
+    const std::string misscored = levelsMisscored(log);
+    if (!misscored.empty()) {
+        missing += "\n  a score that is what the level paid:" + misscored;
+    }
+    EXPECT_TRUE(missing.empty()) << "the game's log (" << log.size() << " lines) does not show:" << missing;
 }
 
 } // namespace

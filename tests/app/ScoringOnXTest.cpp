@@ -135,7 +135,9 @@ protected:
     // The board player's clicks until the first tally, then its splat a few frames on.
     void joinAPath(VelmarisApp& app, GameLevel& level) {
         if (m_tallyFrame < 0) {
-            if (std::find(log.events.begin(), log.events.end(), "scoring event pathtally") != log.events.end()) {
+            if (std::any_of(log.events.begin(), log.events.end(), [](const std::string& event) {
+                    return event.rfind("scoring event pathtally pays ", 0) == 0;
+                })) {
                 m_tallyFrame = static_cast<int>(frame);
                 scoreAtTally = VelmarisGameMgr::get()->getScore();
                 return;

@@ -7,6 +7,7 @@
 #include "game/board/PathEndpointImage.h"
 #include "game/board/PathWalk.h"
 #include "game/level/INormalGameLevel.h"
+#include "game/progression/IVelmarisGameMgr.h"
 
 #include <algorithm>
 
@@ -220,6 +221,11 @@ void CComboPath::announceConnections() {
         return;
     }
     m_announcedSides = m_energizedSides;
+    if (acceptsLinks()) {
+        if (IVelmarisGameMgr* const manager = IVelmarisGameMgr::getInstance()) {
+            manager->logEvent("combo path joined on " + std::to_string(m_announcedSides.size()) + " sides");
+        }
+    }
     if (!m_announcedSides.empty()) {
         const size_t count = std::min<size_t>(m_announcedSides.size(), 5);
         m_hostCell->playSoundEvent("comboconnect" + std::string(1, static_cast<char>('0' + count)));

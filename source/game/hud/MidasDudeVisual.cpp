@@ -10,6 +10,7 @@
 #include "engine/Image.h"
 #include "game/IGameAppServices.h"
 #include "game/hud/MidasDude.h"
+#include "game/progression/IVelmarisGameMgr.h"
 #include "game/shell/ShellFunctions.h"
 #include "tools/GenericScreen.h"
 #include "tools/IVelmarisApp.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 namespace {
 
@@ -194,6 +196,9 @@ void MidasDudeVisualAnim::update(float dt) {
     if (!m_definition->animationEvent.empty() && !m_eventSent && m_animation &&
         (m_animation->getAnimationFrame() == m_definition->animationEventFrame || m_ended)) {
         m_eventSent = true;
+        if (IVelmarisGameMgr* const manager = IVelmarisGameMgr::getInstance()) {
+            manager->logEvent("animation " + m_definition->source + " sends " + m_definition->animationEvent);
+        }
         if (IGameAppServices* const services = IGameAppServices::getInstance()) {
             dispatchMessage(m_definition->animationEvent, services->getMessageMap());
         }

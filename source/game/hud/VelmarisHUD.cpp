@@ -392,6 +392,7 @@ void VelmarisHUD::onShow2xCrown() {
     if (m_crown) {
         m_crown->setOpacity(1.0f);
         if (IVelmarisGameMgr* const manager = IVelmarisGameMgr::getInstance()) {
+            manager->logEvent("crown shown");
             manager->triggerTooltipsAt(kCrownTooltip, screenCentreOf(m_crown.get()));
         }
     }

@@ -7,6 +7,9 @@
 #include "engine/ErrorReport.h"
 #include "game/board/IGameCell.h"
 #include "game/level/CreateReward.h"
+#include "game/progression/IVelmarisGameMgr.h"
+
+#include <string>
 
 namespace {
 
@@ -56,6 +59,10 @@ bool CellRewardSequence::CellRewardSequencePreparingState::isReady() {
 }
 
 void CellRewardSequence::CellRewardSequenceGivingState::enter() {
+    if (IVelmarisGameMgr* const manager = IVelmarisGameMgr::getInstance()) {
+        manager->logEvent("reward sequence " + owner->getDataClass()->name + " gives " +
+                          std::to_string(owner->m_rewards.size()));
+    }
     timer = owner->getDataClass()->actionStep;
     index = static_cast<int>(owner->m_rewards.size()) - 1;
 }

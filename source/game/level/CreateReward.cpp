@@ -10,6 +10,7 @@
 #include "engine/Text.h"
 #include "game/level/CellReward.h"
 #include "game/level/CellRewardSequence.h"
+#include "game/progression/IVelmarisGameMgr.h"
 
 #include <set>
 
@@ -54,6 +55,9 @@ engine::Ref<ICellReward> createReward(const std::string& name) {
         if (!reward) {
             if (const CellRewardRandomClass* const random = getDataClass<CellRewardRandomClass>(trimmed)) {
                 const std::string pick = CellRewardRandom::pickName(*random);
+                if (IVelmarisGameMgr* const manager = IVelmarisGameMgr::getInstance()) {
+                    manager->logEvent("random reward " + random->name + " draws " + pick);
+                }
                 if (!pick.empty()) {
                     reward = createReward(pick);
                 }

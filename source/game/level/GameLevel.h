@@ -163,6 +163,8 @@ public:
         float countTime = -1.0f;
         float timeLeft = 0.0f;
         float pointRemainder = 0.0f;
+        // Points the count has added to the score so far.
+        int pointsCounted = 0;
         float speed = 1.0f;
         float doneTimer = 1.0f;
     };

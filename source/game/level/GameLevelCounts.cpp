@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -71,6 +72,7 @@ void GameLevel::LevelTimeCountState::enter() {
     const GameLevelClass& data = *level.getDataClass();
     ILevelHUD* const hud = level.getHUD();
     pointRemainder = 0.0f;
+    pointsCounted = 0;
     timeLeft = hud ? std::max(0.0f, hud->getTimerTotal() - hud->getTimerElapsed()) : 0.0f;
     if (IVelmarisGameMgr* const manager = IVelmarisGameMgr::getInstance()) {
         manager->addStat("targettime", data.levelTime);
@@ -124,12 +126,17 @@ void GameLevel::LevelTimeCountState::update(float dt) {
         const float whole = std::floor(v);
         pointRemainder = v - whole;
         if (manager) {
+            pointsCounted += static_cast<int>(whole * multiplier);
             manager->addScore(static_cast<int>(whole * multiplier));
         }
         if (p >= 1.0f) {
             fireAppEvent(data.timeDoneFx, text);
             if (pointRemainder > 0.0f && manager) {
+                pointsCounted += static_cast<int>(multiplier);
                 manager->addScore(static_cast<int>(multiplier));
+            }
+            if (manager) {
+                manager->logEvent("time left pays " + std::to_string(pointsCounted));
             }
         }
     }

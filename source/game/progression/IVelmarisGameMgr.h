@@ -112,6 +112,9 @@ public:
     // The HUD's click-frenzy meter gives up a star toward the scene position (ClickFrenzyMeter::removeStar); nothing
     // before the HUD is built.
     virtual void removeFrenzyStar(const engine::Vector2<float>& position) = 0;
+    // A line in the game's record of what happened, for those who follow the game; a manager without listeners
+    // keeps none.
+    virtual void logEvent(const std::string& /*event*/) {}
 
 protected:
     IVelmarisGameMgr() = default;

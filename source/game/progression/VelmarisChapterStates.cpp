@@ -25,6 +25,8 @@
 #include "tools/LayoutSource.h"
 #include "tools/TextItem.h"
 
+#include <string>
+
 namespace {
 
 // The continue question's text that ends in the number of continues held; its layout string is the label.
@@ -243,7 +245,10 @@ void VelmarisChapter::LevelPlayState::update(float dt) {
     }
     owner->m_won = level->isWon();
     owner->m_lostWithContinue = !owner->m_won && level->offersContinue();
-    owner->logEvent(owner->m_won ? "level won" : (owner->m_lostWithContinue ? "level lost, continue" : "level lost"));
+    VelmarisGameMgr* const game = VelmarisGameMgr::get();
+    owner->logEvent((owner->m_won ? "level won" : (owner->m_lostWithContinue ? "level lost, continue" : "level lost")) +
+                    std::string(", score ") + std::to_string(owner->m_levelStartScore) + " to " +
+                    std::to_string(game ? game->getScore() : owner->m_levelStartScore));
     if (owner->m_won) {
         owner->m_outroLayout = level->getSucceedOutro();
         const char* const key = level->asBonusLevel() ? "succeedoutro" : "successpostlevellayout";

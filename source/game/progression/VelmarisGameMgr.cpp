@@ -31,6 +31,7 @@
 #include "game/progression/IGameMode.h"
 #include "game/progression/IVelmarisChapter.h"
 #include "game/progression/SoundShortcuts.h"
+#include "game/progression/VelmarisChapter.h"
 #include "game/progression/VelmarisJournal.h"
 #include "game/progression/VelmarisMap.h"
 #include "game/progression/WorldPointRegistry.h"
@@ -633,6 +634,10 @@ bool VelmarisGameMgr::loadChapter() {
     const bool fresh = m_progress.chapterPersistName.empty();
     if (m_chapter) {
         m_progress.chapterPersistName = m_chapter->getPersistName();
+    }
+    // The chapter's levels belong in the game's record.
+    if (auto* const chapter = dynamic_cast<VelmarisChapter*>(m_chapter.get())) {
+        chapter->eventSignal.connect(this, &VelmarisGameMgr::logEvent);
     }
     {
         engine::PersistSave save(getPersistKey());

@@ -352,7 +352,7 @@ public:
     bool isBlurPausePending() const { return m_blurPausePending; }
     // The states and operations of the game in order, for logs and tests.
     sigslot::signal1<const std::string&> eventSignal;
-    void logEvent(const std::string& event) { eventSignal.emit(event); }
+    void logEvent(const std::string& event) override { eventSignal.emit(event); }
 
     // IVelmarisGameMgr
     IVelmarisChapter* getChapter() override { return m_chapter.get(); }

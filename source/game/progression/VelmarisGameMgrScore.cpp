@@ -17,6 +17,16 @@
 #include "tools/TextItem.h"
 
 #include <climits>
+#include <string>
+
+namespace {
+
+// What a fired name adds to the score, as its log line says it: only points above 0 count.
+std::string paysText(int points) {
+    return points > 0 ? " pays " + std::to_string(points) : std::string();
+}
+
+} // namespace
 
 void VelmarisGameMgr::addScore(int points) {
     if (points <= 0) {
@@ -120,7 +130,7 @@ VelmarisScoringEvent* VelmarisGameMgr::fireOneScoringEvent(const std::string& na
         event = instantiate<VelmarisScoringEvent, VelmarisScoringEventClass>(name, nullptr);
     }
     if (event) {
-        logEvent("scoring event " + name);
+        logEvent("scoring event " + name + paysText(event->getDataClass()->getAmount(value, m_totalMultiplier)));
         event->fire(position, value, text, m_totalMultiplier);
         // The event holds itself while it has items to show; the caller gets it uncounted, and only while it holds
         // itself: one with nothing left to show ends with this function.
@@ -128,7 +138,7 @@ VelmarisScoringEvent* VelmarisGameMgr::fireOneScoringEvent(const std::string& na
     }
     const Splat::Callback callback = value != 0 ? Splat::Callback(&VelmarisGameMgr::addScoreCallback) : nullptr;
     if (spawnSplat(name, position, callback, text, value)) {
-        logEvent("splat " + name);
+        logEvent("splat " + name + paysText(value));
         return nullptr;
     }
     bool shown = false;
@@ -136,13 +146,15 @@ VelmarisScoringEvent* VelmarisGameMgr::fireOneScoringEvent(const std::string& na
         if (IGameAppServices* services = IGameAppServices::getInstance()) {
             if (showFxScreenAt(*services, nullptr, name, position)) {
                 shown = true;
-                logEvent("effect " + name);
+                logEvent("effect " + name + paysText(value));
             }
         }
         if (!shown) {
             playSound(name);
-            logEvent("sound " + name);
+            logEvent("sound " + name + paysText(value));
         }
+    } else if (value > 0) {
+        logEvent("unnamed scoring" + paysText(value));
     }
     addScore(value);
     return nullptr;

@@ -286,10 +286,11 @@ TEST_F(PayoutTest, TheGameManagerKeepsTheTallyOfOneClick) {
     ASSERT_EQ(IVelmarisGameMgr::getInstance(), manager.get());
     UnlockProcessorClass* const processorClass = ::getDataClass<UnlockProcessorClass>("payout");
     ASSERT_NE(processorClass, nullptr);
+    // The game's log says once what the tally paid, named or not.
     const struct {
         const char* tally;
-        long tallyEvents;
-    } cases[] = {{"tally", 1}, {"", 0}};
+        const char* logged;
+    } cases[] = {{"tally", "scoring event tally pays 5"}, {"", "unnamed scoring pays 5"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("tallysplat '") + c.tally + "'");
         processorClass->tallySplat = c.tally;
@@ -312,7 +313,7 @@ TEST_F(PayoutTest, TheGameManagerKeepsTheTallyOfOneClick) {
         // The points wait for the tally: the coin's frame has not credited them yet.
         EXPECT_EQ(scoreAtCoin, before);
         EXPECT_EQ(manager->getScore(), before + 5);
-        EXPECT_EQ(std::count(events.begin(), events.end(), "scoring event tally"), c.tallyEvents);
+        EXPECT_EQ(std::count(events.begin(), events.end(), c.logged), 1);
         EXPECT_EQ(level->getProcessorCount(), 0u);
         EXPECT_TRUE(m_manager.fired.empty());
     }

@@ -140,17 +140,19 @@ TEST_F(GameMgrTest, ScoringEventsFallBackFromEventToSplatToEffectToSound) {
     const std::vector<Case> cases{
         {"bonus", 0, {"scoring event bonus"}, 0, true},
         {"quiet", 0, {"scoring event quiet"}, 0, false},
-        {"pop", 50, {"splat pop"}, 0, false},
-        {"glow", 50, {"effect glow"}, 50, false},
-        {"ding", 50, {"sound ding"}, 50, false},
+        // Each line says what it adds to the score, at once or later, as the score is kept.
+        {"quiet", 30, {"scoring event quiet pays 30"}, 30, false},
+        {"pop", 50, {"splat pop pays 50"}, 0, false},
+        {"glow", 50, {"effect glow pays 50"}, 50, false},
+        {"ding", 50, {"sound ding pays 50"}, 50, false},
         // Lists: lower-cased, empty parts dropped, duplicates merged, fired in byte order; the answer is the last.
         {"pop,glow,,pop", 0, {"effect glow", "splat pop"}, 0, false},
-        {"Glow, B", 10, {"sound  b", "effect glow"}, 20, false},
+        {"Glow, B", 10, {"sound  b pays 10", "effect glow pays 10"}, 20, false},
         {"BONUS,glow", 0, {"scoring event bonus", "effect glow"}, 0, false},
         {"glow,bonus", 0, {"scoring event bonus", "effect glow"}, 0, false},
         // One name without a comma goes on as it is, upper case included.
         {"Glow", 0, {"effect Glow"}, 0, false},
-        {"", 7, {}, 7, false},
+        {"", 7, {"unnamed scoring pays 7"}, 7, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.names);

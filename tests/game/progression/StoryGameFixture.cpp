@@ -219,9 +219,6 @@ StoryRun::StoryRun(const std::string& storePath, const std::string& dataFolder)
 }
 
 StoryRun::~StoryRun() {
-    if (m_hooked) {
-        m_hooked->eventSignal.disconnect(this);
-    }
     mode = nullptr;
     pushed.clear();
     scene->removeAllChildren();
@@ -253,17 +250,6 @@ void StoryRun::keepHighScores() {
     host.onHighScore = [this](int score) { highScores->addScore(score, host.userName); };
 }
 
-void StoryRun::hookChapter() {
-    VelmarisChapter* const current = chapter();
-    if (current == m_hooked) {
-        return;
-    }
-    m_hooked = current;
-    if (current) {
-        current->eventSignal.connect(this, &StoryRun::record);
-    }
-}
-
 void StoryRun::frame() {
     host.tick();
     if (play) {
@@ -271,7 +257,6 @@ void StoryRun::frame() {
     } else if (mode) {
         mode->update(0.1f);
     }
-    hookChapter();
     engine::UpdateContext ctx;
     ctx.dt = 0.1f;
     for (const engine::Ref<GenericScreen>& screen : std::vector<engine::Ref<GenericScreen>>(pushed)) {

@@ -100,8 +100,6 @@ public:
 private:
     void record(const std::string& event) { events.push_back(event); }
     void startMode(const char* instance, const char* modeClass);
-    void hookChapter();
-    VelmarisChapter* m_hooked = nullptr;
 };
 
 } // namespace storytest
