@@ -172,6 +172,14 @@ void VelmarisApp::onTitleButton(const std::string& action) {
         return;
     }
     if (action == "startstorymode" || action == "startheromode") {
+        // A game is kept under its player: on the first start the name entry opens a frame after the title, and a
+        // Play pressed in between waits for a player rather than start a game that has nowhere to be kept.
+        if (!m_userData) {
+            if (m_userManager) {
+                m_userManager->openEntryIfNoUser();
+            }
+            return;
+        }
         popShellScreens();
         startGameMode(action == "startheromode");
     } else if (action == "optionsmenu") {

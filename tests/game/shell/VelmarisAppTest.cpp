@@ -303,10 +303,15 @@ TEST_F(VelmarisAppTest, DuringAGameAnEventIsFiredAsTheGamesScoringEvent) {
 }
 
 // The title menu shows again while the camera slides back from a game: until that game's mode is dropped its
-// buttons do nothing, so no second game starts over the one that is ending.
+// buttons do nothing, so no second game starts over the one that is ending. Before there is a player (the first
+// start's name entry not yet open), Play starts nothing: a game is kept under its player.
 TEST_F(VelmarisAppTest, TitleButtonsDoNothingUntilTheGameModeIsDropped) {
     gametest::GameWorld world(engine);
     IGameFrameHost::setInstance(app.get());
+    for (const char* action : {"startstorymode", "startheromode"}) {
+        app->onTitleButton(action);
+        EXPECT_EQ(app->getGameMode(), nullptr) << action;
+    }
     app->setUser("Heather");
     app->onTitleButton("startstorymode");
     GameMode* const story = app->getGameMode();
