@@ -112,21 +112,84 @@ public:
 
     // The turns that join two gems of one colour by the shortest chain of cells, each turned so that its track
     // joins the side the chain enters by to the side it leaves by; of all such chains, the one with the fewest
-    // clicks, which it returns: 0 when a chain is already joined, -1 when there is none.
-    int plan(std::vector<Step>& best) const {
+    // clicks, which it returns: 0 when a chain is already joined, -1 when there is none. With a place to pass
+    // through, only chains through it count; places held are never entered.
+    int plan(std::vector<Step>& best, int through = -1, const std::vector<char>* held = nullptr) const {
         int bestClicks = -1;
+        Goal goal;
+        goal.through = through;
+        goal.held = held;
         for (size_t start = 0; start < places.size(); ++start) {
             if (places[start].colour.empty()) {
                 continue;
             }
             std::vector<Step> route;
-            const int clicks = search(static_cast<int>(start), route);
+            std::vector<int> chain;
+            const int clicks = search(static_cast<int>(start), route, chain, goal);
             if (clicks >= 0 && (bestClicks < 0 || clicks < bestClicks)) {
                 best = route;
                 bestClicks = clicks;
             }
         }
         return bestClicks;
+    }
+
+    // Chains from gems of one colour into every arm of the junction, each on places no other one uses, the junction
+    // turned first where its arms lie better so: the turns of the colour and angle that take the fewest clicks, and
+    // those clicks (0 when every arm is joined, -1 when no colour reaches them all).
+    int planJunction(int junction, std::vector<Step>& best) const {
+        std::vector<std::string> colours;
+        for (const Place& place : places) {
+            if (!place.colour.empty() && std::find(colours.begin(), colours.end(), place.colour) == colours.end()) {
+                colours.push_back(place.colour);
+            }
+        }
+        const Place& hub = places[static_cast<size_t>(junction)];
+        int bestClicks = -1;
+        for (int steps = 0; steps < (hub.rotatable ? kSides : 1); ++steps) {
+            const unsigned arms = turned(hub.sides, steps);
+            for (const std::string& colour : colours) {
+                std::vector<char> held(places.size(), 0);
+                std::vector<Step> all;
+                int total = clicksFor(steps);
+                if (steps > 0) {
+                    all.push_back(Step{junction, steps});
+                }
+                for (int arm = 0; arm < kSides && total >= 0; ++arm) {
+                    if ((arms & (1u << arm)) == 0) {
+                        continue;
+                    }
+                    const int clicks = joinArm(junction, arm, colour, held, all);
+                    total = clicks < 0 ? -1 : total + clicks;
+                }
+                if (total >= 0 && (bestClicks < 0 || total < bestClicks)) {
+                    best = all;
+                    bestClicks = total;
+                }
+            }
+        }
+        return bestClicks;
+    }
+
+    // The places of the cells of the class, marked.
+    std::vector<char> marked(const std::string& cellClass) const {
+        std::vector<char> marks(places.size(), 0);
+        for (size_t i = 0; !cellClass.empty() && i < places.size(); ++i) {
+            const CellClass* const found = places[i].cell->getCellClass();
+            marks[i] = found && found->name == cellClass ? 1 : 0;
+        }
+        return marks;
+    }
+
+    // The place of the first cell of the class on the board, or -1.
+    int placeOf(const std::string& cellClass) const {
+        for (size_t i = 0; !cellClass.empty() && i < places.size(); ++i) {
+            const CellClass* const found = places[i].cell->getCellClass();
+            if (found && found->name == cellClass) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
     }
 
 private:
@@ -157,10 +220,50 @@ private:
         return !place.spinning && place.segment && !place.segment->acceptsRank(rank);
     }
 
+    // What a search ends at: another gem of the start's colour (through the place `through` when one is given), or
+    // the junction entered by its arm; places held by other chains are never entered.
+    struct Goal {
+        int through = -1;
+        int junction = -1;
+        int arm = -1;
+        const std::vector<char>* held = nullptr;
+    };
+
+    // The shortest chain from a free gem of the colour into the junction's arm: its turns added to route, its places
+    // held, and its clicks returned; -1 when none reaches the arm.
+    int joinArm(int junction, int arm, const std::string& colour, std::vector<char>& held,
+                std::vector<Step>& route) const {
+        Goal goal;
+        goal.junction = junction;
+        goal.arm = arm;
+        goal.held = &held;
+        int bestClicks = -1;
+        std::vector<Step> bestRoute;
+        std::vector<int> bestChain;
+        for (size_t start = 0; start < places.size(); ++start) {
+            if (places[start].colour != colour || held[start]) {
+                continue;
+            }
+            std::vector<Step> steps;
+            std::vector<int> chain;
+            const int clicks = search(static_cast<int>(start), steps, chain, goal);
+            if (clicks >= 0 && (bestClicks < 0 || clicks < bestClicks)) {
+                bestClicks = clicks;
+                bestRoute = steps;
+                bestChain = chain;
+            }
+        }
+        for (const int place : bestChain) {
+            held[static_cast<size_t>(place)] = 1;
+        }
+        route.insert(route.end(), bestRoute.begin(), bestRoute.end());
+        return bestClicks;
+    }
+
     // A breadth-first search from the gem at start through turnable cells to another gem of its colour, over
     // (place, side entered by) so that a place may be tried from each side, keeping every chain free of repeats;
     // fills route with the turns (steps above 0) and returns their clicks, or -1 when no gem is reached.
-    int search(int start, std::vector<Step>& route) const {
+    int search(int start, std::vector<Step>& route, std::vector<int>& chain, const Goal& goal) const {
         const Place& gem = places[start];
         const int rank = gem.segment ? gem.segment->getEnergizeRank() : 0;
         struct State {
@@ -169,9 +272,11 @@ private:
             int parent;
             // The turn of the parent's place that leads into this place.
             int turn;
+            // Whether the chain up to here has passed the place it must go through.
+            bool passed;
         };
         std::vector<State> states;
-        std::vector<char> seen(places.size() * kSides, 0);
+        std::vector<char> seen(places.size() * kSides * 2, 0);
         auto onChain = [&](int state, int place) {
             for (; state >= 0; state = states[static_cast<size_t>(state)].parent) {
                 if (states[static_cast<size_t>(state)].place == place) {
@@ -180,14 +285,22 @@ private:
             }
             return place == start;
         };
+        auto mayEnter = [&](int next, int entry) {
+            if (next == goal.junction) {
+                return entry == goal.arm;
+            }
+            return !(goal.held && (*goal.held)[static_cast<size_t>(next)]) &&
+                   canEnter(places[static_cast<size_t>(next)], gem.colour, entry);
+        };
         auto enter = [&](int from, int next, int side, int turn) {
             const int entry = (side + 3) % kSides;
-            const size_t key = static_cast<size_t>(next * kSides + entry);
-            if (seen[key] || !canEnter(places[static_cast<size_t>(next)], gem.colour, entry) || onChain(from, next)) {
+            const bool passed = next == goal.through || (from >= 0 && states[static_cast<size_t>(from)].passed);
+            const size_t key = static_cast<size_t>((next * kSides + entry) * 2 + (passed ? 1 : 0));
+            if (seen[key] || !mayEnter(next, entry) || onChain(from, next)) {
                 return;
             }
             seen[key] = 1;
-            states.push_back(State{next, entry, from, turn});
+            states.push_back(State{next, entry, from, turn, passed});
         };
         for (int side = 0; side < kSides; ++side) {
             const int next = gem.neighbour[side];
@@ -198,10 +311,17 @@ private:
         for (size_t at = 0; at < states.size(); ++at) {
             const State state = states[at];
             const Place& place = places[static_cast<size_t>(state.place)];
-            if (!place.colour.empty()) {
+            const bool atJunction = state.place == goal.junction;
+            if (!place.colour.empty() || atJunction) {
+                // A gem ends every chain; only the one sought is reached.
+                if (atJunction != (goal.junction >= 0) || (goal.through >= 0 && !state.passed)) {
+                    continue;
+                }
                 int clicks = 0;
+                chain.push_back(start);
                 for (int child = static_cast<int>(at); child >= 0; child = states[static_cast<size_t>(child)].parent) {
                     const State& link = states[static_cast<size_t>(child)];
+                    chain.push_back(link.place);
                     if (link.parent < 0) {
                         continue;
                     }
@@ -256,13 +376,28 @@ std::vector<IGameCell*> cellsAtRest(GameLevel& level) {
 } // namespace
 
 std::vector<BoardMove> chooseMoves(GameLevel& level, bool guess) {
+    return chooseMoves(level, guess, Aim());
+}
+
+std::vector<BoardMove> chooseMoves(GameLevel& level, bool guess, const Aim& aim) {
     Gameboard* const board = level.getBoard();
     if (!board) {
         return {};
     }
     const BoardModel model(*board);
     std::vector<Step> plan;
-    const int clicks = model.plan(plan);
+    int clicks = -1;
+    if (const int junction = model.placeOf(aim.junction); junction >= 0) {
+        clicks = model.planJunction(junction, plan);
+    }
+    if (const int through = model.placeOf(aim.through); clicks < 0 && through >= 0) {
+        clicks = model.plan(plan, through);
+    }
+    if (clicks < 0) {
+        plan.clear();
+        const std::vector<char> avoided = model.marked(aim.avoid);
+        clicks = model.plan(plan, -1, &avoided);
+    }
     // A chain already joined waits for its payout; turning now would only break it.
     if (clicks == 0) {
         return {};
@@ -319,7 +454,7 @@ std::vector<BoardMove> Player::update(GameLevel& level, float dt) {
     }
     m_think = kThinkTime;
     const bool guess = m_sinceChain >= kGuessTime && level.isQuiet();
-    moves = chooseMoves(level, guess);
+    moves = chooseMoves(level, guess, m_aim);
     if (!moves.empty()) {
         m_sinceChain = 0.0f;
     }

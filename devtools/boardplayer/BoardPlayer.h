@@ -9,6 +9,7 @@
 
 #include "engine/Vector2.h"
 
+#include <string>
 #include <vector>
 
 class GameLevel;
@@ -40,13 +41,29 @@ struct BoardMove {
 // while a joined chain waits for its payout, or when nothing can turn.
 std::vector<BoardMove> chooseMoves(GameLevel& level, bool guess);
 
+// What a player may seek besides any two gems joined, named by cell class: a chain through a cell of one class, or
+// chains from gems of one colour into every arm of a junction (turned first where that serves). The first cell of
+// the class on the board is sought; while the board offers no such chain, the player plays on as ever, through no
+// cell of the class to avoid.
+struct Aim {
+    std::string through;
+    std::string junction;
+    std::string avoid;
+};
+
+// The moves for the board as chooseMoves gives them, but towards the aim while the board offers it: its turns, or
+// none while its chains wait for their payout.
+std::vector<BoardMove> chooseMoves(GameLevel& level, bool guess, const Aim& aim);
+
 // A player's pace over a level's frames: moves every think time while the level is in play, and frenzy clicks.
 class Player {
 public:
     // The moves to make now, dt seconds of level time after the last call.
     std::vector<BoardMove> update(GameLevel& level, float dt);
+    void aimAt(const Aim& aim) { m_aim = aim; }
 
 private:
+    Aim m_aim;
     float m_think = kThinkTime;
     float m_sinceChain = 0.0f;
     float m_frenzyClicks = 0.0f;

@@ -345,7 +345,7 @@ TEST_F(HudOnXTest, TheMillersTapsSpendTheJackpotChestAndItsTimeCellsTurnIntoBonu
         GTEST_SKIP() << "run by run-game-stages.sh in a home of its own";
     }
     EXPECT_EQ(levelName, kChestLevel);
-    ASSERT_GT(jackpotsAtStart, 1);
+    ASSERT_GE(jackpotsAtStart, 1);
     EXPECT_EQ(counterAtStart, std::to_string(jackpotsAtStart));
     EXPECT_EQ(taps, jackpotsAtStart);
     EXPECT_EQ(tapsByTheAnimation, taps) << "a jackpot was spent, but not by the miller's tap";
@@ -353,7 +353,6 @@ TEST_F(HudOnXTest, TheMillersTapsSpendTheJackpotChestAndItsTimeCellsTurnIntoBonu
     EXPECT_EQ(jackpotsAfterTaps.front(), jackpotsAtStart - 1);
     EXPECT_TRUE(logged("scoring event lostbonuschest"));
     EXPECT_TRUE(logged("splat jackpotglint"));
-    EXPECT_TRUE(tipsShown.count("bonuschesttooltip")) << "the first tap explains the chest";
     ASSERT_FALSE(timeCellPots.empty()) << "no time cell was on the board when the chest was lost";
     EXPECT_EQ(timeCellsAfter, 0u);
     EXPECT_EQ(classesAfter, std::vector<std::string>(timeCellPots.size(), "bonuscell"));

@@ -42,6 +42,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -314,7 +315,14 @@ protected:
         gametest::pushKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
     }
 
-    void keepEvent(const std::string& event) { eventLog << event << std::endl; }
+    void keepEvent(const std::string& event) {
+        eventLog << event << std::endl;
+        events.push_back(event);
+    }
+    bool logged(const std::string& part) const {
+        return std::any_of(events.begin(), events.end(),
+                           [&](const std::string& line) { return line.find(part) != std::string::npos; });
+    }
 
     // The board player's moves, made while paths pay out as a person plays on, and its clicks in a frenzy.
     void playLevel(VelmarisApp& app, GameLevel& level) {
@@ -344,7 +352,7 @@ protected:
     void clickTheLitFrenzyButton(VelmarisApp& app) {
         VelmarisHUD* const hud = VelmarisGameMgr::get()->getHUD();
         ClickFrenzyMeter* const meter = hud ? hud->getClickFrenzyMeter() : nullptr;
-        if (!meter || meter->getState() != &meter->readyState) {
+        if (!meter || meter->getState() != &meter->readyState || !clicksFrenzyButton) {
             frenzyReadySeconds = 0.0f;
             return;
         }
@@ -479,8 +487,11 @@ protected:
     PlayedLevel* current = nullptr;
     int levelStartScore = 0;
     float frenzyReadySeconds = 0.0f;
+    bool clicksFrenzyButton = true;
     GameMode* loggedMode = nullptr;
     std::ofstream eventLog{eventLogPath(), std::ios::app};
+    // This start's log lines.
+    std::vector<std::string> events;
 
 private:
     engine::Engine* m_previous;
@@ -641,6 +652,87 @@ TEST_F(PlaythroughTest, GoesOnAfterTheKillToTheEndOfTheStory) {
         missing += "\n  a score that is what the level paid:" + misscored;
     }
     EXPECT_TRUE(missing.empty()) << "the game's log (" << log.size() << " lines) does not show:" << missing;
+}
+
+// The mechanisms the story's player passes by, sought by a player who plays where they are: in Meadowford's chest
+// level it joins a path through a time cell, then plays on until the miller's taps have spent the chest and the time
+// cell left turns into a bonus cell; the chapter and the next are then ended by the developer's key; in Quill Hill
+// it joins three gems of a colour into the junction's arms, plays its level to the end and the bonus level after
+// it, and joins a path through the storm cell of the next. The rest (tips, screens, the frenzy, the levels' ends)
+// is played as in the story.
+TEST_F(PlaythroughTest, MechanismsOnTheWay) {
+    if (skipUnlessStaged()) {
+        GTEST_SKIP() << "run by run-game-stages.sh in a home of its own";
+    }
+    constexpr const char* kChestLevel = "meadow07";
+    constexpr const char* kJunctionLevel = "hill02";
+    constexpr const char* kStormLevel = "hill03";
+    constexpr const char* kTimeReward = "reward time_bonus action time";
+    constexpr const char* kCombo = "combo path joined on ";
+    constexpr const char* kBolt = "reward stormbolt action lightning";
+    constexpr const char* kTurned = "time cell turned into a bonus cell";
+    std::set<std::string> introsAnswered;
+    onFrame = [&](VelmarisApp&) {
+        VelmarisChapter* const chapter = runningChapter();
+        if (!chapter) {
+            return false;
+        }
+        const std::string name = chapter->getName();
+        if (chapter->getState() == &chapter->preChapterState && introsAnswered.insert(name).second) {
+            if (name == "meadowford") {
+                chapter->findResumeLevel(kChestLevel);
+            } else if (name == "quillhill") {
+                chapter->findResumeLevel(kJunctionLevel);
+            }
+            return false;
+        }
+        GameLevel* const level = levelInPlay();
+        if (!level) {
+            return false;
+        }
+        const std::string levelName = chapter->getCurrentLevelName();
+        // In the chest level the frenzy, whose clicks soon win it, is left alone, and once one time cell has paid
+        // the others are kept for the chest's loss.
+        clicksFrenzyButton = levelName != kChestLevel;
+        boardplayer::Aim aim;
+        if (levelName == kChestLevel) {
+            (logged(kTimeReward) ? aim.avoid : aim.through) = "timecell";
+        } else if (levelName == kJunctionLevel && !logged(kCombo)) {
+            aim.junction = "junction";
+        } else if (levelName == kStormLevel && !logged(kBolt)) {
+            aim.through = "storm";
+        }
+        player.aimAt(aim);
+        if (name == "reedmarsh" || (name == "meadowford" && (logged(kTurned) || levelName != kChestLevel))) {
+            chapter->requestChapterEnd();
+            return false;
+        }
+        if (name == "quillhill" && levelName != kJunctionLevel && (levelName != kStormLevel || logged(kBolt))) {
+            done = true;
+            engine.quit(0);
+            return true;
+        }
+        return false;
+    };
+    EXPECT_EQ(run(), 0);
+    std::fputs(report().c_str(), stdout);
+    EXPECT_TRUE(stuckAt.empty()) << "stuck at " << stuckAt;
+    std::filesystem::copy_file(eventLogPath(), startFolder + "/mechanisms_events.txt",
+                               std::filesystem::copy_options::overwrite_existing);
+    const Mechanism mechanisms[] = {
+        {"a jackpot spent by the miller's tap", " sends chesttapped", "jackpot spent, "},
+        {"the chest lost, its time cells turned into bonus cells", "jackpot spent, 0 left", kTurned},
+        {"a time cell's reward", kTimeReward, nullptr},
+        {"a combo path", kCombo, nullptr},
+        {"a storm cell's bolt", kBolt, nullptr},
+    };
+    std::string missing;
+    for (const Mechanism& mechanism : mechanisms) {
+        if (!logShows(events, mechanism)) {
+            missing += std::string("\n  ") + mechanism.name;
+        }
+    }
+    EXPECT_TRUE(missing.empty()) << "the game's log (" << events.size() << " lines) does not show:" << missing;
 }
 
 } // namespace

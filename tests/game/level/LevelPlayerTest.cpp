@@ -1,15 +1,18 @@
 // levelcheck's player on real levels: one whose only joined red route carries the energy of a green gem ranked above
-// red (the level never pays that route, so the player must go on turning cells rather than wait for its payout), and
+// red (the level never pays that route, so the player must go on turning cells rather than wait for its payout),
 // boards with a spinner that spins: the player stops it to join the route through it, and may stop it as its guess
-// when no chain can be joined.
+// when no chain can be joined; and a junction between two gems, which only a player who seeks it joins.
 #include "devtools/levelcheck/LevelPlayer.h"
 
 #include "devtools/boardplayer/BoardPlayer.h"
 #include "game/board/CSpinnerCell.h"
+#include "game/board/Gameboard.h"
+#include "game/board/IPot.h"
 #include "tests/game/level/GameLevelFixture.h"
 #include "tests/game/level/TricksterCellFixture.h"
 
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 
 namespace gametest {
@@ -37,10 +40,46 @@ std::string heldItems() {
            "specialspawnpoolinterval='1000'/>";
 }
 
+// A red gem below and above a two-armed junction, each a crooked cell away from it.
+std::string junctionItems() {
+    return "<cellclass name='junction' baseclass='normal' explicitpathclass='combo' explicitpathid='03'/>"
+           "<board name='hub'><potprops size='40,46'/><pathidpool name='default' class='shapes'/><layout>"
+           "<pot pos='0,0' initialcellclass='red0'/><pot pos='0,1' initialpathid='14'/>"
+           "<pot pos='0,2' initialcellclass='junction'/><pot pos='0,3' initialpathid='14'/>"
+           "<pot pos='0,4' initialcellclass='red3'/></layout></board>"
+           "<gamelevel name='hublevel' baseclass='runlevel' boardid='hub' desiredendpoints='2' "
+           "specialspawnpoolinterval='1000'/>";
+}
+
 class LevelPlayerTest : public GameLevelFixture {
 protected:
-    LevelPlayerTest() : GameLevelFixture(heldItems()) {}
+    LevelPlayerTest() : GameLevelFixture(heldItems() + junctionItems()) {}
 };
+
+// A chain between two gems never passes a junction, so the plain player only guesses; one that seeks the junction
+// turns both crooked cells so that each gem reaches an arm, in one move each, and then waits.
+TEST_F(LevelPlayerTest, APlayerWhoSeeksTheJunctionJoinsAGemToEachOfItsArms) {
+    const engine::Ref<GameLevel> level = make("hublevel");
+    ASSERT_TRUE(level);
+    ASSERT_TRUE(toPlay(*level));
+    EXPECT_TRUE(boardplayer::chooseMoves(*level, false).empty());
+
+    boardplayer::Aim aim;
+    aim.junction = "junction";
+    const std::vector<boardplayer::BoardMove> moves = boardplayer::chooseMoves(*level, false, aim);
+    std::set<IGameCell*> turned;
+    for (const boardplayer::BoardMove& move : moves) {
+        turned.insert(move.cell);
+        EXPECT_TRUE(move.planned);
+        EXPECT_EQ(move.button, 0);
+        EXPECT_EQ(move.clicks, 1) << "14 turns onto 03 by one side back";
+    }
+    auto cellIn = [&](int column, int row) {
+        IPot* const pot = level->getBoard()->getPot(column, row);
+        return pot && pot->getContents() ? pot->getContents()->asGameCell() : nullptr;
+    };
+    EXPECT_EQ(turned, (std::set<IGameCell*>{cellIn(0, 1), cellIn(0, 3)}));
+}
 
 TEST_F(LevelPlayerTest, ARouteHeldByAHigherRankedColourIsNotWaitedFor) {
     const engine::Ref<GameLevel> level = make("heldlevel");
