@@ -222,9 +222,7 @@ void CComboPath::announceConnections() {
     }
     m_announcedSides = m_energizedSides;
     if (acceptsLinks()) {
-        if (IVelmarisGameMgr* const manager = IVelmarisGameMgr::getInstance()) {
-            manager->logEvent("combo path joined on " + std::to_string(m_announcedSides.size()) + " sides");
-        }
+        logGameEvent("combo path joined on " + std::to_string(m_announcedSides.size()) + " sides");
     }
     if (!m_announcedSides.empty()) {
         const size_t count = std::min<size_t>(m_announcedSides.size(), 5);

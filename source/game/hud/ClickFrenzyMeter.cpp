@@ -555,9 +555,7 @@ void ClickFrenzyMeter::CFMReadyState::update(float) {
     if (!owner->canGetReady()) {
         owner->setState(&owner->notReadyState);
     } else if (owner->m_frenzyAllowed && activated) {
-        if (IVelmarisGameMgr* const manager = IVelmarisGameMgr::getInstance()) {
-            manager->logEvent("click frenzy started by its button");
-        }
+        logGameEvent("click frenzy started by its button");
         owner->setState(&owner->introState);
     }
 }

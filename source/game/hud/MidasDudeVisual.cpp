@@ -196,9 +196,7 @@ void MidasDudeVisualAnim::update(float dt) {
     if (!m_definition->animationEvent.empty() && !m_eventSent && m_animation &&
         (m_animation->getAnimationFrame() == m_definition->animationEventFrame || m_ended)) {
         m_eventSent = true;
-        if (IVelmarisGameMgr* const manager = IVelmarisGameMgr::getInstance()) {
-            manager->logEvent("animation " + m_definition->source + " sends " + m_definition->animationEvent);
-        }
+        logGameEvent("animation " + m_definition->source + " sends " + m_definition->animationEvent);
         if (IGameAppServices* const services = IGameAppServices::getInstance()) {
             dispatchMessage(m_definition->animationEvent, services->getMessageMap());
         }

@@ -49,9 +49,7 @@ bool CellReward::CellRewardPhaseState::launchDueActions() {
             action->setCell(reward->m_cell);
             action->setReward(reward);
             m_running.push_back(action);
-            if (IVelmarisGameMgr* const manager = IVelmarisGameMgr::getInstance()) {
-                manager->logEvent("reward " + reward->getDataClass()->name + " action " + element->action);
-            }
+            logGameEvent("reward " + reward->getDataClass()->name + " action " + element->action);
             action->perform();
             const std::string viewMode = element->parameters.getString("viewmode", "");
             if (!viewMode.empty()) {

@@ -59,10 +59,7 @@ bool CellRewardSequence::CellRewardSequencePreparingState::isReady() {
 }
 
 void CellRewardSequence::CellRewardSequenceGivingState::enter() {
-    if (IVelmarisGameMgr* const manager = IVelmarisGameMgr::getInstance()) {
-        manager->logEvent("reward sequence " + owner->getDataClass()->name + " gives " +
-                          std::to_string(owner->m_rewards.size()));
-    }
+    logGameEvent("reward sequence " + owner->getDataClass()->name + " gives " + std::to_string(owner->m_rewards.size()));
     timer = owner->getDataClass()->actionStep;
     index = static_cast<int>(owner->m_rewards.size()) - 1;
 }

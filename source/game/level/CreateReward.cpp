@@ -55,9 +55,7 @@ engine::Ref<ICellReward> createReward(const std::string& name) {
         if (!reward) {
             if (const CellRewardRandomClass* const random = getDataClass<CellRewardRandomClass>(trimmed)) {
                 const std::string pick = CellRewardRandom::pickName(*random);
-                if (IVelmarisGameMgr* const manager = IVelmarisGameMgr::getInstance()) {
-                    manager->logEvent("random reward " + random->name + " draws " + pick);
-                }
+                logGameEvent("random reward " + random->name + " draws " + pick);
                 if (!pick.empty()) {
                     reward = createReward(pick);
                 }

@@ -435,9 +435,7 @@ void GameLevel::onChestTapped() {
     ILevelHUD* const hud = getHUD();
     if (hud && !landedPlusFlyingReachedGoal() && hud->setJackpots(m_jackpots - 1, true)) {
         --m_jackpots;
-        if (IVelmarisGameMgr* const manager = IVelmarisGameMgr::getInstance()) {
-            manager->logEvent("jackpot spent, " + std::to_string(m_jackpots) + " left");
-        }
+        logGameEvent("jackpot spent, " + std::to_string(m_jackpots) + " left");
     }
 }
 

@@ -411,9 +411,7 @@ void GameLevel::convertTimeCells() {
         IGameCell* const bonus = buildCell("bonuscell", "normal", id.isValid() ? id.getDigits() : "default");
         if (bonus && hostPot) {
             hostPot->switchContents(bonus->asPotContents(), 1.0f);
-            if (IVelmarisGameMgr* const manager = IVelmarisGameMgr::getInstance()) {
-                manager->logEvent("time cell turned into a bonus cell");
-            }
+            logGameEvent("time cell turned into a bonus cell");
         } else {
             if (bonus) {
                 // Built but with no pot to take it: out of the books before it goes.

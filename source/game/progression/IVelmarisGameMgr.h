@@ -122,3 +122,10 @@ protected:
     IVelmarisGameMgr& operator=(const IVelmarisGameMgr&) = default;
     ~IVelmarisGameMgr() = default;
 };
+
+// A line in the running game's record of what happened; nothing when no game runs.
+inline void logGameEvent(const std::string& event) {
+    if (IVelmarisGameMgr* const manager = IVelmarisGameMgr::getInstance()) {
+        manager->logEvent(event);
+    }
+}
