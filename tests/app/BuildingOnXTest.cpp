@@ -228,22 +228,13 @@ TEST_F(BuildingOnXTest, TheMillStandsCompleteAtItsLastTierAndOnTheMap) {
         return true;
     });
     steps.push_back([this](VelmarisApp& app) { return playOn(app); });
-    steps.push_back([](VelmarisApp& app) {
-        app.returnToTitle(false);
-        return true;
-    });
-    steps.push_back(onTitle);
-    quitThroughTheDialog();
+    returnToTitleAndQuit();
 
-    if (std::getenv("QUILLAMOOR_GAME_STAGE") == nullptr) {
-        GTEST_SKIP() << "run by run-game-stages.sh in a home of its own";
-    }
     // The chapter and the map take about 4700 frames on this clock.
     giveUpFrame = 8000;
-    useSteppedClock(kBuildingClockSpeed);
-    engine::srand(kBuildingSeed);
-    EXPECT_EQ(run(), 0);
-    EXPECT_EQ(failedAt, static_cast<std::size_t>(-1)) << "stuck at step " << failedAt;
+    if (!runStage(kBuildingClockSpeed, kBuildingSeed)) {
+        GTEST_SKIP() << "run by run-game-stages.sh in a home of its own";
+    }
     const std::vector<std::string> tiers = {
         "foundation/gold", "foundation/gold", "foundation/gold", "foundation/gold", "statue_0/__default",
         "wheel/gold",      "wheel/gold",      "wheel/gold",      "wheel/gold",      "statue_1/__default",

@@ -188,13 +188,9 @@ TEST_F(ChapterSelectOnXTest, AfterALostGamePlayOpensTheChapterSelectAndThePicked
         return true;
     });
 
-    if (std::getenv("QUILLAMOOR_GAME_STAGE") == nullptr) {
+    if (!runStage(kSelectClockSpeed, kSelectSeed)) {
         GTEST_SKIP() << "run by run-game-stages.sh in a home of its own";
     }
-    useSteppedClock(kSelectClockSpeed);
-    engine::srand(kSelectSeed);
-    EXPECT_EQ(run(), 0);
-    EXPECT_EQ(failedAt, static_cast<std::size_t>(-1)) << "stuck at step " << failedAt;
     EXPECT_EQ(firstGameChapters, (std::set<std::string>{"heromeadow", "heroreed"}));
     EXPECT_TRUE(declined);
     EXPECT_TRUE(offeredAtOnce);

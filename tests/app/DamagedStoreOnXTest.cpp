@@ -6,46 +6,19 @@
 // the progress the start before made.
 #include "plat/KeyStore.h"
 #include "tests/app/GameOnX.h"
+#include "tests/support/StoreDamage.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
-#include <sqlite3.h>
 #include <string>
 
 namespace {
 
 class DamagedStoreOnXTest : public gametest::GameOnXFixture {
 protected:
-    // The first page of the named table or index, as SQLite itself reads the store.
-    static int rootPage(const std::string& path, const char* name) {
-        sqlite3* db = nullptr;
-        int page = 0;
-        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-            sqlite3_stmt* find = nullptr;
-            sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name = ?1", -1, &find, nullptr);
-            sqlite3_bind_text(find, 1, name, -1, SQLITE_TRANSIENT);
-            if (sqlite3_step(find) == SQLITE_ROW) {
-                page = sqlite3_column_int(find, 0);
-            }
-            sqlite3_finalize(find);
-        }
-        sqlite3_close(db);
-        return page;
-    }
-
-    // Noise over the page (counted from 1) of the store the last start left, as dd would write it.
-    static void damagePage(const std::string& path, int page) {
-        std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
-        file.seekp(static_cast<std::streamoff>(page - 1) * 4096);
-        for (int i = 0; i < 4096; ++i) {
-            file.put(static_cast<char>((i * 7919 + 13) % 251));
-        }
-        ASSERT_TRUE(file.good()) << path;
-    }
-
     // Starts on the damaged store, runs the steps queued so far and quits through the title; the damaged file is then
     // the only aside one with that content, and the player was told of it once, with the outcome.
     void startAndCheck(const std::string& path, const std::string& outcome) {
@@ -88,7 +61,7 @@ TEST_F(DamagedStoreOnXTest, ADamagedStoreAtPageTwoIsMovedAsideAndTheTitleAsksFor
         GTEST_SKIP() << "run by run-game-stages.sh after the first start";
     }
     const std::string path = storePath();
-    damagePage(path, 2);
+    ASSERT_TRUE(testsupport::damagePage(path, 2)) << path;
     enterName("Ivy Stone");
     std::string shownName;
     steps.push_back([&](VelmarisApp& app) {
@@ -107,9 +80,9 @@ TEST_F(DamagedStoreOnXTest, ADamagedStoreAtAnIndexPageIsMovedAsideAndThePlayerCo
         GTEST_SKIP() << "run by run-game-stages.sh after the start on a damaged second page";
     }
     const std::string path = storePath();
-    const int page = rootPage(path, "sqlite_autoindex_keys_1");
+    const int page = testsupport::rootPage(path, "sqlite_autoindex_keys_1");
     ASSERT_GT(page, 1);
-    damagePage(path, page);
+    ASSERT_TRUE(testsupport::damagePage(path, page)) << path;
     bool entryShown = true;
     std::string shownName;
     bool heroModeUnlocked = false;

@@ -205,16 +205,12 @@ TEST_F(DebugKeysOnXTest, DebugKeysThroughTheXServer) {
         return true;
     });
 
-    if (std::getenv("QUILLAMOOR_GAME_STAGE") == nullptr) {
-        GTEST_SKIP() << "run by run-game-stages.sh in a home of its own";
-    }
-    if (std::system("command -v xdotool >/dev/null") != 0) {
+    if (!hasXdotool()) {
         GTEST_SKIP() << "xdotool is not installed (scripts/setup-deps installs it)";
     }
-    useSteppedClock();
-    engine::srand(kDebugKeysSeed);
-    EXPECT_EQ(run(), 0);
-    EXPECT_EQ(failedAt, static_cast<std::size_t>(-1)) << "stuck at step " << failedAt;
+    if (!runStage(1, kDebugKeysSeed)) {
+        GTEST_SKIP() << "run by run-game-stages.sh in a home of its own";
+    }
     EXPECT_TRUE(keysSent);
     EXPECT_TRUE(debugAfterWord);
 

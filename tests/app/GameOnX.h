@@ -267,6 +267,32 @@ protected:
         });
     }
 
+    // The way out of a game played by the stage: back to the title, and the title's quit answered by its dialog.
+    void returnToTitleAndQuit() {
+        steps.push_back([](VelmarisApp& app) {
+            app.returnToTitle(false);
+            return true;
+        });
+        steps.push_back(onTitle);
+        quitThroughTheDialog();
+    }
+
+    // Whether the stage can send key presses through the X server (scripts/setup-deps installs xdotool).
+    static bool hasXdotool() { return std::system("command -v xdotool >/dev/null") == 0; }
+
+    // The stage's run on a stepped clock and a fixed seed, when run-game-stages.sh runs it in a home of its own;
+    // false (nothing run) otherwise, and the caller skips.
+    bool runStage(std::uint64_t clockSpeed, std::uint32_t seed) {
+        if (std::getenv("QUILLAMOOR_GAME_STAGE") == nullptr) {
+            return false;
+        }
+        useSteppedClock(clockSpeed);
+        engine::srand(seed);
+        EXPECT_EQ(run(), 0);
+        EXPECT_EQ(failedAt, static_cast<std::size_t>(-1)) << "stuck at step " << failedAt;
+        return true;
+    }
+
     // The title's quit, answered by its dialog.
     void quitThroughTheDialog() {
         steps.push_back([](VelmarisApp& app) {
@@ -330,6 +356,24 @@ protected:
         }
     }
 
+    // The chapter's level in play when it is a board level; otherwise one frame of the way to it: a bonus level and
+    // a building's rise are skipped, and screens that wait are answered with Return.
+    GameLevel* boardLevelOrWalkOn(VelmarisChapter& chapter) {
+        if (chapter.getState() == &chapter.levelPlayState && chapter.levelPlayState.level) {
+            if (auto* const level = dynamic_cast<GameLevel*>(chapter.levelPlayState.level.get())) {
+                return level;
+            }
+            if (m_skipped.insert(chapter.getCurrentEntry()).second) {
+                chapter.skip();
+            }
+        } else if (chapter.getState() == &chapter.levelBuildingState) {
+            chapter.skip();
+            return nullptr;
+        }
+        pressNowAndThen(SDLK_RETURN, SDL_SCANCODE_RETURN);
+        return nullptr;
+    }
+
     void pressNowAndThen(SDL_Keycode key, SDL_Scancode scancode) {
         if (frame % kKeyFrames == 0) {
             gametest::pushKey(key, scancode);
@@ -353,6 +397,8 @@ protected:
 private:
     std::map<std::string, int> m_settling;
     std::set<std::size_t> m_paid;
+    // The chapter entries whose level was skipped.
+    std::set<std::size_t> m_skipped;
 };
 
 } // namespace gametest

@@ -247,16 +247,12 @@ TEST_F(GameOnXTest, SteppedTitleMatchesItsGoldenAndTheSwitchWordOpensTheTimingDi
     });
     quitThroughTheDialog();
 
-    if (getenv("QUILLAMOOR_GAME_STAGE") == nullptr) {
-        GTEST_SKIP() << "run by run-game-stages.sh in a home of its own";
-    }
-    if (std::system("command -v xdotool >/dev/null") != 0) {
+    if (!hasXdotool()) {
         GTEST_SKIP() << "xdotool is not installed (scripts/setup-deps installs it)";
     }
-    useSteppedClock();
-    engine::srand(kSeed);
-    EXPECT_EQ(run(), 0);
-    EXPECT_EQ(failedAt, static_cast<std::size_t>(-1)) << "stuck at step " << failedAt;
+    if (!runStage(1, kSeed)) {
+        GTEST_SKIP() << "run by run-game-stages.sh in a home of its own";
+    }
     ASSERT_TRUE(title);
     const testsupport::GoldenResult golden =
         testsupport::compareWithGolden(*title, QUILLAMOOR_FIXTURES "/app/title.png", startFolder, "title");
@@ -356,18 +352,14 @@ TEST_F(GameOnXTest, PlayStartsTheFirstChapterAndEscapePausesItOnTheWayBackToTheT
     });
     quitThroughTheDialog();
 
-    if (getenv("QUILLAMOOR_GAME_STAGE") == nullptr) {
-        GTEST_SKIP() << "run by run-game-stages.sh in a home of its own";
-    }
-    if (std::system("command -v xdotool >/dev/null") != 0) {
+    if (!hasXdotool()) {
         GTEST_SKIP() << "xdotool is not installed (scripts/setup-deps installs it)";
     }
     // The seconds of thinking take some 720 frames on this clock.
     giveUpFrame = 4500;
-    useSteppedClock();
-    engine::srand(kSeed);
-    EXPECT_EQ(run(), 0);
-    EXPECT_EQ(failedAt, static_cast<std::size_t>(-1)) << "stuck at step " << failedAt;
+    if (!runStage(1, kSeed)) {
+        GTEST_SKIP() << "run by run-game-stages.sh in a home of its own";
+    }
     EXPECT_EQ(seen.chapterName, "meadowford");
     EXPECT_EQ(seen.levelName, "meadow01");
     EXPECT_FALSE(cellsBefore.empty());
@@ -523,13 +515,9 @@ TEST_F(GameOnXTest, TheMillRisesBehindTheBoardAndATooltipPointsAtAGem) {
     steps.push_back(onTitle);
     quitThroughTheDialog();
 
-    if (getenv("QUILLAMOOR_GAME_STAGE") == nullptr) {
+    if (!runStage(1, kSeed)) {
         GTEST_SKIP() << "run by run-game-stages.sh in a home of its own";
     }
-    useSteppedClock();
-    engine::srand(kSeed);
-    EXPECT_EQ(run(), 0);
-    EXPECT_EQ(failedAt, static_cast<std::size_t>(-1)) << "stuck at step " << failedAt;
     EXPECT_TRUE(tooltipQueued);
     EXPECT_EQ(secondLevel, "meadow02");
     EXPECT_GT(piecesAfterTier, 0u);

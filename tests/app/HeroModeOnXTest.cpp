@@ -78,20 +78,11 @@ TEST_F(HeroModeOnXTest, HeroModeOpensOnTheTitleAndItsFirstLevelPlaysToItsEnd) {
         return mode && app.getState() == &app.playState;
     });
     steps.push_back([this](VelmarisApp& app) { return playOn(app); });
-    steps.push_back([](VelmarisApp& app) {
-        app.returnToTitle(false);
-        return true;
-    });
-    steps.push_back(onTitle);
-    quitThroughTheDialog();
+    returnToTitleAndQuit();
 
-    if (std::getenv("QUILLAMOOR_GAME_STAGE") == nullptr) {
+    if (!runStage(kHeroClockSpeed, kHeroSeed)) {
         GTEST_SKIP() << "run by run-game-stages.sh in a home of its own";
     }
-    useSteppedClock(kHeroClockSpeed);
-    engine::srand(kHeroSeed);
-    EXPECT_EQ(run(), 0);
-    EXPECT_EQ(failedAt, static_cast<std::size_t>(-1)) << "stuck at step " << failedAt;
     EXPECT_FALSE(hintShown) << "the click reached the locked button";
     EXPECT_EQ(heroChapter, "heromeadow");
     EXPECT_EQ(heroLevel, "heromeadow01");

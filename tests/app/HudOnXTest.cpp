@@ -104,29 +104,9 @@ protected:
         return true;
     }
 
-    void quitToTheTitle() {
-        steps.push_back([](VelmarisApp& app) {
-            app.returnToTitle(false);
-            return true;
-        });
-        steps.push_back(onTitle);
-        quitThroughTheDialog();
-    }
-
     void record(const std::string& event) { events.push_back(event); }
     bool logged(const std::string& event) const {
         return std::find(events.begin(), events.end(), event) != events.end();
-    }
-
-    bool runStage() {
-        if (std::getenv("QUILLAMOOR_GAME_STAGE") == nullptr) {
-            return false;
-        }
-        useSteppedClock(kHudClockSpeed);
-        engine::srand(kHudSeed);
-        EXPECT_EQ(run(), 0);
-        EXPECT_EQ(failedAt, static_cast<std::size_t>(-1)) << "stuck at step " << failedAt;
-        return true;
     }
 
     std::vector<std::string> events;
@@ -228,9 +208,9 @@ TEST_F(HudOnXTest, TheLitFrenzyButtonClickedThroughTheWindowStartsAFrenzyThatBur
         crownAfterFrenzy = crownShown();
         return true;
     });
-    quitToTheTitle();
+    returnToTitleAndQuit();
 
-    if (!runStage()) {
+    if (!runStage(kHudClockSpeed, kHudSeed)) {
         GTEST_SKIP() << "run by run-game-stages.sh in a home of its own";
     }
     EXPECT_EQ(starsWhenReady, kStars);
@@ -339,9 +319,9 @@ TEST_F(HudOnXTest, TheMillersTapsSpendTheJackpotChestAndItsTimeCellsTurnIntoBonu
         tapped->disconnect(&listener);
         return true;
     });
-    quitToTheTitle();
+    returnToTitleAndQuit();
 
-    if (!runStage()) {
+    if (!runStage(kHudClockSpeed, kHudSeed)) {
         GTEST_SKIP() << "run by run-game-stages.sh in a home of its own";
     }
     EXPECT_EQ(levelName, kChestLevel);

@@ -64,22 +64,8 @@ protected:
         if (!chapter) {
             return false;
         }
-        if (chapter->getState() == &chapter->levelPlayState && chapter->levelPlayState.level) {
-            if (auto* const level = dynamic_cast<GameLevel*>(chapter->levelPlayState.level.get())) {
-                return playLevel(*game, *chapter, *level);
-            }
-            if (m_skipped.insert(chapter->getCurrentEntry()).second) {
-                chapter->skip();
-            }
-            pressNowAndThen(SDLK_RETURN, SDL_SCANCODE_RETURN);
-            return false;
-        }
-        if (chapter->getState() == &chapter->levelBuildingState) {
-            chapter->skip();
-            return false;
-        }
-        pressNowAndThen(SDLK_RETURN, SDL_SCANCODE_RETURN);
-        return false;
+        GameLevel* const level = boardLevelOrWalkOn(*chapter);
+        return level && playLevel(*game, *chapter, *level);
     }
 
     // The first level: once its tip is closed, Escape pauses it and the pause menu's "Title" asks first; the question
@@ -178,7 +164,6 @@ protected:
     bool quoteShowing = false;
 
 private:
-    std::set<std::size_t> m_skipped;
     enum class Ask { Pause, Title, Question, PlayOn, Done };
     Ask m_ask = Ask::Pause;
     int m_askFrames = 0;
@@ -197,21 +182,12 @@ TEST_F(ReadableTextOnXTest, TipsQuestionsTimerAndMillerAreDarkOnTheirPlatesAndWh
         return true;
     });
     steps.push_back([this](VelmarisApp& app) { return playOn(app); });
-    steps.push_back([](VelmarisApp& app) {
-        app.returnToTitle(false);
-        return true;
-    });
-    steps.push_back(onTitle);
-    quitThroughTheDialog();
+    returnToTitleAndQuit();
 
-    if (std::getenv("QUILLAMOOR_GAME_STAGE") == nullptr) {
+    giveUpFrame = 6000;
+    if (!runStage(kReadingClockSpeed, kReadingSeed)) {
         GTEST_SKIP() << "run by run-game-stages.sh in a home of its own";
     }
-    giveUpFrame = 6000;
-    useSteppedClock(kReadingClockSpeed);
-    engine::srand(kReadingSeed);
-    EXPECT_EQ(run(), 0);
-    EXPECT_EQ(failedAt, static_cast<std::size_t>(-1)) << "stuck at step " << failedAt;
     EXPECT_TRUE(quoteShowing);
     expectGoldens({"tip_bubble", "back_to_title", "timer_text", "miller_quote_wide", "miller_quote_gone"});
 }

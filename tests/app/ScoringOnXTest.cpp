@@ -98,22 +98,8 @@ protected:
         if (!chapter) {
             return false;
         }
-        if (chapter->getState() == &chapter->levelPlayState && chapter->levelPlayState.level) {
-            if (auto* const level = dynamic_cast<GameLevel*>(chapter->levelPlayState.level.get())) {
-                return playLevel(app, *game, *chapter, *level);
-            }
-            if (m_skipped.insert(chapter->getCurrentEntry()).second) {
-                chapter->skip();
-            }
-            pressNowAndThen(SDLK_RETURN, SDL_SCANCODE_RETURN);
-            return false;
-        }
-        if (chapter->getState() == &chapter->levelBuildingState) {
-            chapter->skip();
-            return false;
-        }
-        pressNowAndThen(SDLK_RETURN, SDL_SCANCODE_RETURN);
-        return false;
+        GameLevel* const level = boardLevelOrWalkOn(*chapter);
+        return level && playLevel(app, *game, *chapter, *level);
     }
 
     bool playLevel(VelmarisApp& app, VelmarisGameMgr& game, VelmarisChapter& chapter, GameLevel& level) {
@@ -190,7 +176,6 @@ protected:
     int scoreAfterTally = -1;
 
 private:
-    std::set<std::size_t> m_skipped;
     bool m_listening = false;
     boardplayer::Player m_player;
     int m_tallyFrame = -1;
@@ -205,21 +190,12 @@ TEST_F(ScoringOnXTest, APathsPointsRiseAndTheSunWheelReadsTheTime) {
         return true;
     });
     steps.push_back([this](VelmarisApp& app) { return playOn(app); });
-    steps.push_back([](VelmarisApp& app) {
-        app.returnToTitle(false);
-        return true;
-    });
-    steps.push_back(onTitle);
-    quitThroughTheDialog();
+    returnToTitleAndQuit();
 
-    if (std::getenv("QUILLAMOOR_GAME_STAGE") == nullptr) {
+    giveUpFrame = 20000;
+    if (!runStage(kScoringClockSpeed, kScoringSeed)) {
         GTEST_SKIP() << "run by run-game-stages.sh in a home of its own";
     }
-    giveUpFrame = 20000;
-    useSteppedClock(kScoringClockSpeed);
-    engine::srand(kScoringSeed);
-    EXPECT_EQ(run(), 0);
-    EXPECT_EQ(failedAt, static_cast<std::size_t>(-1)) << "stuck at step " << failedAt;
     EXPECT_GT(scoreAfterTally, scoreAtTally) << "the first path's points did not reach the score";
     expectGoldens({"tally_splat", "dial_start", "dial_second_quarter", "dial_dusk", "dial_twilight", "dial_countdown",
                    "dial_last_seconds"});

@@ -182,13 +182,9 @@ TEST_F(ShellServicesOnXTest, EffectsReachTheSceneAndTheJournalRunsOnTheGamesTime
         return true;
     });
 
-    if (std::getenv("QUILLAMOOR_GAME_STAGE") == nullptr) {
+    if (!runStage(kServicesClockSpeed, kServicesSeed)) {
         GTEST_SKIP() << "run by run-game-stages.sh in a home of its own";
     }
-    useSteppedClock(kServicesClockSpeed);
-    engine::srand(kServicesSeed);
-    EXPECT_EQ(run(), 0);
-    EXPECT_EQ(failedAt, static_cast<std::size_t>(-1)) << "stuck at step " << failedAt;
 
     EXPECT_TRUE(debugModeOn);
     EXPECT_EQ(switchWordEffectAt, engine::Vector2<float>(400.0f, 300.0f));

@@ -172,13 +172,9 @@ TEST_F(StoryEndOnXTest, TheStoryEndsOnTheGameCompleteScreenAndOpensHeroMode) {
     closeTheHighScores();
     quitThroughTheDialog();
 
-    if (std::getenv("QUILLAMOOR_GAME_STAGE") == nullptr) {
+    if (!runStage(kEndClockSpeed, kEndSeed)) {
         GTEST_SKIP() << "run by run-game-stages.sh in a home of its own";
     }
-    useSteppedClock(kEndClockSpeed);
-    engine::srand(kEndSeed);
-    EXPECT_EQ(run(), 0);
-    EXPECT_EQ(failedAt, static_cast<std::size_t>(-1)) << "stuck at step " << failedAt;
     EXPECT_EQ(chaptersSeen, (std::set<std::string>{"meadowford", "reedmarsh", "quillhill"}));
     EXPECT_TRUE(heroUnlocked);
     // 58,980 is the fourth of the twelve rows, highlighted; below the relaxed table the hero table has Close.

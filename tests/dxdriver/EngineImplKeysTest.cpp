@@ -8,6 +8,7 @@
 #include "tests/dxdriver/EngineRunFixture.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/StoreDamage.h"
 
 #include <csignal>
 #include <cstdint>
@@ -44,28 +45,6 @@ TEST_F(EngineImplFixture, PersistedKeysLiveBelowTheApplicationsPath) {
     EXPECT_FALSE(PersistKeyRef(engine.openChildPersistKey(app.get(), "users\\\\empty")));
 }
 
-// Noise over the first page of the named table or index of the store at path, found as SQLite itself reads it.
-void damageFirstPage(const std::string& path, const char* name) {
-    sqlite3* db = nullptr;
-    int page = 0;
-    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    sqlite3_stmt* find = nullptr;
-    sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name = ?1", -1, &find, nullptr);
-    sqlite3_bind_text(find, 1, name, -1, SQLITE_TRANSIENT);
-    if (sqlite3_step(find) == SQLITE_ROW) {
-        page = sqlite3_column_int(find, 0);
-    }
-    sqlite3_finalize(find);
-    sqlite3_close(db);
-    ASSERT_GT(page, 1) << name;
-    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
-    file.seekp(static_cast<std::streamoff>(page - 1) * 4096);
-    for (int i = 0; i < 4096; ++i) {
-        file.put(static_cast<char>((i * 7919 + 13) % 251));
-    }
-    ASSERT_TRUE(file.good()) << path;
-}
-
 // A damaged store is no reason to stop: the first key opened finds a fresh store in place of the damaged one, which is
 // kept aside as it was found, and holds every value that can still be read of it; the player is told once which file
 // was moved, and whether anything of it could be kept.
@@ -97,7 +76,9 @@ TEST_F(EngineImplFixture, ADamagedStoreIsMovedAsideAndThePlayerIsToldOnce) {
                      opened.store->setValue(key, "started", plat::KeyStore::ValueType::Int32, &started, sizeof started),
                      plat::KeyStore::Status::Ok);
              }
-             damageFirstPage(path, "sqlite_autoindex_keys_1");
+             const int page = testsupport::rootPage(path, "sqlite_autoindex_keys_1");
+             ASSERT_GT(page, 1);
+             ASSERT_TRUE(testsupport::damagePage(path, page)) << path;
          },
          7, "; the game goes on with what could still be read from it."},
     };

@@ -5,6 +5,7 @@
 #include "plat/FileSystem.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/StoreDamage.h"
 #include "tests/support/TempFolder.h"
 
 #include <csignal>
@@ -130,39 +131,8 @@ TEST_F(KeyStoreTest, RefusesWhatItCannotUse) {
     EXPECT_EQ(modeOf(m_folder / "elsewhere"), -1);
 }
 
-// Bytes that look like nothing in particular.
-std::string noise(size_t size) {
-    std::string bytes;
-    for (size_t i = 0; i < size; ++i) {
-        bytes += static_cast<char>((i * 7919 + 13) % 251);
-    }
-    return bytes;
-}
-
-// Writes bytes over part of a file, keeping its size.
-void overwrite(const std::string& path, std::uint64_t at, const std::string& bytes) {
-    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
-    file.seekp(static_cast<std::streamoff>(at));
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(file.good()) << path;
-}
-
-// The first page of the named table or index, as SQLite itself reads the store.
-int rootPage(const std::string& path, const std::string& name) {
-    sqlite3* db = nullptr;
-    int page = 0;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* find = nullptr;
-        sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name = ?1", -1, &find, nullptr);
-        sqlite3_bind_text(find, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-        if (sqlite3_step(find) == SQLITE_ROW) {
-            page = sqlite3_column_int(find, 0);
-        }
-        sqlite3_finalize(find);
-    }
-    sqlite3_close(db);
-    return page;
-}
+using testsupport::noise;
+using testsupport::rootPage;
 
 // A store of many keys, each with its number, as the program writes them in one save.
 void fillStore(KeyStore& store, int keys) {
@@ -228,7 +198,7 @@ TEST_F(KeyStoreTest, AProgramsDamagedStoreIsMovedAsideForAFreshOneWithWhatCanBeR
         {"a damaged second page",
          [&] {
              fill(false);
-             overwrite(m_path, 4096, noise(4096));
+             ASSERT_TRUE(testsupport::damagePage(m_path, 2));
          },
          0},
         {"a damaged index page",
@@ -236,13 +206,13 @@ TEST_F(KeyStoreTest, AProgramsDamagedStoreIsMovedAsideForAFreshOneWithWhatCanBeR
              fill(false);
              const int page = rootPage(m_path, "sqlite_autoindex_keys_1");
              ASSERT_GT(page, 1);
-             overwrite(m_path, (page - 1) * 4096ull, noise(4096));
+             ASSERT_TRUE(testsupport::damagePage(m_path, page));
          },
          kKeys},
         {"a damaged log header",
          [&] {
              fill(true);
-             overwrite(wal, 8, noise(8));
+             ASSERT_TRUE(testsupport::overwrite(wal, 8, noise(8)));
          },
          kKeys},
         {"an emptied file beside its log",

@@ -1,0 +1,25 @@
+// Damage done to the game's key store by hand, as no program of the project would: pages found as SQLite itself
+// reads the file, and noise written over them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace testsupport {
+
+// The store's page size (the key store keeps SQLite's default).
+constexpr std::uint64_t kStorePageSize = 4096;
+
+// Bytes that look like nothing in particular.
+std::string noise(std::size_t size);
+
+// Writes bytes over part of a file, keeping its size; false when the file could not be written.
+bool overwrite(const std::string& path, std::uint64_t at, const std::string& bytes);
+
+// The first page (counted from 1) of the named table or index of the store at path; 0 when there is none.
+int rootPage(const std::string& path, const std::string& name);
+
+// Noise over the page (counted from 1) of the store at path, as dd would write it; false when it could not be written.
+bool damagePage(const std::string& path, int page);
+
+} // namespace testsupport
