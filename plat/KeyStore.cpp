@@ -4,6 +4,7 @@
 
 #include "plat/Cp1252.h"
 #include "plat/DataFolder.h"
+#include "plat/KeyStoreSalvage.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -250,53 +251,6 @@ std::string immutableUri(const std::string& path) {
         }
     }
     return uri + "?immutable=1";
-}
-
-// Copies what can still be read of the keys and values of from into to, under their ids, in one transaction; a
-// key whose parent is lost goes with it, and so do a lost key's values. Tables are read in row order, not through
-// their indexes, which may be what is damaged. A key is made after its parent, so one whose parent id is not below
-// its own is damage (a loop of keys, a second root) and is left out. Returns how many rows were kept: the root keys
-// that every store has are not counted.
-std::uint64_t copyReadable(sqlite3* from, sqlite3* to) {
-    struct Table {
-        const char* select;
-        const char* insert;
-        int columns;
-    };
-    static constexpr Table kTables[] = {
-        {"SELECT id, parent, name, fold FROM keys NOT INDEXED WHERE parent < id ORDER BY id",
-         "INSERT OR IGNORE INTO keys(id, parent, name, fold) VALUES(?1, ?2, ?3, ?4)", 4},
-        {"SELECT seq, key, name, fold, type, data FROM vals NOT INDEXED ORDER BY seq",
-         "INSERT OR IGNORE INTO vals(seq, key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5, ?6)", 6},
-    };
-    std::uint64_t kept = 0;
-    sqlite3_exec(to, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    for (const Table& table : kTables) {
-        sqlite3_stmt* select = nullptr;
-        sqlite3_stmt* insert = nullptr;
-        if (sqlite3_prepare_v2(from, table.select, -1, &select, nullptr) == SQLITE_OK &&
-            sqlite3_prepare_v2(to, table.insert, -1, &insert, nullptr) == SQLITE_OK) {
-            // A row that breaks a rule of the fresh store (its parent or key lost) is left out.
-            while (sqlite3_step(select) == SQLITE_ROW) {
-                for (int column = 0; column < table.columns; ++column) {
-                    sqlite3_bind_value(insert, column + 1, sqlite3_column_value(select, column));
-                }
-                if (sqlite3_step(insert) == SQLITE_DONE && sqlite3_changes(to) > 0) {
-                    ++kept;
-                }
-                sqlite3_reset(insert);
-            }
-        }
-        sqlite3_finalize(select);
-        sqlite3_finalize(insert);
-    }
-    if (sqlite3_exec(to, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        if (sqlite3_get_autocommit(to) == 0) {
-            sqlite3_exec(to, "ROLLBACK", nullptr, nullptr, nullptr);
-        }
-        return 0;
-    }
-    return kept;
 }
 
 } // namespace

@@ -162,8 +162,8 @@ int keysWithTheirNumbers(KeyStore& store, int keys) {
 // The program's own store is checked whole as it opens: a file that is no store at all (text, random bytes, a
 // truncated store), one with a damaged page anywhere, and one whose log cannot be read through with it (as a
 // killed program leaves them) is moved aside byte for byte, its log with it, and a fresh store takes its place with
-// every key and value that can still be read: all of them past a damaged index, or from the file alone beside a
-// damaged log when the file holds the saves.
+// every key and value that can still be read: all of them past a damaged index, or past the keys' damaged table
+// through their index, or from the file alone beside a damaged log when the file holds the saves.
 TEST_F(KeyStoreTest, AProgramsDamagedStoreIsMovedAsideForAFreshOneWithWhatCanBeRead) {
     constexpr int kKeys = 200;
     const std::string wal = m_path + "-wal";
@@ -200,7 +200,7 @@ TEST_F(KeyStoreTest, AProgramsDamagedStoreIsMovedAsideForAFreshOneWithWhatCanBeR
              fill(false);
              ASSERT_TRUE(testsupport::damagePage(m_path, 2));
          },
-         0},
+         kKeys},
         {"a damaged index page",
          [&] {
              fill(false);

@@ -21,12 +21,15 @@ bool overwrite(const std::string& path, std::uint64_t at, const std::string& byt
     return file.good();
 }
 
-int rootPage(const std::string& path, const std::string& name) {
+namespace {
+
+// The first page the query finds for the name, its one parameter.
+int findPage(const std::string& path, const std::string& name, const char* sql) {
     sqlite3* db = nullptr;
     int page = 0;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* find = nullptr;
-        sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name = ?1", -1, &find, nullptr);
+        sqlite3_prepare_v2(db, sql, -1, &find, nullptr);
         sqlite3_bind_text(find, 1, name.c_str(), -1, SQLITE_TRANSIENT);
         if (sqlite3_step(find) == SQLITE_ROW) {
             page = sqlite3_column_int(find, 0);
@@ -35,6 +38,19 @@ int rootPage(const std::string& path, const std::string& name) {
     }
     sqlite3_close(db);
     return page;
+}
+
+} // namespace
+
+int rootPage(const std::string& path, const std::string& name) {
+    return findPage(path, name, "SELECT rootpage FROM sqlite_master WHERE name = ?1");
+}
+
+int firstLeafPage(const std::string& path, const std::string& name) {
+    // A page's path names the child taken at each level from the root down, so the first leaf in path order is the
+    // leftmost one.
+    return findPage(path, name,
+                    "SELECT pageno FROM dbstat WHERE name = ?1 AND pagetype = 'leaf' ORDER BY path LIMIT 1");
 }
 
 bool damagePage(const std::string& path, int page) {

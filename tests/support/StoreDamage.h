@@ -19,6 +19,10 @@ bool overwrite(const std::string& path, std::uint64_t at, const std::string& byt
 // The first page (counted from 1) of the named table or index of the store at path; 0 when there is none.
 int rootPage(const std::string& path, const std::string& name);
 
+// The leftmost leaf page of the named table or index of the store at path (its first page when that is all it has);
+// 0 when there is none.
+int firstLeafPage(const std::string& path, const std::string& name);
+
 // Noise over the page (counted from 1) of the store at path, as dd would write it; false when it could not be written.
 bool damagePage(const std::string& path, int page);
 
