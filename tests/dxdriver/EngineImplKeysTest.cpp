@@ -10,15 +10,18 @@
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/StoreDamage.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <sqlite3.h>
 #include <string>
 #include <sys/resource.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace dxdrivertest {
@@ -113,6 +116,191 @@ TEST_F(EngineImplFixture, ADamagedStoreIsMovedAsideAndThePlayerIsToldOnce) {
             }
         }
         EXPECT_EQ(aside, 1u);
+    }
+}
+
+// The rows of a store's two tables, as SQLite reads them; a row that cannot be read is not there.
+struct StoreRows {
+    // id: parent, name, folded name
+    std::map<int64_t, std::tuple<int64_t, std::string, std::string>> keys;
+    // seq: key, name, folded name, type, data
+    std::map<int64_t, std::tuple<int64_t, std::string, std::string, int64_t, std::string>> values;
+    bool operator==(const StoreRows&) const = default;
+};
+
+std::string bytesColumn(sqlite3_stmt* row, int column) {
+    const auto* data = static_cast<const char*>(sqlite3_column_blob(row, column));
+    return data != nullptr ? std::string(data, static_cast<size_t>(sqlite3_column_bytes(row, column))) : std::string();
+}
+
+sqlite3* openRows(const std::string& path, bool unchanging) {
+    sqlite3* db = nullptr;
+    const std::string target = unchanging ? "file:" + path + "?immutable=1" : path;
+    EXPECT_EQ(sqlite3_open_v2(target.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr), SQLITE_OK);
+    return db;
+}
+
+// Every row of a whole store.
+StoreRows allRows(const std::string& path) {
+    StoreRows rows;
+    sqlite3* db = openRows(path, false);
+    sqlite3_stmt* keys = nullptr;
+    sqlite3_prepare_v2(db, "SELECT id, coalesce(parent, 0), name, fold FROM keys", -1, &keys, nullptr);
+    while (sqlite3_step(keys) == SQLITE_ROW) {
+        rows.keys[sqlite3_column_int64(keys, 0)] = {sqlite3_column_int64(keys, 1), bytesColumn(keys, 2),
+                                                    bytesColumn(keys, 3)};
+    }
+    sqlite3_finalize(keys);
+    sqlite3_stmt* values = nullptr;
+    sqlite3_prepare_v2(db, "SELECT seq, key, name, fold, type, data FROM vals", -1, &values, nullptr);
+    while (sqlite3_step(values) == SQLITE_ROW) {
+        rows.values[sqlite3_column_int64(values, 0)] = {sqlite3_column_int64(values, 1), bytesColumn(values, 2),
+                                                        bytesColumn(values, 3), sqlite3_column_int64(values, 4),
+                                                        bytesColumn(values, 5)};
+    }
+    sqlite3_finalize(values);
+    sqlite3_close(db);
+    return rows;
+}
+
+// What can be kept of a damaged store whose rows were whole: each key that its row id still finds, or failing that its
+// parent and folded name in the keys' index, with the folded name as its name, below a kept parent; and each value
+// that its row id still finds, of a kept key. The root keys are in every store.
+StoreRows keepableRows(const std::string& path, const StoreRows& whole, int64_t rootKeys) {
+    StoreRows rows;
+    sqlite3* db = openRows(path, true);
+    sqlite3_stmt* byId = nullptr;
+    sqlite3_prepare_v2(db, "SELECT coalesce(parent, 0), name, fold FROM keys WHERE id = ?1", -1, &byId, nullptr);
+    sqlite3_stmt* byIndex = nullptr;
+    sqlite3_prepare_v2(db, "SELECT id FROM keys INDEXED BY sqlite_autoindex_keys_1 WHERE parent = ?1 AND fold = ?2", -1,
+                       &byIndex, nullptr);
+    for (const auto& [id, key] : whole.keys) {
+        const auto& [parent, name, fold] = key;
+        std::optional<std::tuple<int64_t, std::string, std::string>> found;
+        sqlite3_reset(byId);
+        sqlite3_bind_int64(byId, 1, id);
+        sqlite3_reset(byIndex);
+        sqlite3_bind_int64(byIndex, 1, parent);
+        sqlite3_bind_blob(byIndex, 2, fold.data(), static_cast<int>(fold.size()), SQLITE_TRANSIENT);
+        if (id <= rootKeys) {
+            found = key;
+        } else if (sqlite3_step(byId) == SQLITE_ROW) {
+            found = {{sqlite3_column_int64(byId, 0), bytesColumn(byId, 1), bytesColumn(byId, 2)}};
+        } else if (sqlite3_step(byIndex) == SQLITE_ROW && sqlite3_column_int64(byIndex, 0) == id) {
+            found = {{parent, fold, fold}};
+        }
+        if (found && (id <= rootKeys || rows.keys.count(std::get<0>(*found)) != 0)) {
+            rows.keys[id] = *found;
+        }
+    }
+    sqlite3_finalize(byId);
+    sqlite3_finalize(byIndex);
+    sqlite3_stmt* value = nullptr;
+    sqlite3_prepare_v2(db, "SELECT key, name, fold, type, data FROM vals WHERE seq = ?1", -1, &value, nullptr);
+    for (const auto& entry : whole.values) {
+        sqlite3_reset(value);
+        sqlite3_bind_int64(value, 1, entry.first);
+        if (sqlite3_step(value) == SQLITE_ROW && rows.keys.count(sqlite3_column_int64(value, 0)) != 0) {
+            rows.values[entry.first] = {sqlite3_column_int64(value, 0), bytesColumn(value, 1), bytesColumn(value, 2),
+                                        sqlite3_column_int64(value, 3), bytesColumn(value, 4)};
+        }
+    }
+    sqlite3_finalize(value);
+    sqlite3_close(db);
+    return rows;
+}
+
+// The store of a player who finished the story: the active player, each chapter's map with its levels' high scores
+// and stars, and last the player's own record with hero mode open. Its keys fill more than one page, and so do the
+// keys' index and the values.
+void writeFinishedStory(const std::string& path) {
+    using plat::KeyStore;
+    const KeyStore::OpenResult opened = KeyStore::open(path);
+    ASSERT_TRUE(opened.store) << opened.error;
+    KeyStore& store = *opened.store;
+    KeyStore::Transaction save(store);
+    const auto key = [&](const std::string& name) {
+        KeyStore::KeyId id = KeyStore::kNoKey;
+        EXPECT_EQ(
+            store.createKey(store.hive(KeyStore::Hive::CurrentUser), "Software\\Velmaris\\Quillamoor\\" + name, id),
+            KeyStore::Status::Ok);
+        return id;
+    };
+    const auto setInt = [&](KeyStore::KeyId id, const std::string& name, int32_t number) {
+        EXPECT_EQ(store.setValue(id, name, KeyStore::ValueType::Int32, &number, sizeof number), KeyStore::Status::Ok);
+    };
+    const auto setText = [&](KeyStore::KeyId id, const std::string& name, const std::string& text) {
+        EXPECT_EQ(store.setValue(id, name, KeyStore::ValueType::String, text.c_str(), text.size() + 1),
+                  KeyStore::Status::Ok);
+    };
+    setText(key(""), "activeuser", "Ivy Stone");
+    for (int chapter = 1; chapter <= 8; ++chapter) {
+        const std::string map = "users\\Ivy Stone\\VelmarisMap:Chapter" + std::to_string(chapter);
+        setText(key(map), "currentlevel", "Level" + std::to_string(chapter) + "20");
+        for (int level = 1; level <= 20; ++level) {
+            const KeyStore::KeyId id = key(map + "\\GameLevel:Level" + std::to_string(chapter * 100 + level));
+            setInt(id, "highscore", 1000 * chapter + level);
+            setInt(id, "stars", level % 4);
+        }
+    }
+    const KeyStore::KeyId user = key("users\\Ivy Stone\\VelmarisUserData:Ivy Stone");
+    setText(user, "seentooltips", "coins|crown|frenzy|jackpot|medusa|minotaur|siren|storm");
+    setInt(user, "heromodeunlocked", 1);
+    ASSERT_TRUE(save.commit());
+}
+
+// Each page of a finished story's store damaged in turn: the store is moved aside and the player told once, and the
+// fresh store holds every row that can still be read by its row id, or through the keys' index where a key's own row
+// is lost: rows on the pages past a damaged one, keys whose table is damaged, and never a value without its key.
+TEST_F(EngineImplFixture, EveryRowThatCanStillBeReadIsKeptWhicheverPageIsDamaged) {
+    const testsupport::ScopedEnv headless("SDL_VIDEODRIVER", "dummy");
+    const testsupport::ScopedEnv noDisplay("DISPLAY", std::nullopt);
+    const testsupport::ScopedEnv noWayland("WAYLAND_DISPLAY", std::nullopt);
+    engine.getDescriptor().registryPath = "Velmaris\\Quillamoor";
+    const std::string fixture = home / "story.sqlite3";
+    writeFinishedStory(fixture);
+    const StoreRows whole = allRows(fixture);
+    // The root key and the two hives below it, which every store makes for itself.
+    const int64_t rootKeys = std::count_if(whole.keys.begin(), whole.keys.end(),
+                                           [](const auto& key) { return std::get<0>(key.second) <= 1; });
+    const int64_t heroMode = std::find_if(whole.values.begin(), whole.values.end(), [](const auto& value) {
+                                 return std::get<1>(value.second) == "heromodeunlocked";
+                             })->first;
+    const int keysPage = testsupport::rootPage(fixture, "keys");
+    const int firstValuesLeaf = testsupport::firstLeafPage(fixture, "vals");
+    ASSERT_GT(firstValuesLeaf, testsupport::rootPage(fixture, "vals")) << "the values fill one page";
+    ASSERT_GT(whole.keys.size(), 150u);
+    const auto pages = static_cast<int>(plat::fs::fileSize(fixture).value_or(0) / testsupport::kStorePageSize);
+    for (int page = 1; page <= pages; ++page) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        const std::string folder = home / ("page" + std::to_string(page) + "/quillamoor");
+        const testsupport::ScopedEnv dataHome("XDG_DATA_HOME", home / ("page" + std::to_string(page)));
+        const std::string path = folder + "/registry.sqlite3";
+        ASSERT_TRUE(plat::fs::createFolders(folder));
+        std::filesystem::copy_file(fixture, path);
+        ASSERT_TRUE(testsupport::damagePage(path, page));
+        const StoreRows keepable = keepableRows(path, whole, rootKeys);
+
+        testing::internal::CaptureStderr();
+        PersistKeyRef app(engine.openAppPersistKey());
+        const std::string told = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(app);
+        EXPECT_EQ(told.rfind("Settings: The settings file " + path + " was damaged", 0), 0u) << told;
+        EXPECT_EQ(told.find("Settings:", 1), std::string::npos) << "told once: " << told;
+        const bool kept = keepable.keys.size() > static_cast<size_t>(rootKeys) || !keepable.values.empty();
+        EXPECT_NE(told.find(kept ? "; the game goes on with what could still be read from it."
+                                 : "; nothing in it could be read"),
+                  std::string::npos)
+            << told;
+        // Opening writes nothing: the store holds what was kept of the damaged one and no more.
+        EXPECT_EQ(allRows(path), keepable);
+        if (page == keysPage) {
+            EXPECT_EQ(keepable.keys.size(), whole.keys.size()) << "keys lost though their index holds them";
+            EXPECT_EQ(keepable.values, whole.values);
+        }
+        if (page == firstValuesLeaf) {
+            EXPECT_EQ(keepable.values.count(heroMode), 1u) << "the rows past the first page of values were lost";
+        }
     }
 }
 
