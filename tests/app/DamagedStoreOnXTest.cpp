@@ -1,9 +1,8 @@
-// The game started on a settings store that was damaged since the last start (run-game-stages.sh runs these after
-// the first start, in its home): a page of the file overwritten with noise, first the second page, where the keys
-// begin and nothing can be read past the damage, then the first page of an index, past which every key and value can
-// still be read. Each start moves the file aside as it was found and says so once, naming it and saying what could be
-// kept: after the first the title asks for a name as a first start does, after the second the player comes back with
-// the progress the start before made.
+// The game started on the settings store of a player who finished the story, damaged since the last start
+// (run-game-stages.sh runs these after the story's end, in its home): pages of the file overwritten with noise, first
+// the keys' table and the first page of the values, then the first page of the keys' index. Each start moves the file
+// aside as it was found and says so once, naming it and saying what could be kept, and the player comes back with
+// hero mode open.
 #include "plat/KeyStore.h"
 #include "tests/app/GameOnX.h"
 #include "tests/support/StoreDamage.h"
@@ -44,6 +43,27 @@ protected:
         EXPECT_EQ(aside, 1);
     }
 
+    // Starts on the damaged store: the player is told once that the game goes on with what could still be read, and
+    // the title greets the story's player again, with hero mode open, instead of asking for a name. The name is the
+    // folded one that the keys' index holds.
+    void checkThePlayerComesBack(const std::string& path) {
+        bool entryShown = true;
+        std::string shownName;
+        bool heroModeUnlocked = false;
+        steps.push_back(onTitle);
+        steps.push_back(waitFrames(10));
+        steps.push_back([&](VelmarisApp& app) {
+            entryShown = app.isScreenShown(app.getUserManager()->getEntryScreen());
+            shownName = getCurrentUserName();
+            heroModeUnlocked = app.getUserData() != nullptr && app.getUserData()->heroModeUnlocked;
+            return true;
+        });
+        startAndCheck(path, "; the game goes on with what could still be read from it.");
+        EXPECT_FALSE(entryShown) << "the start asked for a name again";
+        EXPECT_EQ(shownName, "wren");
+        EXPECT_TRUE(heroModeUnlocked);
+    }
+
     static std::string readAll(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -56,48 +76,31 @@ protected:
     }
 };
 
-TEST_F(DamagedStoreOnXTest, ADamagedStoreAtPageTwoIsMovedAsideAndTheTitleAsksForAName) {
+// The worst case: the keys' table and the first page of the values overwritten at once. Every key comes back through
+// the keys' index, under its folded name, and every value on the pages after the first, hero mode's among them.
+TEST_F(DamagedStoreOnXTest, AFinishedStorysDamagedStoreKeepsThePlayerAndHeroMode) {
     if (getenv("QUILLAMOOR_GAME_STAGE") == nullptr) {
-        GTEST_SKIP() << "run by run-game-stages.sh after the first start";
+        GTEST_SKIP() << "run by run-game-stages.sh after the story's end";
     }
     const std::string path = storePath();
-    ASSERT_TRUE(testsupport::damagePage(path, 2)) << path;
-    enterName("Ivy Stone");
-    std::string shownName;
-    steps.push_back([&](VelmarisApp& app) {
-        shownName = getCurrentUserName();
-        // Progress for the next start to find: hero mode open to this player.
-        app.getUserData()->heroModeUnlocked = true;
-        app.getUserData()->persist();
-        return true;
-    });
-    startAndCheck(path, "; nothing in it could be read, so the game starts with new settings.");
-    EXPECT_EQ(shownName, "Ivy Stone");
+    const int keysPage = testsupport::rootPage(path, "keys");
+    const int valuesPage = testsupport::firstLeafPage(path, "vals");
+    ASSERT_GT(keysPage, 1);
+    ASSERT_GT(valuesPage, testsupport::rootPage(path, "vals")) << "the values fill one page";
+    ASSERT_TRUE(testsupport::damagePage(path, keysPage)) << path;
+    ASSERT_TRUE(testsupport::damagePage(path, valuesPage)) << path;
+    checkThePlayerComesBack(path);
 }
 
 TEST_F(DamagedStoreOnXTest, ADamagedStoreAtAnIndexPageIsMovedAsideAndThePlayerComesBackWithTheirProgress) {
     if (getenv("QUILLAMOOR_GAME_STAGE") == nullptr) {
-        GTEST_SKIP() << "run by run-game-stages.sh after the start on a damaged second page";
+        GTEST_SKIP() << "run by run-game-stages.sh after the start on a finished story's damaged store";
     }
     const std::string path = storePath();
     const int page = testsupport::rootPage(path, "sqlite_autoindex_keys_1");
     ASSERT_GT(page, 1);
     ASSERT_TRUE(testsupport::damagePage(path, page)) << path;
-    bool entryShown = true;
-    std::string shownName;
-    bool heroModeUnlocked = false;
-    steps.push_back(onTitle);
-    steps.push_back(waitFrames(10));
-    steps.push_back([&](VelmarisApp& app) {
-        entryShown = app.isScreenShown(app.getUserManager()->getEntryScreen());
-        shownName = getCurrentUserName();
-        heroModeUnlocked = app.getUserData() != nullptr && app.getUserData()->heroModeUnlocked;
-        return true;
-    });
-    startAndCheck(path, "; the game goes on with what could still be read from it.");
-    EXPECT_FALSE(entryShown) << "the start asked for a name again";
-    EXPECT_EQ(shownName, "Ivy Stone");
-    EXPECT_TRUE(heroModeUnlocked);
+    checkThePlayerComesBack(path);
 }
 
 } // namespace

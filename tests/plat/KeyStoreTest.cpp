@@ -16,6 +16,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <set>
 #include <sqlite3.h>
@@ -247,6 +248,87 @@ TEST_F(KeyStoreTest, AProgramsDamagedStoreIsMovedAsideForAFreshOneWithWhatCanBeR
         EXPECT_EQ(read(*again, find(*again, "Fresh"), "kept"), std::string("\x05\0\0\0", 4));
         EXPECT_EQ(keysWithTheirNumbers(*again, kKeys), c.kept);
         again.reset();
+        std::filesystem::remove_all(m_folder / "data");
+    }
+}
+
+// Values are read past a damaged page wherever their row ids lie, from the lowest that SQLite can hold to the highest:
+// with each page of values damaged in turn, the fresh store holds every value that its row id still finds.
+TEST_F(KeyStoreTest, ValuesAreReadPastADamagedPageWhereverTheirRowIdsLie) {
+    constexpr int64_t kLowest = std::numeric_limits<int64_t>::min();
+    constexpr int64_t kHighest = std::numeric_limits<int64_t>::max();
+    const std::vector<int64_t> seqs = {kLowest,   kLowest + 1,     -1000,     -999,         0,       1, 2, 3,
+                                       1LL << 40, (1LL << 40) + 1, 1LL << 62, kHighest - 1, kHighest};
+    const std::string whole = m_folder / "whole.sqlite3";
+    {
+        const KeyStore::OpenResult opened = KeyStore::open(whole);
+        ASSERT_TRUE(opened.store) << opened.error;
+        create(*opened.store, "Game");
+    }
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(whole.c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* insert = nullptr;
+        // Two values fill a page.
+        sqlite3_prepare_v2(
+            db,
+            "INSERT INTO vals(seq, key, name, fold, type, data) SELECT ?1, id, ?2, ?2, 3, zeroblob(1500) "
+            "FROM keys WHERE fold = CAST('game' AS BLOB)",
+            -1, &insert, nullptr);
+        for (const int64_t seq : seqs) {
+            const std::string name = "v" + std::to_string(seq);
+            sqlite3_bind_int64(insert, 1, seq);
+            sqlite3_bind_blob(insert, 2, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+            ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE) << sqlite3_errmsg(db);
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        sqlite3_close(db);
+    }
+    std::vector<int> leaves;
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(whole.c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* find = nullptr;
+        sqlite3_prepare_v2(db, "SELECT pageno FROM dbstat WHERE name = 'vals' AND pagetype = 'leaf'", -1, &find,
+                           nullptr);
+        while (sqlite3_step(find) == SQLITE_ROW) {
+            leaves.push_back(sqlite3_column_int(find, 0));
+        }
+        sqlite3_finalize(find);
+        sqlite3_close(db);
+    }
+    ASSERT_GE(leaves.size(), 5u);
+    for (const int leaf : leaves) {
+        SCOPED_TRACE("page " + std::to_string(leaf));
+        ASSERT_TRUE(plat::fs::createFolders(m_folder / "data/quillamoor"));
+        std::filesystem::copy_file(whole, m_path);
+        ASSERT_TRUE(testsupport::damagePage(m_path, leaf));
+        std::set<std::string> readable;
+        {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open_v2(m_path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+            sqlite3_stmt* find = nullptr;
+            sqlite3_prepare_v2(db, "SELECT name FROM vals WHERE seq = ?1", -1, &find, nullptr);
+            for (const int64_t seq : seqs) {
+                sqlite3_bind_int64(find, 1, seq);
+                if (sqlite3_step(find) == SQLITE_ROW) {
+                    readable.insert("v" + std::to_string(seq));
+                }
+                sqlite3_reset(find);
+            }
+            sqlite3_finalize(find);
+            sqlite3_close(db);
+        }
+        ASSERT_LT(readable.size(), seqs.size());
+        ASSERT_FALSE(readable.empty());
+
+        const KeyStore::ProgramStore opened = KeyStore::openForProgram(m_path);
+        ASSERT_TRUE(opened.store) << opened.problem;
+        EXPECT_TRUE(opened.kept);
+        const std::vector<std::string> kept = values(*opened.store, find(*opened.store, "Game"));
+        EXPECT_EQ(std::set<std::string>(kept.begin(), kept.end()), readable);
+        EXPECT_EQ(kept.size(), readable.size());
         std::filesystem::remove_all(m_folder / "data");
     }
 }
