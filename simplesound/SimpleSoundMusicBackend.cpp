@@ -95,18 +95,24 @@ int SimpleSoundMusicBackend::openClip(const std::string& name, bool module) {
             warnOnce(name, reader.getError());
             return 0;
         }
-    } else if (!engine::gEngine || !engine::gEngine->resourceExists(name)) {
-        warnOnce(name, "the file cannot be opened");
-        return 0;
     }
-    const int number = m_nextClip++;
-    Clip& clip = m_clips[number];
+    Clip clip;
     clip.resource = name;
     clip.module = module;
     const std::string extension = lowerExtension(name);
     clip.format = extension == "wav"   ? StreamFormat::Wave
                   : extension == "mp3" ? StreamFormat::Mp3
                                        : StreamFormat::OggVorbis;
+    // A stream's headers are read once now, as a module is parsed, so that one that cannot play gives no clip.
+    if (!module) {
+        const std::string probe = "music:probe:" + name;
+        if (!loadSound(clip, probe, 0)) {
+            return 0;
+        }
+        SimpleSound::instance()->unloadSound(probe.c_str());
+    }
+    const int number = m_nextClip++;
+    m_clips[number] = clip;
     return number;
 }
 

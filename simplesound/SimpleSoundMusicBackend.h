@@ -29,9 +29,9 @@ public:
 
     // False without a sound system or an engine to read resources through.
     bool start() override;
-    // A stream opens when its resource does: "wav" and "mp3" files (in any case) as WAVE and MPEG audio, any other
-    // as Ogg Vorbis. A module is parsed once here, so a broken or cut one never plays. Each name that cannot play is
-    // warned of once and gives 0.
+    // "wav" and "mp3" files (in any case) open as WAVE and MPEG audio, any other stream as Ogg Vorbis, and modules
+    // through libopenmpt. Each is read once here (a stream's headers, a module whole), so that one that is broken, or
+    // cut where its headers tell, never plays. Each name that cannot play is warned of once and gives 0.
     int openClip(const std::string& name, bool module) override;
     void closeClip(int clip) override;
     void play(int clip, float fadeIn, float volume, bool loop, int offset) override;
