@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     const std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
-    simplesounddx::FileStreamSource stream(data[0] % 8);
+    simplesounddx::FileStreamSource stream(simplesound::StreamFormat::Module, data[0] % 8);
     auto* adapter = new simplesound::SoundInputStreamAdapter(new testsupport::MemoryStream(bytes, 777));
     adapter->addRef();
     const bool loaded = stream.load(adapter);

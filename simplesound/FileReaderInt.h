@@ -25,6 +25,9 @@ public:
     virtual void rewind() = 0;
     // Why the last open refused its stream; empty after a success.
     virtual const std::string& getError() const = 0;
+    // Why decoding stopped short since the last open or rewind: the data is damaged, or the file ends before the
+    // sound its headers promise. Empty while the stream decodes whole.
+    virtual const std::string& getDamage() const = 0;
 };
 
 } // namespace simplesounddx

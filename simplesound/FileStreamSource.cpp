@@ -3,14 +3,35 @@
 #include "simplesound/FileStreamSource.h"
 
 #include "simplesound/ModuleFileReader.h"
+#include "simplesound/Mp3FileReader.h"
 #include "simplesound/OggFileReader.h"
+#include "simplesound/WaveFileReader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace simplesounddx {
 
-FileStreamSource::FileStreamSource(int moduleStartOrder, int streamStartByte)
-    : m_moduleStartOrder(moduleStartOrder), m_streamStartByte(streamStartByte) {}
+namespace {
+
+std::unique_ptr<FileReaderInt> makeReader(simplesound::StreamFormat format, int start) {
+    switch (format) {
+    case simplesound::StreamFormat::Wave:
+        return std::make_unique<WaveFileReader>(start);
+    case simplesound::StreamFormat::Mp3:
+        return std::make_unique<Mp3FileReader>(start);
+    case simplesound::StreamFormat::Module:
+        return std::make_unique<ModuleFileReader>(start);
+    case simplesound::StreamFormat::OggVorbis:
+        break;
+    }
+    return std::make_unique<OggFileReader>(start);
+}
+
+} // namespace
+
+FileStreamSource::FileStreamSource(simplesound::StreamFormat format, int start)
+    : m_streamFormat(format), m_start(std::max(start, 0)) {}
 
 FileStreamSource::~FileStreamSource() {
     unload();
@@ -18,12 +39,7 @@ FileStreamSource::~FileStreamSource() {
 
 bool FileStreamSource::load(simplesound::ISoundInputStream* stream) {
     unload();
-    std::unique_ptr<FileReaderInt> reader;
-    if (m_moduleStartOrder >= 0) {
-        reader = std::make_unique<ModuleFileReader>(m_moduleStartOrder);
-    } else {
-        reader = std::make_unique<OggFileReader>(m_streamStartByte);
-    }
+    std::unique_ptr<FileReaderInt> reader = makeReader(m_streamFormat, m_start);
     if (!reader->open(stream)) {
         m_loadError = reader->getError();
         return false;
@@ -54,6 +70,12 @@ bool FileStreamSource::read(int bytes, void* dest, bool loop, int* /*position*/)
             break;
         }
         end = true;
+        if (!m_reader->getDamage().empty()) {
+            m_damage = m_reader->getDamage();
+            m_exhausted = true;
+            std::memset(out + done, 0, static_cast<size_t>(bytes - done));
+            return true;
+        }
         if (!loop || (justRewound && got <= 0)) {
             m_exhausted = loop;
             std::memset(out + done, 0, static_cast<size_t>(bytes - done));
@@ -79,6 +101,7 @@ void FileStreamSource::unload() {
     }
     m_format = WaveFormat();
     m_exhausted = false;
+    m_damage.clear();
 }
 
 int FileStreamSource::getByteLength() {

@@ -23,9 +23,13 @@ public:
     ModuleFileReader& operator=(const ModuleFileReader&) = delete;
 
     // Reads the whole stream and parses it. The module keeps its own copy, so the stream is closed either way
-    // and no reference to it is kept. False, with the reason in getError, for what libopenmpt cannot load.
+    // and no reference to it is kept. False, with the reason in getError, for what libopenmpt cannot load, and for
+    // a ProTracker module shorter than its header gives (libopenmpt plays a cut module, silently, as far as it
+    // goes).
     bool open(simplesound::ISoundInputStream* stream) override;
     const std::string& getError() const override { return m_error; }
+    // A module is whole in memory once open: it decodes to its end.
+    const std::string& getDamage() const override { return m_noDamage; }
     bool close() override;
     int read(void* dest, int bytes) override;
     int getSampleRate() override { return kSampleRate; }
@@ -38,6 +42,7 @@ private:
     int m_startOrder;
     int m_pcmBytes = 0;
     std::string m_error;
+    const std::string m_noDamage;
 };
 
 } // namespace simplesounddx

@@ -76,6 +76,7 @@ OggFileReader::~OggFileReader() {
 bool OggFileReader::open(simplesound::ISoundInputStream* stream) {
     close();
     m_error.clear();
+    m_damage.clear();
     if (!stream) {
         m_error = "no stream";
         return false;
@@ -168,7 +169,7 @@ bool OggFileReader::close() {
 }
 
 int OggFileReader::read(void* dest, int bytes) {
-    if (!m_file || !dest || bytes <= 0) {
+    if (!m_file || !dest || bytes <= 0 || !m_damage.empty()) {
         return 0;
     }
     char* out = static_cast<char*>(dest);
@@ -176,7 +177,15 @@ int OggFileReader::read(void* dest, int bytes) {
     int section = 0;
     while (got < bytes) {
         const long n = ov_read(m_file.get(), out + got, bytes - got, 0, 2, 1, &section);
-        if (n <= 0) {
+        if (n < 0) {
+            m_damage = "the Ogg data is damaged (vorbisfile error " + std::to_string(n) + ")";
+            break;
+        }
+        if (n == 0) {
+            // The length comes from the last page's count, so a stream ending before it has lost pages.
+            if (ov_pcm_tell(m_file.get()) < ov_pcm_total(m_file.get(), -1)) {
+                m_damage = "the stream ends before the sound its pages count";
+            }
             break;
         }
         got += static_cast<int>(n);
@@ -188,6 +197,7 @@ void OggFileReader::rewind() {
     if (!m_file) {
         return;
     }
+    m_damage.clear();
     // A stream that cannot reach its start frame plays from its beginning rather than from where it stood.
     if (m_startFrame == 0 || ov_pcm_seek(m_file.get(), m_startFrame) != 0) {
         ov_raw_seek(m_file.get(), 0);

@@ -27,6 +27,7 @@ public:
     bool open(simplesound::ISoundInputStream* stream) override;
     // Why the last open refused its stream; empty after a success.
     const std::string& getError() const override { return m_error; }
+    const std::string& getDamage() const override { return m_damage; }
     // Closes the stream and drops the reference to it.
     bool close() override;
     int read(void* dest, int bytes) override;
@@ -49,6 +50,7 @@ private:
     int m_channels = 0;
     int m_pcmBytes = 0;
     std::string m_error;
+    std::string m_damage;
 };
 
 } // namespace simplesounddx

@@ -2,6 +2,8 @@
 // and a master volume.
 #pragma once
 
+#include "simplesound/StreamFormat.h"
+
 #include <string>
 
 namespace simplesound {
@@ -21,9 +23,11 @@ public:
     virtual bool loadSound(const char* name, ISoundInputStream* stream) = 0;
     // Keeps the stream and decodes it while the sound plays.
     virtual bool loadStreamingSound(const char* name, ISoundInputStream* stream) = 0;
-    // The same, played (and looped) from startByte of its decoded 16-bit PCM, rounded down to a whole frame; a
-    // start at or past the end plays from the beginning.
-    virtual bool loadStreamingSoundAt(const char* /*name*/, ISoundInputStream* /*stream*/, int /*startByte*/) {
+    // The same for a stream of the given format (Ogg Vorbis, WAVE or MPEG audio), played (and looped) from
+    // startByte of its decoded 16-bit PCM, rounded down to a whole frame; a start at or past the end plays from
+    // the beginning.
+    virtual bool loadStreamingSoundAt(const char* /*name*/, ISoundInputStream* /*stream*/, int /*startByte*/,
+                                      StreamFormat /*format*/) {
         return false;
     }
     // The same for a tracker module, played from its order startOrder (0 or more).
@@ -32,6 +36,9 @@ public:
     }
     // Why the calling thread's last load refused its stream; empty when it did not.
     virtual std::string getLoadError() { return {}; }
+    // Why the named streamed sound stopped short (its data is damaged or its file cut); empty while it plays
+    // whole, and for a sound not held.
+    virtual std::string getSoundDamage(const char* /*name*/) { return {}; }
     virtual int getSoundCount() = 0;
     // Drops every sound that no handle uses.
     virtual void purgeIdleSounds() = 0;

@@ -131,16 +131,22 @@ bool SimpleSoundDX::loadStreamingSound(const char* name, simplesound::ISoundInpu
     return storeSound(name, std::make_unique<FileStreamSource>(), stream);
 }
 
-bool SimpleSoundDX::loadStreamingSoundAt(const char* name, simplesound::ISoundInputStream* stream, int startByte) {
-    return storeSound(name, std::make_unique<FileStreamSource>(-1, std::max(startByte, 0)), stream);
+bool SimpleSoundDX::loadStreamingSoundAt(const char* name, simplesound::ISoundInputStream* stream, int startByte,
+                                         simplesound::StreamFormat format) {
+    return storeSound(name, std::make_unique<FileStreamSource>(format, startByte), stream);
 }
 
 bool SimpleSoundDX::loadStreamingModule(const char* name, simplesound::ISoundInputStream* stream, int startOrder) {
-    return storeSound(name, std::make_unique<FileStreamSource>(std::max(startOrder, 0)), stream);
+    return storeSound(name, std::make_unique<FileStreamSource>(simplesound::StreamFormat::Module, startOrder), stream);
 }
 
 std::string SimpleSoundDX::getLoadError() {
     return tLoadError;
+}
+
+std::string SimpleSoundDX::getSoundDamage(const char* name) {
+    const SoundDataSource* source = findSound(name);
+    return source ? source->getDamage() : std::string();
 }
 
 int SimpleSoundDX::getSoundCount() {

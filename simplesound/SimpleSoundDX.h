@@ -48,9 +48,11 @@ public:
     bool hasSound(const char* name) override;
     bool loadSound(const char* name, simplesound::ISoundInputStream* stream) override;
     bool loadStreamingSound(const char* name, simplesound::ISoundInputStream* stream) override;
-    bool loadStreamingSoundAt(const char* name, simplesound::ISoundInputStream* stream, int startByte) override;
+    bool loadStreamingSoundAt(const char* name, simplesound::ISoundInputStream* stream, int startByte,
+                              simplesound::StreamFormat format) override;
     bool loadStreamingModule(const char* name, simplesound::ISoundInputStream* stream, int startOrder) override;
     std::string getLoadError() override;
+    std::string getSoundDamage(const char* name) override;
     int getSoundCount() override;
     void purgeIdleSounds() override;
     void unloadSound(const char* name) override;

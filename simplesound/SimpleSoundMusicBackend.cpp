@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
+#include <utility>
 
 namespace simplesound {
 
@@ -53,6 +54,9 @@ void logLine(const char* format, ...) {
 
 } // namespace
 
+SimpleSoundMusicBackend::SimpleSoundMusicBackend(std::function<void(const std::string&)> warn)
+    : m_warn(std::move(warn)) {}
+
 SimpleSoundMusicBackend::~SimpleSoundMusicBackend() {
     for (auto& [number, clip] : m_clips) {
         endPlay(clip);
@@ -66,17 +70,17 @@ bool SimpleSoundMusicBackend::start() {
 // Music that cannot play leaves the game silent: the file is named in a warning, which reaches whoever runs the game
 // even without the log, once however often the music is asked for.
 void SimpleSoundMusicBackend::warnOnce(const std::string& name, const std::string& reason) {
-    if (m_warnedNames.insert(name).second) {
+    if (!m_warnedNames.insert(name).second) {
+        return;
+    }
+    if (m_warn) {
+        m_warn("Warning: music file \"" + name + "\": " + reason);
+    } else {
         logLine("Warning: music file \"%s\": %s\n", name.c_str(), reason.c_str());
     }
 }
 
 int SimpleSoundMusicBackend::openClip(const std::string& name, bool module) {
-    const std::string extension = lowerExtension(name);
-    if (!module && (extension == "wav" || extension == "mp3")) {
-        warnOnce(name, "WAV and MP3 music cannot be played; use Ogg Vorbis");
-        return 0;
-    }
     if (module) {
         // Parsed once now, so that a broken module is reported where it is opened.
         ISoundInputStream* stream = openAdapter(name);
@@ -91,14 +95,24 @@ int SimpleSoundMusicBackend::openClip(const std::string& name, bool module) {
             warnOnce(name, reader.getError());
             return 0;
         }
-    } else if (!engine::gEngine || !engine::gEngine->resourceExists(name)) {
-        warnOnce(name, "the file cannot be opened");
-        return 0;
     }
-    const int number = m_nextClip++;
-    Clip& clip = m_clips[number];
+    Clip clip;
     clip.resource = name;
     clip.module = module;
+    const std::string extension = lowerExtension(name);
+    clip.format = extension == "wav"   ? StreamFormat::Wave
+                  : extension == "mp3" ? StreamFormat::Mp3
+                                       : StreamFormat::OggVorbis;
+    // A stream's headers are read once now, as a module is parsed, so that one that cannot play gives no clip.
+    if (!module) {
+        const std::string probe = "music:probe:" + name;
+        if (!loadSound(clip, probe, 0)) {
+            return 0;
+        }
+        SimpleSound::instance()->unloadSound(probe.c_str());
+    }
+    const int number = m_nextClip++;
+    m_clips[number] = clip;
     return number;
 }
 
@@ -117,7 +131,7 @@ bool SimpleSoundMusicBackend::loadSound(const Clip& clip, const std::string& sou
         return false;
     }
     const bool loaded = clip.module ? sound->loadStreamingModule(soundName.c_str(), stream, start)
-                                    : sound->loadStreamingSoundAt(soundName.c_str(), stream, start);
+                                    : sound->loadStreamingSoundAt(soundName.c_str(), stream, start, clip.format);
     stream->release();
     if (!loaded) {
         warnOnce(clip.resource, sound->getLoadError());
@@ -179,6 +193,9 @@ void SimpleSoundMusicBackend::stop(int clip) {
 
 bool SimpleSoundMusicBackend::isActive(int clip) {
     const Clip* found = find(clip);
+    if (found) {
+        noteDamage(*found);
+    }
     return found && found->handle && (found->handle->isPlaying() || found->pausedByAll);
 }
 
@@ -216,7 +233,19 @@ SimpleSoundMusicBackend::Clip* SimpleSoundMusicBackend::find(int clip) {
     return found == m_clips.end() ? nullptr : &found->second;
 }
 
+void SimpleSoundMusicBackend::noteDamage(const Clip& clip) {
+    SimpleSound* sound = SimpleSound::instance();
+    if (!sound || clip.soundName.empty() || m_warnedNames.count(clip.resource)) {
+        return;
+    }
+    const std::string damage = sound->getSoundDamage(clip.soundName.c_str());
+    if (!damage.empty()) {
+        warnOnce(clip.resource, damage);
+    }
+}
+
 void SimpleSoundMusicBackend::endPlay(Clip& clip) {
+    noteDamage(clip);
     SimpleSound* sound = SimpleSound::instance();
     if (clip.handle && sound) {
         clip.handle->release();

@@ -32,6 +32,8 @@ public:
     virtual int getByteLength() = 0;
     // True when a looping read found nothing to play even from the start: the sound cannot go on.
     virtual bool isExhausted() { return false; }
+    // Why a streamed sound stopped short: its data is damaged or the file is cut. Empty while it plays whole.
+    virtual std::string getDamage() const { return {}; }
 
     const WaveFormat* getFormat() const { return &m_format; }
     // Seconds of sound; 0 without a format.

@@ -20,7 +20,10 @@
 #include "engine/DataWarning.h"
 #include "engine/Engine.h"
 #include "engine/Exception.h"
+#include "engine/InputStream.h"
 #include "engine/Ref.h"
+#include "simplesound/ModuleFileReader.h"
+#include "simplesound/SoundInputStreamAdapter.h"
 #include "tools/ScreenLayout.h"
 #include "tools/VelmarisTheme.h"
 
@@ -373,6 +376,25 @@ void ContentLint::readDataSetList() {
     }
 }
 
+namespace {
+
+// Why the tracker module at path cannot play (libopenmpt refuses it, or it is cut short), or empty: the game opens it
+// the same way and would stay silent.
+std::string moduleProblem(const std::string& path) {
+    engine::InputStream* const opened = engine::gEngine->openResource(path);
+    if (!opened) {
+        return "it cannot be opened";
+    }
+    auto* const stream = new simplesound::SoundInputStreamAdapter(opened);
+    stream->addRef();
+    simplesounddx::ModuleFileReader reader;
+    const bool parsed = reader.open(stream);
+    stream->release();
+    return parsed ? std::string() : reader.getError();
+}
+
+} // namespace
+
 void ContentLint::readThemeNames() {
     for (const LoaderEntry& loader : m_loaders) {
         for (const std::string& file : loader.themes) {
@@ -406,6 +428,11 @@ void ContentLint::readThemeNames() {
                     moduleMusic.push_back(&element);
                 } else if (!path.empty() && !engine::gEngine->resourceExists(path)) {
                     add(file, element.line, element.name + " \"" + name + "\": its file " + path + " is missing");
+                } else if (lower(element.name) == "mod") {
+                    if (const std::string problem = moduleProblem(path); !problem.empty()) {
+                        add(file, element.line,
+                            element.name + " \"" + name + "\": its file " + path + " cannot play: " + problem);
+                    }
                 }
             }
             for (const XmlElement* music : moduleMusic) {

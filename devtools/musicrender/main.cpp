@@ -43,6 +43,9 @@ constexpr const char* kUsage =
     "  --seconds S    how long to render, above 0 and at most 3600\n"
     "  --out FILE     the WAV file to write (a file system path)\n"
     "\n"
+    "A music file that turns out damaged or cut is named in a warning on standard error, once, and the\n"
+    "music stops there.\n"
+    "\n"
     "Exit status: 0 when the file was written; 1 with the reason on standard error when the theme\n"
     "cannot be read, has no such clip, the clip cannot play or the file cannot be written; 2 on a\n"
     "usage error or when the root or an archive cannot be opened.\n";
@@ -108,8 +111,10 @@ int render(const std::string& themeFile, const std::string& clipName, double sec
     std::vector<int16_t> samples;
     int status = 0;
     {
+        // Warnings are the author's to read whether or not the log is asked for.
         const engine::Ref<BassMusicPlayer> player(
-            new BassMusicPlayer(std::make_unique<simplesound::SimpleSoundMusicBackend>()));
+            new BassMusicPlayer(std::make_unique<simplesound::SimpleSoundMusicBackend>(
+                [](const std::string& warning) { std::fprintf(stderr, "musicrender: %s\n", warning.c_str()); })));
         player->play(clip);
         const auto frames = static_cast<uint64_t>(std::llround(seconds * kRate));
         engine::UpdateContext update;

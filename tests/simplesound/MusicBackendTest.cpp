@@ -1,10 +1,12 @@
-// The music backend on the real decoders and a fake audio device: an Ogg stream and a tracker module play
-// audible sound from their start position (a module's order, a stream's byte), a fade-in rises, a looping clip
-// wraps and a plain one ends, and what cannot play gives no clip.
+// The music backend on the real decoders and a fake audio device: Ogg, WAVE and MP3 streams and a tracker module
+// play audible sound from their start position (a module's order, a stream's byte), a fade-in rises, a looping clip
+// wraps and a plain one ends, what cannot play gives no clip, and damage is warned of once.
 #include "SoundTest.h"
 #include "simplesound/SimpleSoundMusicBackend.h"
 #include "tests/support/OggWriter.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestModule.h"
+#include "tests/support/WavWriter.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -37,6 +39,10 @@ std::string lateTone() {
     return testsupport::writeOggVorbis(samples, 1, soundtest::kRate);
 }
 
+std::string mp3Tone() {
+    return testsupport::readFile(QUILLAMOOR_SOUND_FIXTURES "/tone440.mp3");
+}
+
 class MusicBackendTest : public soundtest::SoundTest {
 protected:
     MusicBackendTest() {
@@ -45,6 +51,9 @@ protected:
         m_engine.addFile("music/late.ogg", lateTone());
         m_engine.addFile("music/sine.mod", testsupport::sineModule());
         m_engine.addFile("music/broken.mod", "not a module at all");
+        m_engine.addFile("music/tone.wav", testsupport::writeWave(testsupport::makeTone(8000, 8000, 2, 440.0, 8000.0),
+                                                                  2, soundtest::kRate));
+        m_engine.addFile("music/tone.mp3", mp3Tone());
         EXPECT_TRUE(m_backend.start());
     }
 
@@ -76,6 +85,10 @@ TEST_F(MusicBackendTest, ClipsDecodeToSoundFromTheirStart) {
         {"music/sine.mod", true, 1, true},
         {"music/sine.mod", true, 65536 + 1, true}, // only the low 16 bits count
         {"music/sine.mod", true, 7, false},        // past the end: from the start
+        {"music/tone.wav", false, 0, true},
+        {"music/TONE.WAV", false, 4 * 4000, true}, // any case; a second in
+        {"music/tone.mp3", false, 0, true},
+        {"music/Tone.Mp3", false, 2 * 5000, true},
     };
     for (const Audible& c : cases) {
         SCOPED_TRACE(std::string(c.resource) + " offset " + std::to_string(c.offset));
@@ -175,24 +188,27 @@ TEST_F(MusicBackendTest, FadeOutEndsTheClipAndPauseAllHoldsIt) {
 }
 
 TEST_F(MusicBackendTest, WhatCannotPlayGivesNoClip) {
-    EXPECT_EQ(m_backend.openClip("music/theme.wav", false), 0);
-    EXPECT_EQ(m_backend.openClip("music/theme.wav", false), 0);
-    EXPECT_EQ(m_backend.openClip("music/theme.MP3", false), 0);
+    EXPECT_EQ(m_backend.openClip("music/absent.wav", false), 0);
+    EXPECT_EQ(m_backend.openClip("music/absent.wav", false), 0);
     EXPECT_EQ(m_backend.openClip("music/absent.ogg", false), 0);
     EXPECT_EQ(m_backend.openClip("music/broken.mod", true), 0);
     EXPECT_EQ(m_backend.openClip("music/absent.mod", true), 0);
     const std::string& log = m_engine.log;
-    const std::string wav = "Warning: music file \"music/theme.wav\": WAV and MP3 music cannot be played";
+    const std::string wav = "Warning: music file \"music/absent.wav\": the file cannot be opened";
+    EXPECT_THAT(log, testing::HasSubstr(wav));
     EXPECT_EQ(log.find(wav), log.rfind(wav)) << "logged once";
-    EXPECT_THAT(log, testing::HasSubstr("\"music/theme.MP3\": WAV and MP3"));
     EXPECT_THAT(log, testing::HasSubstr("\"music/broken.mod\": not a module libopenmpt can play"));
     EXPECT_THAT(log, testing::HasSubstr("\"music/absent.ogg\": the file cannot be opened"));
 }
 
 // A damaged music file plays nothing, or less than it should; whoever runs the game hears silence, so the file is named
-// in a warning, once however often the music is asked for.
+// in a warning, once however often the music is asked for, and the music stops.
 TEST_F(MusicBackendTest, DamagedMusicWarnsOnceNamingTheFile) {
     const std::string tone = soundtest::oggTone(3 * soundtest::kRate);
+    const std::string wave = testsupport::writeWave(
+        testsupport::makeTone(3 * soundtest::kRate, soundtest::kRate, 1, 440.0, 8000.0), 1, soundtest::kRate);
+    const std::string mp3 = mp3Tone();
+    const std::string module = testsupport::sineModule();
     std::string noise(6000, '\0');
     for (size_t i = 0; i < noise.size(); ++i) {
         noise[i] = static_cast<char>((i * 2654435761u) >> 13);
@@ -206,6 +222,10 @@ TEST_F(MusicBackendTest, DamagedMusicWarnsOnceNamingTheFile) {
         {"music/headers-cut.ogg", tone.substr(0, 200), false},
         {"music/noise.ogg", noise, false},
         {"music/noise.mod", noise, true},
+        {"music/cut.wav", wave.substr(0, wave.size() / 2), false},
+        {"music/cut.mp3", mp3.substr(0, mp3.size() / 2), false},
+        {"music/noise.mp3", noise, false},
+        {"music/cut.mod", module.substr(0, module.size() - 100), true},
     };
     for (const auto& file : files) {
         SCOPED_TRACE(file.name);
@@ -213,11 +233,13 @@ TEST_F(MusicBackendTest, DamagedMusicWarnsOnceNamingTheFile) {
         for (int time = 0; time < 2; ++time) {
             const int clip = m_backend.openClip(file.name, file.module);
             if (clip != 0) {
-                if (plat::FakeVoice* const voice = play(clip, 0.0f, false, 0)) {
+                // Looping: the music stops at the damage rather than going round the part before it.
+                if (plat::FakeVoice* const voice = play(clip, 0.0f, true, 0)) {
                     for (int step = 0; step < 4 && m_backend.isActive(clip); ++step) {
                         playTo(voice, 10);
                         playTo(voice, static_cast<uint32_t>(voice->bytes.size() / 2) + 2);
                     }
+                    EXPECT_FALSE(m_backend.isActive(clip));
                 }
                 m_backend.closeClip(clip);
             }
