@@ -797,6 +797,7 @@ void VelmarisGameMgr::gameOver() {
         }
         save.commit();
     }
+    logEvent("game over");
     setState(&gameOverState);
 }
 
