@@ -37,7 +37,6 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -114,8 +113,8 @@ bool findClashTurn(GameLevel& level, IGameCell*& found, int& steps) {
     Gameboard* const board = level.getBoard();
     for (IPot* const pot : board ? board->getPots() : std::vector<IPot*>()) {
         ICellPathSegment* const segment = restingSegment(pot);
-        IGameCell* const cell = pot->getContents()->asGameCell();
-        if (!segment || cell->asEnergyCell() || segment->isComboPath() || segment->getEnergizeRank() != 0 ||
+        IGameCell* const cell = segment ? pot->getContents()->asGameCell() : nullptr;
+        if (!cell || cell->asEnergyCell() || segment->isComboPath() || segment->getEnergizeRank() != 0 ||
             (cell->getCellClass() && cell->getCellClass()->noRotate)) {
             continue;
         }
@@ -195,6 +194,10 @@ protected:
     void playBoard(VelmarisApp& app, GameLevel& level, const boardplayer::Aim& aim = {}) {
         IGameCell* clashing = nullptr;
         int steps = 0;
+        if (seekClash && logged("tracks clash, ")) {
+            // The sparks, a moment on, kept to look at.
+            settled("tricksters_clash", true);
+        }
         clashWait -= frameDt;
         if (seekClash && clashWait <= 0.0f && !logged("tracks clash, ") && findClashTurn(level, clashing, steps)) {
             // The turn is watched a moment before another is sought.
@@ -219,7 +222,8 @@ protected:
 
     // One frame of the way to a level of a chapter; the level once it plays. Chapters before it end as the
     // chapter-end key ends them, the chapter resumes at the level, tips are closed and screens that wait are
-    // answered with Enter (Escape on the map, whose Enter is not bound); any other level is won as Ctrl+N wins it.
+    // answered with Enter (Escape on the map, whose Enter is not bound); any other level is won by its best rank's
+    // coins, popped from its board.
     GameLevel* walkTo(const std::string& chapterName, const std::string& levelName) {
         ++frame;
         VelmarisGameMgr* const game = VelmarisGameMgr::get();
@@ -257,8 +261,8 @@ protected:
         if (level) {
             if (level->getCurrentState() != &level->playState) {
                 pressNowAndThen(SDLK_RETURN, SDL_SCANCODE_RETURN);
-            } else if (m_skipped.insert(chapter->getCurrentEntry()).second) {
-                chapter->skip();
+            } else {
+                payBestRankOnce(*chapter, *level);
             }
             return nullptr;
         }
@@ -330,8 +334,6 @@ protected:
 private:
     GameMode* m_followed = nullptr;
     std::string m_resumed;
-    // The chapter entries whose level was won at once.
-    std::set<std::size_t> m_skipped;
 };
 
 // On the title: the options' custom cursor ticked by a click and kept; then the player screen, where "New" makes a
@@ -603,7 +605,7 @@ TEST_F(MechanismsOnXTest, TrickstersShakeSpitAndTurn) {
             playBoard(app, *level);
         }
         return logged("acid lands on the scale's coins") > 0 && logged("layer hub turned to frame") > 0 &&
-               logged("tracks clash, ") > 0;
+               logged("tracks clash, ") > 0 && pictures.count("tricksters_clash") > 0;
     });
     leaveTheGameAndQuit();
 
@@ -615,6 +617,9 @@ TEST_F(MechanismsOnXTest, TrickstersShakeSpitAndTurn) {
         GTEST_SKIP() << "run by run-game-stages.sh in a home of its own";
     }
     keepLog("tricksters");
+    if (pictures["tricksters_clash"]) {
+        testsupport::savePng(*pictures["tricksters_clash"], startFolder + "/tricksters_clash.png");
+    }
     EXPECT_TRUE(keysSent);
     const std::string absent = missing({{"the spinner's shake", "spinner shakes, its pause ending"},
                                         {"acid on the meter's stars", "acid lands on the meter's star"},
