@@ -5,6 +5,7 @@
 #include "data/classes/CellClass.h"
 #include "game/board/CellSpawningPool.h"
 #include "game/level/INormalGameLevel.h"
+#include "game/progression/IVelmarisGameMgr.h"
 
 #include <set>
 
@@ -33,6 +34,7 @@ void CPandoraCell::prepareRelease() {
     std::set<std::string> tags;
     if (pool->drawEntry(cellClass, pathClass, pathId, tags, false)) {
         setSwitchTarget(cellClass, pathClass, pathId);
+        logGameEvent("pandora opens into " + cellClass);
     }
 }
 

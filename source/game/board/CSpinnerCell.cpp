@@ -6,6 +6,7 @@
 #include "game/IGameAppServices.h"
 #include "game/level/IGameLevel.h"
 #include "game/level/INormalGameLevel.h"
+#include "game/progression/IVelmarisGameMgr.h"
 #include "simplesound/SoundHandle.h"
 #include "tools/ISceneObject.h"
 
@@ -88,6 +89,7 @@ void CSpinnerCell::updatePause(float dt) {
         m_shaking = m_pauseCountdown > 0.0f && m_pauseCountdown < m_shakeTime;
         if (m_shaking && !wasShaking) {
             setViewMode("shaking", true);
+            logGameEvent("spinner shakes, its pause ending");
             if (above) {
                 IGameAppServices* const services = IGameAppServices::getInstance();
                 m_countdownSound = services ? services->playSoundHandle("spinnercountdown", 1.0f, 1.0f) : nullptr;

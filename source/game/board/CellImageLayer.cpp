@@ -11,6 +11,7 @@
 #include "game/board/CellImageLayerStack.h"
 #include "game/board/IGameCell.h"
 #include "game/level/INormalGameLevel.h"
+#include "game/progression/IVelmarisGameMgr.h"
 #include "game/shell/ShellFunctions.h"
 #include "tools/IVelmarisApp.h"
 #include "tools/Theme.h"
@@ -501,6 +502,10 @@ void AnimatedCellImageLayer::setRotation(float angle) {
     if (frame < 0 || !data || data->getAnimationCount() < 1) {
         return;
     }
+    if (frame != m_shownFrame && m_shownFrame >= 0) {
+        logGameEvent("layer " + getDesc()->name + " turned to frame " + std::to_string(frame));
+    }
+    m_shownFrame = frame;
     m_frameSource->setAnimation(0, frame);
 }
 

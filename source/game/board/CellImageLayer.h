@@ -154,6 +154,8 @@ protected:
 private:
     engine::Ref<engine::AnimatedImage> m_frameSource;
     int m_frameCount = 0;
+    // The frame shown last, -1 before the first.
+    int m_shownFrame = -1;
 };
 
 // The layer object of the description's type; null for a type outside 0 to 3.

@@ -359,6 +359,7 @@ void PathEndpointImage::updateClashEffect(IGameLevel* level, float fade) {
         IGameAppServices* const services = IGameAppServices::getInstance();
         m_clashEffect = services ? services->showFxScreen(m_clashEffectName, layer) : nullptr;
         if (m_clashEffect) {
+            logGameEvent("tracks clash, " + m_clashEffectName + " shown");
             m_clashEffect->advance(0.5f + 0.5f * static_cast<float>(engine::rand()) / 32767.0f);
             m_clashEffect->setPosition(at);
         }

@@ -116,6 +116,7 @@ void ClickFrenzyMeter::StarSlot::landStar() {
 
 // The saved count follows the acid too, so a continued game does not bring back a star the acid took.
 void ClickFrenzyMeter::StarSlot::landAcid() {
+    logGameEvent("acid lands on the meter's star");
     const ClickFrenzyMeterClass& meterClass = *meter->getDataClass();
     fireAppEvent(meterClass.acidFillEffect, holder.get());
     playSound(meterClass.acidFillSound);

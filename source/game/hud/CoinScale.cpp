@@ -405,6 +405,7 @@ void CoinScale::onCoinLanded() {
 }
 
 void CoinScale::onAcidPlaced(CoinScaleStack* stack) {
+    logGameEvent("acid lands on the scale's coins");
     playAppSound(getDataClass()->acidLandSound, randomPitch());
     markDirty();
     const bool wasEmpty = m_acidStacks.empty();

@@ -516,6 +516,7 @@ void VelmarisHUD::onScreenAction(const std::string& action) {
             chapter->skip();
         }
     } else if (action == "ingamemenu") {
+        manager->logEvent("in-game menu asked for by the HUD");
         manager->requestPause();
     } else if (action == "toggleshowbuilding") {
         if (IGameLevel* const level = manager->getCurrentLevel()) {

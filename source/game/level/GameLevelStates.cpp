@@ -296,6 +296,7 @@ void GameLevel::LevelPlayState::onMouseWheel(const engine::Vector2<int>& point, 
     const engine::Vector2<float> at(static_cast<float>(point.x) - std::floor(origin.x),
                                     static_cast<float>(point.y) - std::floor(origin.y));
     if (IPot* const pot = board->getPotAt(at)) {
+        logGameEvent("wheel on a pot, " + std::to_string(delta / 120) + " notches");
         pot->onWheel(delta / 120);
     }
 }

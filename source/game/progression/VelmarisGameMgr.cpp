@@ -777,6 +777,7 @@ void VelmarisGameMgr::deleteRunningChapterKey() {
 // One save: the high score, the lost chapter's key, the checkpoint restore and the forgotten running game land
 // together, so closing the window on the game-over screen neither brings the lost game back nor loses the score.
 void VelmarisGameMgr::gameOver() {
+    logEvent("game over");
     IGameFrameHost* const host = IGameFrameHost::getInstance();
     const bool timed = IGameMode::isTimedMode();
     // The game's own score decides the screen, before the checkpoint takes it back and before the table holds it.

@@ -1,0 +1,632 @@
+// Mechanisms of the shipped game that the story's player passes by, each met through the window in a short stage
+// of its own home: the options' custom cursor and a second player on the title; the mouse wheel on a pot and the
+// HUD's Menu button in the first level; in the marsh a pandora box opened by a path and a clock run out twice, the
+// continue spent between, until the game is over with its checkpoint restored; the spinner's shake at the end of the
+// pause a click began, the star glob's and the acid glob's acid, the junction's hub turned by a click, and two
+// colours' tracks turned to clash. Earlier chapters are ended as the developer's chapter-end key ends them, a chapter
+// resumes at the level wanted, and the board is played by the board player levelcheck plays with. The game's own
+// event log is the check.
+#include "data/Direction.h"
+#include "data/PathId.h"
+#include "data/classes/CellClass.h"
+#include "devtools/boardplayer/BoardPlayer.h"
+#include "engine/Random.h"
+#include "game/board/CSpinnerCell.h"
+#include "game/board/Gameboard.h"
+#include "game/board/ICellPathSegment.h"
+#include "game/board/IGameCell.h"
+#include "game/board/IPathHost.h"
+#include "game/board/IPot.h"
+#include "game/hud/VelmarisHUD.h"
+#include "game/level/GameLevel.h"
+#include "game/level/ILevelHUD.h"
+#include "game/progression/GameMode.h"
+#include "game/progression/ScreenCenter.h"
+#include "game/progression/VelmarisMap.h"
+#include "game/shell/UserList.h"
+#include "game/shell/VelmarisDebugManager.h"
+#include "game/shell/VelmarisOptions.h"
+#include "game/shell/VelmarisUserManager.h"
+#include "tests/app/GameOnX.h"
+#include "tools/TextItem.h"
+
+#include <SDL.h>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t kSeed = 2026;
+// Each frame is given several frame intervals, as the playthrough's clock does, so that levels play out in few frames.
+constexpr std::uint64_t kPlayClockSpeed = 8;
+// Where the pointer rests between moves: beside the board, over the sky.
+constexpr int kRestX = 700;
+constexpr int kRestY = 120;
+constexpr int kSides = 6;
+
+void pushText(const std::string& text) {
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    std::snprintf(event.text.text, sizeof event.text.text, "%s", text.c_str());
+    SDL_PushEvent(&event);
+}
+
+// A turn of the wheel by notches (negative: towards the player) where the pointer is.
+void pushWheel(int notches) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.y = notches;
+    event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    SDL_PushEvent(&event);
+}
+
+// The normal level in play, or null.
+GameLevel* levelInPlay() {
+    VelmarisGameMgr* const game = VelmarisGameMgr::get();
+    auto* const chapter = game ? dynamic_cast<VelmarisChapter*>(game->getChapter()) : nullptr;
+    if (!chapter || chapter->getState() != &chapter->levelPlayState || !chapter->levelPlayState.level) {
+        return nullptr;
+    }
+    return dynamic_cast<GameLevel*>(chapter->levelPlayState.level.get());
+}
+
+// The first cell of the class on the level's board, or null.
+IGameCell* firstCellOf(GameLevel& level, const std::string& cellClass) {
+    Gameboard* const board = level.getBoard();
+    if (!board) {
+        return nullptr;
+    }
+    for (IPot* const pot : board->getPots()) {
+        IPotContents* const contents = pot->getContents();
+        IGameCell* const cell = contents ? contents->asGameCell() : nullptr;
+        if (cell && cell->getCellClass() && cell->getCellClass()->name == cellClass) {
+            return cell;
+        }
+    }
+    return nullptr;
+}
+
+// The segment of the cell at rest in the pot, or null.
+ICellPathSegment* restingSegment(IPot* pot) {
+    IPotContents* const contents = pot ? pot->getContents() : nullptr;
+    IGameCell* const cell = contents ? contents->asGameCell() : nullptr;
+    IPathHost* const host = cell && cell->isIdle() ? cell->asPathHost() : nullptr;
+    return host ? host->getSegment() : nullptr;
+}
+
+bool joinsSide(ICellPathSegment& segment, int side, int steps = 0) {
+    const std::string& digits = segment.getPathId().getDigits();
+    return std::any_of(digits.begin(), digits.end(), [&](char digit) {
+        return digit >= '0' && digit <= '5' && (digit - '0' + steps) % kSides == side;
+    });
+}
+
+// A turn of a plain cell at rest that joins two lit tracks of different colours facing it, so that one colour meets
+// the other at one of its ends: the cell and the steps clockwise; false when the board offers none.
+bool findClashTurn(GameLevel& level, IGameCell*& found, int& steps) {
+    Gameboard* const board = level.getBoard();
+    for (IPot* const pot : board ? board->getPots() : std::vector<IPot*>()) {
+        ICellPathSegment* const segment = restingSegment(pot);
+        IGameCell* const cell = segment ? pot->getContents()->asGameCell() : nullptr;
+        if (!cell || cell->asEnergyCell() || segment->isComboPath() || segment->getEnergizeRank() != 0 ||
+            (cell->getCellClass() && cell->getCellClass()->noRotate)) {
+            continue;
+        }
+        int rank[kSides] = {};
+        for (int side = 0; side < kSides; ++side) {
+            ICellPathSegment* const next = restingSegment(pot->getNeighbour(Direction::fromIndex(side)));
+            rank[side] = next && joinsSide(*next, (side + 3) % kSides) ? next->getEnergizeRank() : 0;
+        }
+        for (int turn = 1; turn < kSides; ++turn) {
+            for (int a = 0; a < kSides; ++a) {
+                for (int b = 0; b < kSides; ++b) {
+                    if (rank[a] > 0 && rank[b] > 0 && rank[a] != rank[b] && joinsSide(*segment, a, turn) &&
+                        joinsSide(*segment, b, turn)) {
+                        found = cell;
+                        steps = turn;
+                        return true;
+                    }
+                }
+            }
+        }
+    }
+    return false;
+}
+
+class MechanismsOnXTest : public gametest::FramePlayerFixture {
+protected:
+    MechanismsOnXTest() {
+        engine.updateSignal.connect(this, &MechanismsOnXTest::follow);
+        engine.keyDownSignal.connect(this, &MechanismsOnXTest::countKey);
+    }
+
+    void countKey(int key) { ++keysDown[key]; }
+
+    // The game's record is followed from the first frame its mode is there; each frame's time is kept for the
+    // board player.
+    void follow(engine::UpdateContext* context) {
+        frameDt = context->dt;
+        VelmarisApp* const app = getVelmarisAppObject();
+        GameMode* const mode = app ? app->getGameMode() : nullptr;
+        if (mode && mode != m_followed) {
+            mode->eventSignal.connect(this, &MechanismsOnXTest::keepEvent);
+            m_followed = mode;
+        }
+    }
+    void keepEvent(const std::string& event) { events.push_back(event); }
+
+    // How many lines of the record hold the text.
+    int logged(const std::string& part) const {
+        return static_cast<int>(std::count_if(events.begin(), events.end(), [&](const std::string& line) {
+            return line.find(part) != std::string::npos;
+        }));
+    }
+    // Whether a line holds first and a later one then.
+    bool loggedInOrder(const std::string& first, const std::string& then) const {
+        const auto at = std::find_if(events.begin(), events.end(),
+                                     [&](const std::string& line) { return line.find(first) != std::string::npos; });
+        return at != events.end() && std::any_of(at, events.end(), [&](const std::string& line) {
+                   return line.find(then) != std::string::npos;
+               });
+    }
+
+    // A click on a component of a screen, where it shows in the window.
+    static void clickOn(VelmarisApp& app, engine::Component* component) {
+        gametest::pushClick(gametest::inWindow(app, getScreenCenter(component)));
+    }
+
+    static void clickCell(VelmarisApp& app, GameLevel& level, IGameCell* cell, Uint8 button = SDL_BUTTON_RIGHT) {
+        engine::Vector2<int> point;
+        if (cell && boardplayer::clickPoint(level, cell, point)) {
+            gametest::pushClick(gametest::inWindow(app, engine::Vector2<float>(static_cast<float>(point.x),
+                                                                               static_cast<float>(point.y))),
+                                button);
+        }
+    }
+
+    // The board player's moves of this frame, clicked through the window.
+    void playBoard(VelmarisApp& app, GameLevel& level, const boardplayer::Aim& aim = {}) {
+        IGameCell* clashing = nullptr;
+        int steps = 0;
+        if (seekClash && logged("tracks clash, ")) {
+            // The sparks, a moment on, kept to look at.
+            settled("tricksters_clash", true);
+        }
+        clashWait -= frameDt;
+        if (seekClash && clashWait <= 0.0f && !logged("tracks clash, ") && findClashTurn(level, clashing, steps)) {
+            // The turn is watched a moment before another is sought.
+            clashWait = 1.0f;
+            for (int i = 0; i < (steps <= 3 ? steps : kSides - steps); ++i) {
+                clickCell(app, level, clashing, steps <= 3 ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT);
+            }
+            gametest::pushMove(engine::Vector2<int>(kRestX, kRestY));
+            return;
+        }
+        player.aimAt(aim);
+        const std::vector<boardplayer::BoardMove> moves = player.update(level, frameDt);
+        for (const boardplayer::BoardMove& move : moves) {
+            for (int i = 0; i < move.clicks; ++i) {
+                clickCell(app, level, move.cell, move.button == 1 ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT);
+            }
+        }
+        if (!moves.empty()) {
+            gametest::pushMove(engine::Vector2<int>(kRestX, kRestY));
+        }
+    }
+
+    // One frame of the way to a level of a chapter; the level once it plays. Chapters before it end as the
+    // chapter-end key ends them, the chapter resumes at the level, tips are closed and screens that wait are
+    // answered with Enter (Escape on the map, whose Enter is not bound); any other level is won by its best rank's
+    // coins, popped from its board.
+    GameLevel* walkTo(const std::string& chapterName, const std::string& levelName) {
+        ++frame;
+        VelmarisGameMgr* const game = VelmarisGameMgr::get();
+        if (game && game->getState() == &game->mapState) {
+            VelmarisMap* const map = game->getInGameMap();
+            if (map && map->getState() == &map->postMoveDelayState) {
+                pressNowAndThen(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+            }
+            return nullptr;
+        }
+        if (game && game->getShownTooltip()) {
+            pressNowAndThen(SDLK_RETURN, SDL_SCANCODE_RETURN);
+            return nullptr;
+        }
+        VelmarisChapter* const chapter = runningChapter();
+        if (!chapter) {
+            return nullptr;
+        }
+        if (chapter->getName() != chapterName) {
+            if (chapter->getState() == &chapter->levelPlayState) {
+                chapter->requestChapterEnd();
+            } else {
+                pressNowAndThen(SDLK_RETURN, SDL_SCANCODE_RETURN);
+            }
+            return nullptr;
+        }
+        if (chapter->getState() == &chapter->preChapterState && m_resumed != chapterName) {
+            m_resumed = chapterName;
+            chapter->findResumeLevel(levelName);
+        }
+        GameLevel* const level = levelInPlay();
+        if (level && chapter->getCurrentLevelName() == levelName) {
+            return level->getCurrentState() == &level->playState ? level : nullptr;
+        }
+        if (level) {
+            if (level->getCurrentState() != &level->playState) {
+                pressNowAndThen(SDLK_RETURN, SDL_SCANCODE_RETURN);
+            } else {
+                payBestRankOnce(*chapter, *level);
+            }
+            return nullptr;
+        }
+        boardLevelOrWalkOn(*chapter);
+        return nullptr;
+    }
+
+    void startStory() {
+        steps.push_back([](VelmarisApp& app) {
+            app.onTitleButton("startstorymode");
+            return true;
+        });
+    }
+
+    // The story's game left through the in-game menu, then the title's quit.
+    void leaveTheGameAndQuit() {
+        steps.push_back([](VelmarisApp&) {
+            VelmarisGameMgr* const game = VelmarisGameMgr::get();
+            if (game->getState() == &game->playState && !game->getShownTooltip()) {
+                game->requestPause();
+            }
+            return game->getState() == &game->pauseState;
+        });
+        steps.push_back(waitFrames(10));
+        steps.push_back([](VelmarisApp&) {
+            VelmarisGameMgr::get()->getInGameMenu()->fireAction("quitgame");
+            return true;
+        });
+        steps.push_back([](VelmarisApp&) {
+            VelmarisGameMgr* const game = VelmarisGameMgr::get();
+            return game->getState() == &game->endGameConfirmState &&
+                   gametest::screenOpaque(game->endGameConfirmState.screen);
+        });
+        steps.push_back([](VelmarisApp&) {
+            VelmarisGameMgr::get()->endGameConfirmState.screen->fireAction("endgameyes");
+            return true;
+        });
+        steps.push_back(onTitle);
+        quitThroughTheDialog();
+    }
+
+    // The record that shows every mechanism named, or the names of those it does not show.
+    std::string missing(std::initializer_list<std::pair<const char*, const char*>> mechanisms) const {
+        std::string absent;
+        for (const auto& [name, line] : mechanisms) {
+            if (!logged(line)) {
+                absent += std::string("\n  ") + name;
+            }
+        }
+        return absent;
+    }
+
+    // The record, left beside the test's pictures to read.
+    void keepLog(const std::string& name) const {
+        std::ofstream out(startFolder + "/" + name + "_events.txt");
+        for (const std::string& line : events) {
+            out << line << "\n";
+        }
+    }
+
+    std::vector<std::string> events;
+    std::map<int, int> keysDown;
+    boardplayer::Player player;
+    float frameDt = 0.0f;
+    // Whether the player turns a cell to make two colours clash where the board offers it, until they have.
+    bool seekClash = false;
+    float clashWait = 0.0f;
+
+private:
+    GameMode* m_followed = nullptr;
+    std::string m_resumed;
+};
+
+// On the title: the options' custom cursor ticked by a click and kept; then the player screen, where "New" makes a
+// second player, named by the keyboard, and "Play" goes on with that player, whose name the title then shows.
+TEST_F(MechanismsOnXTest, ShellChoicesTickTheCursorAndSwitchToASecondPlayer) {
+    bool cursorBefore = true;
+    bool cursorAfter = false;
+    bool cursorTicked = false;
+    std::string playerAfter;
+    std::string shownName;
+    std::size_t players = 0;
+    const auto component = [](GenericScreen* screen, const char* name) {
+        return screen ? screen->getComponent(name, true) : nullptr;
+    };
+    enterName("Wren");
+    steps.push_back(waitFrames(kSettleFrames));
+    steps.push_back([&](VelmarisApp& app) {
+        cursorBefore = app.getOptions()->getUseCustomCursor();
+        clickOn(app, component(app.getMainMenu(), "options"));
+        return true;
+    });
+    steps.push_back([](VelmarisApp& app) { return gametest::screenOpaque(app.getOptionScreen()); });
+    steps.push_back([&](VelmarisApp& app) {
+        clickOn(app, component(app.getOptionScreen(), "customCursorOptionCheck"));
+        return true;
+    });
+    steps.push_back([](VelmarisApp& app) { return app.getOptions()->getUseCustomCursor(); });
+    steps.push_back([&](VelmarisApp& app) {
+        cursorAfter = true;
+        cursorTicked =
+            dynamic_cast<CheckBox*>(component(app.getOptionScreen(), "customCursorOptionCheck"))->isChecked();
+        clickOn(app, component(app.getOptionScreen(), "done"));
+        return true;
+    });
+    steps.push_back(onTitle);
+    steps.push_back(waitFrames(kSettleFrames));
+    steps.push_back([&](VelmarisApp& app) {
+        clickOn(app, component(app.getMainMenu(), "manageusers"));
+        return true;
+    });
+    steps.push_back([](VelmarisApp& app) { return gametest::screenOpaque(app.getUserManager()->getSelectScreen()); });
+    steps.push_back([&](VelmarisApp& app) {
+        clickOn(app, component(app.getUserManager()->getSelectScreen(), "new"));
+        return true;
+    });
+    steps.push_back([](VelmarisApp& app) { return gametest::screenOpaque(app.getUserManager()->getEntryScreen()); });
+    steps.push_back([](VelmarisApp&) {
+        pushText("Moss");
+        gametest::pushKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
+        return true;
+    });
+    steps.push_back([](VelmarisApp& app) {
+        return !app.isScreenShown(app.getUserManager()->getEntryScreen()) &&
+               gametest::screenOpaque(app.getUserManager()->getSelectScreen());
+    });
+    steps.push_back(waitFrames(kKeyFrames));
+    steps.push_back([&](VelmarisApp& app) {
+        clickOn(app, component(app.getUserManager()->getSelectScreen(), "select"));
+        return true;
+    });
+    steps.push_back(
+        [](VelmarisApp& app) { return onTitle(app) && !app.isScreenShown(app.getUserManager()->getSelectScreen()); });
+    steps.push_back(waitFrames(kSettleFrames));
+    steps.push_back([&](VelmarisApp& app) {
+        playerAfter = getCurrentUserName();
+        players = static_cast<std::size_t>(getUserList().getCount());
+        if (TextItem* const name = app.getMainMenu()->getTextItem("currentUserName", true)) {
+            shownName = name->getString();
+        }
+        return true;
+    });
+    quitThroughTheDialog();
+
+    if (!runStage(1, kSeed)) {
+        GTEST_SKIP() << "run by run-game-stages.sh in a home of its own";
+    }
+    EXPECT_FALSE(cursorBefore);
+    EXPECT_TRUE(cursorAfter) << "the click on the box left the custom cursor off";
+    EXPECT_TRUE(cursorTicked);
+    EXPECT_EQ(players, 2u);
+    EXPECT_EQ(playerAfter, "Moss");
+    EXPECT_EQ(shownName, "Moss");
+}
+
+// The first level: the wheel turned over a pot turns its cell, and the HUD's Menu button pauses the game under the
+// in-game menu, which Escape closes again.
+TEST_F(MechanismsOnXTest, LevelControlsTurnAPotByTheWheelAndOpenTheMenu) {
+    bool paused = false;
+    bool resumed = false;
+    enterName("Wren");
+    startStory();
+    steps.push_back([&](VelmarisApp&) { return walkTo("meadowford", "meadow01") != nullptr; });
+    steps.push_back(waitFrames(kSettleFrames));
+    steps.push_back([&](VelmarisApp& app) {
+        GameLevel* const level = levelInPlay();
+        engine::Vector2<int> point;
+        IPot* const pot = level->getBoard()->getPot(2, 2);
+        IPotContents* const contents = pot ? pot->getContents() : nullptr;
+        if (contents && boardplayer::clickPoint(*level, contents->asGameCell(), point)) {
+            gametest::pushMove(gametest::inWindow(
+                app, engine::Vector2<float>(static_cast<float>(point.x), static_cast<float>(point.y))));
+            pushWheel(-1);
+        }
+        return true;
+    });
+    steps.push_back([&](VelmarisApp&) { return logged("wheel on a pot") > 0; });
+    steps.push_back(waitFrames(kSettleFrames));
+    steps.push_back([&](VelmarisApp& app) {
+        VelmarisGameMgr* const game = VelmarisGameMgr::get();
+        if (game->getShownTooltip()) {
+            game->dismissAllTooltips();
+            return false;
+        }
+        clickOn(app, game->getHUD()->getScreen()->getComponent("menuBtn", true));
+        return true;
+    });
+    steps.push_back([&](VelmarisApp& app) {
+        VelmarisGameMgr* const game = VelmarisGameMgr::get();
+        paused = game->getState() == &game->pauseState && app.isScreenShown(game->getInGameMenu());
+        return paused;
+    });
+    steps.push_back(waitFrames(kSettleFrames));
+    steps.push_back([](VelmarisApp&) {
+        gametest::pushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+        return true;
+    });
+    steps.push_back([&](VelmarisApp&) {
+        VelmarisGameMgr* const game = VelmarisGameMgr::get();
+        resumed = game->getState() == &game->playState;
+        return resumed;
+    });
+    leaveTheGameAndQuit();
+
+    if (!runStage(kPlayClockSpeed, kSeed)) {
+        GTEST_SKIP() << "run by run-game-stages.sh in a home of its own";
+    }
+    keepLog("level_controls");
+    EXPECT_TRUE(paused);
+    EXPECT_TRUE(resumed);
+    const std::string absent = missing({{"the wheel on a pot", "wheel on a pot, -1 notches"},
+                                        {"the HUD's Menu button", "in-game menu asked for by the HUD"}});
+    EXPECT_TRUE(absent.empty()) << "the game's log (" << events.size() << " lines) does not show:" << absent;
+}
+
+// The marsh's first clock: a path through the pandora box opens it; then the clock runs out, Enter spends the one
+// continue, the level plays again and its clock runs out once more: the game is over, the chapter's checkpoint
+// restored, and the game-over screen leads back to the title.
+TEST_F(MechanismsOnXTest, ContinueSpentThenGameOverRestoresTheCheckpoint) {
+    bool questionAsked = false;
+    enterName("Wren");
+    startStory();
+    steps.push_back([&](VelmarisApp& app) {
+        GameLevel* const level = walkTo("reedmarsh", "reed02");
+        if (level && !logged("pandora opens into ")) {
+            boardplayer::Aim aim;
+            aim.through = "pandora";
+            playBoard(app, *level, aim);
+        }
+        return logged("pandora opens into ") > 0;
+    });
+    // The clock runs out twice; between, the question's Enter spends the continue.
+    steps.push_back([&](VelmarisApp&) {
+        ++frame;
+        VelmarisGameMgr* const game = VelmarisGameMgr::get();
+        if (!game) {
+            return false;
+        }
+        if (game->getState() == &game->gameOverState) {
+            return true;
+        }
+        if (game->getShownTooltip()) {
+            pressNowAndThen(SDLK_RETURN, SDL_SCANCODE_RETURN);
+            return false;
+        }
+        VelmarisChapter* const chapter = runningChapter();
+        GameLevel* const level = levelInPlay();
+        if (level && level->getCurrentState() == &level->playState) {
+            ILevelHUD* const hud = game->getLevelHUD();
+            hud->setTimerElapsed(hud->getTimerTotal());
+        } else if (chapter && chapter->getState() != &chapter->levelPlayState) {
+            questionAsked = questionAsked || chapter->getState() == &chapter->checkContinueState;
+            pressNowAndThen(SDLK_RETURN, SDL_SCANCODE_RETURN);
+        }
+        return false;
+    });
+    // The game-over screen, then the high-score table it opens on the title, each closed by Enter.
+    steps.push_back([&](VelmarisApp& app) {
+        ++frame;
+        const bool tableShown = app.getHighScoreJournal() && app.isScreenShown(app.getHighScoreJournal());
+        if (app.getState() == &app.titleState && !tableShown) {
+            return true;
+        }
+        pressNowAndThen(SDLK_RETURN, SDL_SCANCODE_RETURN);
+        return false;
+    });
+    steps.push_back(onTitle);
+    quitThroughTheDialog();
+
+    giveUpFrame = 6000;
+    if (!runStage(kPlayClockSpeed, kSeed)) {
+        GTEST_SKIP() << "run by run-game-stages.sh in a home of its own";
+    }
+    keepLog("continue_spent");
+    EXPECT_TRUE(questionAsked);
+    const std::string absent = missing({{"a pandora box opened", "pandora opens into "},
+                                        {"the continue spent", "continue question ok"},
+                                        {"the game over", "game over"},
+                                        {"the checkpoint restored", "checkpoint restored reedmarsh"}});
+    EXPECT_TRUE(absent.empty()) << "the game's log (" << events.size() << " lines) does not show:" << absent;
+    EXPECT_EQ(logged("continue question ok"), 1);
+    EXPECT_EQ(logged("level lost"), 2);
+    EXPECT_TRUE(loggedInOrder("continue question ok", "game over"));
+    EXPECT_TRUE(loggedInOrder("game over", "checkpoint restored reedmarsh"));
+}
+
+// The tricksters: in the marsh's arches a click pauses the spinner, which shakes as its pause ends; on the hill the
+// star glob spits at stars the developer's star key grew, the junction's hub turns at a click, and the acid glob
+// spits at the coins the board player's paths throw on the scale. Meanwhile, wherever the board offers it, a cell is
+// turned so that tracks of two colours meet and spark.
+TEST_F(MechanismsOnXTest, TrickstersShakeSpitAndTurn) {
+    bool keysSent = true;
+    seekClash = true;
+    enterName("Wren");
+    startStory();
+    steps.push_back([&](VelmarisApp& app) {
+        GameLevel* const level = walkTo("reedmarsh", "reed03");
+        auto* const spinner = dynamic_cast<CSpinnerCell*>(level ? firstCellOf(*level, "spinner") : nullptr);
+        if (!spinner || !(spinner->isSpinning() || spinner->isIdle())) {
+            return false;
+        }
+        clickCell(app, *level, spinner);
+        gametest::pushMove(engine::Vector2<int>(kRestX, kRestY));
+        return true;
+    });
+    steps.push_back([&](VelmarisApp&) {
+        walkTo("reedmarsh", "reed03");
+        return logged("spinner shakes, its pause ending") > 0;
+    });
+    // On the hill's first level: the switch word, stars grown by Ctrl+T, the word again (a right click crushes a
+    // cell while the debug keys are on).
+    steps.push_back([&](VelmarisApp&) { return walkTo("quillhill", "hill01") != nullptr; });
+    steps.push_back([&](VelmarisApp&) {
+        keysSent = pressKeys("keydown ctrl+shift key t o r n q u i l keyup shift+ctrl") && keysSent;
+        keysSent = pressKeys("key ctrl+t ctrl+t ctrl+t") && keysSent;
+        keysSent = pressKeys("keydown ctrl+shift key t o r n q u i l keyup shift+ctrl") && keysSent;
+        return true;
+    });
+    // Both words typed: the word's last letter twice, and the debug keys off again.
+    steps.push_back(
+        [&](VelmarisApp&) { return keysDown['L'] >= 2 && !VelmarisDebugManager::getInstance()->isDebugMode(); });
+    steps.push_back([&](VelmarisApp& app) {
+        if (GameLevel* const level = walkTo("quillhill", "hill01")) {
+            playBoard(app, *level);
+        }
+        return logged("acid lands on the meter's star") > 0;
+    });
+    steps.push_back([&](VelmarisApp& app) {
+        GameLevel* const level = walkTo("quillhill", "hill02");
+        IGameCell* const junction = level ? firstCellOf(*level, "junction") : nullptr;
+        if (!junction || !junction->isIdle()) {
+            return false;
+        }
+        clickCell(app, *level, junction);
+        gametest::pushMove(engine::Vector2<int>(kRestX, kRestY));
+        return true;
+    });
+    steps.push_back([&](VelmarisApp& app) {
+        if (GameLevel* const level = walkTo("quillhill", "hill02")) {
+            playBoard(app, *level);
+        }
+        return logged("acid lands on the scale's coins") > 0 && logged("layer hub turned to frame") > 0 &&
+               logged("tracks clash, ") > 0 && pictures.count("tricksters_clash") > 0;
+    });
+    leaveTheGameAndQuit();
+
+    if (!hasXdotool()) {
+        GTEST_SKIP() << "xdotool is not installed (scripts/setup-deps installs it)";
+    }
+    giveUpFrame = 12000;
+    if (!runStage(kPlayClockSpeed, kSeed)) {
+        GTEST_SKIP() << "run by run-game-stages.sh in a home of its own";
+    }
+    keepLog("tricksters");
+    if (pictures["tricksters_clash"]) {
+        testsupport::savePng(*pictures["tricksters_clash"], startFolder + "/tricksters_clash.png");
+    }
+    EXPECT_TRUE(keysSent);
+    const std::string absent = missing({{"the spinner's shake", "spinner shakes, its pause ending"},
+                                        {"acid on the meter's stars", "acid lands on the meter's star"},
+                                        {"the junction's hub turned", "layer hub turned to frame"},
+                                        {"acid on the scale's coins", "acid lands on the scale's coins"},
+                                        {"two colours' tracks clashing", "tracks clash, clashspark shown"}});
+    EXPECT_TRUE(absent.empty()) << "the game's log (" << events.size() << " lines) does not show:" << absent;
+}
+
+} // namespace
