@@ -36,6 +36,7 @@ const std::set<std::string>& eventAttributes() {
         "failscoreevent",
         "clickscoreevent",
         "oncellclickscoreevent",
+        "oncellclickscoreeventmeterfull",
         "starscoreevent",
         "overflowstarscoreevent",
         "popfrompotscoreevent",

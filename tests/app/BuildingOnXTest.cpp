@@ -21,6 +21,7 @@
 #include "game/progression/VelmarisBuilding.h"
 #include "game/progression/VelmarisMap.h"
 #include "tests/app/GameOnX.h"
+#include "tools/GenericScreen.h"
 #include "tools/TextItem.h"
 
 #include <SDL.h>
@@ -82,6 +83,10 @@ protected:
         }
         if (game->getState() == &game->mapState) {
             VelmarisMap* const map = game->getInGameMap();
+            if (map) {
+                statueStone = shownOnMap(*map, "statue_meadow_stone");
+                statueGold = shownOnMap(*map, "statue_meadow_gold");
+            }
             return map && map->getState() == &map->postMoveDelayState && settled("map_rebuilt", true);
         }
         VelmarisChapter* const chapter = runningChapter();
@@ -194,6 +199,11 @@ protected:
         }
     }
 
+    static bool shownOnMap(VelmarisMap& map, const char* name) {
+        engine::Component* const component = map.getScreen()->getComponent(name, true);
+        return component && component->isVisibleInScene();
+    }
+
     // The miller's quote, when one shows.
     void noteQuote() {
         VelmarisGameMgr* const game = VelmarisGameMgr::get();
@@ -205,6 +215,9 @@ protected:
 
     std::vector<std::string> tiersBuilt;
     std::size_t statuesAtLastTier = 0;
+    // The stages of Meadowford's statue on the map after the chapter.
+    bool statueStone = false;
+    bool statueGold = false;
     // The lines the miller showed while a bonus level's play was over, and the least x any thingy reached.
     std::set<std::string> quotesAfterPlay;
     float leftmostThingy = 800.0f;
@@ -220,7 +233,8 @@ private:
 };
 
 // The whole first chapter, each level won at its best rank and each bonus level won: the mill stands complete with
-// both coin statues after the first roof level, and the map after the chapter shows it rebuilt on its site.
+// both coin statues after the first roof level, and the map after the chapter shows it rebuilt on its site, with the
+// bonus statue beside it gilded.
 TEST_F(BuildingOnXTest, TheMillStandsCompleteAtItsLastTierAndOnTheMap) {
     enterName("Wren");
     steps.push_back([](VelmarisApp& app) {
@@ -241,6 +255,8 @@ TEST_F(BuildingOnXTest, TheMillStandsCompleteAtItsLastTierAndOnTheMap) {
         "roof/gold",       "roof/gold",       "roof/gold",       "roof/gold"};
     EXPECT_EQ(tiersBuilt, tiers);
     EXPECT_EQ(statuesAtLastTier, 2u) << "a won bonus level raises a coin statue";
+    // Both bonus levels won: the map's statue beside the mill stands at its second stage, the first hidden.
+    EXPECT_TRUE(statueGold && !statueStone) << "stone " << statueStone << ", gilded " << statueGold;
     // The thingies fly over the play area only, never over the HUD's column.
     EXPECT_GE(leftmostThingy, kHudColumnRight);
     // Once a round is over the miller says its result, never the lines he says while the thingies fly.

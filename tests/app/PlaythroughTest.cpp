@@ -640,6 +640,9 @@ TEST_F(PlaythroughTest, GoesOnAfterTheKillToTheEndOfTheStory) {
         {"a frenzy's lightning bolt", "reward stormfrenzy action frenzylightning", nullptr},
         {"the crown", "crown shown", nullptr},
         {"an animation's message", " sends ", nullptr},
+        {"a jackpot that pays", "scoring event jackpot pays ", nullptr},
+        {"a frenzy click that pays", "scoring event frenzycellclick pays ", nullptr},
+        {"a grow star with its picture", "grow star hud_growstar", nullptr},
     };
     std::string missing;
     for (const Mechanism& mechanism : mechanisms) {

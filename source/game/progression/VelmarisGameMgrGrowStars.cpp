@@ -20,6 +20,7 @@ void VelmarisGameMgr::spawnGrowStar(engine::Component* container, bool hold, flo
         parent->addChild(image.get());
     }
     m_growStars.emplace_back(image.get(), hold, baseScale);
+    logEvent("grow star " + gameClass.growStarImage);
 }
 
 void VelmarisGameMgr::updateGrowStars() {

@@ -1,6 +1,7 @@
 // VelmarisMap: construction, the look-ups between keypoints and chapters, what it keeps in its key, the statues,
-// the building pictures and the figure's place. Names that its class no longer has (a keypoint or a bonus level
-// stored by older content) are skipped with a log line and left out of the next save.
+// the building pictures and the figure's place. A stored keypoint that its class no longer has is skipped with a log
+// line and left out of the next save; a bonus level is kept whether or not a statue stands for it, since it records
+// what the player reached.
 #include "game/progression/VelmarisMap.h"
 
 #include "data/ClassNameOf.h"
@@ -15,6 +16,7 @@
 #include "engine/Text.h"
 #include "game/progression/BuildingCompRegistry.h"
 #include "game/progression/IGameMode.h"
+#include "game/progression/IVelmarisGameMgr.h"
 #include "game/progression/MapKeypoint.h"
 #include "game/progression/ScreenCenter.h"
 #include "game/progression/WorldPointRegistry.h"
@@ -178,9 +180,8 @@ void VelmarisMap::restoreBonusLevels() {
     }
     for (const std::string& name : stored) {
         if (mapClass.bonusLevelAttaches.count(name) == 0) {
-            printLog("Map %s: the stored bonus level \"%s\" is skipped, the map has no statue for it\n",
-                     mapClass.name.c_str(), name.c_str());
-            continue;
+            printLog("Map %s: the stored bonus level \"%s\" raises no statue here\n", mapClass.name.c_str(),
+                     name.c_str());
         }
         bonusLevels.insert(name);
     }
@@ -318,15 +319,22 @@ void VelmarisMap::resetChapterKeypoint(const std::string& chapter) {
     }
 }
 
+// The level is kept even when this map has no statue for it: the game reads the chapter select's set to know which
+// bonus levels were reached.
 void VelmarisMap::addBonusLevel(const std::string& bonusLevel) {
     const std::string name = engine::toLowerCopy(bonusLevel);
-    if (getDataClass()->bonusLevelAttaches.count(name) == 0) {
-        printLog("Map %s has no statue for the bonus level \"%s\"\n", getDataClass()->name.c_str(), name.c_str());
-        return;
-    }
     bonusLevels.insert(name);
     persistSet(kBonusLevels, bonusLevels);
+    const VelmarisMapClass& mapClass = *getDataClass();
+    const auto attach = mapClass.bonusLevelAttaches.find(name);
+    if (attach == mapClass.bonusLevelAttaches.end()) {
+        printLog("Map %s has no statue for the bonus level \"%s\"\n", mapClass.name.c_str(), name.c_str());
+        return;
+    }
     showBonusStatue(name);
+    if (isShown(statueComponent(attach->second))) {
+        logGameEvent("map " + mapClass.name + " raises statue " + attach->second + " for " + name);
+    }
 }
 
 void VelmarisMap::showBonusStatue(const std::string& bonusLevel) {

@@ -87,17 +87,19 @@ TEST_F(VelmarisMapTest, ARestartBuildsStoredKeypointsSilentlyAndDropsNamesTheMap
     EXPECT_EQ(mill->getRubble()->getOpacity(), 0.0f);
     EXPECT_TRUE(m_app.sounds.empty());
     EXPECT_EQ(map->getShownKeypoints(), (std::set<std::string>{"mill"}));
-    EXPECT_EQ(map->getBonusLevels(), (std::set<std::string>{"orchard", "orchard_hard"}));
+    // A bonus level without a statue was still reached: it stays.
+    EXPECT_EQ(map->getBonusLevels(), (std::set<std::string>{"orchard", "orchard_hard", "retired"}));
     EXPECT_TRUE(mapShown(component(*map, "statue_gold")));
     EXPECT_FALSE(mapShown(component(*map, "statue_copper")));
-    for (const char* line : {"stored keypoint \"gone\" is skipped", "stored bonus level \"retired\" is skipped"}) {
+    for (const char* line :
+         {"stored keypoint \"gone\" is skipped", "stored bonus level \"retired\" raises no statue"}) {
         EXPECT_NE(m_engine.log.find(line), std::string::npos) << line << "\n" << m_engine.log;
     }
     map->showKeypoint("tower");
     map->showKeypoint("tower");
     EXPECT_EQ(stored("showkeypoints"), "mill,tower");
     map->addBonusLevel("Orchard");
-    EXPECT_EQ(stored("bonuslevels"), "orchard,orchard_hard");
+    EXPECT_EQ(stored("bonuslevels"), "orchard,orchard_hard,retired");
 }
 
 TEST_F(VelmarisMapTest, AStatueRisesToItsHighestStageAndNeverBackDown) {
@@ -105,13 +107,15 @@ TEST_F(VelmarisMapTest, AStatueRisesToItsHighestStageAndNeverBackDown) {
         std::vector<std::string> reached;
         bool copper;
         bool gold;
+        const char* stored;
     } cases[] = {
-        {{}, false, false},
-        {{"orchard"}, true, false},
-        {{"orchard_hard"}, false, true},
-        {{"orchard_hard", "orchard"}, false, true},
-        {{"orchard", "orchard_hard"}, false, true},
-        {{"unknown"}, false, false},
+        {{}, false, false, "(none)"},
+        {{"orchard"}, true, false, "orchard"},
+        {{"orchard_hard"}, false, true, "orchard_hard"},
+        {{"orchard_hard", "orchard"}, false, true, "orchard,orchard_hard"},
+        {{"orchard", "orchard_hard"}, false, true, "orchard,orchard_hard"},
+        {{"Unknown"}, false, false, "unknown"},
+        {{"unknown", "orchard"}, true, false, "orchard,unknown"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reached.empty() ? "none" : c.reached.front());
@@ -122,7 +126,9 @@ TEST_F(VelmarisMapTest, AStatueRisesToItsHighestStageAndNeverBackDown) {
         }
         EXPECT_EQ(mapShown(component(*map, "statue_copper")), c.copper);
         EXPECT_EQ(mapShown(component(*map, "statue_gold")), c.gold);
-        EXPECT_EQ(map->getBonusLevels().count("unknown"), 0u);
+        // Every level reached is kept and written, a statue for it or not.
+        EXPECT_EQ(stored("bonuslevels"), c.stored);
+        EXPECT_EQ(map->getBonusLevels().size(), c.reached.size());
         m_scene->removeAllChildren();
     }
 }
