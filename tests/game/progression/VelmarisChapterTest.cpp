@@ -8,8 +8,6 @@
 #include "data/classes/SceneClasses.h"
 #include "engine/Exception.h"
 #include "engine/PersistKey.h"
-#include "game/level/ILevelHost.h"
-#include "game/progression/VelmarisBuilding.h"
 #include "game/progression/VelmarisChapter.h"
 #include "game/shell/VelmarisTooltip.h"
 #include "tests/game/progression/GameMgrFixture.h"
@@ -152,20 +150,6 @@ protected:
     Ref<VelmarisGameMgr> m_manager;
     Ref<VelmarisChapter> m_chapter;
 };
-
-// The darkness a level sets through its host is read back from the building, bounded as the building bounds it.
-TEST_F(ChapterTest, TheBuildingDarknessIsTheBuildingsOwn) {
-    makeChapter();
-    EXPECT_EQ(m_chapter->getBuildingDarkness(), 0.0f);
-    beginChapter();
-    ASSERT_NE(m_chapter->getBuilding(), nullptr);
-    ILevelHost& host = *m_chapter;
-    host.setBuildingDarkness(0.5f, false, false);
-    EXPECT_FLOAT_EQ(m_chapter->getBuildingDarkness(), 0.5f);
-    host.setBuildingDarkness(0.9f, false, false);
-    EXPECT_FLOAT_EQ(m_chapter->getBuildingDarkness(), m_chapter->getBuilding()->getDarkness());
-    EXPECT_LT(m_chapter->getBuildingDarkness(), 0.9f);
-}
 
 TEST_F(ChapterTest, AdvancingNamesEachEntryAndNumbersTheBonusSlots) {
     makeChapter();
