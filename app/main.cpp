@@ -56,21 +56,27 @@ std::string contentRoot() {
     return {};
 }
 
+// After an exception has left the run the engine is not deleted: whatever threw may have left the application,
+// the display or the sound half torn down, and their destructors would only fault on it. The process ends at once
+// and the engine stays reachable through gEngine until then.
 int runEngine(int argc, char** argv) {
     auto engine = std::make_unique<dxdriver::EngineImpl>();
     engine::gEngine = engine.get();
-    int result;
+    int result = 0;
+    bool escaped = true;
     try {
         result = engine->run(plat::joinCommandLine(argc, argv), createGameApplication);
+        escaped = false;
     } catch (const engine::Exception& e) {
         dxdriver::logUnhandledException(e.what(), "");
-        result = -1;
     } catch (const std::exception& e) {
         dxdriver::logUnhandledException(e.what(), "std");
-        result = -1;
     } catch (...) {
         dxdriver::logUnhandledException("unknown", "unknown");
-        result = -1;
+    }
+    if (escaped) {
+        (void)engine.release();
+        return -1;
     }
     engine.reset();
     engine::gEngine = nullptr;

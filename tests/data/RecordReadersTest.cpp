@@ -59,7 +59,7 @@ const DefaultCase kDefaults[] = {
      "gameTitle = \"\"\nappDataFolder = \"\"\nsceneClass = \"\"\nmainMenuLayout = \"\"\noptionsMenuLayout = \"\"\n"
      "userSelectLayout = \"\"\nuserDeleteLayout = \"\"\nuserEntryLayout = \"\"\nloadingScreenLayout = \"\"\n"
      "initialDataSet = \"\"\ntitleMusic = \"\"\nhighScoreMenuLayout = \"\"\nbuildName = \"\"\ngameVersion = \"1.0\"\n"
-     "gameBuild = 0\nmainMenuFadeTime = 1\nallowDebugActions = false\naskNewGameLayout = \"\"\n"
+     "gameBuild = 0\nallowDebugActions = false\naskNewGameLayout = \"\"\n"
      "quitConfirmDialog = \"\"\nwindowOverlayLayout = \"\"\ndefaultDifficultyMode = \"medium\"\ndifficultyModes:\n"},
     {"datasetloader", "datasetloaderclass / x", "loads:\nname = \"x\"\nreportUnusedOnShutdown = false\n"},
     {"scene", "velmarissceneclass / x",

@@ -69,7 +69,6 @@ const RecordTable<VelmarisAppClass>& VelmarisAppClass::fields() {
         field<&R::buildName>("buildname", "buildName"),
         field<&R::gameVersion>("gameversion", "gameVersion", "1.0"),
         field<&R::gameBuild>("gamebuild", "gameBuild"),
-        field<&R::mainMenuFadeTime>("mainmenufadetime", "mainMenuFadeTime", 1.0f).bounds(0.01f, 10.0f),
         field<&R::allowDebugActions>("allowdebugactions", "allowDebugActions"),
         field<&R::askNewGameLayout>("asknewgamelayout", "askNewGameLayout"),
         field<&R::quitConfirmDialog>("quitconfirmdialog", "quitConfirmDialog"),

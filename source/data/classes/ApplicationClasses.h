@@ -41,8 +41,6 @@ public:
     std::string buildName;
     std::string gameVersion;
     int gameBuild;
-    // Seconds of the title menu's fade as it shows and hides.
-    float mainMenuFadeTime;
     bool allowDebugActions;
     std::string askNewGameLayout;
     std::string quitConfirmDialog;

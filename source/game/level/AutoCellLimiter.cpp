@@ -4,7 +4,6 @@
 #include "data/ClassNameOf.h"
 #include "data/DataAccess.h"
 #include "data/ErrorSuppressionStack.h"
-#include "data/PrintLog.h"
 #include "data/classes/CellClass.h"
 #include "engine/Random.h"
 #include "game/IGameAppServices.h"
@@ -12,6 +11,7 @@
 #include "game/board/IPot.h"
 #include "game/level/INormalGameLevel.h"
 #include "game/shell/ShellFunctions.h"
+#include "game/shell/VelmarisDebugManager.h"
 #include "tools/SceneObjectMixin.h"
 
 #include <algorithm>
@@ -140,7 +140,10 @@ void AutoCellSpawner::trySpawn() {
             }
         }
     }
+    // A developer's note, not a fault of the content: it goes where the debug manager's lines go.
     if (m_class->spawnClasses.empty() || count + 1 < target) {
-        printLog("spawn failed\n");
+        if (VelmarisDebugManager* const debug = VelmarisDebugManager::getInstance()) {
+            debug->logf("spawn failed\n");
+        }
     }
 }

@@ -75,6 +75,8 @@ public:
     virtual int getCurrentLevelIndex() = 0;
     // The chapter's building; null before setupBuilding.
     virtual VelmarisBuilding* getBuilding() = 0;
+    // The building's darkness; 0 before setupBuilding.
+    virtual float getBuildingDarkness() = 0;
     // Toggles the building between hidden and shown, in whichever form it shows (a developer key).
     virtual void refreshBuildingVisibility() = 0;
     // The chapter ends after the running level, as if it were the last.

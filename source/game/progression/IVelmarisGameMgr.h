@@ -3,7 +3,9 @@
 // while it lives.
 #pragma once
 
+#include "engine/Ref.h"
 #include "engine/Vector2.h"
+#include "game/level/VelmarisScoringEvent.h"
 #include "tools/Splat.h"
 
 #include <string>
@@ -19,7 +21,6 @@ class ITooltipFocus;
 class ILevelHUD;
 class IVelmarisChapter;
 class VelmarisHUD;
-class VelmarisScoringEvent;
 
 class IVelmarisGameMgr {
 public:
@@ -50,9 +51,12 @@ public:
     virtual void setScoreMultiplier(const std::string& name, float factor, bool flag) = 0;
     virtual void setScoreMultipliersActive(bool active) = 0;
     // Fires each name of a comma list: a scoring event the data defines, else a splat, an effect screen or a sound
-    // of that name with the value added to the score. The answer is the event fired last, not counted, or null.
-    virtual VelmarisScoringEvent* fireScoringEvent(const std::string& names, const engine::Vector2<float>& position,
-                                                   int value, const std::string& text) = 0;
+    // of that name with the value added to the score. The answer is the event fired last, or null: a caller that
+    // keeps it holds the event (and its amount, until it lets go); one that drops it lets an event with nothing
+    // left to show end there.
+    virtual engine::Ref<VelmarisScoringEvent> fireScoringEvent(const std::string& names,
+                                                               const engine::Vector2<float>& position, int value,
+                                                               const std::string& text) = 0;
     // Makes a named splat through the game's splat factory; its text shows format with value (formatScoringText, so
     // a text from data is never a printf format). Null when none.
     virtual Splat* spawnSplat(const std::string& name, const engine::Vector2<float>& position, Splat::Callback callback,

@@ -625,6 +625,10 @@ bool VelmarisChapter::findObject(const std::string& name, engine::Interface*& ob
     return true;
 }
 
+float VelmarisChapter::getBuildingDarkness() {
+    return m_building ? m_building->getDarkness() : 0.0f;
+}
+
 void VelmarisChapter::setBuildingDarkness(float darkness, bool keepFloor, bool keepCeiling) {
     if (m_building) {
         m_building->setDarkness(darkness, keepFloor, keepCeiling);

@@ -251,6 +251,7 @@ public:
     std::string getBuildingLayout() override { return getDataClass()->buildingLayout; }
     int getCurrentLevelIndex() override { return m_bonusCounter - 1; }
     VelmarisBuilding* getBuilding() override { return m_building.get(); }
+    float getBuildingDarkness() override;
     void refreshBuildingVisibility() override;
     void requestChapterEnd() override { m_endRequested = true; }
     // Whether the idle building stands in as its one still picture.

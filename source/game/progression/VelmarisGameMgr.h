@@ -321,8 +321,9 @@ public:
     // Score and continues.
     void initContinueThresholds(int score);
     static void addScoreCallback(int points);
-    VelmarisScoringEvent* fireOneScoringEvent(const std::string& name, const engine::Vector2<float>& position,
-                                              int value, const std::string& text);
+    engine::Ref<VelmarisScoringEvent> fireOneScoringEvent(const std::string& name,
+                                                          const engine::Vector2<float>& position, int value,
+                                                          const std::string& text);
     float getTotalMultiplier() const { return m_totalMultiplier; }
     int getNextThreshold() const { return m_nextThreshold; }
     int getContinues() const { return m_progress.continues; }
@@ -366,8 +367,8 @@ public:
     int getScore() override { return m_progress.score; }
     void setScoreMultiplier(const std::string& name, float factor, bool flag) override;
     void setScoreMultipliersActive(bool active) override;
-    VelmarisScoringEvent* fireScoringEvent(const std::string& names, const engine::Vector2<float>& position, int value,
-                                           const std::string& text) override;
+    engine::Ref<VelmarisScoringEvent> fireScoringEvent(const std::string& names, const engine::Vector2<float>& position,
+                                                       int value, const std::string& text) override;
     Splat* spawnSplat(const std::string& name, const engine::Vector2<float>& position, Splat::Callback callback,
                       const std::string& format, int value) override;
     void addStat(const std::string& name, float value) override;

@@ -17,6 +17,7 @@
 #include "tools/TextItem.h"
 
 #include <climits>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -106,24 +107,27 @@ void VelmarisGameMgr::setScoreMultipliersActive(bool active) {
     setScoreMultiplier("", 1.0f, true);
 }
 
-VelmarisScoringEvent* VelmarisGameMgr::fireScoringEvent(const std::string& names,
-                                                        const engine::Vector2<float>& position, int value,
-                                                        const std::string& text) {
+engine::Ref<VelmarisScoringEvent> VelmarisGameMgr::fireScoringEvent(const std::string& names,
+                                                                    const engine::Vector2<float>& position, int value,
+                                                                    const std::string& text) {
     if (names.find(',') == std::string::npos) {
         return fireOneScoringEvent(names, position, value, text);
     }
     std::set<std::string> list;
     splitList(true, list, names);
-    VelmarisScoringEvent* last = nullptr;
-    for (const std::string& name : list) {
-        last = fireOneScoringEvent(name, position, value, text);
+    // Only the last one's answer goes back: each earlier event ends (and credits its amount) before the next fires.
+    for (auto name = list.begin(); name != list.end(); ++name) {
+        if (std::next(name) == list.end()) {
+            return fireOneScoringEvent(*name, position, value, text);
+        }
+        fireOneScoringEvent(*name, position, value, text);
     }
-    return last;
+    return nullptr;
 }
 
-VelmarisScoringEvent* VelmarisGameMgr::fireOneScoringEvent(const std::string& name,
-                                                           const engine::Vector2<float>& position, int value,
-                                                           const std::string& text) {
+engine::Ref<VelmarisScoringEvent> VelmarisGameMgr::fireOneScoringEvent(const std::string& name,
+                                                                       const engine::Vector2<float>& position,
+                                                                       int value, const std::string& text) {
     engine::Ref<VelmarisScoringEvent> event;
     {
         const ErrorSuppressionScope silent;
@@ -132,9 +136,9 @@ VelmarisScoringEvent* VelmarisGameMgr::fireOneScoringEvent(const std::string& na
     if (event) {
         logEvent("scoring event " + name + paysText(event->getDataClass()->getAmount(value, m_totalMultiplier)));
         event->fire(position, value, text, m_totalMultiplier);
-        // The event holds itself while it has items to show; the caller gets it uncounted, and only while it holds
-        // itself: one with nothing left to show ends with this function.
-        return event->getRefCount() > 1 ? event.get() : nullptr;
+        // Also one with nothing left to show: a caller may hold it (the chest keeps its lock pop to kill it later),
+        // and one that does not lets it end at once.
+        return event;
     }
     const Splat::Callback callback = value != 0 ? Splat::Callback(&VelmarisGameMgr::addScoreCallback) : nullptr;
     if (spawnSplat(name, position, callback, text, value)) {

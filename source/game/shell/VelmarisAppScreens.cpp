@@ -70,7 +70,7 @@ void VelmarisApp::createScreens() {
     m_mainMenu = new GenericScreen(c.mainMenuLayout, theme);
     requireShellLayout(c, m_mainMenu.get(), "mainmenulayout", c.mainMenuLayout);
     m_mainMenu->actionSignal.connect(this, &VelmarisApp::onTitleButton);
-    setFadeTransitions(*m_mainMenu, c.mainMenuFadeTime);
+    setFadeTransitions(*m_mainMenu, 1.0f);
 
     m_creditsJournal = createNakedJournal(&VelmarisApp::onCreditsButton);
     if (m_creditsJournal) {

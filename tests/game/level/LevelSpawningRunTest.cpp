@@ -6,6 +6,7 @@
 #include "game/board/Gameboard.h"
 #include "game/board/IGameCell.h"
 #include "game/board/IPot.h"
+#include "game/shell/VelmarisDebugManager.h"
 #include "tests/game/level/GameLevelFixture.h"
 
 #include <algorithm>
@@ -160,6 +161,44 @@ TEST_F(LevelSpawningRunTest, ASpawnerFillsItsGroupUpToTheMinimumOrTheEqualizeCou
                 });
             EXPECT_TRUE(onACell) << c.level << " at " << position.x << ", " << position.y;
         }
+    }
+}
+
+// The equalize spawner needs three globs and spawns one per attempt: its first two attempts fall short. That is a
+// line of the debug manager's log while its logging is on, and never one of the program's log.
+TEST_F(LevelSpawningRunTest, ASpawnerThatFallsShortSaysSoOnlyInTheDebugLog) {
+    const struct {
+        const char* what;
+        bool debugManager;
+        bool logging;
+        size_t lines;
+    } cases[] = {
+        {"no debug manager", false, false, 0},
+        {"debug logging off", true, false, 0},
+        {"debug logging on", true, true, 2},
+    };
+    VelmarisDebugManagerClass debugClass;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::Ref<VelmarisDebugManager> debug;
+        if (c.debugManager) {
+            debug = new VelmarisDebugManager(&debugClass);
+            debug->setLogging(c.logging);
+        }
+        m_engine.log.clear();
+        const engine::Ref<GameLevel> level = make("equalize");
+        ASSERT_TRUE(level);
+        ASSERT_TRUE(toPlay(*level));
+        run(*level, 6.0f);
+        EXPECT_EQ(countOf(*level, "stuckglob"), 3);
+        size_t lines = 0;
+        for (size_t at = m_engine.log.find("spawn failed\n"); at != std::string::npos;
+             at = m_engine.log.find("spawn failed\n", at + 1)) {
+            ++lines;
+        }
+        EXPECT_EQ(lines, c.lines);
+        debug = nullptr;
+        VelmarisDebugManager::releaseInstance();
     }
 }
 

@@ -95,7 +95,7 @@ protected:
         registerRewardFactories();
         m_services.rewardMaker = [](const std::string& name) { return createReward(name); };
         m_manager.levelHud = &m_scale;
-        m_manager.onFire = [this](const testsupport::FakeGameMgr::Fired& fired) -> VelmarisScoringEvent* {
+        m_manager.onFire = [this](const testsupport::FakeGameMgr::Fired& fired) -> engine::Ref<VelmarisScoringEvent> {
             m_manager.addScore(fired.value);
             return nullptr;
         };

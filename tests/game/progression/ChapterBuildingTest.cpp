@@ -10,6 +10,7 @@
 #include "engine/Random.h"
 #include "game/bonus/IBonusGameLevel.h"
 #include "game/progression/BuildingCompRegistry.h"
+#include "game/level/ILevelHost.h"
 #include "game/progression/VelmarisBuilding.h"
 #include "game/progression/VelmarisChapter.h"
 #include "tests/data/DataTestSupport.h"
@@ -229,6 +230,17 @@ TEST_F(ChapterBuildingTest, TheBuildingPlaysEachWonTierAndTheStatueThrowsBeforeT
 
 // A level that completes the building at once asks its host, the chapter, to raise the pieces kept for the
 // completed building over the seconds it gives; the level's progress, even in full, never raises them.
+// The darkness a level sets through its host is read back from the building, bounded as the building bounds it.
+TEST_F(ChapterBuildingTest, TheBuildingDarknessIsTheBuildingsOwn) {
+    makeChapter();
+    ILevelHost& host = *m_chapter;
+    host.setBuildingDarkness(0.5f, false, false);
+    EXPECT_FLOAT_EQ(m_chapter->getBuildingDarkness(), 0.5f);
+    host.setBuildingDarkness(0.9f, false, false);
+    EXPECT_FLOAT_EQ(m_chapter->getBuildingDarkness(), m_chapter->getBuilding()->getDarkness());
+    EXPECT_LT(m_chapter->getBuildingDarkness(), 0.9f);
+}
+
 TEST_F(ChapterBuildingTest, ACompletedBuildRaisesItsPiecesOverTheGivenTime) {
     makeChapter();
     VelmarisBuilding* const building = m_chapter->getBuilding();

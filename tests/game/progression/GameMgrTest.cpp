@@ -9,14 +9,17 @@
 #include "engine/Engine.h"
 #include "engine/Exception.h"
 #include "engine/UpdateContext.h"
+#include "game/hud/JackpotChest.h"
 #include "game/progression/GameCheckpoint.h"
 #include "game/progression/SoundShortcuts.h"
 #include "tests/game/progression/GameMgrFixture.h"
 #include "tests/support/ErrorCapture.h"
 #include "tests/support/game/FakeGameLevel.h"
+#include "tools/GenericScreen.h"
 #include "tools/SplatFactory.h"
 #include "tools/VelmarisScene.h"
 
+#include <algorithm>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <set>
@@ -121,7 +124,7 @@ TEST_F(GameMgrTest, ScoringEventsFallBackFromEventToSplatToEffectToSound) {
     later.delay = 0.2f;
     eventClass->sounds.push_back(later);
     m_classes->addItem(classNameOf<VelmarisScoringEventClass>() + " / bonus", eventClass.get());
-    // An event with nothing to show ends at once: the caller must not be handed it.
+    // An event with nothing to show is handed over too; dropped at once, it ends and credits its amount there.
     const Ref<VelmarisScoringEventClass> quietClass(new VelmarisScoringEventClass());
     quietClass->name = "quiet";
     m_classes->addItem(classNameOf<VelmarisScoringEventClass>() + " / quiet", quietClass.get());
@@ -139,9 +142,9 @@ TEST_F(GameMgrTest, ScoringEventsFallBackFromEventToSplatToEffectToSound) {
     };
     const std::vector<Case> cases{
         {"bonus", 0, {"scoring event bonus"}, 0, true},
-        {"quiet", 0, {"scoring event quiet"}, 0, false},
+        {"quiet", 0, {"scoring event quiet"}, 0, true},
         // Each line says what it adds to the score, at once or later, as the score is kept.
-        {"quiet", 30, {"scoring event quiet pays 30"}, 30, false},
+        {"quiet", 30, {"scoring event quiet pays 30"}, 30, true},
         {"pop", 50, {"splat pop pays 50"}, 0, false},
         {"glow", 50, {"effect glow pays 50"}, 50, false},
         {"ding", 50, {"sound ding pays 50"}, 50, false},
@@ -158,7 +161,7 @@ TEST_F(GameMgrTest, ScoringEventsFallBackFromEventToSplatToEffectToSound) {
         SCOPED_TRACE(c.names);
         m_events.clear();
         const int before = manager->getScore();
-        VelmarisScoringEvent* const answer = manager->fireScoringEvent(c.names, {10.0f, 20.0f}, c.value, "");
+        const bool answered = manager->fireScoringEvent(c.names, {10.0f, 20.0f}, c.value, "") != nullptr;
         std::vector<std::string> fired;
         for (const std::string& event : m_events) {
             if (event.rfind("continue", 0) != 0) {
@@ -167,7 +170,7 @@ TEST_F(GameMgrTest, ScoringEventsFallBackFromEventToSplatToEffectToSound) {
         }
         EXPECT_EQ(fired, c.events);
         EXPECT_EQ(manager->getScore() - before, c.scoreAdded);
-        EXPECT_EQ(answer != nullptr, c.answersEvent);
+        EXPECT_EQ(answered, c.answersEvent);
         // A frame later the delayed sound has played and every event has ended.
         engine::UpdateContext frame;
         frame.dt = 0.3f;
@@ -177,6 +180,41 @@ TEST_F(GameMgrTest, ScoringEventsFallBackFromEventToSplatToEffectToSound) {
     EXPECT_EQ(m_app.sounds.front().name, "ding");
     // Trying a splat first is part of the fallback, not a fault: the log stays clean.
     EXPECT_THAT(m_engine.log, Not(HasSubstr("splat definition")));
+}
+
+// The post-level count pops the chest's lock and then opens the chest, whose opening pops it unless the pop is
+// held: with the game's own manager that is one pop, held until the HUD clears it, which ends its effect early and
+// lets the event credit its points.
+TEST_F(GameMgrTest, AnOpenedChestPopsItsLockOnceAndClearingItKillsThePop) {
+    const Ref<VelmarisScoringEventClass> lockPop(new VelmarisScoringEventClass());
+    lockPop->name = "chestlockpop";
+    lockPop->points = 5;
+    lockPop->instantPoints = false;
+    ScoringEventEntry debris;
+    debris.name = "icedebris";
+    lockPop->effects.push_back(debris);
+    m_classes->addItem(classNameOf<VelmarisScoringEventClass>() + " / chestlockpop", lockPop.get());
+    const Ref<VelmarisGameMgr> manager = restoreManager();
+    manager->startGame(&m_mode);
+    m_events.clear();
+    const Ref<GenericScreen> hud(new GenericScreen());
+    const Ref<JackpotChest> chest(new JackpotChest());
+    chest->attach(hud.get());
+    chest->enabled = true;
+    const int before = manager->getScore();
+
+    chest->popLock();
+    chest->open();
+    EXPECT_EQ(std::count(m_events.begin(), m_events.end(), "scoring event chestlockpop pays 5"), 1);
+    ASSERT_EQ(m_services.effects.size(), 1u);
+    ASSERT_NE(chest->getLockPopEvent(), nullptr);
+    EXPECT_EQ(m_services.effects[0]->stops, 0);
+    EXPECT_EQ(manager->getScore(), before);
+
+    chest->clearLockPop();
+    EXPECT_EQ(chest->getLockPopEvent(), nullptr);
+    EXPECT_EQ(m_services.effects[0]->stops, 1);
+    EXPECT_EQ(manager->getScore(), before + 5);
 }
 
 TEST_F(GameMgrTest, ASplatBringsItsPointsThroughItsCallback) {

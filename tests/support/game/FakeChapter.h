@@ -95,6 +95,7 @@ public:
     std::string getBuildingLayout() override { return getDataClass()->buildingLayout; }
     int getCurrentLevelIndex() override { return bonusIndex; }
     VelmarisBuilding* getBuilding() override { return nullptr; }
+    float getBuildingDarkness() override { return 0.0f; }
     void refreshBuildingVisibility() override { ++visibilityToggles; }
     void requestChapterEnd() override { ++endRequests; }
     int bonusIndex = -1;

@@ -76,8 +76,8 @@ public:
         }
     }
     void setScoreMultipliersActive(bool active) override { multipliersActive = active; }
-    VelmarisScoringEvent* fireScoringEvent(const std::string& names, const engine::Vector2<float>& position, int value,
-                                           const std::string& text) override {
+    engine::Ref<VelmarisScoringEvent> fireScoringEvent(const std::string& names, const engine::Vector2<float>& position,
+                                                       int value, const std::string& text) override {
         fired.push_back({names, position, value, text});
         if (onFire) {
             return onFire(fired.back());
@@ -167,7 +167,7 @@ public:
     std::vector<Fired> fired;
     // When set, fireScoringEvent hands each call on (a test's stand-in for the look-up of events) and answers its
     // result.
-    std::function<VelmarisScoringEvent*(const Fired&)> onFire;
+    std::function<engine::Ref<VelmarisScoringEvent>(const Fired&)> onFire;
     std::vector<SplatCall> splats;
     // With makeSplats, spawnSplat makes a plain splat with the callback and value (kept in madeSplats) for every
     // name not in missingSplats.
