@@ -236,10 +236,10 @@ TEST_F(BuildingOnXTest, TheMillStandsCompleteAtItsLastTierAndOnTheMap) {
         GTEST_SKIP() << "run by run-game-stages.sh in a home of its own";
     }
     // Each level raises a part of its own: none builds what the level before it built.
-    const std::vector<std::string> tiers = {
-        "footing/gold", "lowwall/gold", "highwall/gold", "door/gold",    "statue_0/__default",
-        "axle/gold",    "rim/gold",     "spokes/gold",   "paddles/gold", "statue_1/__default",
-        "storey/gold",  "windows/gold", "thatch/gold",   "ridge/gold"};
+    const std::vector<std::string> tiers = {"footing/gold",       "lowwall/gold",       "highwall/gold", "door/gold",
+                                            "statue_0/__default", "axle/gold",          "rim/gold",      "spokes/gold",
+                                            "paddles/gold",       "statue_1/__default", "storey/gold",   "windows/gold",
+                                            "thatch/gold",        "ridge/gold"};
     EXPECT_EQ(tiersBuilt, tiers);
     EXPECT_EQ(statuesAtLastTier, 2u) << "a won bonus level raises a coin statue";
     // The thingies fly over the play area only, never over the HUD's column.
