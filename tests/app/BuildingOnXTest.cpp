@@ -47,9 +47,9 @@ constexpr int kStatusFrames = 8;
 // The right edge of the HUD's column, and the half width of a thingy's picture.
 constexpr float kHudColumnRight = 192.0f;
 constexpr float kThingyRadius = 24.0f;
-// The chapter played, and the last tier of its building's script (the mill's roof).
+// The chapter played, and the tier its last level builds (the mill's ridge, which completes it).
 constexpr const char* kChapter = "meadowford";
-constexpr const char* kLastTier = "roof";
+constexpr const char* kLastTier = "ridge";
 
 // The texts of the lines the miller says in a state of his class "std", as the game shows them.
 std::vector<std::string> linesOf(const std::string& state) {
@@ -233,8 +233,8 @@ private:
 };
 
 // The whole first chapter, each level won at its best rank and each bonus level won: the mill stands complete with
-// both coin statues after the first roof level, and the map after the chapter shows it rebuilt on its site, with the
-// bonus statue beside it gilded.
+// both coin statues after the last level, and the map after the chapter shows it rebuilt on its site, with the bonus
+// statue beside it gilded.
 TEST_F(BuildingOnXTest, TheMillStandsCompleteAtItsLastTierAndOnTheMap) {
     enterName("Wren");
     steps.push_back([](VelmarisApp& app) {
@@ -249,10 +249,11 @@ TEST_F(BuildingOnXTest, TheMillStandsCompleteAtItsLastTierAndOnTheMap) {
     if (!runStage(kBuildingClockSpeed, kBuildingSeed)) {
         GTEST_SKIP() << "run by run-game-stages.sh in a home of its own";
     }
-    const std::vector<std::string> tiers = {
-        "foundation/gold", "foundation/gold", "foundation/gold", "foundation/gold", "statue_0/__default",
-        "wheel/gold",      "wheel/gold",      "wheel/gold",      "wheel/gold",      "statue_1/__default",
-        "roof/gold",       "roof/gold",       "roof/gold",       "roof/gold"};
+    // Each level raises a part of its own: none builds what the level before it built.
+    const std::vector<std::string> tiers = {"footing/gold",       "lowwall/gold",       "highwall/gold", "door/gold",
+                                            "statue_0/__default", "axle/gold",          "rim/gold",      "spokes/gold",
+                                            "paddles/gold",       "statue_1/__default", "storey/gold",   "windows/gold",
+                                            "thatch/gold",        "ridge/gold"};
     EXPECT_EQ(tiersBuilt, tiers);
     EXPECT_EQ(statuesAtLastTier, 2u) << "a won bonus level raises a coin statue";
     // Both bonus levels won: the map's statue beside the mill stands at its second stage, the first hidden.

@@ -40,6 +40,32 @@ TEST_F(FixtureBoardTest, ScriptedClicksCompleteTheRoutesThatTheDumpExpects) {
     EXPECT_EQ(actual, expected) << "the actual dump is in fixture_clicks_actual.txt next to the tests";
 }
 
+// The developer's Ctrl+Shift+click replaces a pot's cell; the cell it puts in joins the board like a turned cell
+// does: once it has faded in, the board is searched again and a route through it is announced.
+TEST_F(FixtureBoardTest, ADebugReplacementIsSearchedLikeATurn) {
+    ASSERT_NE(m_driver.build("fixture"), nullptr);
+    const engine::Vector2<float> origin = m_driver.pictureOrigin();
+    // The red route's middle cell turned into place (the first click of the script): the route is announced.
+    ASSERT_TRUE(m_driver.click(engine::Vector2<float>(28.0f, 77.0f) - origin, 0));
+    run(0.5f);
+    ASSERT_FALSE(m_driver.routes.empty());
+    // The route's top gem replaced by another of its class, with nothing turned after.
+    m_driver.routes.clear();
+    m_services.debugMode = true;
+    m_services.ctrl = true;
+    m_services.shift = true;
+    m_services.debugCellClasses = {"red3"};
+    CPathedCell* const old = cellAt(0, 3);
+    ASSERT_TRUE(m_driver.click(centreOf(0, 3), 0));
+    ASSERT_NE(cellAt(0, 3), old) << "the cell was not replaced";
+    run(0.5f);
+    ASSERT_FALSE(m_driver.routes.empty()) << "the replacement was never searched";
+    const ICellPathSegment::SegmentList& route = m_driver.routes.back();
+    EXPECT_EQ(m_driver.describeRoute(route).substr(0, 4), "red:");
+    EXPECT_TRUE(route.front()->getHost()->asGameCell() == cellAt(0, 3) ||
+                route.back()->getHost()->asGameCell() == cellAt(0, 3));
+}
+
 TEST(ClickScriptTest, ScriptsThatCannotBeReadNameTheFileAndTheLine) {
     const struct {
         const char* text;

@@ -84,6 +84,11 @@ BoardDriver::BoardDriver() {
         return buildCell(request.cellClass, request.pathClass, request.pathId);
     };
     level.onRegister = [this](IGameCell* cell) { onRegistered(cell); };
+    // A cell the board lets go (condemned, replaced) is forgotten as the level forgets it, before it is freed.
+    level.onRemove = [this](IGameCell* cell) {
+        IEnergyCell* const energy = cell->asEnergyCell();
+        energyCells.erase(std::remove(energyCells.begin(), energyCells.end(), energy), energyCells.end());
+    };
 }
 
 BoardDriver::~BoardDriver() {

@@ -90,6 +90,8 @@ public:
     std::function<IGameCell*(const CellRequest&)> cellMaker;
     // Called for every cell the level is told to register.
     std::function<void(IGameCell*)> onRegister;
+    // Called by removeCell, before the cell may go.
+    std::function<void(IGameCell*)> onRemove;
     std::map<std::string, engine::Ref<CellSpawningPool>> pools;
     std::vector<std::string> poolLookups;
     std::vector<std::string> boardChanges;
@@ -230,7 +232,12 @@ public:
             onRegister(cell);
         }
     }
-    void removeCell(IGameCell* cell) override { removed.push_back(cell); }
+    void removeCell(IGameCell* cell) override {
+        removed.push_back(cell);
+        if (onRemove) {
+            onRemove(cell);
+        }
+    }
     IUnlockProcessor* getCellOwner(IGameCell* cell) override {
         const auto found = owners.find(cell);
         return found == owners.end() ? nullptr : found->second;
