@@ -27,3 +27,9 @@ BoardOrderKey boardOrderKey(ICellPathSegment* segment) {
     }
     return key;
 }
+
+std::vector<IGameCell*> inBoardOrder(const std::set<IGameCell*>& cells) {
+    std::vector<IGameCell*> ordered(cells.begin(), cells.end());
+    sortInBoardOrder(ordered);
+    return ordered;
+}

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <compare>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,3 +45,6 @@ template <typename Item> void sortInBoardOrder(std::vector<Item>& items) {
         items[i] = std::move(keyed[i].second);
     }
 }
+
+// A set's cells in the board's order: a copy, so the set may change while the caller goes through them.
+std::vector<IGameCell*> inBoardOrder(const std::set<IGameCell*>& cells);

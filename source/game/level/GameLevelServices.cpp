@@ -239,7 +239,7 @@ void GameLevel::clearCellHighlights() {
 }
 
 void GameLevel::forEachCellRefresh() {
-    const std::set<IGameCell*> cells = m_allCells;
+    const std::vector<IGameCell*> cells = inBoardOrder(m_allCells);
     for (IGameCell* cell : cells) {
         cell->onRemoved();
     }
@@ -389,8 +389,9 @@ std::string GameLevel::takeResultString() {
 // ---- left-over time cells
 
 void GameLevel::convertTimeCells() {
-    std::set<IGameCell*> cells;
-    cells.swap(m_timeCells);
+    // In board order: each bonus cell draws its path from a pool.
+    const std::vector<IGameCell*> cells = inBoardOrder(m_timeCells);
+    m_timeCells.clear();
     for (IGameCell* cell : cells) {
         if (!cell->isIdle()) {
             m_timeCells.insert(cell);
