@@ -28,13 +28,15 @@ struct BoardOrderKey {
 BoardOrderKey boardOrderKey(IGameCell* cell);
 // The segment's host cell's place, then its path id.
 BoardOrderKey boardOrderKey(ICellPathSegment* segment);
-template <typename T> BoardOrderKey boardOrderKey(const engine::Ref<T>& item) {
+template <typename T>
+BoardOrderKey boardOrderKey(const engine::Ref<T>& item) {
     return boardOrderKey(item.get());
 }
 
 // Sorts cells or segments (or counted references to them) into the board's order; those with equal keys keep the
 // order they had.
-template <typename Item> void sortInBoardOrder(std::vector<Item>& items) {
+template <typename Item>
+void sortInBoardOrder(std::vector<Item>& items) {
     std::vector<std::pair<BoardOrderKey, Item>> keyed;
     keyed.reserve(items.size());
     for (Item& item : items) {

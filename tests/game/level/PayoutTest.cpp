@@ -271,8 +271,8 @@ TEST_F(PayoutTest, WhatCompletesNothing) {
 std::string connectionsDrawn(GameLevel& level) {
     std::string drawn;
     for (int row = 0; row < 3; ++row) {
-        ICellPathSegment* const segment = dynamic_cast<CPathedCell*>(level.getBoard()->getPot(0, row)->getContents())
-                                              ->getSegment();
+        ICellPathSegment* const segment =
+            dynamic_cast<CPathedCell*>(level.getBoard()->getPot(0, row)->getContents())->getSegment();
         for (int side = 0; side < 6; ++side) {
             PathEndpointImage* const end = segment->getEndpoint(Direction::fromIndex(side));
             if (end && end->getPartner() && end->isShowingConnection() && end->getShownPicture()) {
