@@ -30,6 +30,25 @@ namespace {
 
 constexpr float kPayoutFrame = 1.0f / 60.0f;
 
+// The column again, its ends lighting it with a class that draws connections at the joints.
+std::string litColumnItems() {
+    std::string lit;
+    for (int d = 0; d < 6; ++d) {
+        const std::string side = std::to_string(d);
+        lit += "<endpoint direction='" + side + "' image='end_red" + side + "'/><connection direction='" + side +
+               "' image='end_red" + side + "'/>";
+    }
+    return "<pathimageclass name='previewlit' overlaypriority='10' energizecolour='red' energizerank='1'>" + lit +
+           "</pathimageclass>"
+           "<pathclass name='litenergizer' type='energizer' pathimageclass='plain' "
+           "energizingpathimageclass='previewlit' constenergizerank='1'/>"
+           "<cellclass name='lithub' baseclass='hub' explicitpathclass='litenergizer'/>"
+           "<board name='litcolumn'><potprops size='40,46'/><pathidpool name='default' class='straight'/><layout>"
+           "<pot pos='0,0' initialcellclass='lithub'/><pot pos='0,1' initialcellclass='payer' initialpathid='25'/>"
+           "<pot pos='0,2' initialcellclass='lithub'/></layout></board>"
+           "<gamelevel name='litlevel' baseclass='paylevel' boardid='litcolumn'/>";
+}
+
 std::string payoutItems() {
     std::string sparkleEnds;
     for (int d = 0; d < 6; ++d) {
@@ -57,7 +76,8 @@ std::string payoutItems() {
            "<gamelevel name='paylevel' baseclass='runlevel' boardid='column' desiredendpoints='2' coinstocomplete='1' "
            "specialspawnpoolinterval='1000'/>"
            "<gamelevel name='twocolourlevel' baseclass='paylevel' boardid='twocolours'/>"
-           "<scoringevent name='tally'/>";
+           "<scoringevent name='tally'/>" +
+           litColumnItems();
 }
 
 // A scale that counts every coin the manager was asked to throw as flying.
@@ -287,7 +307,7 @@ std::string connectionsDrawn(GameLevel& level) {
 // connection, and so which cell's picture it is drawn in. The energizers light in the board's order, so trading the
 // two ends' cells (the same class and shape; only the order they were made in differs) draws the same frame.
 TEST_F(PayoutTest, TheColumnLitFromBothEndsDrawsTheSameWhicheverEndWasMadeFirst) {
-    const engine::Ref<GameLevel> level = start("paylevel");
+    const engine::Ref<GameLevel> level = start("litlevel");
     ASSERT_TRUE(level);
     // Straight through, without the level's frames, whose path search would hand the column to a processor.
     cellAt(*level, 1)->getSegment()->setPathId(PathId("03"));
