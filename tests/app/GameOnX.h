@@ -4,6 +4,7 @@
 
 #include "app/GameApplication.h"
 #include "dxdriver/EngineImpl.h"
+#include "engine/Random.h"
 #include "engine/UpdateContext.h"
 #include "engine/sigslot.h"
 #include "game/level/GameLevel.h"

@@ -22,6 +22,7 @@
 #include "game/level/GameLevel.h"
 #include "game/progression/GameMode.h"
 #include "game/progression/ScreenCenter.h"
+#include "game/shell/VelmarisTooltip.h"
 #include "tests/app/GameOnX.h"
 #include "tools/TextItem.h"
 
