@@ -47,6 +47,11 @@
 #include <string>
 #include <vector>
 
+#ifdef QUILLAMOOR_COVERAGE
+// libgcov's: writes the counts gathered so far.
+extern "C" void __gcov_dump(void);
+#endif
+
 namespace {
 
 // Each frame is given about this many times the frame interval (a sixtieth of a second): about 0.32 s, just under the
@@ -529,6 +534,11 @@ TEST_F(PlaythroughTest, FromTheNameEntryIntoALaterChapterUntilKilled) {
         note.close();
         std::fputs(report().c_str(), stdout);
         std::fflush(stdout);
+#ifdef QUILLAMOOR_COVERAGE
+        // Counts are written at exit, which a killed process never reaches: what only this start ran would be
+        // missing from the coverage list.
+        __gcov_dump();
+#endif
         std::raise(SIGKILL);
         return true;
     };

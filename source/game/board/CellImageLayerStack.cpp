@@ -66,10 +66,14 @@ bool CellImageLayerStack::setViewMode(std::string name, bool flag) {
 }
 
 void CellImageLayerStack::update(float dt) {
+    // In the stack's own order, not the set's: a layer that becomes visible starts its effects in the scene as it
+    // is updated, and the order they were added in is the order they are drawn in.
     std::vector<engine::Ref<ICellImageLayer>> active;
     active.reserve(m_activeLayers.size());
-    for (ICellImageLayer* const layer : m_activeLayers) {
-        active.emplace_back(layer);
+    for (const auto& layer : m_layers) {
+        if (m_activeLayers.count(layer.get())) {
+            active.push_back(layer);
+        }
     }
     for (const auto& layer : active) {
         layer->update(dt);

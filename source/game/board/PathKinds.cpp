@@ -2,6 +2,7 @@
 #include "game/board/PathKinds.h"
 
 #include "data/classes/BoardClasses.h"
+#include "game/board/BoardOrder.h"
 #include "game/board/IGameCell.h"
 #include "game/board/IPathHost.h"
 #include "game/board/PathEndpointImage.h"
@@ -57,14 +58,17 @@ void CEnergizingPath::releaseAll() {
     // Taken out first: a removal may reach back into this energizer.
     std::vector<engine::Ref<ICellPathSegment>> released;
     released.swap(m_energizedSet);
+    sortInBoardOrder(released);
     for (const auto& segment : released) {
         segment->removeEndpointImageClass(m_imageClass, this);
     }
 }
 
 void CEnergizingPath::releaseEnergized(const std::set<ICellPathSegment*>&) {
-    for (size_t i = 0; i < m_energizedSet.size(); ++i) {
-        const engine::Ref<ICellPathSegment> segment = m_energizedSet[i];
+    // A copy: a removal may reach back into this energizer.
+    std::vector<engine::Ref<ICellPathSegment>> released = m_energizedSet;
+    sortInBoardOrder(released);
+    for (const auto& segment : released) {
         segment->removeEndpointImageClass(m_imageClass, this);
     }
 }
@@ -76,11 +80,11 @@ void CEnergizingPath::swapAndPropagate() {
 }
 
 void CEnergizingPath::addEnergized(ICellPathSegment* segment) {
-    const auto at =
-        std::lower_bound(m_energizedSet.begin(), m_energizedSet.end(), segment,
-                         [](const engine::Ref<ICellPathSegment>& a, ICellPathSegment* b) { return a.get() < b; });
-    if (at == m_energizedSet.end() || at->get() != segment) {
-        m_energizedSet.emplace(at, segment);
+    // A pass reaches a few dozen segments at most.
+    const bool known = std::any_of(m_energizedSet.begin(), m_energizedSet.end(),
+                                   [segment](const engine::Ref<ICellPathSegment>& s) { return s.get() == segment; });
+    if (!known) {
+        m_energizedSet.emplace_back(segment);
     }
 }
 
@@ -116,6 +120,7 @@ void CEnergizingPath::propagateTo(const std::set<ICellPathSegment*>& reached) {
             dropped.push_back(segment);
         }
     }
+    sortInBoardOrder(dropped);
     m_previousSet.erase(
         std::remove_if(m_previousSet.begin(), m_previousSet.end(),
                        [&](const engine::Ref<ICellPathSegment>& s) { return reached.count(s.get()) != 0; }),

@@ -56,7 +56,8 @@ private:
     void addEnergized(ICellPathSegment* segment);
 
     std::string m_imageClass;
-    // Held by counted references, sorted by address so that each segment is in once.
+    // Held by counted references, each segment once, in the order the pass reached them; taken off in the
+    // board's order.
     std::vector<engine::Ref<ICellPathSegment>> m_energizedSet;
     std::vector<engine::Ref<ICellPathSegment>> m_previousSet;
 };

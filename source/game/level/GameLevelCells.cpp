@@ -8,6 +8,7 @@
 #include "engine/ErrorReport.h"
 #include "engine/Random.h"
 #include "engine/Text.h"
+#include "game/board/BoardOrder.h"
 #include "game/board/CellSpawningPool.h"
 #include "game/board/Gameboard.h"
 #include "game/board/ICellPathSegment.h"
@@ -539,7 +540,7 @@ IGameCell* GameLevel::spawnAtEndpoints() {
         if (!made && !lonely->getClassName().empty()) {
             const std::string lonelyName = lonely->getClassName();
             for (size_t lower = 0; lower < rank && lower < m_energyByRank.size(); ++lower) {
-                const std::set<IGameCell*>& cells = m_energyByRank[lower];
+                const std::vector<IGameCell*> cells = inBoardOrder(m_energyByRank[lower]);
                 const auto target = std::find_if(cells.begin(), cells.end(), [](IGameCell* cell) {
                     CellClass* const record = cell->getCellClass();
                     return !(record && record->indestructable);

@@ -2,6 +2,7 @@
 // with the perfect frenzy, and the cool-down that bursts the board before play resumes.
 #include "engine/Component.h"
 #include "engine/Random.h"
+#include "game/board/BoardOrder.h"
 #include "game/board/Gameboard.h"
 #include "game/board/IGameCell.h"
 #include "game/hud/PathLengthMeter.h"
@@ -110,8 +111,9 @@ void GameLevel::LevelClickFrenzyCooldownState::enter() {
     }
     timer = kExplodeDelay;
     exploded = false;
-    // A copy: a cell that pays out may leave the level, and so the set.
-    const std::set<IGameCell*> clicked = level.m_clickedCells;
+    // A copy: a cell that pays out may leave the level, and so the set. In board order, as every pass over the
+    // cells that draws random numbers, so that each cell gets the same one in every build.
+    const std::vector<IGameCell*> clicked = inBoardOrder(level.m_clickedCells);
     for (IGameCell* cell : clicked) {
         if (level.m_clickedCells.count(cell)) {
             cell->setRewardDelay(uniformUpTo(0.1f));
@@ -139,7 +141,7 @@ void GameLevel::LevelClickFrenzyCooldownState::update(float dt) {
         level.switchState(&level.playState);
         return;
     }
-    const std::set<IGameCell*> cells = level.m_allCells;
+    const std::vector<IGameCell*> cells = inBoardOrder(level.m_allCells);
     for (IGameCell* cell : cells) {
         if (level.m_allCells.count(cell)) {
             cell->notifyStateFloat(uniformUpTo(0.05f));

@@ -10,6 +10,7 @@
 #include "engine/AnimatedImage.h"
 #include "engine/ErrorReport.h"
 #include "game/IGameAppServices.h"
+#include "game/board/BoardOrder.h"
 #include "game/board/CellSpawningPool.h"
 #include "game/board/Gameboard.h"
 #include "game/board/IEnergyCell.h"
@@ -31,18 +32,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <tuple>
 #include <vector>
 
 namespace {
-
-// A cell's place on the board (row, then column); cells off the board come last.
-std::tuple<bool, int, int> cellOrderKey(IGameCell* cell) {
-    IPotContents* const contents = cell->asPotContents();
-    IPot* const pot = contents ? contents->getHost() : nullptr;
-    const engine::Vector2<int>* const position = pot ? pot->getGridPosition() : nullptr;
-    return position ? std::make_tuple(false, position->y, position->x) : std::make_tuple(true, 0, 0);
-}
 
 IGameCell* segmentCell(ICellPathSegment* segment) {
     IPathHost* const host = segment ? segment->getHost() : nullptr;
@@ -188,8 +180,11 @@ void GameLevel::forwardToOwner(IGameCell* cell) {
 
 void GameLevel::refreshEnergy() {
     std::set<ICellPathSegment*> segments;
+    // In board order: where two energizers light the same joint, the later one draws its connection.
+    std::vector<IGameCell*> energyCells(m_energyCells.begin(), m_energyCells.end());
+    sortInBoardOrder(energyCells);
     std::vector<IEnergyCell*> cells;
-    for (IGameCell* cell : m_energyCells) {
+    for (IGameCell* cell : energyCells) {
         cells.push_back(cell->asEnergyCell());
     }
     for (IEnergyCell* cell : cells) {
@@ -211,8 +206,7 @@ void GameLevel::findCompletedPaths() {
     // order of the cells' addresses, so that paths completed in one frame get their processors in the same order
     // in every run of a seeded game.
     std::vector<IGameCell*> cells(m_energyCells.begin(), m_energyCells.end());
-    std::stable_sort(cells.begin(), cells.end(),
-                     [](IGameCell* a, IGameCell* b) { return cellOrderKey(a) < cellOrderKey(b); });
+    sortInBoardOrder(cells);
     for (IGameCell* cell : cells) {
         if (m_energyCells.count(cell)) {
             cell->asEnergyCell()->findCompletedPaths();
@@ -245,7 +239,7 @@ void GameLevel::clearCellHighlights() {
 }
 
 void GameLevel::forEachCellRefresh() {
-    const std::set<IGameCell*> cells = m_allCells;
+    const std::vector<IGameCell*> cells = inBoardOrder(m_allCells);
     for (IGameCell* cell : cells) {
         cell->onRemoved();
     }
@@ -395,8 +389,9 @@ std::string GameLevel::takeResultString() {
 // ---- left-over time cells
 
 void GameLevel::convertTimeCells() {
-    std::set<IGameCell*> cells;
-    cells.swap(m_timeCells);
+    // In board order: each bonus cell draws its path from a pool.
+    const std::vector<IGameCell*> cells = inBoardOrder(m_timeCells);
+    m_timeCells.clear();
     for (IGameCell* cell : cells) {
         if (!cell->isIdle()) {
             m_timeCells.insert(cell);

@@ -4,6 +4,7 @@
 #include "data/PrintLog.h"
 #include "data/classes/ApplicationClasses.h"
 #include "game/IGameAppServices.h"
+#include "game/board/BoardOrder.h"
 #include "game/board/CellSpawningPool.h"
 #include "game/board/Gameboard.h"
 #include "game/board/IGameCell.h"
@@ -205,7 +206,7 @@ void GameLevel::LevelPlayState::payOut(bool timerHeld) {
         dispatch("chesttapped");
     }
     ++level.m_chestTaps;
-    const std::set<IGameCell*> cells = level.m_allCells;
+    const std::vector<IGameCell*> cells = inBoardOrder(level.m_allCells);
     for (IGameCell* cell : cells) {
         if (level.m_allCells.count(cell)) {
             cell->onTurn();

@@ -10,6 +10,7 @@
 #include "game/board/Gameboard.h"
 #include "game/board/IEnergyCell.h"
 #include "game/board/IPot.h"
+#include "game/board/PathEndpointImage.h"
 #include "game/level/CreateReward.h"
 #include "game/level/UnlockProcessor.h"
 #include "game/level/VelmarisScoringEvent.h"
@@ -28,6 +29,25 @@ namespace gametest {
 namespace {
 
 constexpr float kPayoutFrame = 1.0f / 60.0f;
+
+// The column again, its ends lighting it with a class that draws connections at the joints.
+std::string litColumnItems() {
+    std::string lit;
+    for (int d = 0; d < 6; ++d) {
+        const std::string side = std::to_string(d);
+        lit += "<endpoint direction='" + side + "' image='end_red" + side + "'/><connection direction='" + side +
+               "' image='end_red" + side + "'/>";
+    }
+    return "<pathimageclass name='previewlit' overlaypriority='10' energizecolour='red' energizerank='1'>" + lit +
+           "</pathimageclass>"
+           "<pathclass name='litenergizer' type='energizer' pathimageclass='plain' "
+           "energizingpathimageclass='previewlit' constenergizerank='1'/>"
+           "<cellclass name='lithub' baseclass='hub' explicitpathclass='litenergizer'/>"
+           "<board name='litcolumn'><potprops size='40,46'/><pathidpool name='default' class='straight'/><layout>"
+           "<pot pos='0,0' initialcellclass='lithub'/><pot pos='0,1' initialcellclass='payer' initialpathid='25'/>"
+           "<pot pos='0,2' initialcellclass='lithub'/></layout></board>"
+           "<gamelevel name='litlevel' baseclass='paylevel' boardid='litcolumn'/>";
+}
 
 std::string payoutItems() {
     std::string sparkleEnds;
@@ -56,7 +76,8 @@ std::string payoutItems() {
            "<gamelevel name='paylevel' baseclass='runlevel' boardid='column' desiredendpoints='2' coinstocomplete='1' "
            "specialspawnpoolinterval='1000'/>"
            "<gamelevel name='twocolourlevel' baseclass='paylevel' boardid='twocolours'/>"
-           "<scoringevent name='tally'/>";
+           "<scoringevent name='tally'/>" +
+           litColumnItems();
 }
 
 // A scale that counts every coin the manager was asked to throw as flying.
@@ -264,6 +285,53 @@ TEST_F(PayoutTest, WhatCompletesNothing) {
         EXPECT_EQ(m_routes.routes, 0);
         EXPECT_EQ(level->getProcessorCount(), 0u);
     }
+}
+
+// Which endpoints of the column's joints draw the connection, from the bottom: "row/side" of each.
+std::string connectionsDrawn(GameLevel& level) {
+    std::string drawn;
+    for (int row = 0; row < 3; ++row) {
+        ICellPathSegment* const segment =
+            dynamic_cast<CPathedCell*>(level.getBoard()->getPot(0, row)->getContents())->getSegment();
+        for (int side = 0; side < 6; ++side) {
+            PathEndpointImage* const end = segment->getEndpoint(Direction::fromIndex(side));
+            if (end && end->getPartner() && end->isShowingConnection() && end->getShownPicture()) {
+                drawn += std::to_string(row) + "/" + std::to_string(side) + " ";
+            }
+        }
+    }
+    return drawn;
+}
+
+// Where both ends light the column, the energizer that lights last decides which endpoint of each joint draws the
+// connection, and so which cell's picture it is drawn in. The energizers light in the board's order, so trading the
+// two ends' cells (the same class and shape; only the order they were made in differs) draws the same frame.
+TEST_F(PayoutTest, TheColumnLitFromBothEndsDrawsTheSameWhicheverEndWasMadeFirst) {
+    const engine::Ref<GameLevel> level = start("litlevel");
+    ASSERT_TRUE(level);
+    // Straight through, without the level's frames, whose path search would hand the column to a processor.
+    cellAt(*level, 1)->getSegment()->setPathId(PathId("03"));
+    const auto light = [&] {
+        for (int frame = 0; frame < 4; ++frame) {
+            for (int row = 0; row < 3; ++row) {
+                cellAt(*level, row)->getSegment()->update(kPayoutFrame);
+            }
+            level->refreshEnergy();
+        }
+        return connectionsDrawn(*level);
+    };
+    const std::string drawn = light();
+    EXPECT_EQ(drawn, "0/0 1/0 ");
+
+    IPot* const bottom = level->getBoard()->getPot(0, 0);
+    IPot* const top = level->getBoard()->getPot(0, 2);
+    const engine::Ref<IPotContents> first(bottom->getContents());
+    const engine::Ref<IPotContents> last(top->getContents());
+    bottom->asHostPot()->setContents(nullptr);
+    top->asHostPot()->setContents(first.get());
+    bottom->asHostPot()->setContents(last.get());
+    ASSERT_EQ(cellAt(*level, 0), dynamic_cast<CPathedCell*>(last.get()));
+    EXPECT_EQ(light(), drawn);
 }
 
 // The tally reaches the score whether or not the processor names an event for it: a processor without "tallysplat"
