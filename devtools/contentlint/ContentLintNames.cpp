@@ -3,6 +3,7 @@
 // one), the developer's random coins are pictures of the theme, and every bonus level's building tier plays in every
 // building.
 #include "data/DataSet.h"
+#include "data/MessageMap.h"
 #include "data/classes/ApplicationClasses.h"
 #include "data/classes/BonusLevelClasses.h"
 #include "data/classes/BuildingClasses.h"
@@ -141,7 +142,9 @@ void ContentLint::checkEffectNames() {
             if (auto* const game = dynamic_cast<VelmarisGameMgrClass*>(item)) {
                 hasGame = true;
                 for (const std::string& file : game->splatFiles) {
-                    if (!splats->load(file)) {
+                    bool loaded = false;
+                    if (guarded(file, "the splat file does not load", [&] { loaded = splats->load(file); }) &&
+                        !loaded) {
                         add(file, 0, "the splat file does not load");
                     }
                 }
@@ -165,6 +168,16 @@ void ContentLint::checkEffectNames() {
         add(use.file, use.line,
             "the scoring event \"" + use.name + "\" is " + (use.byGame ? "fired by the game" : "named here") +
                 " but neither a scoring event nor a splat defines it");
+    }
+}
+
+void ContentLint::checkAnimationEvents() {
+    const std::vector<std::string>& handled = messages::handled();
+    for (const NameUse& use : m_animationEventUses) {
+        // Messages match letter for letter, as the game's message map compares them.
+        if (std::find(handled.begin(), handled.end(), use.name) == handled.end()) {
+            add(use.file, use.line, "the animation sends the message \"" + use.name + "\", which nothing in the game handles");
+        }
     }
 }
 

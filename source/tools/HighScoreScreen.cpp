@@ -12,6 +12,7 @@
 #include "tools/IVelmarisApp.h"
 #include "tools/LayoutSource.h"
 #include "tools/TextItem.h"
+#include "tools/RequiredLayouts.h"
 
 #include <algorithm>
 #include <string>
@@ -28,7 +29,7 @@ HighScoreScreen::HighScoreScreen(HighScoreScreenClass* dataClass, engine::Persis
     : VelmarisPersistedClassInstance(dataClass, key) {
     IVelmarisApp* const app = IVelmarisApp::getInstance();
     loadLayout(dataClass->layout, app ? app->getTheme() : nullptr);
-    checkLayout(*this, LayoutSource::key("HIGH SCORE TABLE", dataClass->name, "layout"), dataClass->layout);
+    checkLayout(*this, layouts::kHighScoreTable.source(dataClass->name), dataClass->layout);
     for (const std::string& name : dataClass->hiddenComponents) {
         hideComponent(name);
     }

@@ -21,6 +21,7 @@
 #include "tools/LayoutSource.h"
 #include "tools/TextItem.h"
 #include "tools/ThemedImage.h"
+#include "tools/RequiredLayouts.h"
 
 #include <cmath>
 
@@ -244,7 +245,7 @@ void ClickFrenzyMeter::buildLayout() {
     const ClickFrenzyMeterClass& meterClass = *getDataClass();
     IVelmarisApp* const app = IVelmarisApp::getInstance();
     const engine::Ref<GenericScreen> screen(new GenericScreen(meterClass.layout, app ? app->getTheme() : nullptr));
-    checkLayout(*screen, LayoutSource::key("CLICK FRENZY METER", meterClass.name, "layout"), meterClass.layout);
+    checkLayout(*screen, layouts::kFrenzyMeter.source(meterClass.name), meterClass.layout);
     screen->show();
     if (m_screen) {
         m_screen->actionSignal.disconnect(this);

@@ -18,6 +18,7 @@
 #include "tools/GenericScreen.h"
 #include "tools/IVelmarisApp.h"
 #include "tools/LayoutSource.h"
+#include "tools/RequiredLayouts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -202,7 +203,7 @@ void GameLevel::LevelPlayState::payOut(bool timerHeld) {
             manager->triggerMidasDudeEvent("tapchest");
         }
     } else {
-        dispatch("chesttapped");
+        dispatch(messages::kChestTapped);
     }
     ++level.m_chestTaps;
     const std::set<IGameCell*> cells = level.m_allCells;
@@ -315,7 +316,7 @@ void GameLevel::LevelCoolDownState::enter() {
     level.m_won = level.landedPlusFlyingReachedGoal();
     lost = !level.m_won;
     showLayout(level.m_won ? kLevelCompleteLayout : std::string(),
-               LayoutSource::screen("LEVEL", data.name, "levelcompletebubble"), data.minCooldownTime, 0.2f, false,
+               layouts::kLevelComplete.source(data.name), data.minCooldownTime, 0.2f, false,
                false, false);
     if (IGameAppServices* const services = IGameAppServices::getInstance()) {
         services->stopMusic();
@@ -328,7 +329,7 @@ void GameLevel::LevelCoolDownState::enter() {
             manager->setMidasCondition("gamefailed", true);
         }
     }
-    dispatch("levelcoolingdown");
+    dispatch(messages::kLevelCoolingDown);
 }
 
 void GameLevel::LevelCoolDownState::update(float dt) {
@@ -358,7 +359,7 @@ void GameLevel::LevelCoolDownState::update(float dt) {
 void GameLevel::LevelCoolDownState::runWinActions() {
     GameLevel& level = *owner;
     winActionsDone = true;
-    dispatch("thawtimer");
+    dispatch(messages::kThawTimer);
     wait = 0.5f;
     // Only a pot whose host holds a game cell takes the show; dead, side and empty pots never do.
     std::set<IPot*> chosen;

@@ -18,6 +18,7 @@
 #include "tools/LayoutSource.h"
 #include "tools/TextItem.h"
 #include "tools/VelmarisScene.h"
+#include "tools/RequiredLayouts.h"
 
 namespace {
 
@@ -202,7 +203,7 @@ void GameMode::GameModeInitState::start() {
 void GameMode::GameModeCheckNewGameState::enter() {
     next = &owner->killState;
     if (!owner->m_gamePersistName.empty() || owner->m_continuing) {
-        showLayout(kAskNewGameLayout, LayoutSource::screen("GAME MODE", owner->getDataClass()->name, "asknewgame"),
+        showLayout(kAskNewGameLayout, layouts::kAskNewGame.source(owner->getDataClass()->name),
                    kQuestionCloseDelay, 0.5f, true, false, true);
         if (screen) {
             if (owner->m_chapterDescription.empty()) {

@@ -42,6 +42,7 @@
 #include "tools/SplatFactory.h"
 #include "tools/Transition.h"
 #include "tools/VelmarisScene.h"
+#include "tools/RequiredLayouts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -192,7 +193,7 @@ void VelmarisGameMgr::buildSceneObjects() {
     const VelmarisGameMgrClass& gameClass = *getDataClass();
     // The menu is the pause's only way back to the game: a pause without it would hold the game for good.
     m_inGameMenu = new GenericScreen(gameClass.inGameMenuLayout, app->getTheme());
-    checkLayout(*m_inGameMenu, LayoutSource::key("GAME", gameClass.name, "ingamemenulayout"),
+    checkLayout(*m_inGameMenu, layouts::kInGameMenu.source(gameClass.name),
                 gameClass.inGameMenuLayout);
     const engine::Ref<Transition> show(new FadeInTransition());
     const engine::Ref<Transition> hide(new FadeOutTransition(1.3f));

@@ -15,6 +15,7 @@
 #include "game/progression/IVelmarisGameMgr.h"
 #include "tools/LayoutState.h"
 #include "tools/StaticState.h"
+#include "tools/RequiredLayouts.h"
 
 #include <deque>
 #include <list>
@@ -225,8 +226,8 @@ public:
         engine::Ref<BackgroundFader> fader;
     };
 
-    static constexpr const char* kGameOverLayout = "config/screens/menus/gameover.xml";
-    static constexpr const char* kGameOverNoHighScoreLayout = "config/screens/menus/gameovernohs.xml";
+    static constexpr const char* kGameOverLayout = layouts::kGameOver.file;
+    static constexpr const char* kGameOverNoHighScoreLayout = layouts::kGameOverNoHighScore.file;
     static constexpr const char* kEnd = "__end";
     static constexpr const char* kStatScreenPrefix = "__statscreen/";
     // The developer's speed step of divisor 1.

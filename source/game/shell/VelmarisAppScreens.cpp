@@ -19,6 +19,7 @@
 #include "tools/TextItem.h"
 #include "tools/Transition.h"
 #include "tools/VelmarisScene.h"
+#include "tools/RequiredLayouts.h"
 
 #include <algorithm>
 #include <climits>
@@ -75,7 +76,7 @@ void VelmarisApp::createScreens() {
     m_creditsJournal = createNakedJournal(&VelmarisApp::onCreditsButton);
     if (m_creditsJournal) {
         const engine::Ref<GenericScreen> credits(new GenericScreen(kCreditsLayout, theme));
-        checkLayout(*credits, LayoutSource::screen("APPLICATION", c.name, "credits"), kCreditsLayout);
+        checkLayout(*credits, layouts::kCredits.source(c.name), kCreditsLayout);
         m_creditsJournal->addPage(credits.get(), false);
     }
 
