@@ -137,11 +137,16 @@ void ContentLint::checkEffectNames() {
     std::vector<NameUse> uses = m_effectUses;
     bool hasGame = false;
     engine::Ref<SplatFactory> splats(new SplatFactory());
+    // Games that share a splat file read it once, and a fault in it is told once.
+    std::set<std::string> splatFiles;
     for (const engine::Ref<DataSet>& set : m_sets) {
         forEachRecord(*set, [&](const std::string&, IBaseDataItem* item) {
             if (auto* const game = dynamic_cast<VelmarisGameMgrClass*>(item)) {
                 hasGame = true;
                 for (const std::string& file : game->splatFiles) {
+                    if (!splatFiles.insert(file).second) {
+                        continue;
+                    }
                     bool loaded = false;
                     if (guarded(file, "the splat file does not load", [&] { loaded = splats->load(file); }) &&
                         !loaded) {

@@ -153,7 +153,7 @@ const PlayErrorCase kPlayErrors[] = {
      "VISUAL HAS EMPTY LAYOUT ELEMENT!"},
     {"an animation played without end",
      "<midasdudeclass name='d'><event name='e' anim='a' repeatcount='1e9'/></midasdudeclass>",
-     "MIDAS DUDE CLASS d VISUAL: repeatcount 1e+09 IS OUTSIDE 0..10000"},
+     "MIDAS DUDE CLASS d VISUAL: repeatcount 1e9 IS OUTSIDE 0..10000"},
     {"a quote outside quotes", "<midasdudeclass name='d'><state name='s'><quote string='q'/></state>",
      "COULD NOT FIND OPENTAG HANDLER FOR NEWTAG quote AND CURRENTTAG state while loading midasdudeclass / d"},
     {"a state inside a state", "<midasdudeclass name='d'><state name='s'><state name='t'/></state>",
