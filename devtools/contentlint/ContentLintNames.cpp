@@ -181,7 +181,8 @@ void ContentLint::checkAnimationEvents() {
     for (const NameUse& use : m_animationEventUses) {
         // Messages match letter for letter, as the game's message map compares them.
         if (std::find(handled.begin(), handled.end(), use.name) == handled.end()) {
-            add(use.file, use.line, "the animation sends the message \"" + use.name + "\", which nothing in the game handles");
+            add(use.file, use.line,
+                "the animation sends the message \"" + use.name + "\", which nothing in the game handles");
         }
     }
 }

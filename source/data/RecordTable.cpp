@@ -57,15 +57,15 @@ std::string written(const std::string& text) {
 
 void checkInt(const FieldSpec& field, int value, const std::string& text, const RecordOwner& owner) {
     if (field.bounded && (value < field.lo || value > field.hi)) {
-        raiseDataError("%s: %s %s IS OUTSIDE %d..%d", owner.describe().c_str(), field.attribute,
-                       written(text).c_str(), static_cast<int>(field.lo), static_cast<int>(field.hi));
+        raiseDataError("%s: %s %s IS OUTSIDE %d..%d", owner.describe().c_str(), field.attribute, written(text).c_str(),
+                       static_cast<int>(field.lo), static_cast<int>(field.hi));
     }
 }
 
 void checkFloat(const FieldSpec& field, float value, const std::string& text, const RecordOwner& owner) {
     if (field.bounded && !(value >= field.lo && value <= field.hi)) {
-        raiseDataError("%s: %s %s IS OUTSIDE %g..%g", owner.describe().c_str(), field.attribute,
-                       written(text).c_str(), field.lo, field.hi);
+        raiseDataError("%s: %s %s IS OUTSIDE %g..%g", owner.describe().c_str(), field.attribute, written(text).c_str(),
+                       field.lo, field.hi);
     }
 }
 

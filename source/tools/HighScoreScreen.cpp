@@ -11,8 +11,8 @@
 #include "engine/PersistSave.h"
 #include "tools/IVelmarisApp.h"
 #include "tools/LayoutSource.h"
-#include "tools/TextItem.h"
 #include "tools/RequiredLayouts.h"
+#include "tools/TextItem.h"
 
 #include <algorithm>
 #include <string>

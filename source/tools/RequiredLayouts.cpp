@@ -53,10 +53,26 @@ const std::string* inGameMenuFile(const IBaseDataItem& item) {
 
 const std::vector<const RequiredLayout*>& all() {
     static const std::vector<const RequiredLayout*> rows = {
-        &kMap,          &kHud,         &kCoinScale,        &kGameTimer,      &kFrenzyMeter,
-        &kCharacterQuote, &kStatistics, &kJournal,        &kHighScoreTable, &kInGameMenu,
-        &kLevelComplete, &kJackpotCount, &kCoinMeter,      &kAskContinue,    &kAskContinueNoHighScore,
-        &kHeroModeUnlocked, &kSky,      &kAskNewGame,       &kGameOver,       &kGameOverNoHighScore,
+        &kMap,
+        &kHud,
+        &kCoinScale,
+        &kGameTimer,
+        &kFrenzyMeter,
+        &kCharacterQuote,
+        &kStatistics,
+        &kJournal,
+        &kHighScoreTable,
+        &kInGameMenu,
+        &kLevelComplete,
+        &kJackpotCount,
+        &kCoinMeter,
+        &kAskContinue,
+        &kAskContinueNoHighScore,
+        &kHeroModeUnlocked,
+        &kSky,
+        &kAskNewGame,
+        &kGameOver,
+        &kGameOverNoHighScore,
         &kCredits,
     };
     return rows;

@@ -19,9 +19,9 @@
 #include "tools/ISceneObject.h"
 #include "tools/IVelmarisApp.h"
 #include "tools/LayoutSource.h"
+#include "tools/RequiredLayouts.h"
 #include "tools/TextItem.h"
 #include "tools/ThemedImage.h"
-#include "tools/RequiredLayouts.h"
 
 #include <cmath>
 

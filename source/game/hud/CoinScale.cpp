@@ -17,8 +17,8 @@
 #include "tools/GenericScreen.h"
 #include "tools/IVelmarisApp.h"
 #include "tools/LayoutSource.h"
-#include "tools/TextItem.h"
 #include "tools/RequiredLayouts.h"
+#include "tools/TextItem.h"
 
 #include <algorithm>
 #include <cmath>

@@ -19,9 +19,9 @@
 #include "tools/GenericScreen.h"
 #include "tools/IVelmarisApp.h"
 #include "tools/LayoutSource.h"
+#include "tools/RequiredLayouts.h"
 #include "tools/TextItem.h"
 #include "tools/Theme.h"
-#include "tools/RequiredLayouts.h"
 
 #include <algorithm>
 #include <climits>

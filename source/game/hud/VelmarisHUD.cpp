@@ -27,10 +27,10 @@
 #include "tools/GenericScreen.h"
 #include "tools/IVelmarisApp.h"
 #include "tools/LayoutSource.h"
+#include "tools/RequiredLayouts.h"
 #include "tools/ScenePlaces.h"
 #include "tools/TextItem.h"
 #include "tools/VelmarisScene.h"
-#include "tools/RequiredLayouts.h"
 
 #include <algorithm>
 #include <cstdio>

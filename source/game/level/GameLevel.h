@@ -14,9 +14,9 @@
 #include "game/level/ILevelHost.h"
 #include "game/level/INormalGameLevel.h"
 #include "tools/LayoutState.h"
+#include "tools/RequiredLayouts.h"
 #include "tools/SceneObjectMixin.h"
 #include "tools/StaticState.h"
-#include "tools/RequiredLayouts.h"
 
 #include <cstdint>
 #include <list>

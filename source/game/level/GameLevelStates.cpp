@@ -315,9 +315,8 @@ void GameLevel::LevelCoolDownState::enter() {
     winActionsDone = false;
     level.m_won = level.landedPlusFlyingReachedGoal();
     lost = !level.m_won;
-    showLayout(level.m_won ? kLevelCompleteLayout : std::string(),
-               layouts::kLevelComplete.source(data.name), data.minCooldownTime, 0.2f, false,
-               false, false);
+    showLayout(level.m_won ? kLevelCompleteLayout : std::string(), layouts::kLevelComplete.source(data.name),
+               data.minCooldownTime, 0.2f, false, false, false);
     if (IGameAppServices* const services = IGameAppServices::getInstance()) {
         services->stopMusic();
     }

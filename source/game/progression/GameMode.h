@@ -11,8 +11,8 @@
 #include "engine/sigslot.h"
 #include "game/progression/IGameMode.h"
 #include "tools/LayoutState.h"
-#include "tools/StaticState.h"
 #include "tools/RequiredLayouts.h"
+#include "tools/StaticState.h"
 
 #include <string>
 

@@ -12,8 +12,8 @@
 #include "game/shell/ShellFunctions.h"
 #include "tools/IVelmarisApp.h"
 #include "tools/LayoutSource.h"
-#include "tools/TextItem.h"
 #include "tools/RequiredLayouts.h"
+#include "tools/TextItem.h"
 
 #include <algorithm>
 #include <climits>

@@ -14,8 +14,8 @@
 #include "game/progression/IVelmarisChapter.h"
 #include "tools/LayoutSource.h"
 #include "tools/LayoutState.h"
-#include "tools/StaticState.h"
 #include "tools/RequiredLayouts.h"
+#include "tools/StaticState.h"
 
 #include <cstddef>
 #include <map>

@@ -23,8 +23,8 @@
 #include "tools/ISceneObject.h"
 #include "tools/IVelmarisApp.h"
 #include "tools/LayoutSource.h"
-#include "tools/TextItem.h"
 #include "tools/RequiredLayouts.h"
+#include "tools/TextItem.h"
 
 #include <string>
 
@@ -435,9 +435,8 @@ void VelmarisChapter::PostChapterState::onLayoutDone() {
 void VelmarisChapter::CheckHeroModeUnlock::enter() {
     IGameFrameHost* const host = IGameFrameHost::getInstance();
     if (owner->isSuccess() && owner->getDataClass()->unlocksHeroMode && host && host->unlockHeroMode()) {
-        showLayout(kHeroModeUnlockedLayout,
-                   layouts::kHeroModeUnlocked.source(owner->getDataClass()->name), 0.05f, 0.5f, false,
-                   false, true);
+        showLayout(kHeroModeUnlockedLayout, layouts::kHeroModeUnlocked.source(owner->getDataClass()->name), 0.05f, 0.5f,
+                   false, false, true);
         if (VelmarisGameMgr* game = VelmarisGameMgr::get()) {
             game->fireScoringEvent("heromodeunlock", engine::Vector2<float>(0.0f, 0.0f), 0, std::string());
         }

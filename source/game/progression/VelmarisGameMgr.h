@@ -14,8 +14,8 @@
 #include "game/progression/GrowStar.h"
 #include "game/progression/IVelmarisGameMgr.h"
 #include "tools/LayoutState.h"
-#include "tools/StaticState.h"
 #include "tools/RequiredLayouts.h"
+#include "tools/StaticState.h"
 
 #include <deque>
 #include <list>

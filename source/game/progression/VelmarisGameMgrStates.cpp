@@ -23,8 +23,8 @@
 #include "tools/GenericScreen.h"
 #include "tools/IVelmarisApp.h"
 #include "tools/LayoutSource.h"
-#include "tools/VelmarisScene.h"
 #include "tools/RequiredLayouts.h"
+#include "tools/VelmarisScene.h"
 
 #include <algorithm>
 

@@ -17,9 +17,9 @@
 #include "tools/ButtonBase.h"
 #include "tools/IVelmarisApp.h"
 #include "tools/LayoutSource.h"
+#include "tools/RequiredLayouts.h"
 #include "tools/ThemedImage.h"
 #include "tools/Transition.h"
-#include "tools/RequiredLayouts.h"
 
 #include <algorithm>
 #include <cmath>

@@ -19,8 +19,8 @@
 #include "tools/GenericApplication.h"
 #include "tools/IVelmarisApp.h"
 #include "tools/RegionChangeState.h"
-#include "tools/StaticState.h"
 #include "tools/RequiredLayouts.h"
+#include "tools/StaticState.h"
 
 #include <deque>
 #include <map>

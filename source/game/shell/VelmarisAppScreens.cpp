@@ -16,10 +16,10 @@
 #include "tools/HighScoreScreen.h"
 #include "tools/LayoutSource.h"
 #include "tools/MouseCursorMgr.h"
+#include "tools/RequiredLayouts.h"
 #include "tools/TextItem.h"
 #include "tools/Transition.h"
 #include "tools/VelmarisScene.h"
-#include "tools/RequiredLayouts.h"
 
 #include <algorithm>
 #include <climits>
