@@ -10,8 +10,11 @@
 #include <charconv>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 namespace engine {
 
@@ -65,6 +68,9 @@ public:
         }
         const int64_t signedValue = negative ? -magnitude : magnitude;
         value = static_cast<int>(std::clamp<int64_t>(signedValue, INT_MIN, INT_MAX));
+        if (value != signedValue) {
+            noteClamped(std::to_string(value));
+        }
         m_pos = p;
         return true;
     }
@@ -130,7 +136,11 @@ public:
             const int64_t decimalExponent =
                 (significantIntegerDigits > 0 ? significantIntegerDigits - 1 : -(leadingFractionZeros + 1)) + exponent;
             magnitude = decimalExponent > 0 ? FLT_MAX : 0.0f;
-            m_clamped = m_clamped || decimalExponent > 0;
+            if (decimalExponent > 0) {
+                char text[32];
+                std::snprintf(text, sizeof text, "%g", static_cast<double>(negative ? -FLT_MAX : FLT_MAX));
+                noteClamped(text);
+            }
         } else if (result.ec != std::errc() || result.ptr != p) {
             return false;
         }
@@ -139,13 +149,20 @@ public:
         return true;
     }
 
-    // Whether a number read so far lay beyond the float range and was clamped to its largest value.
-    bool clamped() const { return m_clamped; }
+    // What the first number read so far that lay beyond its type's range became, sign and all (the type's largest
+    // or smallest value); empty when none did.
+    const std::string& clampedTo() const { return m_clampedTo; }
 
 private:
+    void noteClamped(std::string value) {
+        if (m_clampedTo.empty()) {
+            m_clampedTo = std::move(value);
+        }
+    }
+
     const char* m_pos;
     const char* m_end;
-    bool m_clamped = false;
+    std::string m_clampedTo;
 };
 
 // Reads values as sscanf reads " %d , %d , ..." (or %f): a blank matches any run of white space,
@@ -153,7 +170,8 @@ private:
 // fails; the values not read keep what the caller put in. Returns how many were read; whole tells
 // whether the text held nothing else (after closing, when one is given).
 template <typename T, size_t N>
-int scanList(std::string_view text, std::array<T, N>& values, bool& whole, bool& clamped, char closing = '\0') {
+int scanList(std::string_view text, std::array<T, N>& values, bool& whole, std::string& clampedTo,
+             char closing = '\0') {
     NumberScanner scanner(text);
     int count = 0;
     for (T& value : values) {
@@ -173,7 +191,7 @@ int scanList(std::string_view text, std::array<T, N>& values, bool& whole, bool&
         scanner.skipChar(closing);
     }
     whole = count > 0 && scanner.atEnd();
-    clamped = scanner.clamped();
+    clampedTo = scanner.clampedTo();
     return count;
 }
 
@@ -182,11 +200,15 @@ void warnNotNumbers(std::string_view key, const std::string& value) {
     dataWarningf("NOT A NUMBER: ATTRIBUTE \"%s\" = \"%s\"", std::string(key).c_str(), value.c_str());
 }
 
-// A number beyond the float range is clamped to its largest, as the engine has always read it; said, since
-// the value read is not the one written (a weight so clamped would take every draw of its pool).
-void warnClamped(std::string_view key, const std::string& value) {
-    dataWarningf("NUMBER OUT OF RANGE: ATTRIBUTE \"%s\" = \"%s\", CLAMPED TO %g", std::string(key).c_str(),
-                 value.c_str(), static_cast<double>(FLT_MAX));
+// A number beyond its type's range is clamped to the nearest end, as the engine has always read it; said, since
+// the value read is not the one written (a weight so clamped would take every draw of its pool). The text is given
+// as written and the value as read, so that the sign shows.
+void warnClamped(std::string_view key, const std::string& value, const std::string& clampedTo) {
+    if (clampedTo.empty()) {
+        return;
+    }
+    dataWarningf("NUMBER OUT OF RANGE: ATTRIBUTE \"%s\" = \"%s\", CLAMPED TO %s", std::string(key).c_str(),
+                 value.c_str(), clampedTo.c_str());
 }
 
 template <typename T>
@@ -195,9 +217,7 @@ T readNumber(std::string_view key, const std::string& value, T result) {
     if (!scanner.read(result) || !scanner.atEnd()) {
         warnNotNumbers(key, value);
     }
-    if (scanner.clamped()) {
-        warnClamped(key, value);
-    }
+    warnClamped(key, value, scanner.clampedTo());
     return result;
 }
 
@@ -351,14 +371,12 @@ RandomRange Params::readRange(std::string_view key, const std::string& text, con
     if (!text.empty() && text.front() == '(') {
         std::array<float, 2> ends{range.min, range.max};
         bool whole = false;
-        bool clamped = false;
-        scanList(std::string_view(text).substr(1), ends, whole, clamped, ')');
+        std::string clampedTo;
+        scanList(std::string_view(text).substr(1), ends, whole, clampedTo, ')');
         if (!whole) {
             warnNotNumbers(key, text);
         }
-        if (clamped) {
-            warnClamped(key, text);
-        }
+        warnClamped(key, text, clampedTo);
         range.min = ends[0];
         range.max = ends[1];
     } else {
@@ -376,14 +394,12 @@ Vector2<float> Params::getVector2f(std::string_view key, const Vector2<float>& d
 Vector2<float> Params::readVector2f(std::string_view key, const std::string& text, const Vector2<float>& def) {
     std::array<float, 2> components{def.x, def.y};
     bool whole = false;
-    bool clamped = false;
-    scanList(text, components, whole, clamped);
+    std::string clampedTo;
+    scanList(text, components, whole, clampedTo);
     if (!whole) {
         warnNotNumbers(key, text);
     }
-    if (clamped) {
-        warnClamped(key, text);
-    }
+    warnClamped(key, text, clampedTo);
     return {components[0], components[1]};
 }
 
@@ -395,11 +411,12 @@ Vector2<int> Params::getVector2i(std::string_view key, const Vector2<int>& def) 
 Vector2<int> Params::readVector2i(std::string_view key, const std::string& text, const Vector2<int>& def) {
     std::array<int, 2> components{def.x, def.y};
     bool whole = false;
-    bool clamped = false;
-    scanList(text, components, whole, clamped);
+    std::string clampedTo;
+    scanList(text, components, whole, clampedTo);
     if (!whole) {
         warnNotNumbers(key, text);
     }
+    warnClamped(key, text, clampedTo);
     return {components[0], components[1]};
 }
 
@@ -411,11 +428,12 @@ Rect<int> Params::getRect(std::string_view key, const Rect<int>& def) const {
 Rect<int> Params::readRect(std::string_view key, const std::string& text, const Rect<int>& def) {
     std::array<int, 4> edges{def.left, def.top, def.right, def.bottom};
     bool whole = false;
-    bool clamped = false;
-    scanList(text, edges, whole, clamped);
+    std::string clampedTo;
+    scanList(text, edges, whole, clampedTo);
     if (!whole) {
         warnNotNumbers(key, text);
     }
+    warnClamped(key, text, clampedTo);
     return {edges[0], edges[1], edges[2], edges[3]};
 }
 
@@ -427,11 +445,12 @@ Color Params::getColor(std::string_view key, const Color& def) const {
 Color Params::readColor(std::string_view key, const std::string& text, const Color& def) {
     std::array<int, 4> channels{};
     bool whole = false;
-    bool clamped = false;
-    const int count = scanList(text, channels, whole, clamped);
+    std::string clampedTo;
+    const int count = scanList(text, channels, whole, clampedTo);
     if (!whole || count < 3) {
         warnNotNumbers(key, text);
     }
+    warnClamped(key, text, clampedTo);
     if (count < 3) {
         return def;
     }

@@ -24,6 +24,7 @@
 #include "engine/Ref.h"
 #include "simplesound/ModuleFileReader.h"
 #include "simplesound/SoundInputStreamAdapter.h"
+#include "tools/RequiredLayouts.h"
 #include "tools/ScreenLayout.h"
 #include "tools/VelmarisTheme.h"
 
@@ -280,15 +281,42 @@ void ContentLint::add(const std::string& file, int line, const std::string& mess
     m_findings.push_back(Finding{file, line, message});
 }
 
+bool ContentLint::guarded(const std::string& file, const std::string& what, const std::function<void()>& read) {
+    std::string error;
+    try {
+        read();
+        return true;
+    } catch (const engine::Exception& e) {
+        error = e.getMessage();
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    // The error's own place, the innermost file it passed through, comes first in its text.
+    Finding finding{file, 0, what + ": " + oneLine(error)};
+    const std::string fileMarker = "\nXML File: ";
+    const size_t fileAt = error.find(fileMarker);
+    if (fileAt != std::string::npos) {
+        const size_t start = fileAt + fileMarker.size();
+        finding.file = error.substr(start, error.find('\n', start) - start);
+    }
+    const std::string lineMarker = "XML Location: near line ";
+    const size_t lineAt = error.find(lineMarker);
+    if (lineAt != std::string::npos && (fileAt == std::string::npos || lineAt < fileAt)) {
+        finding.line = std::atoi(error.c_str() + lineAt + lineMarker.size());
+    }
+    m_findings.push_back(finding);
+    return false;
+}
+
 void ContentLint::run() {
     WarningCollector warnings;
     if (m_walkFiles) {
-        checkTextFiles();
+        guarded(kDataSetList, "the files cannot be checked", [&] { checkTextFiles(); });
     }
-    readDataSetList();
-    readThemeNames();
-    loadDataSets();
-    checkItems();
+    guarded(kDataSetList, "the data-set list cannot be read", [&] { readDataSetList(); });
+    guarded(kDataSetList, "the themes cannot be read", [&] { readThemeNames(); });
+    guarded(kDataSetList, "the data sets cannot be loaded", [&] { loadDataSets(); });
+    guarded(kDataSetList, "the data cannot be checked", [&] { checkItems(); });
     for (const std::string& warning : warnings.take()) {
         m_findings.push_back(warningFinding(warning));
     }
@@ -329,6 +357,12 @@ void ContentLint::checkTextFiles() {
             checkContentRules(outline, [&](int line, const std::string& message) { add(file, line, message); });
             collectTooltipUses(file, outline);
             collectEffectUses(file, outline);
+            for (const XmlElement& element : outline.elements) {
+                const std::string message = element.get("animevent");
+                if (!message.empty()) {
+                    m_animationEventUses.push_back({file, element.line, message});
+                }
+            }
             m_gemArms.collect(file, outline);
             if (!outline.elements.empty() && outline.elements.front().name == "screen") {
                 m_screenFiles.push_back(file);
@@ -555,18 +589,26 @@ void ContentLint::checkItems() {
         if (!app->initialDataSet.empty() && !loaders.count(app->initialDataSet)) {
             add(kDataSetList, 0, "the initial data set \"" + app->initialDataSet + "\" is not in the list");
         }
-        checkScene(*app);
-        checkClassNames(*app);
+        guarded(kDataSetList, "the scene cannot be checked", [&] { checkScene(*app); });
+        guarded(kDataSetList, "the class names cannot be checked", [&] { checkClassNames(*app); });
     }
-    checkLayouts(app);
-    checkWaitingLayouts();
+    // Each check on its own, so that an error one of them meets leaves the others to run.
+    const std::pair<const char*, std::function<void()>> checks[] = {
+        {"the layouts", [&] { checkLayouts(app); }},
+        {"the waiting layouts", [&] { checkWaitingLayouts(); }},
+        {"the required layouts", [&] { checkRequiredLayouts(); }},
+        {"the tooltips", [&] { checkTooltips(); }},
+        {"the scoring events", [&] { checkEffectNames(); }},
+        {"the music", [&] { checkMusicNames(); }},
+        {"the random coins", [&] { checkRandomCoins(); }},
+        {"the bonus tiers", [&] { checkBonusTiers(); }},
+        {"the world points", [&] { checkWorldPoints(); }},
+        {"the animation events", [&] { checkAnimationEvents(); }},
+    };
+    for (const auto& [what, check] : checks) {
+        guarded(kDataSetList, std::string(what) + " cannot be checked", check);
+    }
     // Screens nothing names yet still have to load, with the theme, as the game's own will.
-    checkTooltips();
-    checkEffectNames();
-    checkMusicNames();
-    checkRandomCoins();
-    checkBonusTiers();
-    checkWorldPoints();
     for (const std::string& file : m_screenFiles) {
         if (!m_checkedPaths.count(file)) {
             checkLayout("", file, true, {}, {});
@@ -674,6 +716,32 @@ void ContentLint::checkLayouts(const VelmarisAppClass* app) {
     }
 }
 
+void ContentLint::checkRequiredLayouts() {
+    bool hasGame = false;
+    for (const engine::Ref<DataSet>& set : m_sets) {
+        forEachRecord(*set, [&](const std::string& key, IBaseDataItem* item) {
+            hasGame = hasGame || dynamic_cast<VelmarisGameMgrClass*>(item) != nullptr;
+            for (const RequiredLayout* row : layouts::all()) {
+                const std::string* const file = row->fileOf ? row->fileOf(*item) : nullptr;
+                if (file && !file->empty() && !engine::gEngine->resourceExists(*file) &&
+                    m_missingLayouts.insert(*file).second) {
+                    add(*file, 0, "is missing: the game stops on it (" + row->source(itemName(key)).describe() + ")");
+                }
+            }
+        });
+    }
+    VelmarisAppClass* const app = findItem<VelmarisAppClass>("appoptions", "std", false);
+    for (const RequiredLayout* row : layouts::all()) {
+        // The game's own screens matter once there is a game to open them; the title's once there is a title.
+        const bool needed = std::string(row->kind) == "APPLICATION" ? app != nullptr : hasGame;
+        if (row->file && needed && !engine::gEngine->resourceExists(row->file) &&
+            m_missingLayouts.insert(row->file).second) {
+            add(row->file, 0,
+                std::string("is missing: the game stops on it (") + row->kind + " SCREEN \"" + row->key + "\")");
+        }
+    }
+}
+
 void ContentLint::checkLevelLayouts() {
     std::set<std::string> checked;
     const auto check = [&](const std::string& kind, const std::string& name, const std::string& file) {
@@ -728,6 +796,9 @@ void ContentLint::checkLayout(const std::string& owner, const std::string& file,
                               const std::vector<std::string>& components, const std::vector<std::string>& exits,
                               const std::string& escapeClosers) {
     if (!engine::gEngine->resourceExists(file)) {
+        if (!m_missingLayouts.insert(file).second) {
+            return;
+        }
         add(file, 0,
             owner.find('/') == std::string::npos ? "is missing: the program builds it for \"" + owner + "\""
                                                  : "is missing: the program builds it");
@@ -735,15 +806,14 @@ void ContentLint::checkLayout(const std::string& owner, const std::string& file,
     }
     checkLayoutNames(file, themed);
     const engine::Ref<RecordingLayout> layout(new RecordingLayout());
-    try {
-        if (!layout->loadLayout(file, themed ? m_theme : nullptr)) {
-            // The error names what failed inside the layout, such as a damaged picture.
-            const std::string& error = layout->getLoadError();
-            add(file, 0, error.empty() ? std::string("does not load") : "does not load: " + oneLine(error));
-            return;
-        }
-    } catch (const engine::Exception& e) {
-        add(file, 0, "does not load: " + oneLine(e.what()));
+    bool loaded = false;
+    if (!guarded(file, "does not load", [&] { loaded = layout->loadLayout(file, themed ? m_theme : nullptr); })) {
+        return;
+    }
+    if (!loaded) {
+        // The error names what failed inside the layout, such as a damaged picture.
+        const std::string& error = layout->getLoadError();
+        add(file, 0, error.empty() ? std::string("does not load") : "does not load: " + oneLine(error));
         return;
     }
     if (themed) {

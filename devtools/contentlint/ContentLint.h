@@ -66,6 +66,9 @@ private:
     };
 
     void add(const std::string& file, int line, const std::string& message);
+    // Runs a reader or a check; an error it raises becomes a finding at the file and line the error names (file when
+    // it names none, led by what), and the lint goes on. False when it raised one.
+    bool guarded(const std::string& file, const std::string& what, const std::function<void()>& read);
 
     void checkTextFiles();
     void checkPaths(const std::string& file, const XmlOutline& outline);
@@ -78,6 +81,9 @@ private:
     void checkScene(const VelmarisAppClass& app);
     void checkClassNames(const VelmarisAppClass& app);
     void checkLayouts(const VelmarisAppClass* app);
+    // Every layout the game requires (a data item's key, or a file the game names itself once a game class is there)
+    // is there.
+    void checkRequiredLayouts();
     // Every level a chapter plays and every bonus level a game or chapter plays names a screen layout that is there.
     void checkLevelLayouts();
     // escapeClosers: the actions of which Escape must fire one ('|' between them), empty for any.
@@ -113,6 +119,8 @@ private:
     // Every bonus level's building tier plays in every building: the game's bonus progression offers a bonus level
     // in any chapter.
     void checkBonusTiers();
+    // Every message a character's animation sends ("animevent") is one the game listens for.
+    void checkAnimationEvents();
     // Each game's "totalworldpointsavailable" is the most its chapters award, and the total the map counts against.
     void checkWorldPoints();
     // The most world points the chapter's levels award.
@@ -127,6 +135,8 @@ private:
     std::set<std::string> m_checkedPaths;
     std::set<std::string> m_waitingChecked;
     std::set<std::string> m_labelsChecked;
+    // The layouts found missing, each told once.
+    std::set<std::string> m_missingLayouts;
     // Every file under the root whose document is a screen layout.
     std::vector<std::string> m_screenFiles;
     // The gems of every board and the classes they point by, gathered from all files.
@@ -135,6 +145,7 @@ private:
     std::vector<NameUse> m_tooltipUses;
     bool m_definesTooltips = false;
     std::vector<NameUse> m_effectUses;
+    std::vector<NameUse> m_animationEventUses;
 
     struct LoaderEntry {
         std::string name;

@@ -3,6 +3,7 @@
 // one), the developer's random coins are pictures of the theme, and every bonus level's building tier plays in every
 // building.
 #include "data/DataSet.h"
+#include "data/MessageMap.h"
 #include "data/classes/ApplicationClasses.h"
 #include "data/classes/BonusLevelClasses.h"
 #include "data/classes/BuildingClasses.h"
@@ -137,12 +138,19 @@ void ContentLint::checkEffectNames() {
     std::vector<NameUse> uses = m_effectUses;
     bool hasGame = false;
     engine::Ref<SplatFactory> splats(new SplatFactory());
+    // Games that share a splat file read it once, and a fault in it is told once.
+    std::set<std::string> splatFiles;
     for (const engine::Ref<DataSet>& set : m_sets) {
         forEachRecord(*set, [&](const std::string&, IBaseDataItem* item) {
             if (auto* const game = dynamic_cast<VelmarisGameMgrClass*>(item)) {
                 hasGame = true;
                 for (const std::string& file : game->splatFiles) {
-                    if (!splats->load(file)) {
+                    if (!splatFiles.insert(file).second) {
+                        continue;
+                    }
+                    bool loaded = false;
+                    if (guarded(file, "the splat file does not load", [&] { loaded = splats->load(file); }) &&
+                        !loaded) {
                         add(file, 0, "the splat file does not load");
                     }
                 }
@@ -166,6 +174,17 @@ void ContentLint::checkEffectNames() {
         add(use.file, use.line,
             "the scoring event \"" + use.name + "\" is " + (use.byGame ? "fired by the game" : "named here") +
                 " but neither a scoring event nor a splat defines it");
+    }
+}
+
+void ContentLint::checkAnimationEvents() {
+    const std::vector<std::string>& handled = messages::handled();
+    for (const NameUse& use : m_animationEventUses) {
+        // Messages match letter for letter, as the game's message map compares them.
+        if (std::find(handled.begin(), handled.end(), use.name) == handled.end()) {
+            add(use.file, use.line,
+                "the animation sends the message \"" + use.name + "\", which nothing in the game handles");
+        }
     }
 }
 

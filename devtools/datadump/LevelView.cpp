@@ -11,7 +11,8 @@
 #include "engine/Text.h"
 
 #include <algorithm>
-#include <climits>
+#include <cstdint>
+#include <map>
 #include <vector>
 
 namespace datadump {
@@ -53,41 +54,46 @@ IBaseDataItem* findNested(DataSet& set, const std::string& key) {
 } // namespace
 
 std::string drawBoardMap(const GameboardClass& board) {
-    const auto places = board.placePots();
+    // The grid the game's board builds, from the same reading of the layout.
+    const BoardGrid grid = board.readGrid();
     std::string out = "board " + board.name + ": pot size " + std::to_string(board.potSize.x) + "x" +
                       std::to_string(board.potSize.y) + ", offset " + std::to_string(board.offset.x) + "," +
-                      std::to_string(board.offset.y) + ", " + std::to_string(places.size()) + " places\n";
+                      std::to_string(board.offset.y) + ", " + std::to_string(grid.pots.size()) + " places\n";
     out += "legend: N normal pot, P spawning pot, S side pot, D dead pot, . no pot; odd columns half a pot lower\n";
-    if (places.empty()) {
+    if (grid.columns() <= 0 || grid.rows() <= 0) {
         return out;
     }
-    int minColumn = INT_MAX, maxColumn = INT_MIN, minRow = INT_MAX, maxRow = INT_MIN;
-    for (const auto& [place, pot] : places) {
-        minColumn = std::min(minColumn, place.first);
-        maxColumn = std::max(maxColumn, place.first);
-        minRow = std::min(minRow, place.second);
-        maxRow = std::max(maxRow, place.second);
+    out += "columns " + std::to_string(grid.lowColumn) + " to " + std::to_string(grid.highColumn) + ", rows " +
+           std::to_string(grid.lowRow) + " to " + std::to_string(grid.highRow) + " (row numbers grow upward)\n";
+    std::map<std::pair<int, int>, const PotClass*> places;
+    for (const BoardGrid::Place& place : grid.pots) {
+        places[{place.column, place.row}] = place.pot;
     }
-    out += "columns " + std::to_string(minColumn) + " to " + std::to_string(maxColumn) + ", rows " +
-           std::to_string(minRow) + " to " + std::to_string(maxRow) + " (row numbers grow upward)\n";
-    if (maxColumn - minColumn >= kMaxMapSpan || maxRow - minRow >= kMaxMapSpan) {
+    if (grid.columns() > kMaxMapSpan || grid.rows() > kMaxMapSpan) {
         for (const auto& [place, pot] : places) {
             out += "  " + std::to_string(place.first) + "," + std::to_string(place.second) + " " + potCharacter(*pot) +
                    "\n";
         }
         return out;
     }
-    // Half-row lines from the top: row r of column c stands on line 2 * (maxRow - r) + (c odd).
-    const int width = maxColumn - minColumn + 1;
-    std::vector<std::string> lines(static_cast<size_t>(2 * (maxRow - minRow) + 2), std::string(2 * width, ' '));
+    // Half-row lines from the top: row r of column c stands on line 2 * (highRow - r) + (c odd).
+    const auto width = static_cast<size_t>(grid.columns());
+    std::vector<std::string> lines(static_cast<size_t>(2 * grid.rows()), std::string(2 * width, ' '));
+    // Every place of the grid shows, those the game leaves without a pot as ".".
+    for (int64_t column = grid.lowColumn; column <= grid.highColumn; ++column) {
+        for (int64_t row = grid.lowRow; row <= grid.highRow; ++row) {
+            const int64_t line = 2 * (grid.highRow - row) + (column % 2 != 0 ? 1 : 0);
+            lines[static_cast<size_t>(line)][static_cast<size_t>(2 * (column - grid.lowColumn))] = '.';
+        }
+    }
     for (const auto& [place, pot] : places) {
-        const int line = 2 * (maxRow - place.second) + (place.first % 2 != 0 ? 1 : 0);
-        lines[static_cast<size_t>(line)][static_cast<size_t>(2 * (place.first - minColumn))] = potCharacter(*pot);
+        const int64_t line = 2 * (grid.highRow - place.second) + (place.first % 2 != 0 ? 1 : 0);
+        lines[static_cast<size_t>(line)][static_cast<size_t>(2 * (place.first - grid.lowColumn))] = potCharacter(*pot);
     }
     for (size_t i = 0; i < lines.size(); ++i) {
         std::string& text = lines[i];
         text.erase(text.find_last_not_of(' ') + 1);
-        const std::string label = i % 2 == 0 ? std::to_string(maxRow - static_cast<int>(i / 2)) : "";
+        const std::string label = i % 2 == 0 ? std::to_string(grid.highRow - static_cast<int64_t>(i / 2)) : "";
         out += std::string(5 - std::min<size_t>(label.size(), 5), ' ') + label + " |" + text + "\n";
     }
     return out;

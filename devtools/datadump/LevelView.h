@@ -11,9 +11,9 @@ class ParamSequenceClass;
 
 namespace datadump {
 
-// One character per grid place, columns left to right, two text lines per row so that odd columns
-// stand half a pot lower: N normal pot, P spawning pot, S side pot, D dead pot, . a place that holds
-// no pot. The legend and the grid bounds come first.
+// The grid the game's board builds from the layout, one character per place, columns left to right, two text lines
+// per row so that odd columns stand half a pot lower: N normal pot, P spawning pot, S side pot, D dead pot, . a place
+// the board leaves without a pot. The legend and the grid bounds come first.
 std::string drawBoardMap(const GameboardClass& board);
 
 // The level's board (its private set first, then set) drawn as above, or an error text.

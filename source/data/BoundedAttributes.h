@@ -7,6 +7,17 @@
 
 #include <string>
 
+// The attribute's text as the file writes it (trimmed), for an error about its value: a number beyond its type's range
+// reads as the range's end, which the file never said.
+inline std::string writtenValue(const engine::Params& attributes, const char* name, const std::string& read) {
+    if (!attributes.has(name)) {
+        return read;
+    }
+    const std::string text = attributes.getString(name, "");
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    return first == std::string::npos ? text : text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
 // The attribute as an integer (default def), or the data error "<what>: <attribute> <value> IS
 // OUTSIDE <lo>..<hi>" naming the item being read. what is "<kind> <item>", or kind alone when
 // item is null: a reader called per element names its owner without putting the text together
@@ -15,8 +26,8 @@ inline int readBoundedInt(const engine::Params& attributes, const char* name, in
                           const char* kind, const char* item) {
     const int value = attributes.getInt(name, def);
     if (value < lo || value > hi) {
-        raiseDataError("%s%s%s: %s %d IS OUTSIDE %d..%d", kind, item ? " " : "", item ? item : "", name, value, lo,
-                       hi);
+        raiseDataError("%s%s%s: %s %s IS OUTSIDE %d..%d", kind, item ? " " : "", item ? item : "", name,
+                       writtenValue(attributes, name, std::to_string(value)).c_str(), lo, hi);
     }
     return value;
 }
@@ -31,8 +42,9 @@ inline float readBoundedFloat(const engine::Params& attributes, const char* name
                               const std::string& what) {
     const float value = attributes.getFloat(name, def);
     if (!(value >= lo && value <= hi)) {
-        raiseDataError("%s: %s %g IS OUTSIDE %g..%g", what.c_str(), name, static_cast<double>(value),
-                       static_cast<double>(lo), static_cast<double>(hi));
+        raiseDataError("%s: %s %s IS OUTSIDE %g..%g", what.c_str(), name,
+                       writtenValue(attributes, name, std::to_string(value)).c_str(), static_cast<double>(lo),
+                       static_cast<double>(hi));
     }
     return value;
 }

@@ -11,3 +11,8 @@ void dispatchMessage(const std::string& name, MessageMap& map) {
     printLog("DISPATCHING MESSAGE \"%s\"\n", name.c_str());
     messageSignal(name, map).emit();
 }
+
+const std::vector<std::string>& messages::handled() {
+    static const std::vector<std::string> names = {kLevelCoolingDown, kThawTimer, kShow2xCrown, kChestTapped};
+    return names;
+}

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 // Names are compared byte by byte, so letter case matters. An entry is made the first time a name
 // is asked for and lives as long as the map. Main thread only.
@@ -22,3 +23,13 @@ private:
 sigslot::signal0& messageSignal(const std::string& name, MessageMap& map);
 // Logs the message and emits its signal (leaving an empty entry when nobody listens).
 void dispatchMessage(const std::string& name, MessageMap& map);
+
+// The messages the game's code listens for; data that sends any other (a character's "animevent") is heard by nobody.
+namespace messages {
+inline constexpr const char* kLevelCoolingDown = "levelcoolingdown";
+inline constexpr const char* kThawTimer = "thawtimer";
+inline constexpr const char* kShow2xCrown = "show2xcrown";
+inline constexpr const char* kChestTapped = "chesttapped";
+
+const std::vector<std::string>& handled();
+} // namespace messages

@@ -48,17 +48,24 @@ void readList(const FieldSpec& field, Container& list, const std::string& value)
     splitList(!field.keepCase, list, value);
 }
 
-void checkInt(const FieldSpec& field, int value, const RecordOwner& owner) {
+// The number as the file writes it: one beyond its type's range reads as the type's end, which the file never said.
+std::string written(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    const size_t last = text.find_last_not_of(" \t\r\n");
+    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+}
+
+void checkInt(const FieldSpec& field, int value, const std::string& text, const RecordOwner& owner) {
     if (field.bounded && (value < field.lo || value > field.hi)) {
-        raiseDataError("%s: %s %d IS OUTSIDE %d..%d", owner.describe().c_str(), field.attribute, value,
+        raiseDataError("%s: %s %s IS OUTSIDE %d..%d", owner.describe().c_str(), field.attribute, written(text).c_str(),
                        static_cast<int>(field.lo), static_cast<int>(field.hi));
     }
 }
 
-void checkFloat(const FieldSpec& field, float value, const RecordOwner& owner) {
+void checkFloat(const FieldSpec& field, float value, const std::string& text, const RecordOwner& owner) {
     if (field.bounded && !(value >= field.lo && value <= field.hi)) {
-        raiseDataError("%s: %s %g IS OUTSIDE %g..%g", owner.describe().c_str(), field.attribute,
-                       static_cast<double>(value), field.lo, field.hi);
+        raiseDataError("%s: %s %s IS OUTSIDE %g..%g", owner.describe().c_str(), field.attribute, written(text).c_str(),
+                       field.lo, field.hi);
     }
 }
 
@@ -128,13 +135,13 @@ void readField(const FieldSpec& field, void* record, const std::string& value, c
     case FieldKind::Int: {
         int& number = member<int>(field, record);
         number = engine::Params::readInt(key, value);
-        checkInt(field, number, owner);
+        checkInt(field, number, value, owner);
         break;
     }
     case FieldKind::Float: {
         float& number = member<float>(field, record);
         number = engine::Params::readFloat(key, value);
-        checkFloat(field, number, owner);
+        checkFloat(field, number, value, owner);
         break;
     }
     case FieldKind::Bool: {

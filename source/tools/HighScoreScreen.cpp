@@ -11,6 +11,7 @@
 #include "engine/PersistSave.h"
 #include "tools/IVelmarisApp.h"
 #include "tools/LayoutSource.h"
+#include "tools/RequiredLayouts.h"
 #include "tools/TextItem.h"
 
 #include <algorithm>
@@ -28,7 +29,7 @@ HighScoreScreen::HighScoreScreen(HighScoreScreenClass* dataClass, engine::Persis
     : VelmarisPersistedClassInstance(dataClass, key) {
     IVelmarisApp* const app = IVelmarisApp::getInstance();
     loadLayout(dataClass->layout, app ? app->getTheme() : nullptr);
-    checkLayout(*this, LayoutSource::key("HIGH SCORE TABLE", dataClass->name, "layout"), dataClass->layout);
+    checkLayout(*this, layouts::kHighScoreTable.source(dataClass->name), dataClass->layout);
     for (const std::string& name : dataClass->hiddenComponents) {
         hideComponent(name);
     }

@@ -115,7 +115,7 @@ TEST_F(BoardRecordsTest, RepeatsAreBoundedAndSpansPlaceTheirPotsDownward) {
                  {"64", 64, ""},
                  {"-1", 0, "POT REPEAT -1 IN BOARD r IS OUTSIDE 0 TO 64"},
                  {"65", 0, "POT REPEAT 65 IN BOARD r IS OUTSIDE 0 TO 64"},
-                 {"99999999999", 0, "POT REPEAT 2147483647 IN BOARD r IS OUTSIDE 0 TO 64"}};
+                 {"99999999999", 0, "POT REPEAT 99999999999 IN BOARD r IS OUTSIDE 0 TO 64"}};
     for (const auto& c : cases) {
         set = new DataSet("test", 0);
         const std::string error = read(std::string("<board name='r'><layout><vspanclass name='s'><pot repeat='") +
@@ -123,23 +123,27 @@ TEST_F(BoardRecordsTest, RepeatsAreBoundedAndSpansPlaceTheirPotsDownward) {
         EXPECT_EQ(firstLine(error), c.error) << c.repeat;
         if (!*c.error) {
             EXPECT_EQ(board("r")->spanClasses.at("s")->pots.size(), static_cast<size_t>(c.pots));
-            EXPECT_EQ(board("r")->placePots().size(), static_cast<size_t>(c.pots));
+            EXPECT_EQ(board("r")->readGrid().pots.size(), static_cast<size_t>(c.pots));
         }
     }
 
-    // A span may name a span class defined after it; one naming none places nothing.
+    // A span may name a span class defined after it; one naming none places nothing but still widens the grid, as
+    // the board builds it. A later pot takes its place from an earlier one; a hole (a pot that stays empty with no
+    // overlay and no pool) makes none and leaves the place as it was.
     set = new DataSet("test", 0);
     ASSERT_EQ(read("<board name='b'><layout><vspan class='late' pos='1,2'/><vspan class='none' pos='5,5'/>"
                    "<pot pos='0,0'/><vspanclass name='late'><pot repeat='2'/><pot stayempty='true'/></vspanclass>"
-                   "</layout></board>"),
+                   "<pot pos='1,2' sidepot='true'/><pot pos='0,0' stayempty='true'/></layout></board>"),
               "");
-    const auto places = board("b")->placePots();
-    std::vector<std::pair<int, int>> keys;
-    for (const auto& [place, pot] : places) {
-        keys.push_back(place);
+    const BoardGrid grid = board("b")->readGrid();
+    std::vector<std::string> pots;
+    for (const BoardGrid::Place& place : grid.pots) {
+        pots.push_back(std::to_string(place.column) + "," + std::to_string(place.row) +
+                       (place.pot->getKind() == PotClass::Kind::Side ? " side" : ""));
     }
-    EXPECT_EQ(keys, (std::vector<std::pair<int, int>>{{0, 0}, {1, 2}, {1, 3}, {1, 4}}));
-    EXPECT_EQ(places.at({1, 4})->getKind(), PotClass::Kind::Hole);
+    EXPECT_EQ(pots, (std::vector<std::string>{"1,3", "0,0", "1,2 side"}));
+    EXPECT_EQ(std::vector<int64_t>({grid.lowColumn, grid.highColumn, grid.lowRow, grid.highRow}),
+              (std::vector<int64_t>{0, 5, 0, 4}));
 }
 
 // Where content writes a path id itself, each side 0 to 5 may appear once; anything else could never link.
@@ -279,7 +283,7 @@ TEST_F(BoardRecordsTest, SizesPlacesAndCountsOutOfRangeAreDataErrors) {
         const char* error;
     } cases[] = {
         {"<gamelevel name='x' coinstocomplete='12345678901234567890123'/>",
-         "GAME LEVEL CLASS x: coinstocomplete 2147483647 IS OUTSIDE 0..10000000"},
+         "GAME LEVEL CLASS x: coinstocomplete 12345678901234567890123 IS OUTSIDE 0..10000000"},
         {"<gamelevel name='x' coinstocomplete='-12'/>",
          "GAME LEVEL CLASS x: coinstocomplete -12 IS OUTSIDE 0..10000000"},
         {"<gamelevel name='x' coinstocomplete='10000000' desiredendpoints='4096'/>", ""},
@@ -397,7 +401,10 @@ TEST_F(BoardRecordsTest, ABaseBoardRedefinedAfterADerivedOneLeavesItWhole) {
     EXPECT_EQ(derived->spawningPools.at("p"), "c");
     ASSERT_EQ(derived->layout.size(), 2u);
     // The inherited span takes the derived board's redefined class.
-    const auto places = derived->placePots();
+    std::set<std::pair<int, int>> places;
+    for (const BoardGrid::Place& place : derived->readGrid().pots) {
+        places.insert({place.column, place.row});
+    }
     EXPECT_EQ(places.size(), 6u);
     EXPECT_TRUE(places.count({0, 2}));
     EXPECT_TRUE(places.count({4, 2}));

@@ -153,7 +153,7 @@ const PlayErrorCase kPlayErrors[] = {
      "VISUAL HAS EMPTY LAYOUT ELEMENT!"},
     {"an animation played without end",
      "<midasdudeclass name='d'><event name='e' anim='a' repeatcount='1e9'/></midasdudeclass>",
-     "MIDAS DUDE CLASS d VISUAL: repeatcount 1e+09 IS OUTSIDE 0..10000"},
+     "MIDAS DUDE CLASS d VISUAL: repeatcount 1e9 IS OUTSIDE 0..10000"},
     {"a quote outside quotes", "<midasdudeclass name='d'><state name='s'><quote string='q'/></state>",
      "COULD NOT FIND OPENTAG HANDLER FOR NEWTAG quote AND CURRENTTAG state while loading midasdudeclass / d"},
     {"a state inside a state", "<midasdudeclass name='d'><state name='s'><state name='t'/></state>",
@@ -162,9 +162,6 @@ const PlayErrorCase kPlayErrors[] = {
      "BONUS LEVEL b: thingiesneeded 100 IS OUTSIDE 0..99"},
     {"a bonus level child", "<bonuslevel name='b'><thingydef/></bonuslevel>",
      "COULD NOT FIND OPENTAG HANDLER FOR NEWTAG thingydef AND CURRENTTAG __root while loading bonuslevelclass / b"},
-    {"a spline file that is not there",
-     "<bonuslevelsequence name='s'><thingyevent times='1' spline='paths/missing.xml'/></bonuslevelsequence>",
-     "BONUS LEVEL SEQUENCE s CANNOT OPEN SPLINE FILE paths/missing.xml"},
 };
 
 TEST_F(PlayRecordsTest, BadElementsStopTheLoadWithTheirMessage) {
@@ -481,6 +478,25 @@ TEST_F(PlayRecordsTest, CharacterVisualsTakeTheirKindAndDefaultElementFromTheirA
               "");
     EXPECT_EQ(item<MidasDudeClass>("midasdudeclass / d")->states.at("s")->visuals.entries[0].item->slideShow,
               (std::vector<std::string>{"b", "a", "b"}));
+}
+
+// A spline file that is not there leaves its event without a path, its thingies flying straight: one warning line
+// names the file, and the rest of the sequence loads.
+TEST_F(PlayRecordsTest, ASplineFileThatIsNotThereLeavesTheEventWithoutAPath) {
+    engine.addFile("paths/fly.xml", "<linearPath><linearNode pos='3, 4'/><linearNode pos='10, 4'/></linearPath>");
+    ASSERT_EQ(read("<bonuslevelsequence name='s'>"
+                   "<thingyevent times='1' thingy='a' spline='paths/missing.xml'/>"
+                   "<thingyevent times='2' thingy='b' spline='paths/fly.xml'/>"
+                   "</bonuslevelsequence>"),
+              "");
+    auto* const sequence = item<BonusLevelThingySequenceClass>("bonuslevelthingysequenceclass / s");
+    ASSERT_NE(sequence, nullptr);
+    EXPECT_EQ(sequence->events.at(1.0f).at(0)->path, nullptr);
+    EXPECT_NE(sequence->events.at(2.0f).at(0)->path, nullptr);
+    EXPECT_NE(engine.log.find("WARNING: BONUS LEVEL SEQUENCE s CANNOT OPEN SPLINE FILE paths/missing.xml: ITS THINGIES "
+                              "FLY STRAIGHT (XML File: items"),
+              std::string::npos)
+        << engine.log;
 }
 
 TEST_F(PlayRecordsTest, BonusEventsAreDueAtEachDistinctTimeInDocumentOrder) {

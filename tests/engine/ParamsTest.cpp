@@ -264,24 +264,30 @@ TEST(ParamsTest, OutOfRangeNumbersSaturate) {
     });
 }
 
-// A float beyond its range reads as the largest one, with a warning: the value read is not the one written.
-TEST(ParamsTest, FloatsClampedToTheirRangeAreDataWarnings) {
+// A number beyond its range reads as the nearest end of it, with a warning that gives the text as written and the
+// value read, sign and all: the value read is not the one written.
+TEST(ParamsTest, NumbersClampedToTheirRangeAreDataWarnings) {
     using G = Getter;
     struct Case {
         Getter getter;
         std::string text;
         Value def;
-        bool warned;
+        // The warning's "CLAMPED TO" value; empty when there is none.
+        std::string clampedTo;
     };
     const Case cases[] = {
-        {G::Float, "1e39", 7.5f, true},
-        {G::Float, "-1e39", 7.5f, true},
-        {G::Float, "340282346638528859811704183484516925440", 7.5f, false},
-        {G::Float, "1000e-50", 7.5f, false},
-        {G::Range, "(-1e39, 2)", kRange, true},
-        {G::Range, "1e39", kRange, true},
-        {G::Vector2f, "1, 1e40", Vector2<float>{9, 8}, true},
-        {G::Int, "99999999999", 7, false},
+        {G::Float, "1e39", 7.5f, "3.40282e+38"},
+        {G::Float, "-1e999", 7.5f, "-3.40282e+38"},
+        {G::Float, "340282346638528859811704183484516925440", 7.5f, ""},
+        {G::Float, "1000e-50", 7.5f, ""},
+        {G::Range, "(-1e39, 2)", kRange, "-3.40282e+38"},
+        {G::Range, "1e39", kRange, "3.40282e+38"},
+        {G::Vector2f, "1, 1e40", Vector2<float>{9, 8}, "3.40282e+38"},
+        {G::Int, "99999999999", 7, "2147483647"},
+        {G::Int, "-99999999999", 7, "-2147483648"},
+        {G::Int, "2147483647", 7, ""},
+        {G::Int, "-2147483648", 7, ""},
+        {G::Vector2i, "5, -3000000000", Vector2<int>{9, 8}, "-2147483648"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("text: \"" + c.text + "\"");
@@ -289,14 +295,12 @@ TEST(ParamsTest, FloatsClampedToTheirRangeAreDataWarnings) {
         Params params;
         params.set("V", c.text);
         readWith(params, c.getter, c.def);
-        EXPECT_EQ(recorder.warnings.size(), c.warned ? 1u : 0u);
+        const std::vector<std::string> expected =
+            c.clampedTo.empty() ? std::vector<std::string>()
+                                : std::vector<std::string>{"NUMBER OUT OF RANGE: ATTRIBUTE \"v\" = \"" + c.text +
+                                                           "\", CLAMPED TO " + c.clampedTo};
+        EXPECT_EQ(recorder.warnings, expected);
     }
-    WarningRecorder recorder;
-    Params params;
-    params.set("Weight", "1e39");
-    EXPECT_EQ(params.getFloat("weight", 0.0f), FLT_MAX);
-    EXPECT_EQ(recorder.warnings, (std::vector<std::string>{"NUMBER OUT OF RANGE: ATTRIBUTE \"weight\" = \"1e39\", "
-                                                           "CLAMPED TO 3.40282e+38"}));
 }
 
 TEST(ParamsTest, KeysIgnoreCaseAndTheLastValueWins) {

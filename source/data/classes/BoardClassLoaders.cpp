@@ -148,7 +148,9 @@ bool GameboardClassLoader::openSpanClass(const engine::Params& attributes) {
 bool GameboardClassLoader::openSpanPot(const engine::Params& attributes) {
     const int repeat = attributes.getInt("repeat", 1);
     if (repeat < 0 || repeat > kMaxRepeat) {
-        raiseDataError("POT REPEAT %d IN BOARD %s IS OUTSIDE 0 TO %d", repeat, getItemName().c_str(), kMaxRepeat);
+        // As written: a count beyond the int range reads as the range's end.
+        raiseDataError("POT REPEAT %s IN BOARD %s IS OUTSIDE 0 TO %d", attributes.getString("repeat", "").c_str(),
+                       getItemName().c_str(), kMaxRepeat);
     }
     PotClass pot;
     pot.read(attributes);

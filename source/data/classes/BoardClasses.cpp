@@ -159,23 +159,47 @@ PotClass::Kind PotClass::getKind() const {
     return overlayImage.empty() && spawningPool.empty() ? Kind::Hole : Kind::Dead;
 }
 
-std::map<std::pair<int, int>, const PotClass*> GameboardClass::placePots() const {
-    std::map<std::pair<int, int>, const PotClass*> places;
+BoardGrid GameboardClass::readGrid() const {
+    BoardGrid grid;
+    if (layout.empty()) {
+        return grid;
+    }
+    grid.lowColumn = grid.lowRow = kFarthestPlace;
+    grid.highColumn = grid.highRow = -kFarthestPlace;
+    // Which entry of grid.pots holds each place.
+    std::map<std::pair<int, int>, size_t> taken;
+    const auto place = [&](const PotClass& pot, int column, int row) {
+        if (pot.getKind() == PotClass::Kind::Hole) {
+            return;
+        }
+        const auto [at, fresh] = taken.try_emplace({column, row}, grid.pots.size());
+        if (!fresh) {
+            grid.pots.erase(grid.pots.begin() + static_cast<std::ptrdiff_t>(at->second));
+            for (auto& [where, index] : taken) {
+                index -= index > at->second ? 1 : 0;
+            }
+            at->second = grid.pots.size();
+        }
+        grid.pots.push_back({column, row, &pot});
+    };
     for (const auto& entry : layout) {
+        const auto span = entry->single ? spanClasses.end() : spanClasses.find(entry->className);
+        const VSpanClass* const spanClass = span == spanClasses.end() ? nullptr : span->second.get();
+        const int64_t count = entry->single ? 1 : spanClass ? static_cast<int64_t>(spanClass->pots.size()) : 0;
+        grid.lowColumn = std::min<int64_t>(grid.lowColumn, entry->position.x);
+        grid.highColumn = std::max<int64_t>(grid.highColumn, entry->position.x);
+        grid.lowRow = std::min<int64_t>(grid.lowRow, entry->position.y);
+        grid.highRow = std::max<int64_t>(grid.highRow, entry->position.y + count - 1);
         if (entry->single) {
-            places[{entry->position.x, entry->position.y}] = &entry->pot;
-            continue;
-        }
-        const auto span = spanClasses.find(entry->className);
-        if (span == spanClasses.end() || !span->second) {
-            continue;
-        }
-        int row = entry->position.y;
-        for (const PotClass& pot : span->second->pots) {
-            places[{entry->position.x, row++}] = &pot;
+            place(entry->pot, entry->position.x, entry->position.y);
+        } else if (spanClass) {
+            int row = entry->position.y;
+            for (const PotClass& pot : spanClass->pots) {
+                place(pot, entry->position.x, row++);
+            }
         }
     }
-    return places;
+    return grid;
 }
 
 const RecordTable<GameboardClass>& GameboardClass::fields() {

@@ -11,6 +11,7 @@
 #include "engine/Ref.h"
 #include "engine/Vector2.h"
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -66,6 +67,27 @@ public:
     engine::Vector2<int> position{-500, -500};
 };
 
+// A board's layout read into grid places, as the board builds itself from it.
+struct BoardGrid {
+    struct Place {
+        int column = 0;
+        int row = 0;
+        const PotClass* pot = nullptr;
+    };
+    // The rectangle the layout's entries span (a span naming no class still counts at its position); wide enough
+    // for any values a record may hold.
+    int64_t lowColumn = 0;
+    int64_t highColumn = -1;
+    int64_t lowRow = 0;
+    int64_t highRow = -1;
+    // The pots the board makes, in the order it makes them. A pot takes its place from one made there before; a hole
+    // (PotClass::Kind::Hole) makes no pot and leaves the place as it was.
+    std::vector<Place> pots;
+
+    int64_t columns() const { return highColumn - lowColumn + 1; }
+    int64_t rows() const { return highRow - lowRow + 1; }
+};
+
 // "board": a hexagonal grid of pots, column x and row y, odd columns half a pot lower.
 class GameboardClass : public DataClassRecord {
 public:
@@ -84,10 +106,10 @@ public:
     std::map<std::string, engine::Ref<VSpanClass>> spanClasses;
     engine::Vector2<int> offset{0, 0};
 
-    // The pot descriptions of the layout by grid place (column, row), as the board places them:
-    // spans stacked downward from their position, later entries over earlier ones. Span classes are
-    // looked up in this record; a span naming none places nothing.
-    std::map<std::pair<int, int>, const PotClass*> placePots() const;
+    // The layout read into grid places, the one reading the board and the developer tools share: spans stacked
+    // downward from their position, later entries over earlier ones. Span classes are looked up in this record; a
+    // span naming none places nothing.
+    BoardGrid readGrid() const;
     void writeFields(FieldWriter& out) const override { fields().write(out, *this); }
 };
 

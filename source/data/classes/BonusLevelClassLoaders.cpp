@@ -1,6 +1,7 @@
 // The element grammars and readers of the bonus level and its thingy sequence.
 #include "data/classes/BonusLevelClassLoaders.h"
 
+#include "engine/DataWarning.h"
 #include "engine/ErrorReport.h"
 #include "engine/Params.h"
 #include "engine/ParseXmlFile.h"
@@ -57,9 +58,10 @@ bool BonusLevelThingySequenceClassLoader::onThingyEvent(const engine::Params& at
     if (!spline.empty()) {
         const engine::Ref<engine::PathDocHandler> reader(new engine::PathDocHandler());
         if (!engine::parseXmlFile(spline, reader.get())) {
-            raiseDataError("BONUS LEVEL SEQUENCE %s CANNOT OPEN SPLINE FILE %s", getItemName().c_str(), spline.c_str());
-        }
-        if (reader->getRecentLinearPath()) {
+            // The event's thingies then fly straight, as with no spline: the level still plays.
+            dataWarningf("BONUS LEVEL SEQUENCE %s CANNOT OPEN SPLINE FILE %s: ITS THINGIES FLY STRAIGHT",
+                         getItemName().c_str(), spline.c_str());
+        } else if (reader->getRecentLinearPath()) {
             event->path = reader->getRecentLinearPath();
         } else {
             event->path = reader->getRecentSplinePath();

@@ -3,7 +3,6 @@
 
 #include "data/PathId.h"
 #include "data/classes/CellClass.h"
-#include "data/classes/HudInstrumentClasses.h"
 #include "engine/ErrorReport.h"
 #include "game/IGameAppServices.h"
 #include "game/board/ICellPathSegment.h"
@@ -49,14 +48,8 @@ void CAcidGlobCell::attack() {
 }
 
 CStarGlobCell::CStarGlobCell(CellClass* cellClass)
-    : CGlobCell(cellClass), m_eatNumStars(cellClass->classAttributes.getInt("eatnumstars", 1)) {
-    // No meter holds more stars, so a larger count only makes every attack loop longer; zero or below is a glob
-    // that takes no star.
-    if (m_eatNumStars > ClickFrenzyMeterClass::kMaxStars) {
-        raiseDataError("STAR GLOB CELL CLASS \"%s\": eatnumstars %d IS ABOVE %d", cellClass->name.c_str(),
-                       m_eatNumStars, ClickFrenzyMeterClass::kMaxStars);
-    }
-}
+    // The class's reader has bounded the count by what a meter holds.
+    : CGlobCell(cellClass), m_eatNumStars(cellClass->classAttributes.getInt("eatnumstars", 1)) {}
 
 void CStarGlobCell::attack() {
     IVelmarisGameMgr* const manager = IVelmarisGameMgr::getInstance();

@@ -45,7 +45,6 @@ protected:
 
 class CStarGlobCell : public CGlobCell {
 public:
-    // A class's "eatnumstars" above the most stars a meter holds is a data error naming the class.
     explicit CStarGlobCell(CellClass* cellClass);
 
 protected:

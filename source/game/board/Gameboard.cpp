@@ -146,21 +146,8 @@ void Gameboard::computeBounds() {
     if (record.layout.empty()) {
         fatalErrorf("%s HAS NO POTS: ITS LAYOUT HOLDS NO POT AND NO SPAN%s", name, file);
     }
-    int64_t lowColumn = 10000, highColumn = -10000, lowRow = 10000, highRow = -10000;
-    for (const auto& span : record.layout) {
-        int64_t count = 1;
-        if (!span->single) {
-            const auto found = record.spanClasses.find(span->className);
-            count = found == record.spanClasses.end() || !found->second
-                        ? 0
-                        : static_cast<int64_t>(found->second->pots.size());
-        }
-        lowColumn = std::min<int64_t>(lowColumn, span->position.x);
-        highColumn = std::max<int64_t>(highColumn, span->position.x);
-        lowRow = std::min<int64_t>(lowRow, span->position.y);
-        highRow = std::max<int64_t>(highRow, span->position.y + count - 1);
-    }
-    if (highColumn - lowColumn + 1 > kMaxSpan || highRow - lowRow + 1 > kMaxSpan) {
+    const BoardGrid grid = record.readGrid();
+    if (grid.columns() > kMaxSpan || grid.rows() > kMaxSpan) {
         // The stray entry is the one farthest from the median place of all entries.
         std::vector<int> columns;
         std::vector<int> rows;
@@ -186,28 +173,16 @@ void Gameboard::computeBounds() {
         fatalErrorf("%s: THE %s AT %d, %d LIES OUTSIDE A GRID OF %d BY %d PLACES%s", name,
                     stray->single ? "POT" : "SPAN", stray->position.x, stray->position.y, kMaxSpan, kMaxSpan, file);
     }
-    m_lowColumn = static_cast<int>(lowColumn);
-    m_lowRow = static_cast<int>(lowRow);
-    m_columns = static_cast<int>(std::max<int64_t>(highColumn - lowColumn + 1, 0));
-    m_rows = static_cast<int>(std::max<int64_t>(highRow - lowRow + 1, 0));
+    m_lowColumn = static_cast<int>(grid.lowColumn);
+    m_lowRow = static_cast<int>(grid.lowRow);
+    m_columns = static_cast<int>(std::max<int64_t>(grid.columns(), 0));
+    m_rows = static_cast<int>(std::max<int64_t>(grid.rows(), 0));
     m_grid.assign(static_cast<size_t>(m_columns) * static_cast<size_t>(m_rows), nullptr);
 }
 
 void Gameboard::placePots() {
-    const GameboardClass& record = *getDataClass();
-    for (const auto& span : record.layout) {
-        if (span->single) {
-            placePot(span->pot, span->position.x, span->position.y);
-            continue;
-        }
-        const auto found = record.spanClasses.find(span->className);
-        if (found == record.spanClasses.end() || !found->second) {
-            continue;
-        }
-        int row = span->position.y;
-        for (const PotClass& pot : found->second->pots) {
-            placePot(pot, span->position.x, row++);
-        }
+    for (const BoardGrid::Place& place : getDataClass()->readGrid().pots) {
+        placePot(*place.pot, place.column, place.row);
     }
     rebuildPotOrder();
 }

@@ -19,6 +19,7 @@
 #include "tools/ISceneObject.h"
 #include "tools/IVelmarisApp.h"
 #include "tools/LayoutSource.h"
+#include "tools/RequiredLayouts.h"
 #include "tools/TextItem.h"
 #include "tools/ThemedImage.h"
 
@@ -245,7 +246,7 @@ void ClickFrenzyMeter::buildLayout() {
     const ClickFrenzyMeterClass& meterClass = *getDataClass();
     IVelmarisApp* const app = IVelmarisApp::getInstance();
     const engine::Ref<GenericScreen> screen(new GenericScreen(meterClass.layout, app ? app->getTheme() : nullptr));
-    checkLayout(*screen, LayoutSource::key("CLICK FRENZY METER", meterClass.name, "layout"), meterClass.layout);
+    checkLayout(*screen, layouts::kFrenzyMeter.source(meterClass.name), meterClass.layout);
     screen->show();
     if (m_screen) {
         m_screen->actionSignal.disconnect(this);

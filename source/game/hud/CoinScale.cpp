@@ -17,6 +17,7 @@
 #include "tools/GenericScreen.h"
 #include "tools/IVelmarisApp.h"
 #include "tools/LayoutSource.h"
+#include "tools/RequiredLayouts.h"
 #include "tools/TextItem.h"
 
 #include <algorithm>
@@ -49,7 +50,7 @@ CoinScale::CoinScale(CoinScaleClass* dataClass) : VelmarisClassInstance(dataClas
     checkClass();
     container->setName("CoinScale");
     m_screen = new GenericScreen(dataClass->layout, currentTheme());
-    checkLayout(*m_screen, LayoutSource::key("COIN SCALE", dataClass->name, "layout"), dataClass->layout);
+    checkLayout(*m_screen, layouts::kCoinScale.source(dataClass->name), dataClass->layout);
     container->addChild(m_screen.get());
     createStacks();
     buildTray();

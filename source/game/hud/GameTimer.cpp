@@ -19,6 +19,7 @@
 #include "tools/GenericScreen.h"
 #include "tools/IVelmarisApp.h"
 #include "tools/LayoutSource.h"
+#include "tools/RequiredLayouts.h"
 #include "tools/TextItem.h"
 #include "tools/Theme.h"
 
@@ -113,7 +114,7 @@ void GameTimer::buildLayout() {
     const GameTimerClass& timerClass = *getDataClass();
     Theme* const theme = currentTheme();
     m_screen = new GenericScreen(timerClass.layout, theme);
-    checkLayout(*m_screen, LayoutSource::key("GAME TIMER", timerClass.name, "layout"), timerClass.layout);
+    checkLayout(*m_screen, layouts::kGameTimer.source(timerClass.name), timerClass.layout);
     m_screen->show();
     m_clipPane = new engine::ClipPane();
     getLayerContainer(0)->addChild(m_clipPane.get());
@@ -169,9 +170,9 @@ void GameTimer::buildLayout() {
     flipStep(10.0f);
 
     if (IGameAppServices* const services = IGameAppServices::getInstance()) {
-        MessageMap& messages = services->getMessageMap();
-        messageSignal("levelcoolingdown", messages).connect(this, &GameTimer::onLevelCoolingDown);
-        messageSignal("thawtimer", messages).connect(this, &GameTimer::onThawTimer);
+        MessageMap& map = services->getMessageMap();
+        messageSignal(messages::kLevelCoolingDown, map).connect(this, &GameTimer::onLevelCoolingDown);
+        messageSignal(messages::kThawTimer, map).connect(this, &GameTimer::onThawTimer);
     }
 }
 

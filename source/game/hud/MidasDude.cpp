@@ -13,6 +13,7 @@
 #include "tools/GenericScreen.h"
 #include "tools/IVelmarisApp.h"
 #include "tools/LayoutSource.h"
+#include "tools/RequiredLayouts.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ void MidasDude::attach() {
     IVelmarisApp* const app = IVelmarisApp::getInstance();
     m_screen = engine::Ref<GenericScreen>(new GenericScreen(dude.quoteLayout, app ? app->getTheme() : nullptr));
     // The bubble and the visuals hang in the layout: without it the first quote would stop the game naming no file.
-    checkLayout(*m_screen, LayoutSource::key("MIDAS DUDE", dude.name, "quotelayout"), dude.quoteLayout);
+    checkLayout(*m_screen, layouts::kCharacterQuote.source(dude.name), dude.quoteLayout);
     for (const std::string& element : dude.visualElements) {
         m_screen->hideComponent(element);
     }

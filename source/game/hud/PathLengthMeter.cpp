@@ -182,7 +182,7 @@ PathLengthMeter::PathLengthMeter(PathLengthMeterClass* dataClass) : VelmarisClas
         container->addChild(new ThemedImage(dataClass->backgroundImage));
     }
     if (IGameAppServices* const services = IGameAppServices::getInstance()) {
-        messageSignal("levelcoolingdown", services->getMessageMap())
+        messageSignal(messages::kLevelCoolingDown, services->getMessageMap())
             .connect(this, &PathLengthMeter::onLevelCoolingDown);
     }
 }

@@ -27,6 +27,7 @@
 #include "tools/GenericScreen.h"
 #include "tools/IVelmarisApp.h"
 #include "tools/LayoutSource.h"
+#include "tools/RequiredLayouts.h"
 #include "tools/ScenePlaces.h"
 #include "tools/TextItem.h"
 #include "tools/VelmarisScene.h"
@@ -50,7 +51,7 @@ engine::Vector2<float> screenCentreOf(engine::Component* component) {
 }
 
 sigslot::signal0& show2xCrownSignal() {
-    return messageSignal("show2xcrown", IGameAppServices::getInstance()->getMessageMap());
+    return messageSignal(messages::kShow2xCrown, IGameAppServices::getInstance()->getMessageMap());
 }
 
 // Moves a component of the HUD's screen into another container, where it keeps its place on the screen.
@@ -109,7 +110,7 @@ void VelmarisHUD::attach() {
     const VelmarisHUDClass& hudClass = *getDataClass();
     IVelmarisApp* const app = IVelmarisApp::getInstance();
     const engine::Ref<GenericScreen> screen(new GenericScreen(hudClass.layoutFile, app ? app->getTheme() : nullptr));
-    checkLayout(*screen, LayoutSource::key("HUD", hudClass.name, "layoutfile"), hudClass.layoutFile);
+    checkLayout(*screen, layouts::kHud.source(hudClass.name), hudClass.layoutFile);
     if (m_screen) {
         m_screen->actionSignal.disconnect(this);
         container->removeChild(m_screen.get());

@@ -375,7 +375,7 @@ void GameLevel::attachHUD(VelmarisHUD*) {
     const GameLevelClass& level = *getDataClass();
     IGameAppServices* const services = IGameAppServices::getInstance();
     if (services && !m_chestConnected) {
-        messageSignal("chesttapped", services->getMessageMap()).connect(this, &GameLevel::onChestTapped);
+        messageSignal(messages::kChestTapped, services->getMessageMap()).connect(this, &GameLevel::onChestTapped);
         m_chestConnected = true;
     }
     ILevelHUD* const hud = getHUD();
@@ -402,7 +402,7 @@ void GameLevel::attachHUD(VelmarisHUD*) {
 
 void GameLevel::detachHUD() {
     if (IGameAppServices* const services = IGameAppServices::getInstance(); services && m_chestConnected) {
-        messageSignal("chesttapped", services->getMessageMap()).disconnect(this);
+        messageSignal(messages::kChestTapped, services->getMessageMap()).disconnect(this);
         m_chestConnected = false;
     }
     connectFrenzySignals(nullptr);

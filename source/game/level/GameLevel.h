@@ -14,6 +14,7 @@
 #include "game/level/ILevelHost.h"
 #include "game/level/INormalGameLevel.h"
 #include "tools/LayoutState.h"
+#include "tools/RequiredLayouts.h"
 #include "tools/SceneObjectMixin.h"
 #include "tools/StaticState.h"
 
@@ -265,9 +266,9 @@ public:
     // Settle passes after a frame's board update.
     static constexpr int kSettlePasses = 4;
     // The screens the level opens by fixed name after a win.
-    static constexpr const char* kLevelCompleteLayout = "config/screens/levelcompletebubble.xml";
-    static constexpr const char* kJackpotCountLayout = "config/screens/postleveljackpotcounter.xml";
-    static constexpr const char* kCoinMeterLayout = "config/screens/postlevelcoinmeter.xml";
+    static constexpr const char* kLevelCompleteLayout = layouts::kLevelComplete.file;
+    static constexpr const char* kJackpotCountLayout = layouts::kJackpotCount.file;
+    static constexpr const char* kCoinMeterLayout = layouts::kCoinMeter.file;
 
     explicit GameLevel(GameLevelClass* levelClass);
     ~GameLevel() override;

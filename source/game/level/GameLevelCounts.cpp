@@ -18,6 +18,7 @@
 #include "tools/IVelmarisApp.h"
 #include "tools/LayoutSource.h"
 #include "tools/RectangleItem.h"
+#include "tools/RequiredLayouts.h"
 #include "tools/ScenePlaces.h"
 #include "tools/TextItem.h"
 
@@ -177,9 +178,8 @@ void GameLevel::LevelJackpotCountState::enter() {
     jackpotsLeft = level.getDataClass()->jackpotBonus;
     speed = 1.0f;
     phase = 0;
-    showLayout(kJackpotCountLayout,
-               LayoutSource::screen("LEVEL", level.getDataClass()->name, "postleveljackpotcounter"), 0.5f, 0.5f, false,
-               false, true);
+    showLayout(kJackpotCountLayout, layouts::kJackpotCount.source(level.getDataClass()->name), 0.5f, 0.5f, false, false,
+               true);
     if (TextItem* const text = screen ? screen->getTextItem("jackpotstring", true) : nullptr) {
         text->setString(VelmarisHUD::groupDigits(level.m_jackpots));
     }
@@ -328,8 +328,8 @@ void GameLevel::LevelCountMoneyState::enter() {
     started = false;
     barX = 0.0f;
     flights.clear();
-    showLayout(kCoinMeterLayout, LayoutSource::screen("LEVEL", level.getDataClass()->name, "postlevelcoinmeter"), 0.5f,
-               0.5f, false, false, true);
+    showLayout(kCoinMeterLayout, layouts::kCoinMeter.source(level.getDataClass()->name), 0.5f, 0.5f, false, false,
+               true);
     debugText = screen ? screen->getTextItem("countupdebugtext", true) : nullptr;
     if (TextItem* const text = dynamic_cast<TextItem*>(debugText.get())) {
         text->setOpacity(1.0f);

@@ -19,6 +19,7 @@
 #include "tools/GenericScreen.h"
 #include "tools/IVelmarisApp.h"
 #include "tools/LayoutSource.h"
+#include "tools/RequiredLayouts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -203,7 +204,7 @@ void GameLevel::LevelPlayState::payOut(bool timerHeld) {
             manager->triggerMidasDudeEvent("tapchest");
         }
     } else {
-        dispatch("chesttapped");
+        dispatch(messages::kChestTapped);
     }
     ++level.m_chestTaps;
     const std::vector<IGameCell*> cells = inBoardOrder(level.m_allCells);
@@ -316,9 +317,8 @@ void GameLevel::LevelCoolDownState::enter() {
     winActionsDone = false;
     level.m_won = level.landedPlusFlyingReachedGoal();
     lost = !level.m_won;
-    showLayout(level.m_won ? kLevelCompleteLayout : std::string(),
-               LayoutSource::screen("LEVEL", data.name, "levelcompletebubble"), data.minCooldownTime, 0.2f, false,
-               false, false);
+    showLayout(level.m_won ? kLevelCompleteLayout : std::string(), layouts::kLevelComplete.source(data.name),
+               data.minCooldownTime, 0.2f, false, false, false);
     if (IGameAppServices* const services = IGameAppServices::getInstance()) {
         services->stopMusic();
     }
@@ -330,7 +330,7 @@ void GameLevel::LevelCoolDownState::enter() {
             manager->setMidasCondition("gamefailed", true);
         }
     }
-    dispatch("levelcoolingdown");
+    dispatch(messages::kLevelCoolingDown);
 }
 
 void GameLevel::LevelCoolDownState::update(float dt) {
@@ -360,7 +360,7 @@ void GameLevel::LevelCoolDownState::update(float dt) {
 void GameLevel::LevelCoolDownState::runWinActions() {
     GameLevel& level = *owner;
     winActionsDone = true;
-    dispatch("thawtimer");
+    dispatch(messages::kThawTimer);
     wait = 0.5f;
     // Only a pot whose host holds a game cell takes the show; dead, side and empty pots never do.
     std::set<IPot*> chosen;

@@ -16,6 +16,7 @@
 #include "game/progression/WorldPointRegistry.h"
 #include "tools/IVelmarisApp.h"
 #include "tools/LayoutSource.h"
+#include "tools/RequiredLayouts.h"
 #include "tools/TextItem.h"
 #include "tools/VelmarisScene.h"
 
@@ -202,8 +203,8 @@ void GameMode::GameModeInitState::start() {
 void GameMode::GameModeCheckNewGameState::enter() {
     next = &owner->killState;
     if (!owner->m_gamePersistName.empty() || owner->m_continuing) {
-        showLayout(kAskNewGameLayout, LayoutSource::screen("GAME MODE", owner->getDataClass()->name, "asknewgame"),
-                   kQuestionCloseDelay, 0.5f, true, false, true);
+        showLayout(kAskNewGameLayout, layouts::kAskNewGame.source(owner->getDataClass()->name), kQuestionCloseDelay,
+                   0.5f, true, false, true);
         if (screen) {
             if (owner->m_chapterDescription.empty()) {
                 if (engine::Component* group = screen->getComponent("chapterprogresstextgroup", true)) {

@@ -11,6 +11,7 @@
 #include "engine/sigslot.h"
 #include "game/progression/IGameMode.h"
 #include "tools/LayoutState.h"
+#include "tools/RequiredLayouts.h"
 #include "tools/StaticState.h"
 
 #include <string>
@@ -74,7 +75,7 @@ public:
         const char* getName() const override { return "ModeKill"; }
     };
 
-    static constexpr const char* kAskNewGameLayout = "config/screens/menus/asknewgame.xml";
+    static constexpr const char* kAskNewGameLayout = layouts::kAskNewGame.file;
     static constexpr const char* kGameInstance = "currentgame";
 
     GameMode(GameModeClass* modeClass, engine::PersistKey* key);

@@ -30,6 +30,7 @@
 #include "tools/GenericScreen.h"
 #include "tools/IVelmarisApp.h"
 #include "tools/LayoutSource.h"
+#include "tools/RequiredLayouts.h"
 #include "tools/ScenePlaces.h"
 #include "tools/VelmarisScene.h"
 
@@ -475,7 +476,7 @@ void VelmarisChapter::setupBuilding() {
     if (engine::Container* layer = sceneLayer("skybg")) {
         IVelmarisApp* const app = IVelmarisApp::getInstance();
         const engine::Ref<GenericScreen> sky(new GenericScreen(kSkyLayout, app->getTheme()));
-        checkLayout(*sky, LayoutSource::screen("CHAPTER", getDataClass()->name, "skybg"), kSkyLayout);
+        checkLayout(*sky, layouts::kSky.source(getDataClass()->name), kSkyLayout);
         layer->addChild(sky.get());
     }
     engine::Container* const background = sceneLayer("background");

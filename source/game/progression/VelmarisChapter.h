@@ -14,6 +14,7 @@
 #include "game/progression/IVelmarisChapter.h"
 #include "tools/LayoutSource.h"
 #include "tools/LayoutState.h"
+#include "tools/RequiredLayouts.h"
 #include "tools/StaticState.h"
 
 #include <cstddef>
@@ -174,11 +175,11 @@ public:
 
     static constexpr const char* kBonusEntry = "__bonus";
     static constexpr const char* kEnd = "__end";
-    static constexpr const char* kAskContinueLayout = "config/screens/askcontinue.xml";
-    static constexpr const char* kAskContinueNoHighScoreLayout = "config/screens/askcontinuenohs.xml";
-    static constexpr const char* kHeroModeUnlockedLayout = "config/screens/heromodeunlocked.xml";
+    static constexpr const char* kAskContinueLayout = layouts::kAskContinue.file;
+    static constexpr const char* kAskContinueNoHighScoreLayout = layouts::kAskContinueNoHighScore.file;
+    static constexpr const char* kHeroModeUnlockedLayout = layouts::kHeroModeUnlocked.file;
     // The sky behind the chapter's journal and map.
-    static constexpr const char* kSkyLayout = "config/screens/skybg.xml";
+    static constexpr const char* kSkyLayout = layouts::kSky.file;
 
     VelmarisChapter(VelmarisChapterClass* chapterClass, engine::PersistKey* key);
     ~VelmarisChapter() override;

@@ -23,6 +23,7 @@
 #include "tools/ISceneObject.h"
 #include "tools/IVelmarisApp.h"
 #include "tools/LayoutSource.h"
+#include "tools/RequiredLayouts.h"
 #include "tools/TextItem.h"
 
 #include <string>
@@ -357,10 +358,8 @@ void VelmarisChapter::CheckContinueState::enter() {
     VelmarisGameMgr* const game = VelmarisGameMgr::get();
     IGameFrameHost* const host = IGameFrameHost::getInstance();
     const bool highScore = game && host && host->isHighScore(game->getScore(), IGameMode::isTimedMode());
-    showLayout(
-        highScore ? kAskContinueLayout : kAskContinueNoHighScoreLayout,
-        LayoutSource::screen("CHAPTER", owner->getDataClass()->name, highScore ? "askcontinue" : "askcontinuenohs"),
-        0.01f, 0.5f, false, false, true);
+    const RequiredLayout& question = highScore ? layouts::kAskContinue : layouts::kAskContinueNoHighScore;
+    showLayout(question.file, question.source(owner->getDataClass()->name), 0.01f, 0.5f, false, false, true);
     // The player weighs the question by the continues held before this one is spent.
     if (TextItem* const left = screen && game ? screen->getTextItem(kContinuesLeftText, true) : nullptr) {
         left->setNumber(game->getContinues(), left->getString());
@@ -436,9 +435,8 @@ void VelmarisChapter::PostChapterState::onLayoutDone() {
 void VelmarisChapter::CheckHeroModeUnlock::enter() {
     IGameFrameHost* const host = IGameFrameHost::getInstance();
     if (owner->isSuccess() && owner->getDataClass()->unlocksHeroMode && host && host->unlockHeroMode()) {
-        showLayout(kHeroModeUnlockedLayout,
-                   LayoutSource::screen("CHAPTER", owner->getDataClass()->name, "heromodeunlocked"), 0.05f, 0.5f, false,
-                   false, true);
+        showLayout(kHeroModeUnlockedLayout, layouts::kHeroModeUnlocked.source(owner->getDataClass()->name), 0.05f, 0.5f,
+                   false, false, true);
         if (VelmarisGameMgr* game = VelmarisGameMgr::get()) {
             game->fireScoringEvent("heromodeunlock", engine::Vector2<float>(0.0f, 0.0f), 0, std::string());
         }

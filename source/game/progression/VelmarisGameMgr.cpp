@@ -39,6 +39,7 @@
 #include "tools/GenericScreen.h"
 #include "tools/IVelmarisApp.h"
 #include "tools/LayoutSource.h"
+#include "tools/RequiredLayouts.h"
 #include "tools/SplatFactory.h"
 #include "tools/Transition.h"
 #include "tools/VelmarisScene.h"
@@ -192,8 +193,7 @@ void VelmarisGameMgr::buildSceneObjects() {
     const VelmarisGameMgrClass& gameClass = *getDataClass();
     // The menu is the pause's only way back to the game: a pause without it would hold the game for good.
     m_inGameMenu = new GenericScreen(gameClass.inGameMenuLayout, app->getTheme());
-    checkLayout(*m_inGameMenu, LayoutSource::key("GAME", gameClass.name, "ingamemenulayout"),
-                gameClass.inGameMenuLayout);
+    checkLayout(*m_inGameMenu, layouts::kInGameMenu.source(gameClass.name), gameClass.inGameMenuLayout);
     const engine::Ref<Transition> show(new FadeInTransition());
     const engine::Ref<Transition> hide(new FadeOutTransition(1.3f));
     m_inGameMenu->setTransitions(show.get(), hide.get());

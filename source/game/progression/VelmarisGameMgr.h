@@ -14,6 +14,7 @@
 #include "game/progression/GrowStar.h"
 #include "game/progression/IVelmarisGameMgr.h"
 #include "tools/LayoutState.h"
+#include "tools/RequiredLayouts.h"
 #include "tools/StaticState.h"
 
 #include <deque>
@@ -225,8 +226,8 @@ public:
         engine::Ref<BackgroundFader> fader;
     };
 
-    static constexpr const char* kGameOverLayout = "config/screens/menus/gameover.xml";
-    static constexpr const char* kGameOverNoHighScoreLayout = "config/screens/menus/gameovernohs.xml";
+    static constexpr const char* kGameOverLayout = layouts::kGameOver.file;
+    static constexpr const char* kGameOverNoHighScoreLayout = layouts::kGameOverNoHighScore.file;
     static constexpr const char* kEnd = "__end";
     static constexpr const char* kStatScreenPrefix = "__statscreen/";
     // The developer's speed step of divisor 1.

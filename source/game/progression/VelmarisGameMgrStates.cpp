@@ -23,6 +23,7 @@
 #include "tools/GenericScreen.h"
 #include "tools/IVelmarisApp.h"
 #include "tools/LayoutSource.h"
+#include "tools/RequiredLayouts.h"
 #include "tools/VelmarisScene.h"
 
 #include <algorithm>
@@ -647,9 +648,8 @@ void VelmarisGameMgr::EndGameConfirmState::onLayoutDone() {
 void VelmarisGameMgr::GameOverState::enter() {
     fader = new BackgroundFader();
     openHighScores = false;
-    showLayout(highScoreEarned ? kGameOverLayout : kGameOverNoHighScoreLayout,
-               LayoutSource::screen("GAME", owner->getDataClass()->name, highScoreEarned ? "gameover" : "gameovernohs"),
-               0.01f, 0.5f, false, false, true);
+    const RequiredLayout& screenLayout = highScoreEarned ? layouts::kGameOver : layouts::kGameOverNoHighScore;
+    showLayout(screenLayout.file, screenLayout.source(owner->getDataClass()->name), 0.01f, 0.5f, false, false, true);
     owner->stopGameTimer();
     playSound("gameover");
 }

@@ -17,6 +17,7 @@
 #include "tools/ButtonBase.h"
 #include "tools/IVelmarisApp.h"
 #include "tools/LayoutSource.h"
+#include "tools/RequiredLayouts.h"
 #include "tools/ThemedImage.h"
 #include "tools/Transition.h"
 
@@ -78,7 +79,7 @@ float imageWidth(ThemedImage* image) {
 VelmarisJournal::VelmarisJournal(VelmarisJournalClass* dataClass, engine::PersistKey* key)
     : VelmarisPersistedClassInstance(dataClass, key) {
     loadLayout(dataClass->layoutFile, appTheme());
-    checkLayout(*this, LayoutSource::key("JOURNAL", dataClass->name, "layoutfile"), dataClass->layoutFile);
+    checkLayout(*this, layouts::kJournal.source(dataClass->name), dataClass->layoutFile);
     setName(dataClass->layoutFile);
 
     m_scrollTop = requireComponent("scrolltop");

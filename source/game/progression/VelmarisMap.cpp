@@ -23,6 +23,7 @@
 #include "tools/GenericScreen.h"
 #include "tools/IVelmarisApp.h"
 #include "tools/LayoutSource.h"
+#include "tools/RequiredLayouts.h"
 #include "tools/TextItem.h"
 #include "tools/Theme.h"
 
@@ -71,7 +72,7 @@ VelmarisMap::VelmarisMap(VelmarisMapClass* mapClass, engine::PersistKey* key)
         fatalErrorf("MAP CLASS %s HAS NO PATH (\"spline\")", mapClass->name.c_str());
     }
     screen = new GenericScreen(mapClass->layoutFile, mapTheme());
-    checkLayout(*screen, LayoutSource::key("MAP", mapClass->name, "layoutfile"), mapClass->layoutFile);
+    checkLayout(*screen, layouts::kMap.source(mapClass->name), mapClass->layoutFile);
     screen->actionSignal.connect(this, &VelmarisMap::onButton);
     for (const std::string& name : mapClass->hiddenComponents) {
         setMapShown(screen->getComponent(name, true), false);

@@ -19,6 +19,7 @@
 #include "tools/GenericApplication.h"
 #include "tools/IVelmarisApp.h"
 #include "tools/RegionChangeState.h"
+#include "tools/RequiredLayouts.h"
 #include "tools/StaticState.h"
 
 #include <deque>
@@ -94,7 +95,7 @@ public:
         void onRegionChanged() override;
     };
 
-    static constexpr const char* kCreditsLayout = "config/screens/menus/storyCredits.xml";
+    static constexpr const char* kCreditsLayout = layouts::kCredits.file;
 
     VelmarisApp(VelmarisAppClass* appClass, engine::PersistKey* key);
     ~VelmarisApp() override;

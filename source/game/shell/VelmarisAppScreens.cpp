@@ -16,6 +16,7 @@
 #include "tools/HighScoreScreen.h"
 #include "tools/LayoutSource.h"
 #include "tools/MouseCursorMgr.h"
+#include "tools/RequiredLayouts.h"
 #include "tools/TextItem.h"
 #include "tools/Transition.h"
 #include "tools/VelmarisScene.h"
@@ -75,7 +76,7 @@ void VelmarisApp::createScreens() {
     m_creditsJournal = createNakedJournal(&VelmarisApp::onCreditsButton);
     if (m_creditsJournal) {
         const engine::Ref<GenericScreen> credits(new GenericScreen(kCreditsLayout, theme));
-        checkLayout(*credits, LayoutSource::screen("APPLICATION", c.name, "credits"), kCreditsLayout);
+        checkLayout(*credits, layouts::kCredits.source(c.name), kCreditsLayout);
         m_creditsJournal->addPage(credits.get(), false);
     }
 

@@ -198,11 +198,13 @@ TEST_F(GameboardTest, ABlockedPotStopsTheFallLinkButNotTheOpenOne) {
     EXPECT_EQ(upper->getNeighbour(Direction::fromIndex(0)), nullptr);
 }
 
-TEST_F(GameboardTest, ALaterPotOnTheSamePlaceReplacesTheEarlierOneWhichTheLevelForgets) {
+// The board builds the grid its record reads (the reading datadump draws too): the earlier pot is never made, so the
+// level hears of the later one only.
+TEST_F(GameboardTest, ALaterPotOnTheSamePlaceReplacesTheEarlierOne) {
     ASSERT_NE(build("twice", "<board name='twice'><layout><pot pos='0,0'/><pot pos='1,0'/>"
                              "<pot pos='0,0' solid='true'/></layout></board>"),
               nullptr);
-    EXPECT_EQ(level.forgottenPots.size(), 1u);
+    EXPECT_EQ(level.forgottenPots.size(), 0u);
     EXPECT_EQ(level.pots.size(), 2u);
     EXPECT_TRUE(board->getPot(0, 0)->isBlocked());
     EXPECT_EQ(board->getPots().size(), 2u);

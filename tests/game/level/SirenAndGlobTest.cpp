@@ -1,7 +1,6 @@
 // The siren and the globs on the level, where every payout is a turn: the siren sings from the first turn and the
 // path-length meter drains faster while it does; the acid glob spits and the star glob takes its three stars at
 // every turn. On the fake level, the timelines of a song and of spawn sickness, and what stops a song or an attack.
-#include "engine/Exception.h"
 #include "game/board/CGlobCell.h"
 #include "game/board/CSirenCell.h"
 #include "game/board/ICellPathSegment.h"
@@ -221,12 +220,12 @@ TEST_F(SirenAndGlobTest, GlobsAttacksAndTheirDebugClick) {
     m_services.debugMode = false;
 }
 
-// Star globs that take as many stars as a meter can hold, more than that, and none.
+// Star globs that take as many stars as a meter can hold, and none (more than a meter holds is refused when the class
+// is read).
 class StarGlobCountTest : public TricksterCellFixture {
 protected:
     StarGlobCountTest()
         : TricksterCellFixture("<cellclass name='allstarglob' baseclass='starglob' eatnumstars='100'/>"
-                               "<cellclass name='greedyglob' baseclass='starglob' eatnumstars='2000000000'/>"
                                "<cellclass name='shyglob' baseclass='starglob' eatnumstars='-2'/>") {}
 };
 
@@ -241,14 +240,6 @@ TEST_F(StarGlobCountTest, StarsTakenAtAnAttackAreBoundedByWhatAMeterHolds) {
         glob->onTurn();
         EXPECT_EQ(m_manager.starsRemoved.size(), stars);
     }
-    std::string error;
-    try {
-        makeCell("greedyglob");
-    } catch (const engine::Exception& e) {
-        error = e.what();
-    }
-    EXPECT_NE(error.find("STAR GLOB CELL CLASS \"greedyglob\": eatnumstars 2000000000 IS ABOVE 100"), std::string::npos)
-        << error;
 }
 
 TEST_F(SirenAndGlobTest, AGlobCarriesNoPathAndNeverSettles) {
