@@ -73,12 +73,11 @@ constexpr int kRestX = 700;
 constexpr int kRestY = 120;
 constexpr const char* kPlayerName = "Rowan";
 // The seed the run is measured with. The run follows the game's random draws, so a change to what the game draws
-// (the splats of a path's points draw theirs) moves every later board; with this seed the whole story ends (the bonus
-// levels lost), as with seeds 2, 3, 6 and 7. Seeds 4 and 8 end it too, but lose the Reed Marsh's second level once
-// after the restart, when its clock runs out. With seed 5 Meadowford's seventh level comes to a board on which no
-// chain can be joined: a copper and a silver gem clash through the kraken's track, which never turns, and a gold gem
-// points into the other copper one.
-constexpr std::uint32_t kSeed = 1;
+// (the splats of a path's points draw theirs, the jackpots' and frenzy clicks' points theirs) moves every later board.
+// With this seed the whole story ends (the bonus levels lost) and every mechanism of the table below is met, as with
+// seed 7. With seeds 1, 5 and 6 the story ends too, but the lucky cells never give their star (one draw in four), and
+// with 5 and 6 the crown never shows; with seeds 2 and 4 Reed Marsh's second level is lost after the restart.
+constexpr std::uint32_t kSeed = 3;
 
 void pushText(const std::string& text) {
     SDL_Event event{};
@@ -517,7 +516,9 @@ TEST_F(PlaythroughTest, FromTheNameEntryIntoALaterChapterUntilKilled) {
     }
     constexpr const char* kKillChapter = "reedmarsh";
     constexpr const char* kKillLevel = "reed02";
-    float killIn = 10.0f;
+    // Seconds of play in that level before the cut: long enough for its first paths to pay, short enough that the
+    // player cannot win it first (it spends part of its time in a frenzy, which is not play).
+    float killIn = 4.0f;
     onFrame = [&](VelmarisApp&) {
         GameLevel* const level = levelInPlay();
         VelmarisChapter* const chapter = runningChapter();
