@@ -684,6 +684,9 @@ TEST_F(PlaythroughTest, MechanismsOnTheWay) {
     constexpr const char* kTimeReward = "reward time_bonus action time";
     constexpr const char* kCombo = "combo path joined on ";
     constexpr const char* kBolt = "reward stormbolt action lightning";
+    // With this seed the junction's arms can be joined in one colour (with 2 and 5 too, not with 3, 4 or 6 to 16);
+    // QUILLAMOOR_QUILLHILL_SEED tries another.
+    constexpr std::uint32_t kQuillHillSeed = 1;
     constexpr const char* kTurned = "time cell turned into a bonus cell";
     std::set<std::string> introsAnswered;
     onFrame = [&](VelmarisApp&) {
@@ -697,6 +700,10 @@ TEST_F(PlaythroughTest, MechanismsOnTheWay) {
                 chapter->findResumeLevel(kChestLevel);
             } else if (name == "quillhill") {
                 chapter->findResumeLevel(kJunctionLevel);
+                // Quill Hill's boards are drawn from a seed of their own, so that what the game draws in Meadowford
+                // (a splat more or less) does not decide whether the junction and the storm cell can be reached.
+                const char* seed = std::getenv("QUILLAMOOR_QUILLHILL_SEED");
+                engine::srand(seed ? static_cast<std::uint32_t>(std::strtoul(seed, nullptr, 10)) : kQuillHillSeed);
             }
             return false;
         }
