@@ -19,14 +19,14 @@ namespace {
 
 constexpr long kSeekPrimingFrames = 16;
 
-simplesound::ISoundInputStream* streamOf(void* source) {
+simplesound::ISoundInputStream* mp3StreamOf(void* source) {
     return static_cast<simplesound::ISoundInputStream*>(source);
 }
 
-mpg123_ssize_t readCallback(void* source, void* buffer, size_t count) {
+mpg123_ssize_t mp3Read(void* source, void* buffer, size_t count) {
     const int wanted = static_cast<int>(std::min<size_t>(count, INT_MAX));
     try {
-        const int got = streamOf(source)->read(buffer, wanted);
+        const int got = mp3StreamOf(source)->read(buffer, wanted);
         return got < 0 ? -1 : std::min(got, wanted);
     } catch (...) {
         return -1;
@@ -34,12 +34,12 @@ mpg123_ssize_t readCallback(void* source, void* buffer, size_t count) {
 }
 
 // Sound streams have 32-bit positions; an offset beyond them cannot be reached rather than wrapping.
-off_t seekCallback(void* source, off_t offset, int whence) {
+off_t mp3Seek(void* source, off_t offset, int whence) {
     if (offset < INT_MIN || offset > INT_MAX) {
         return -1;
     }
     try {
-        simplesound::ISoundInputStream* stream = streamOf(source);
+        simplesound::ISoundInputStream* stream = mp3StreamOf(source);
         return stream->seek(static_cast<int>(offset), whence) == 0 ? stream->tell() : -1;
     } catch (...) {
         return -1;
@@ -47,7 +47,7 @@ off_t seekCallback(void* source, off_t offset, int whence) {
 }
 
 // Older libmpg123 needs its tables built once before the first handle.
-bool initialiseLibrary() {
+bool initialiseMpg123() {
     static std::once_flag once;
     static bool ready = false;
     std::call_once(once, [] { ready = mpg123_init() == MPG123_OK; });
@@ -71,7 +71,7 @@ bool Mp3FileReader::open(simplesound::ISoundInputStream* stream) {
         return false;
     }
     int status = MPG123_OK;
-    m_handle = initialiseLibrary() ? mpg123_new(nullptr, &status) : nullptr;
+    m_handle = initialiseMpg123() ? mpg123_new(nullptr, &status) : nullptr;
     if (!m_handle) {
         stream->close();
         m_error = "libmpg123 cannot start";
@@ -90,7 +90,7 @@ bool Mp3FileReader::open(simplesound::ISoundInputStream* stream) {
     }
     if (stream->seek(0, SEEK_SET) != 0) {
         m_error = "the stream cannot seek";
-    } else if (mpg123_replace_reader_handle(m_handle, readCallback, seekCallback, nullptr) != MPG123_OK ||
+    } else if (mpg123_replace_reader_handle(m_handle, mp3Read, mp3Seek, nullptr) != MPG123_OK ||
                mpg123_open_handle(m_handle, stream) != MPG123_OK) {
         m_error = "libmpg123 cannot open the stream";
     } else {
