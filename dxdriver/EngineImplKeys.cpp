@@ -54,6 +54,8 @@ void EngineImpl::tellStoreNotice() {
     }
     logPrintf("Settings: %s\n", notice.c_str());
     messageBox(kStoreNoticeCaption, "%s", notice.c_str());
+    // Only once it has been shown: a kill before leaves it for the next start to tell.
+    RegistryKey::storeNoticeTold();
 }
 
 } // namespace dxdriver

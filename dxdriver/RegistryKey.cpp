@@ -148,6 +148,13 @@ std::string RegistryKey::takeStoreNotice() {
     return std::exchange(gStoreNotice, std::string());
 }
 
+void RegistryKey::storeNoticeTold() {
+    std::lock_guard lock(gUserStoreLock);
+    if (gUserStore) {
+        gUserStore->noticeTold();
+    }
+}
+
 std::string RegistryKey::takeSaveFailureNotice() {
     std::lock_guard lock(gUserStoreLock);
     const std::string failure = gUserStore ? gUserStore->lastWriteFailure() : std::string();

@@ -84,6 +84,8 @@ public:
     // kept in memory only), or about damage found in it since, once: empty when all went well or it was taken
     // before.
     static std::string takeStoreNotice();
+    // The notices taken so far have been shown: a repair they tell of is no longer told again at a later start.
+    static void storeNoticeTold();
     // What the player should be told when the store's last save failed (a full disk, say), once until a save
     // is stored again; empty otherwise.
     static std::string takeSaveFailureNotice();

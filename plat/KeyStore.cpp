@@ -4,7 +4,10 @@
 
 #include "plat/Cp1252.h"
 #include "plat/DataFolder.h"
+#include "plat/KeyStoreColumns.h"
+#include "plat/KeyStoreRepairFiles.h"
 #include "plat/KeyStoreSalvage.h"
+#include "plat/WriteAheadLog.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -69,6 +72,9 @@ std::string checkStoreFile(const std::string& path, KeyStore::OpenMode mode) {
     int fd = ::open(path.c_str(), flags);
     if (fd < 0 && errno == ENOENT && create) {
         fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0600);
+        if (fd >= 0) {
+            repairfiles::changed();
+        }
         if (fd < 0 && errno == EEXIST) {
             // Another process made it meanwhile.
             fd = ::open(path.c_str(), flags);
@@ -132,106 +138,45 @@ std::string ioCause(int rc, int code) {
     }
 }
 
-std::uint32_t bigEndian32(const unsigned char* bytes) {
-    return static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
-           static_cast<std::uint32_t>(bytes[2]) << 8 | static_cast<std::uint32_t>(bytes[3]);
-}
+// Why the store file and the write-ahead log beside it cannot be used as they are, or nothing. SQLite passes over a log
+// whose header does not hold together, and one beside an empty file, as if there were none, and ends a log at its first
+// frame that does not hold together: the saves in it would be lost without a word, and the log overwritten by the next
+// one. A log that ends in a torn or unfinished save is read as usual.
+struct LogDamage {
+    std::string reason;
+    // SQLite still reads the log up to its damaged frame, so what can be kept is read through it.
+    bool readThrough = false;
+};
 
-// Whether the write-ahead log's header holds together: its magic, format version and checksum.
-bool wholeLogHeader(const unsigned char* header) {
-    constexpr std::uint32_t kMagic = 0x377f0682;
-    constexpr std::uint32_t kVersion = 3007000;
-    const std::uint32_t magic = bigEndian32(header);
-    if ((magic & ~1u) != kMagic || bigEndian32(header + 4) != kVersion) {
-        return false;
-    }
-    // The magic's low bit says in which byte order the checksum reads the words.
-    std::uint32_t s0 = 0;
-    std::uint32_t s1 = 0;
-    for (size_t at = 0; at < 24; at += 8) {
-        std::uint32_t x0 = bigEndian32(header + at);
-        std::uint32_t x1 = bigEndian32(header + at + 4);
-        if ((magic & 1u) == 0) {
-            x0 = __builtin_bswap32(x0);
-            x1 = __builtin_bswap32(x1);
-        }
-        s0 += x0 + s1;
-        s1 += x1 + s0;
-    }
-    return s0 == bigEndian32(header + 24) && s1 == bigEndian32(header + 28);
-}
-
-// Whether the log holds a finished save: a frame of the header's salts that ends a transaction.
-bool logHoldsASave(int fd, const unsigned char* header) {
-    constexpr off_t kHeaderSize = 32;
-    constexpr off_t kFrameHeaderSize = 24;
-    const off_t pageSize = bigEndian32(header + 8) == 1 ? 65536 : bigEndian32(header + 8);
-    if (pageSize < 512) {
-        return false;
-    }
-    unsigned char frame[kFrameHeaderSize];
-    for (off_t at = kHeaderSize; ::pread(fd, frame, sizeof frame, at) == kFrameHeaderSize;
-         at += kFrameHeaderSize + pageSize) {
-        if (std::memcmp(frame + 8, header + 16, 8) != 0) {
-            return false;
-        }
-        if (bigEndian32(frame + 4) != 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Why the store file and the write-ahead log beside it cannot be read as one, or nothing. SQLite passes over a
-// log whose header does not hold together, and one beside an empty file, as if there were none: the saves in it
-// would be lost without a word, and the log overwritten by the next one. A log that ends in a torn or unfinished
-// save has a whole header, and SQLite reads its finished saves as usual.
-std::string damagedLog(const std::string& file) {
+LogDamage damagedLog(const std::string& file) {
     const std::string log = file + "-wal";
     // A log shorter than its header holds nothing: a full disk stopped its first write.
-    unsigned char header[32] = {};
     const std::optional<std::uint64_t> size = fs::fileSize(log);
-    if (!size || *size < sizeof header) {
+    if (!size || *size < 32) {
         return {};
     }
     const int fd = ::open(log.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        return "its log " + log + " cannot be read";
+        return {"its log " + log + " cannot be read"};
     }
-    const bool whole =
-        ::pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) && wholeLogHeader(header);
-    // An empty file beside a log of unfinished saves only is a store whose first save never ended.
-    const bool emptied = whole && fs::fileSize(file) == std::optional<std::uint64_t>(0) && logHoldsASave(fd, header);
+    const WriteAheadLogCheck check = checkWriteAheadLog(fd, *size);
     ::close(fd);
-    if (!whole) {
-        return "its log " + log + " is damaged";
-    }
-    return emptied ? "the file is empty but its log " + log + " holds saves" : std::string();
-}
-
-// Renames the damaged store at path, and the journal files beside it, to a free name beside it; returns that
-// name, or nothing with the reason in error. The journal files go too: left behind, SQLite would replay them
-// into the fresh store made in its place.
-std::string moveAside(const std::string& path, std::string& error) {
-    const std::string base = path + ".damaged-" + std::to_string(static_cast<long long>(std::time(nullptr)));
-    constexpr int kTries = 100;
-    for (int i = 0; i < kTries; ++i) {
-        const std::string aside = i == 0 ? base : base + "-" + std::to_string(i);
-        int code = 0;
-        if (!fs::renameNoReplace(path, aside, &error, &code)) {
-            if (code == EEXIST) {
-                continue;
-            }
-            return {};
+    switch (check.state) {
+    case WriteAheadLogCheck::State::DamagedHeader:
+        return {"its log " + log + " is damaged"};
+    case WriteAheadLogCheck::State::DamagedFrame:
+        return {"its log " + log + " is damaged at frame " + std::to_string(check.damagedFrame) +
+                    ", and saves after it would be lost",
+                true};
+    case WriteAheadLogCheck::State::Whole:
+        // An empty file beside a log of unfinished saves only is a store whose first save never ended.
+        if (check.holdsSave && fs::fileSize(file) == std::optional<std::uint64_t>(0)) {
+            return {"the file is empty but its log " + log + " holds saves"};
         }
-        for (const char* journal : {"-wal", "-shm"}) {
-            if (fs::entryKind(path + journal) != fs::EntryKind::Missing) {
-                fs::renameNoReplace(path + journal, aside + journal);
-            }
-        }
-        return aside;
+        return {};
+    case WriteAheadLogCheck::State::Empty:
+        break;
     }
-    error = "every name beside it is taken";
     return {};
 }
 
@@ -251,6 +196,18 @@ std::string immutableUri(const std::string& path) {
         }
     }
     return uri + "?immutable=1";
+}
+
+// A connection that reads the file alone, as one that nothing changes; null when it cannot be opened.
+SqliteConnection openAlone(const std::string& file) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(immutableUri(file).c_str(), &db,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+                        nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    return SqliteConnection(db);
 }
 
 } // namespace
@@ -410,9 +367,11 @@ KeyStore::OpenResult KeyStore::openFile(const std::string& path, OpenMode mode, 
             target = immutableUri(file);
         }
     }
+    LogDamage logDamage;
     if (mode == OpenMode::Create) {
-        if (const std::string damage = damagedLog(file); !damage.empty()) {
-            return {nullptr, "cannot use " + path + ": " + damage, true};
+        logDamage = damagedLog(file);
+        if (!logDamage.reason.empty() && !logDamage.readThrough) {
+            return {nullptr, "cannot use " + path + ": " + logDamage.reason, true};
         }
     }
     sqlite3* db = nullptr;
@@ -424,8 +383,15 @@ KeyStore::OpenResult KeyStore::openFile(const std::string& path, OpenMode mode, 
     }
     auto store = std::make_shared<KeyStore>(db, Private{});
     // The program's store is checked whole before anything is written to it, so a damaged one is moved aside
-    // as it was found.
-    Status status = mode == OpenMode::Create ? store->checkWhole() : Status::Ok;
+    // as it was found. A log damaged in its middle is read up to there, as SQLite reads it.
+    Status status = Status::Ok;
+    if (!logDamage.reason.empty()) {
+        tLastFailure = logDamage.reason;
+        store->m_damaged = true;
+        status = Status::Failed;
+    } else if (mode == OpenMode::Create) {
+        status = store->checkWhole();
+    }
     if (status == Status::Ok) {
         status = mode == OpenMode::Create ? store->prepareSchema(false) : store->checkSchema();
     }
@@ -468,42 +434,167 @@ KeyStore::OpenResult KeyStore::openInMemory(KeyStore* from) {
     return {std::move(store), {}};
 }
 
+struct KeyStore::Repair {
+    // The repaired store at the path, or null.
+    std::shared_ptr<KeyStore> store;
+    // Where the damaged store went; empty while it is still in its place.
+    std::string movedTo;
+    bool kept = false;
+    // Why the repair is not in place, for want of a store.
+    std::string error;
+    // The mark that the player has not been told of it yet.
+    std::string untold;
+};
+
+struct KeyStore::Unfinished {
+    // The last repair an earlier run made and did not tell of, as this start would tell it.
+    std::string movedTo;
+    bool kept = false;
+    std::string problem;
+    std::vector<std::string> untold;
+    // A whole repair that could not be put in place, and why.
+    std::string waiting;
+    std::string error;
+};
+
+void KeyStore::setChangeObserver(ChangeObserver observer) {
+    repairfiles::setChangeObserver(observer);
+}
+
+KeyStore::Repair KeyStore::repair(const std::string& path, sqlite3* from) {
+    using namespace repairfiles;
+    Repair result;
+    const std::string aside = freeAsideName(path);
+    if (aside.empty()) {
+        result.error = "it cannot be moved aside: every name beside it is taken";
+        return result;
+    }
+    // Built beside the damaged store, which stays in its place until the repair is whole on the disk.
+    const std::string building = buildingName(aside);
+    const std::string untold = untoldName(aside);
+    std::string error;
+    {
+        const OpenResult built = open(building);
+        if (built.store) {
+            result.kept = built.store->keepReadable(from);
+        }
+        error = built.error;
+        // Closed, the store carries its log over into its file and removes it.
+    }
+    if (error.empty() && fs::entryKind(building + "-wal") != fs::EntryKind::Missing) {
+        error = "the log of " + building + " cannot be carried over into it";
+    }
+    // The mark goes first: the rename after it makes the repair stand, and a kill then leaves it for the next start to
+    // put in place and tell.
+    if (!error.empty() || !writeThrough(building, false, {}, error) ||
+        !writeThrough(untold, true, result.kept ? kKeptMark : std::string_view(), error) ||
+        !moveTo(building, wholeName(aside), error)) {
+        removeUnfinished(building);
+        removeIfThere(untold);
+        result.error = "no new store can be made beside it: " + error;
+        return result;
+    }
+    const bool installed = syncFolderOf(path, error) && installRepair(path, aside, error);
+    if (fs::entryKind(aside) != fs::EntryKind::Missing) {
+        result.movedTo = aside;
+    }
+    if (!installed) {
+        result.error = "it cannot be moved aside: " + error;
+        return result;
+    }
+    result.untold = untold;
+    const OpenResult opened = open(path);
+    result.store = opened.store;
+    if (!opened.store) {
+        result.error = "no new store can be made in its place: " + opened.error;
+    }
+    return result;
+}
+
+KeyStore::Unfinished KeyStore::finishRepairs(const std::string& path) {
+    using namespace repairfiles;
+    Unfinished result;
+    const LeftBehind left = leftBehind(path);
+    for (const std::string& aside : left.building) {
+        removeUnfinished(buildingName(aside));
+    }
+    for (const std::string& aside : left.whole) {
+        if (!installRepair(path, aside, result.error)) {
+            result.waiting = wholeName(aside);
+            return result;
+        }
+    }
+    for (const std::string& aside : left.untold) {
+        // A mark beside no damaged store is that of a repair that never stood: the store is repaired again.
+        if (fs::entryKind(aside) == fs::EntryKind::Missing) {
+            removeIfThere(untoldName(aside));
+            continue;
+        }
+        result.movedTo = aside;
+        result.kept = markSaysKept(untoldName(aside));
+        result.untold.push_back(untoldName(aside));
+    }
+    if (!result.movedTo.empty()) {
+        result.problem =
+            "cannot use " + path + ": it was found damaged at an earlier start, which ended before the player was told";
+    }
+    return result;
+}
+
 KeyStore::ProgramStore KeyStore::openForProgram(const std::string& path) {
     ProgramStore result;
+    Unfinished unfinished = finishRepairs(path);
+    if (!unfinished.waiting.empty()) {
+        // A whole repair that cannot take its place is all there is to go on with, until it can.
+        result.problem = "cannot use " + path + ": its repair cannot be put in place: " + unfinished.error;
+        if (const OpenResult waiting = open(unfinished.waiting, OpenMode::Existing); waiting.store) {
+            result.store = openInMemory(waiting.store.get()).store;
+            result.kept = result.store != nullptr;
+        }
+        if (!result.store) {
+            result.store = openInMemory().store;
+        }
+        result.inMemory = true;
+        return result;
+    }
     // Where there is no store yet, nothing is lost by writing one later.
     const fs::EntryKind before = fs::entryKind(path);
     const bool noStoreYet = before == fs::EntryKind::Missing ||
                             (before == fs::EntryKind::File && fs::fileSize(path) == std::optional<std::uint64_t>(0));
-    // A store found damaged is kept open as it was found, to read what it still holds once it is aside.
+    // A store found damaged is kept open as it was found, to read what it still holds.
     std::shared_ptr<KeyStore> damaged;
     OpenResult opened = openFile(path, OpenMode::Create, &damaged);
     if (opened.store) {
         result.store = std::move(opened.store);
         result.store->m_programPath = path;
+        result.store->m_untold = std::move(unfinished.untold);
+        result.movedTo = unfinished.movedTo;
+        result.kept = unfinished.kept;
+        result.problem = unfinished.problem;
         return result;
     }
     result.problem = opened.error;
     const bool foundDamaged = opened.damaged;
+    // Where no connection could be opened on it (its log cannot be read through), its file alone is read.
+    const SqliteConnection alone = foundDamaged && !damaged ? openAlone(path) : nullptr;
+    sqlite3* const from = damaged ? damaged->m_db : alone.get();
     if (foundDamaged) {
-        std::string error;
-        result.movedTo = moveAside(path, error);
-        if (result.movedTo.empty()) {
-            result.problem += "; it cannot be moved aside: " + error;
-        } else {
-            opened = open(path);
-            if (opened.store) {
-                result.store = std::move(opened.store);
-                result.store->m_programPath = path;
-                result.kept = result.store->keepReadable(damaged.get(), result.movedTo);
-                return result;
-            }
-            result.problem += "; no new store can be made in its place: " + opened.error;
+        const Repair repaired = repair(path, from);
+        result.movedTo = repaired.movedTo;
+        if (repaired.store) {
+            result.store = repaired.store;
+            result.store->m_programPath = path;
+            result.store->m_untold = std::move(unfinished.untold);
+            result.store->m_untold.push_back(repaired.untold);
+            result.kept = repaired.kept;
+            return result;
         }
+        result.problem += "; " + repaired.error;
     }
     // A store that can still be read (in a folder that cannot be written, say) starts the one in memory. Where
     // its journal files cannot be read through (on a full disk, an index that could not be made), the file
     // alone still holds every change up to the last one carried over into it.
-    if (!opened.damaged && result.movedTo.empty()) {
+    if (!foundDamaged) {
         for (const OpenMode mode : {OpenMode::Existing, OpenMode::MainFile}) {
             if (const OpenResult readable = open(path, mode); readable.store) {
                 result.store = openInMemory(readable.store.get()).store;
@@ -515,7 +606,7 @@ KeyStore::ProgramStore KeyStore::openForProgram(const std::string& path) {
     if (!result.store) {
         result.store = openInMemory().store;
         if (result.store && foundDamaged) {
-            result.kept = result.store->keepReadable(damaged.get(), result.movedTo.empty() ? path : result.movedTo);
+            result.kept = result.store->keepReadable(from);
         }
     }
     result.inMemory = true;
@@ -531,20 +622,13 @@ KeyStore::ProgramStore KeyStore::openForProgram(const std::string& path) {
     return result;
 }
 
-bool KeyStore::keepReadable(KeyStore* damaged, const std::string& file) {
-    const std::lock_guard lock(m_mutex);
-    if (damaged != nullptr) {
-        return copyReadable(damaged->m_db, m_db) > 0;
+bool KeyStore::keepReadable(sqlite3* from) {
+    if (from == nullptr) {
+        return false;
     }
-    // No connection could be opened on the store as it was: its log cannot be read through, so the file alone is
-    // read, as one that nothing changes.
-    sqlite3* alone = nullptr;
-    const int rc =
-        sqlite3_open_v2(immutableUri(file).c_str(), &alone,
-                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);
-    const bool kept = rc == SQLITE_OK && copyReadable(alone, m_db) > 0;
-    sqlite3_close_v2(alone);
-    return kept;
+    const std::lock_guard lock(m_mutex);
+    const SqliteConnection renamed = withLayoutNames(from);
+    return copyReadable(renamed ? renamed.get() : from, m_db) > 0;
 }
 
 KeyStore::KeyStore(sqlite3* db, Private) : m_db(db) {}
@@ -586,6 +670,10 @@ KeyStore::Status KeyStore::exec(const char* sql) {
 KeyStore::Status KeyStore::prepareSchema(bool inMemory) {
     std::lock_guard lock(m_mutex);
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    // A store there already is checked before anything is written to it, so that a damaged one goes aside as found.
+    if (!inMemory && checkSchema(true) != Status::Ok) {
+        return Status::Failed;
+    }
     // WAL lets a dump tool read while the game writes; with it, NORMAL loses no commit when the process
     // dies, only (at worst) the last ones when the machine does. A store in memory has no file to share.
     if (!inMemory) {
@@ -677,7 +765,7 @@ KeyStore::Status KeyStore::findHives() {
     return Status::Ok;
 }
 
-KeyStore::Status KeyStore::checkSchema() {
+KeyStore::Status KeyStore::checkSchema(bool newAllowed) {
     std::lock_guard lock(m_mutex);
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
     // One snapshot for all the checks, in case the game is writing meanwhile.
@@ -686,6 +774,10 @@ KeyStore::Status KeyStore::checkSchema() {
     }
     std::int64_t found = 0;
     Status status = layoutVersion(found);
+    if (status == Status::Ok && newAllowed && found != kSchemaVersion) {
+        sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+        return status;
+    }
     if (status == Status::Ok) {
         Statement tables(*this, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('keys', 'vals')");
         if (tables.step() != SQLITE_ROW) {
@@ -695,14 +787,33 @@ KeyStore::Status KeyStore::checkSchema() {
             status = Status::Failed;
         } else if (tables.intColumn(0) != 2) {
             tLastFailure = "not a key store (its tables are missing)";
+            m_damaged = true;
             status = Status::Failed;
         }
+    }
+    if (status == Status::Ok) {
+        status = checkColumns();
     }
     if (status == Status::Ok) {
         status = findHives();
     }
     sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
     return status;
+}
+
+KeyStore::Status KeyStore::checkColumns() {
+    errno = 0;
+    const std::optional<std::string> differing = tableOfOtherColumns(m_db);
+    if (!differing) {
+        return failure("listing the columns");
+    }
+    if (!differing->empty()) {
+        // Changed by another hand: every write to the table would fail from now on.
+        tLastFailure = "not a key store (the columns of its table " + *differing + " are not those of this layout)";
+        m_damaged = true;
+        return Status::Failed;
+    }
+    return Status::Ok;
 }
 
 KeyStore::Status KeyStore::checkWhole() {
@@ -742,29 +853,28 @@ bool KeyStore::recoverFromDamage() {
         return false;
     }
     const std::string failed = lastFailure();
-    std::string error;
-    const std::string movedTo = moveAside(m_programPath, error);
-    OpenResult fresh = movedTo.empty() ? OpenResult{} : open(m_programPath);
-    const bool inFile = fresh.store != nullptr;
+    const Repair repaired = repair(m_programPath, m_db);
+    std::shared_ptr<KeyStore> fresh = repaired.store;
+    const bool inFile = fresh != nullptr;
     if (!inFile) {
-        fresh = openInMemory();
-        if (!fresh.store) {
+        fresh = openInMemory().store;
+        if (!fresh) {
             return false;
         }
+        fresh->keepReadable(m_db);
     }
-    copyReadable(m_db, fresh.store->m_db);
-    adopt(*fresh.store);
+    adopt(*fresh);
     // The damaged file stays as it was found, its log and all: no checkpoint as it closes, which would also
     // delete the log by its old name, now the fresh store's.
-    fresh.store->m_damaged = true;
+    fresh->m_damaged = true;
     m_damaged = false;
     // Keys that could not be read are gone: handles got before may name them.
     ++m_rollbacks;
     std::string notice = "The settings file " + m_programPath + " was damaged";
-    if (movedTo.empty()) {
-        notice += " and cannot be moved aside (" + error + ")";
+    if (repaired.movedTo.empty()) {
+        notice += " and cannot be moved aside (" + repaired.error + ")";
     } else {
-        notice += ", so it has been moved to " + movedTo;
+        notice += ", so it has been moved to " + repaired.movedTo;
     }
     notice += inFile ? "; the game goes on with what could still be read from it."
                      : "; the game goes on with what could still be read from it, and keeps changes only until it "
@@ -773,6 +883,7 @@ bool KeyStore::recoverFromDamage() {
     {
         const std::lock_guard lock(m_writeFailureMutex);
         m_damageNotice = std::move(notice);
+        m_untoldInUse = repaired.untold;
     }
     if (!inFile) {
         m_programPath.clear();
@@ -806,7 +917,21 @@ void KeyStore::adopt(KeyStore& other) {
 
 std::string KeyStore::takeDamageNotice() {
     const std::lock_guard lock(m_writeFailureMutex);
+    if (!m_untoldInUse.empty()) {
+        m_untold.push_back(std::exchange(m_untoldInUse, std::string()));
+    }
     return std::exchange(m_damageNotice, std::string());
+}
+
+void KeyStore::noticeTold() {
+    std::vector<std::string> untold;
+    {
+        const std::lock_guard lock(m_writeFailureMutex);
+        untold.swap(m_untold);
+    }
+    for (const std::string& mark : untold) {
+        repairfiles::removeIfThere(mark);
+    }
 }
 
 template <typename Body>

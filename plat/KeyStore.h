@@ -64,7 +64,8 @@ public:
     // What openForProgram found and did.
     struct ProgramStore {
         std::shared_ptr<KeyStore> store; // never null
-        // Why the store at the path could not be used as it was; empty when it could.
+        // Why the store at the path could not be used as it was; empty when it could. A repair that an earlier run
+        // made, or finished, and ended before the player was told of it is told here as if this start had made it.
         std::string problem;
         // Where a damaged store was moved; empty when nothing was moved.
         std::string movedTo;
@@ -89,14 +90,23 @@ public:
     // A store of this layout that lives in memory only, for a program that must run on without its file;
     // it starts as a copy of from when one is given.
     static OpenResult openInMemory(KeyStore* from = nullptr);
-    // The program's own store at path, checked whole as it is first opened. A file that is no store (damaged,
-    // or beside a log that cannot be read through) is renamed aside with its journal files, never deleted, and a
-    // fresh store is made in its place, holding every key and value that can still be read of it (kept); where no
-    // store can be kept at path at all, a store in memory stands in.
+    // The program's own store at path, checked whole as it is first opened. A file that is no store (damaged, of
+    // other columns than this layout's, or beside a log that cannot be read through or that goes on past a damaged
+    // frame) is repaired: a fresh store holding every key and value that can still be read of it (kept) is built
+    // beside it and, once whole on the disk, takes its place, while the damaged file is renamed aside with its
+    // journal files, never deleted. A kill at any moment of that leaves the damaged file in place (repaired again at
+    // the next start) or the repair whole (finished at the next start). Where no store can be kept at path at all,
+    // a store in memory stands in.
     // Either way the program gets a store. Damage met later while it is in use is dealt with the same way
     // (takeDamageNotice), and a store in memory that could not write its file at the start tries it again at
     // each save.
     static ProgramStore openForProgram(const std::string& path);
+
+    // Called after each change the key store itself makes on the disk while it repairs a damaged store (a file
+    // made, renamed, removed or written through); SQLite's own writes pass through its file layer instead. A crash
+    // test ends the process there. None by default.
+    using ChangeObserver = void (*)();
+    static void setChangeObserver(ChangeObserver observer);
 
 private:
     struct Private {};
@@ -137,6 +147,9 @@ public:
     // What the program should be told, once, of damage met while its store was in use: where the file was moved,
     // the store going on with what could still be read of it. Empty otherwise, and once taken.
     std::string takeDamageNotice();
+    // The program has told the player what openForProgram found or takeDamageNotice gave: a repair made, or one an
+    // earlier run made and ended before telling. Until then, a later start tells it again.
+    void noticeTold();
 
     // What the calling thread's most recent Failed was about.
     static std::string lastFailure();
@@ -168,13 +181,24 @@ private:
 
     // open, but a store found damaged by its checks is handed to damaged, when given, instead of being closed.
     static OpenResult openFile(const std::string& path, OpenMode mode, std::shared_ptr<KeyStore>* damaged);
-    // Copies into this fresh store what can still be read of a damaged one: through damaged, the connection that
-    // found the damage, or else from file alone. Nothing of it is written. True when anything was kept.
-    bool keepReadable(KeyStore* damaged, const std::string& file);
+    struct Repair;
+    struct Unfinished;
+    // Builds a fresh store beside the damaged one at path from what from still reads of it, and puts it in the
+    // damaged store's place.
+    static Repair repair(const std::string& path, sqlite3* from);
+    // Finishes what repairs of the store at path left beside it when a kill cut them short, and finds those the
+    // player was not told of.
+    static Unfinished finishRepairs(const std::string& path);
+    // Copies into this fresh store what can still be read of a damaged one, through from, whose columns may have
+    // been renamed. Nothing of it is written. True when anything was kept.
+    bool keepReadable(sqlite3* from);
 
     Status prepareSchema(bool inMemory);
-    // Refuses anything but a store of this layout, writing nothing.
-    Status checkSchema();
+    // Refuses anything but a store of this layout, writing nothing; newAllowed checks only a file of this layout's
+    // version, and lets others pass (a new file, for the layout to be made in it).
+    Status checkSchema(bool newAllowed = false);
+    // Refuses tables whose columns are not this layout's: every later write would fail.
+    Status checkColumns();
     // Reads every page, so that damage anywhere is found at the open rather than at some later read.
     Status checkWhole();
     // Carries the log's saves over into the file, so that the file alone holds them.
@@ -234,6 +258,10 @@ private:
     bool m_damaged = false;
     // The program's store: the file it was opened for, which damage found in use moves aside.
     std::string m_programPath;
+    // The marks beside the store of repairs whose notice was given but not yet told, and of the repair of damage
+    // met in use, whose notice is still to be taken.
+    std::vector<std::string> m_untold;
+    std::string m_untoldInUse;
     // The store lives in memory in place of the file at m_programPath, which each save tries again.
     bool m_retryFile = false;
 };

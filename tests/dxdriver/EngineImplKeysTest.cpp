@@ -48,9 +48,39 @@ TEST_F(EngineImplFixture, PersistedKeysLiveBelowTheApplicationsPath) {
     EXPECT_FALSE(PersistKeyRef(engine.openChildPersistKey(app.get(), "users\\\\empty")));
 }
 
+// A closed store whose application key holds "started" = 7, then saves that only its log holds (as a program killed
+// before it carried them over leaves them), each giving "started" the next number, one frame of the log each.
+void writeStarted(const std::string& path, int loggedSaves) {
+    {
+        const plat::KeyStore::OpenResult opened = plat::KeyStore::open(path);
+        ASSERT_TRUE(opened.store) << opened.error;
+        plat::KeyStore::KeyId key = plat::KeyStore::kNoKey;
+        ASSERT_EQ(opened.store->createKey(opened.store->hive(plat::KeyStore::Hive::CurrentUser),
+                                          "Software\\Velmaris\\Quillamoor", key),
+                  plat::KeyStore::Status::Ok);
+        const int32_t started = 7;
+        ASSERT_EQ(opened.store->setValue(key, "started", plat::KeyStore::ValueType::Int32, &started, sizeof started),
+                  plat::KeyStore::Status::Ok);
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db, "PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr);
+    for (int i = 0; i < loggedSaves; ++i) {
+        sqlite3_stmt* update = nullptr;
+        sqlite3_prepare_v2(db, "UPDATE vals SET data = ?1 WHERE name = CAST('started' AS BLOB)", -1, &update, nullptr);
+        const int32_t started = 8 + i;
+        sqlite3_bind_blob(update, 1, &started, sizeof started, SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(update), SQLITE_DONE) << sqlite3_errmsg(db);
+        sqlite3_finalize(update);
+    }
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close(db);
+}
+
 // A damaged store is no reason to stop: the first key opened finds a fresh store in place of the damaged one, which is
 // kept aside as it was found, and holds every value that can still be read of it; the player is told once which file
-// was moved, and whether anything of it could be kept.
+// was moved, and whether anything of it could be kept. A store whose columns another hand renamed is damaged too, and
+// so is one whose log goes on past a damaged frame (kept aside with it, and read up to there).
 TEST_F(EngineImplFixture, ADamagedStoreIsMovedAsideAndThePlayerIsToldOnce) {
     const testsupport::ScopedEnv headless("SDL_VIDEODRIVER", "dummy");
     const testsupport::ScopedEnv noDisplay("DISPLAY", std::nullopt);
@@ -84,6 +114,23 @@ TEST_F(EngineImplFixture, ADamagedStoreIsMovedAsideAndThePlayerIsToldOnce) {
              ASSERT_TRUE(testsupport::damagePage(path, page)) << path;
          },
          7, "; the game goes on with what could still be read from it."},
+        {"columns",
+         [&](const std::string& path) {
+             writeStarted(path, 0);
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+             EXPECT_EQ(sqlite3_exec(db, "ALTER TABLE vals RENAME COLUMN data TO datum", nullptr, nullptr, nullptr),
+                       SQLITE_OK);
+             sqlite3_close(db);
+         },
+         7, "; the game goes on with what could still be read from it."},
+        {"log",
+         [&](const std::string& path) {
+             writeStarted(path, 3);
+             // The second save's page: the first save is read, the third is lost with it.
+             ASSERT_TRUE(testsupport::overwrite(path + "-wal", 32 + 4120 + 24 + 1000, testsupport::noise(8)));
+         },
+         8, "; the game goes on with what could still be read from it."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

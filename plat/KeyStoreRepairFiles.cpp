@@ -1,0 +1,184 @@
+// The repair's files: each change is made by one call that either happens whole or not at all (a rename, a removal),
+// or is written through before the rename that makes it count.
+#include "plat/KeyStoreRepairFiles.h"
+
+#include "plat/FileSystem.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace plat::repairfiles {
+
+namespace {
+
+ChangeObserver gObserver = nullptr;
+
+constexpr const char* kAsideInfix = ".damaged-";
+constexpr const char* kBuilding = ".repairing";
+constexpr const char* kWhole = ".repaired";
+constexpr const char* kUntold = ".untold";
+constexpr const char* kJournals[] = {"-wal", "-shm", "-journal"};
+
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool endsWith(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+} // namespace
+
+void setChangeObserver(ChangeObserver observer) {
+    gObserver = observer;
+}
+
+void changed() {
+    if (gObserver != nullptr) {
+        gObserver();
+    }
+}
+
+std::string freeAsideName(const std::string& path) {
+    const std::string base = path + kAsideInfix + std::to_string(static_cast<long long>(std::time(nullptr)));
+    constexpr int kTries = 100;
+    for (int i = 0; i < kTries; ++i) {
+        const std::string aside = i == 0 ? base : base + "-" + std::to_string(i);
+        bool taken = false;
+        for (const std::string& name :
+             {aside, aside + "-wal", aside + "-shm", buildingName(aside), wholeName(aside), untoldName(aside)}) {
+            taken = taken || fs::entryKind(name) != fs::EntryKind::Missing;
+        }
+        if (!taken) {
+            return aside;
+        }
+    }
+    return {};
+}
+
+std::string buildingName(const std::string& aside) {
+    return aside + kBuilding;
+}
+
+std::string wholeName(const std::string& aside) {
+    return aside + kWhole;
+}
+
+std::string untoldName(const std::string& aside) {
+    return aside + kUntold;
+}
+
+LeftBehind leftBehind(const std::string& path) {
+    LeftBehind found;
+    const std::string folder = folderOf(path);
+    const size_t slash = path.rfind('/');
+    const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + kAsideInfix;
+    std::vector<fs::FolderEntry> entries;
+    if (!fs::listFolder(folder, entries)) {
+        return found;
+    }
+    const auto add = [&](std::vector<std::string>& into, const std::string& name, const std::string& suffix) {
+        const std::string aside = folder + "/" + name.substr(0, name.size() - suffix.size());
+        if (std::find(into.begin(), into.end(), aside) == into.end()) {
+            into.push_back(aside);
+        }
+    };
+    for (const fs::FolderEntry& entry : entries) {
+        const std::string& name = entry.name;
+        if (name.rfind(prefix, 0) != 0 || entry.kind != fs::EntryKind::File) {
+            continue;
+        }
+        for (const std::string journal : {"", "-wal", "-shm", "-journal"}) {
+            if (endsWith(name, kBuilding + journal)) {
+                add(found.building, name, kBuilding + journal);
+            }
+        }
+        if (endsWith(name, kWhole)) {
+            add(found.whole, name, kWhole);
+        } else if (endsWith(name, kUntold)) {
+            add(found.untold, name, kUntold);
+        }
+    }
+    return found;
+}
+
+bool writeThrough(const std::string& path, bool create, std::string_view contents, std::string& error) {
+    const int fd = create ? ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)
+                          : ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    int code = errno;
+    bool written = fd >= 0;
+    if (written && create) {
+        changed();
+    }
+    if (written && !contents.empty()) {
+        written = ::write(fd, contents.data(), contents.size()) == static_cast<ssize_t>(contents.size());
+        code = errno;
+        changed();
+    }
+    if (written) {
+        written = ::fsync(fd) == 0;
+        code = errno;
+        changed();
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    if (!written) {
+        error = "cannot write " + path + " through: " + fs::errorText(code);
+    }
+    return written;
+}
+
+bool syncFolderOf(const std::string& path, std::string& error) {
+    const bool synced = fs::syncFolder(folderOf(path), &error);
+    changed();
+    return synced;
+}
+
+bool moveTo(const std::string& from, const std::string& to, std::string& error) {
+    if (!fs::renameNoReplace(from, to, &error)) {
+        return false;
+    }
+    changed();
+    return true;
+}
+
+void removeIfThere(const std::string& path) {
+    if (fs::entryKind(path) != fs::EntryKind::Missing && fs::removeFile(path)) {
+        changed();
+    }
+}
+
+void removeUnfinished(const std::string& file) {
+    removeIfThere(file);
+    for (const char* journal : kJournals) {
+        removeIfThere(file + journal);
+    }
+}
+
+bool markSaysKept(const std::string& mark) {
+    // A few bytes are all a mark of this program holds.
+    char contents[8] = {};
+    const int fd = ::open(mark.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const ssize_t got = ::read(fd, contents, sizeof contents);
+    ::close(fd);
+    return got >= 0 && std::string_view(contents, static_cast<size_t>(got)) == kKeptMark;
+}
+
+bool installRepair(const std::string& path, const std::string& aside, std::string& error) {
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        if (fs::entryKind(path + suffix) != fs::EntryKind::Missing && !moveTo(path + suffix, aside + suffix, error)) {
+            return false;
+        }
+    }
+    return moveTo(wholeName(aside), path, error) && syncFolderOf(path, error);
+}
+
+} // namespace plat::repairfiles

@@ -1,0 +1,128 @@
+// The log's layout: a 32-byte header (magic, format version, page size, checkpoint sequence, two salts, a checksum
+// of the first 24 bytes), then frames of a 24-byte header (page number, the page count after a save's last frame or
+// 0, the two salts, a checksum) and one page each. Checksums run on from frame to frame, seeded by the header's.
+#include "plat/WriteAheadLog.h"
+
+#include <cstring>
+#include <unistd.h>
+#include <vector>
+
+namespace plat {
+
+namespace {
+
+constexpr std::uint32_t kMagic = 0x377f0682;
+constexpr std::uint32_t kVersion = 3007000;
+constexpr std::uint64_t kHeaderSize = 32;
+constexpr std::uint64_t kFrameHeaderSize = 24;
+
+std::uint32_t bigEndian32(const unsigned char* bytes) {
+    return static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
+           static_cast<std::uint32_t>(bytes[2]) << 8 | static_cast<std::uint32_t>(bytes[3]);
+}
+
+struct Checksum {
+    std::uint32_t s0 = 0;
+    std::uint32_t s1 = 0;
+    bool operator==(const Checksum&) const = default;
+};
+
+Checksum storedChecksum(const unsigned char* at) {
+    return {bigEndian32(at), bigEndian32(at + 4)};
+}
+
+// The checksum of size bytes (a multiple of 8) run on from seed; the magic's low bit says whether the words are read
+// big-endian.
+Checksum checksum(const unsigned char* bytes, std::uint64_t size, bool bigEndianWords, Checksum seed) {
+    for (std::uint64_t at = 0; at + 8 <= size; at += 8) {
+        std::uint32_t x0 = bigEndian32(bytes + at);
+        std::uint32_t x1 = bigEndian32(bytes + at + 4);
+        if (!bigEndianWords) {
+            x0 = __builtin_bswap32(x0);
+            x1 = __builtin_bswap32(x1);
+        }
+        seed.s0 += x0 + seed.s1;
+        seed.s1 += x1 + seed.s0;
+    }
+    return seed;
+}
+
+bool readAt(int fd, unsigned char* into, std::uint64_t size, std::uint64_t at) {
+    std::uint64_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::pread(fd, into + done, size - done, static_cast<off_t>(at + done));
+        if (got <= 0) {
+            return false;
+        }
+        done += static_cast<std::uint64_t>(got);
+    }
+    return true;
+}
+
+// The page size the header names, or 0 for one SQLite refuses (a power of two from 512 to 65536; 1 stands for 65536).
+std::uint64_t pageSizeOf(const unsigned char* header) {
+    const std::uint32_t named = bigEndian32(header + 8);
+    const std::uint64_t size = named == 1 ? 65536 : named;
+    return size >= 512 && size <= 65536 && (size & (size - 1)) == 0 ? size : 0;
+}
+
+} // namespace
+
+WriteAheadLogCheck checkWriteAheadLog(int fd, std::uint64_t size) {
+    WriteAheadLogCheck check;
+    unsigned char header[kHeaderSize];
+    // A log shorter than its header holds nothing: a full disk stopped its first write.
+    if (size < kHeaderSize || !readAt(fd, header, kHeaderSize, 0)) {
+        return check;
+    }
+    const std::uint32_t magic = bigEndian32(header);
+    const bool bigEndianWords = (magic & 1u) != 0;
+    const std::uint64_t pageSize = pageSizeOf(header);
+    if ((magic & ~1u) != kMagic || bigEndian32(header + 4) != kVersion || pageSize == 0 ||
+        checksum(header, 24, bigEndianWords, {}) != storedChecksum(header + 24)) {
+        check.state = WriteAheadLogCheck::State::DamagedHeader;
+        return check;
+    }
+    check.state = WriteAheadLogCheck::State::Whole;
+    const std::uint64_t frameSize = kFrameHeaderSize + pageSize;
+    const std::uint64_t frames = (size - kHeaderSize) / frameSize;
+    std::vector<unsigned char> frame(frameSize);
+    // The chain SQLite follows, and the stored checksum of the frame before, which seeds a frame's own check once the
+    // chain has broken.
+    Checksum chain = storedChecksum(header + 24);
+    Checksum previous = chain;
+    bool chainWhole = true;
+    bool saltsRunOn = true;
+    for (std::uint64_t i = 0; i < frames; ++i) {
+        if (!readAt(fd, frame.data(), frameSize, kHeaderSize + i * frameSize)) {
+            break;
+        }
+        const bool ownSalts = std::memcmp(frame.data() + 8, header + 16, 8) == 0;
+        const bool endsSave = bigEndian32(frame.data() + 4) != 0;
+        // As before any frame is checked: a save recorded under the header's salts.
+        saltsRunOn = saltsRunOn && ownSalts;
+        check.holdsSave = check.holdsSave || (saltsRunOn && endsSave);
+        const Checksum stored = storedChecksum(frame.data() + 16);
+        const auto holds = [&](Checksum seed) {
+            const Checksum headerSum = checksum(frame.data(), 8, bigEndianWords, seed);
+            return ownSalts && bigEndian32(frame.data()) != 0 &&
+                   checksum(frame.data() + kFrameHeaderSize, pageSize, bigEndianWords, headerSum) == stored;
+        };
+        if (chainWhole) {
+            chainWhole = holds(chain);
+            chain = stored;
+            if (!chainWhole) {
+                check.damagedFrame = i + 1;
+            }
+        } else if (endsSave && holds(previous)) {
+            // A finished save after the end SQLite would take: the log went on past a frame damaged since.
+            check.state = WriteAheadLogCheck::State::DamagedFrame;
+            return check;
+        }
+        previous = stored;
+    }
+    check.damagedFrame = 0;
+    return check;
+}
+
+} // namespace plat

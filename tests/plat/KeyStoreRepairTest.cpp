@@ -1,0 +1,405 @@
+// Tests of the key store's repair of a damaged store: a kill after every change on the disk that the repair makes, a
+// table whose columns another hand changed, and a write-ahead log damaged in its middle.
+#include "plat/FileSystem.h"
+#include "plat/KeyStore.h"
+#include "plat/WriteAheadLog.h"
+#include "tests/plat/FileChangeKill.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/StoreDamage.h"
+#include "tests/support/TempFolder.h"
+
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using plat::KeyStore;
+using plat::WriteAheadLogCheck;
+using testsupport::ChildProcess;
+using testsupport::readFile;
+using testsupport::TempFolder;
+using Status = KeyStore::Status;
+using LogState = WriteAheadLogCheck::State;
+
+constexpr int kKeys = 60;
+constexpr const char* kStoreName = "registry.sqlite3";
+
+void execOn(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+// A closed store of kKeys keys below the user's hive, key<i> holding its number i as "value", written in one save.
+void writeStore(const std::string& path) {
+    const KeyStore::OpenResult opened = KeyStore::open(path);
+    ASSERT_TRUE(opened.store) << opened.error;
+    KeyStore& store = *opened.store;
+    KeyStore::Transaction save(store);
+    for (int32_t i = 0; i < kKeys; ++i) {
+        KeyStore::KeyId key = KeyStore::kNoKey;
+        ASSERT_EQ(store.createKey(store.hive(KeyStore::Hive::CurrentUser), "key" + std::to_string(i), key), Status::Ok);
+        ASSERT_EQ(store.setValue(key, "value", KeyStore::ValueType::Int32, &i, sizeof i), Status::Ok);
+    }
+    ASSERT_TRUE(save.commit());
+}
+
+// The store with saves that its log alone holds, as a program killed before it carried them over leaves it: save i
+// gives key<i> the number 1000 + i, one frame each.
+void writeLoggedSaves(const std::string& path, int saves) {
+    writeStore(path);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db, "PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr);
+    for (int i = 0; i < saves; ++i) {
+        sqlite3_stmt* update = nullptr;
+        sqlite3_prepare_v2(db,
+                           "UPDATE vals SET data = ?1 WHERE key = (SELECT id FROM keys WHERE fold = CAST(?2 AS BLOB))",
+                           -1, &update, nullptr);
+        const int32_t number = 1000 + i;
+        const std::string name = "key" + std::to_string(i);
+        sqlite3_bind_blob(update, 1, &number, sizeof number, SQLITE_TRANSIENT);
+        sqlite3_bind_text(update, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(update), SQLITE_DONE) << sqlite3_errmsg(db);
+        sqlite3_finalize(update);
+    }
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close(db);
+}
+
+void flipByte(const std::string& path, std::uint64_t at) {
+    const std::string bytes = readFile(path);
+    ASSERT_LT(at, bytes.size());
+    ASSERT_TRUE(testsupport::overwrite(path, at, std::string(1, static_cast<char>(~bytes[at]))));
+}
+
+// Where frame (counted from 1) of a log of 4096-byte pages starts.
+std::uint64_t frameAt(int frame) {
+    return 32 + static_cast<std::uint64_t>(frame - 1) * (24 + testsupport::kStorePageSize);
+}
+
+// Every key and value of the closed store at path, one line each in id order, as SQLite reads them.
+std::string rowsOf(const std::string& path) {
+    sqlite3* db = nullptr;
+    std::ostringstream rows;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        for (const char* sql : {"SELECT id, coalesce(parent, 0), hex(name), hex(fold) FROM keys ORDER BY id",
+                                "SELECT seq, key, hex(name), hex(fold), type, hex(data) FROM vals ORDER BY seq"}) {
+            sqlite3_stmt* select = nullptr;
+            sqlite3_prepare_v2(db, sql, -1, &select, nullptr);
+            while (sqlite3_step(select) == SQLITE_ROW) {
+                for (int column = 0; column < sqlite3_column_count(select); ++column) {
+                    rows << reinterpret_cast<const char*>(sqlite3_column_text(select, column)) << ' ';
+                }
+                rows << '\n';
+            }
+            sqlite3_finalize(select);
+        }
+    }
+    sqlite3_close(db);
+    return rows.str();
+}
+
+// The number key<i> holds, or -1.
+int numberOf(KeyStore& store, int i) {
+    KeyStore::KeyId key = KeyStore::kNoKey;
+    KeyStore::Value value;
+    if (store.openKey(store.hive(KeyStore::Hive::CurrentUser), "key" + std::to_string(i), key) != Status::Ok ||
+        store.queryValue(key, "value", value) != Status::Ok || value.data.size() != 4) {
+        return -1;
+    }
+    int32_t number = 0;
+    std::memcpy(&number, value.data.data(), sizeof number);
+    return number;
+}
+
+// A save lands in the store and is there when it is opened again.
+void expectASaveLands(KeyStore::ProgramStore opened, const std::string& path) {
+    {
+        KeyStore& store = *opened.store;
+        KeyStore::Transaction save(store);
+        KeyStore::KeyId key = KeyStore::kNoKey;
+        const int32_t number = 77;
+        ASSERT_EQ(store.createKey(store.hive(KeyStore::Hive::CurrentUser), "Later", key), Status::Ok);
+        ASSERT_EQ(store.setValue(key, "value", KeyStore::ValueType::Int32, &number, sizeof number), Status::Ok);
+        EXPECT_TRUE(save.commit());
+        EXPECT_EQ(store.lastWriteFailure(), "");
+    }
+    opened.store.reset();
+    const KeyStore::ProgramStore again = KeyStore::openForProgram(path);
+    EXPECT_EQ(again.problem, "") << "told again";
+    KeyStore::KeyId key = KeyStore::kNoKey;
+    KeyStore::Value value;
+    EXPECT_EQ(again.store->openKey(again.store->hive(KeyStore::Hive::CurrentUser), "Later", key), Status::Ok);
+    EXPECT_EQ(again.store->queryValue(key, "value", value), Status::Ok);
+}
+
+// What lies beside the store in its folder: the damaged store kept aside (its main file, and its log when it had one)
+// with the bytes found, and nothing else of a repair.
+void expectKeptAsideOnce(const std::string& folder, const std::string& file, const std::string& log) {
+    int asideFiles = 0;
+    bool asideLog = false;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name == kStoreName || name == std::string(kStoreName) + "-wal" ||
+            name == std::string(kStoreName) + "-shm") {
+            continue;
+        }
+        ASSERT_EQ(name.rfind(std::string(kStoreName) + ".damaged-", 0), 0u) << name;
+        if (name.ends_with("-shm")) {
+            continue;
+        }
+        if (name.ends_with("-wal")) {
+            EXPECT_EQ(readFile(entry.path().string()), log) << name;
+            asideLog = true;
+            continue;
+        }
+        ASSERT_EQ(name.find_first_not_of("0123456789-", std::string(kStoreName).size() + 9), std::string::npos) << name;
+        EXPECT_EQ(readFile(entry.path().string()), file) << name;
+        ++asideFiles;
+    }
+    EXPECT_EQ(asideFiles, 1);
+    EXPECT_TRUE(asideLog || log.empty());
+}
+
+// The damaged stores the sweep repairs: each kind found by another check.
+struct SweepCase {
+    const char* name;
+    std::function<void(const std::string& path)> damage;
+};
+
+void PrintTo(const SweepCase& sweep, std::ostream* out) {
+    *out << sweep.name;
+}
+
+const SweepCase kSweepCases[] = {
+    {"APageOfTheKeysIndex",
+     [](const std::string& path) {
+         writeStore(path);
+         ASSERT_TRUE(testsupport::damagePage(path, testsupport::rootPage(path, "sqlite_autoindex_keys_1")));
+     }},
+    {"AFrameInTheMiddleOfTheLog",
+     [](const std::string& path) {
+         writeLoggedSaves(path, 4);
+         ASSERT_TRUE(testsupport::overwrite(path + "-wal", frameAt(2) + 24 + 100, testsupport::noise(16)));
+     }},
+    {"ARenamedColumn", [](const std::string& path) {
+         writeStore(path);
+         execOn(path, "ALTER TABLE vals RENAME COLUMN data TO datum");
+     }}};
+
+struct RepairRun {
+    bool killed = false;
+    bool told = false;
+    bool kept = false;
+};
+
+// The program's start on the store at path, in a child ended right after its change on the disk number killAt (0:
+// never): the store is opened, and what it found told to the player.
+RepairRun startInChild(const std::string& path, int killAt) {
+    ChildProcess child([&](int output) {
+        plattest::killAfterChange(killAt);
+        KeyStore::ProgramStore opened = KeyStore::openForProgram(path);
+        if (!opened.problem.empty()) {
+            const std::string told = opened.kept ? "told kept\n" : "told\n";
+            (void)!::write(output, told.data(), told.size());
+            opened.store->noticeTold();
+        }
+        return 0;
+    });
+    const ChildProcess::Result result = child.finish();
+    EXPECT_TRUE(result.exited) << result.errors;
+    EXPECT_TRUE(result.exitCode == 0 || result.exitCode == plattest::kKilledExit) << result.exitCode << result.errors;
+    return {result.exitCode == plattest::kKilledExit, result.output.rfind("told", 0) == 0,
+            result.output == "told kept\n"};
+}
+
+void copyStore(const std::string& from, const std::string& to) {
+    std::filesystem::create_directories(to);
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        const std::string file = from + "/" + kStoreName + suffix;
+        if (std::filesystem::exists(file)) {
+            std::filesystem::copy_file(file, to + "/" + kStoreName + suffix);
+        }
+    }
+}
+
+class RepairKillSweepTest : public testing::TestWithParam<SweepCase> {};
+
+// A kill after any change on the disk the repair makes, and the next start keeps every row that the repair keeps when
+// nothing stops it: the damaged store stays in its place until the repair is whole on the disk, and a whole repair is
+// put in place by the next start. The player is told once, whichever start tells, and the damaged store is kept
+// aside once, byte for byte, its log with it.
+TEST_P(RepairKillSweepTest, EveryKillLeavesEveryReadableRow) {
+    TempFolder fixture;
+    GetParam().damage(fixture / kStoreName);
+    const std::string file = readFile(fixture / kStoreName);
+    const std::string log = readFile(fixture / (std::string(kStoreName) + "-wal"));
+
+    std::string keptRows;
+    bool kept = false;
+    for (int killAt = 0;; ++killAt) {
+        SCOPED_TRACE("killed after change " + std::to_string(killAt));
+        TempFolder run;
+        copyStore(fixture.path(), run.path());
+        const std::string path = run / kStoreName;
+        const RepairRun killed = startInChild(path, killAt);
+        if (killAt > 0 && !killed.killed) {
+            break;
+        }
+        ASSERT_LT(killAt, 1000) << "the repair never ended";
+        KeyStore::ProgramStore next = KeyStore::openForProgram(path);
+        ASSERT_TRUE(next.store);
+        EXPECT_FALSE(next.inMemory);
+        const bool toldNow = !next.problem.empty();
+        EXPECT_EQ(int(killed.told) + int(toldNow), 1) << next.problem;
+        if (toldNow) {
+            EXPECT_EQ(next.movedTo.rfind(path + ".damaged-", 0), 0u) << next.movedTo;
+            EXPECT_EQ(next.kept, kept);
+            next.store->noticeTold();
+        }
+        if (killAt == 0) {
+            kept = killed.kept;
+            next.store.reset();
+            keptRows = rowsOf(path);
+            ASSERT_NE(keptRows, "");
+            expectKeptAsideOnce(run.path(), file, log);
+            expectASaveLands(KeyStore::openForProgram(path), path);
+            continue;
+        }
+        next.store.reset();
+        EXPECT_EQ(rowsOf(path), keptRows);
+        expectKeptAsideOnce(run.path(), file, log);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(APageOfTheKeysIndex, RepairKillSweepTest, testing::Values(kSweepCases[0]));
+INSTANTIATE_TEST_SUITE_P(AFrameInTheMiddleOfTheLog, RepairKillSweepTest, testing::Values(kSweepCases[1]));
+INSTANTIATE_TEST_SUITE_P(ARenamedColumn, RepairKillSweepTest, testing::Values(kSweepCases[2]));
+
+// A store whose tables have this layout's names but not its columns passes every other check, and no save would ever
+// land in it: it is damage, told once and kept aside, and a renamed column is read back under its own name.
+TEST(KeyStoreColumnsTest, AStoreOfOtherColumnsIsRepairedWithWhatItsColumnsHold) {
+    struct Case {
+        const char* change;
+        int keysKept;
+        int numbersKept;
+    };
+    for (const Case& c :
+         {Case{"ALTER TABLE vals RENAME COLUMN data TO datum", kKeys, kKeys},
+          Case{"ALTER TABLE keys RENAME COLUMN name TO title", kKeys, kKeys},
+          Case{"ALTER TABLE keys RENAME COLUMN id TO ident", kKeys, kKeys}, Case{"DROP TABLE vals", kKeys, 0},
+          Case{"DROP TABLE vals; CREATE TABLE vals(seq INTEGER PRIMARY KEY, key, name, fold, type)", kKeys, 0}}) {
+        SCOPED_TRACE(c.change);
+        TempFolder folder;
+        const std::string path = folder / kStoreName;
+        writeStore(path);
+        execOn(path, c.change);
+        const std::string file = readFile(path);
+
+        KeyStore::ProgramStore opened = KeyStore::openForProgram(path);
+        ASSERT_TRUE(opened.store);
+        EXPECT_FALSE(opened.inMemory);
+        EXPECT_NE(opened.problem.find("not a key store ("), std::string::npos) << opened.problem;
+        EXPECT_EQ(opened.movedTo.rfind(path + ".damaged-", 0), 0u) << opened.movedTo;
+        int keys = 0;
+        int numbers = 0;
+        for (int i = 0; i < kKeys; ++i) {
+            KeyStore::KeyId key = KeyStore::kNoKey;
+            keys += opened.store->openKey(opened.store->hive(KeyStore::Hive::CurrentUser), "key" + std::to_string(i),
+                                          key) == Status::Ok;
+            numbers += numberOf(*opened.store, i) == i;
+        }
+        EXPECT_EQ(keys, c.keysKept);
+        EXPECT_EQ(numbers, c.numbersKept);
+        opened.store->noticeTold();
+        expectKeptAsideOnce(folder.path(), file, "");
+        expectASaveLands(std::move(opened), path);
+    }
+}
+
+// What SQLite would read of a log, and what the program does with it: a frame damaged before a finished save is
+// damage, told once with the store and its log kept aside, and what SQLite reads up to there is kept; a torn or cut
+// last save is the ordinary end of a log that a kill left, read as SQLite reads it, without a word. Save i of four
+// gives key<i> the number 1000 + i.
+TEST(KeyStoreLogTest, AFrameDamagedBeforeAFinishedSaveIsToldAndTheLogKeptAside) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& log)> damage;
+        LogState state;
+        std::uint64_t damagedFrame;
+        int savesKept;
+    };
+    const Case cases[] = {
+        {"whole", [](const std::string&) {}, LogState::Whole, 0, 4},
+        {"the second frame's page",
+         [](const std::string& log) {
+             ASSERT_TRUE(testsupport::overwrite(log, frameAt(2) + 24 + 2000, testsupport::noise(8)));
+         },
+         LogState::DamagedFrame, 2, 1},
+        {"the first frame's header",
+         [](const std::string& log) {
+             ASSERT_TRUE(testsupport::overwrite(log, frameAt(1) + 16, testsupport::noise(8)));
+         },
+         LogState::DamagedFrame, 1, 0},
+        {"the third frame's salt", [](const std::string& log) { flipByte(log, frameAt(3) + 8); },
+         LogState::DamagedFrame, 3, 2},
+        {"the last frame's page",
+         [](const std::string& log) {
+             ASSERT_TRUE(testsupport::overwrite(log, frameAt(4) + 24 + 4000, testsupport::noise(8)));
+         },
+         LogState::Whole, 0, 3},
+        {"the last frame cut",
+         [](const std::string& log) { ASSERT_EQ(::truncate(log.c_str(), static_cast<off_t>(frameAt(4) + 1000)), 0); },
+         LogState::Whole, 0, 3},
+        {"the header's salt", [](const std::string& log) { flipByte(log, 16); }, LogState::DamagedHeader, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string path = folder / kStoreName;
+        const std::string logPath = path + "-wal";
+        writeLoggedSaves(path, 4);
+        ASSERT_EQ(plat::fs::fileSize(logPath), frameAt(5));
+        c.damage(logPath);
+        const std::string file = readFile(path);
+        const std::string log = readFile(logPath);
+        {
+            const int fd = ::open(logPath.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            const WriteAheadLogCheck check = plat::checkWriteAheadLog(fd, log.size());
+            ::close(fd);
+            EXPECT_EQ(check.state, c.state);
+            EXPECT_EQ(check.damagedFrame, c.damagedFrame);
+        }
+
+        KeyStore::ProgramStore opened = KeyStore::openForProgram(path);
+        ASSERT_TRUE(opened.store);
+        EXPECT_FALSE(opened.inMemory);
+        const bool damage = c.state != LogState::Whole;
+        EXPECT_EQ(opened.problem.empty(), !damage) << opened.problem;
+        EXPECT_EQ(opened.movedTo.empty(), !damage) << opened.movedTo;
+        int saves = 0;
+        for (int i = 0; i < 4; ++i) {
+            saves += numberOf(*opened.store, i) == 1000 + i;
+        }
+        EXPECT_EQ(saves, c.savesKept);
+        if (damage) {
+            EXPECT_NE(opened.problem.find(logPath), std::string::npos) << opened.problem;
+            opened.store->noticeTold();
+            expectKeptAsideOnce(folder.path(), file, log);
+        }
+        expectASaveLands(std::move(opened), path);
+    }
+}
+
+} // namespace
