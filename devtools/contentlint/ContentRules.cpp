@@ -1,7 +1,11 @@
 // ContentRules: rules of the game's content checked on one file's elements and their direct children.
 #include "devtools/contentlint/ContentRules.h"
 
+#include "data/classes/BoardClasses.h"
+
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <map>
 #include <set>
@@ -174,6 +178,44 @@ void checkRefillRoads(const XmlOutline& outline, size_t index, const RuleReport&
     }
 }
 
+// A place written as a number beyond those a board has (-1e999, say) is read by the game only up to its exponent or
+// fraction, as another place altogether (-1), and the fault the loader then finds (a layout spread too far) is blamed
+// on a later pot: the entry holding the number is named here.
+void checkPlaces(const XmlOutline& outline, size_t index, const RuleReport& report) {
+    const XmlElement& board = outline.elements[index];
+    constexpr double kFar = GameboardClass::kFarthestPlace;
+    for (size_t i = index + 1; i < outline.elements.size() && outline.elements[i].depth > board.depth; ++i) {
+        const XmlElement& entry = outline.elements[i];
+        if ((entry.name != "pot" && entry.name != "vspan") || !entry.attributes.count("pos")) {
+            continue;
+        }
+        const std::string pos = entry.get("pos");
+        for (size_t start = 0; start <= pos.size();) {
+            const size_t comma = std::min(pos.find(',', start), pos.size());
+            const std::string written = pos.substr(start, comma - start);
+            start = comma + 1;
+            const size_t first = written.find_first_not_of(" \t");
+            long long whole = 0;
+            if (first == std::string::npos || readInt(written, whole)) {
+                continue;
+            }
+            const size_t end = written.find_last_not_of(" \t") + 1;
+            double value = 0.0;
+            const char* const from = written.data() + first + (written[first] == '+' ? 1 : 0);
+            const auto read = std::from_chars(from, written.data() + end, value);
+            const bool number = read.ptr == written.data() + end &&
+                                (read.ec == std::errc::result_out_of_range || read.ec == std::errc());
+            if (number && (read.ec == std::errc::result_out_of_range || std::fabs(value) > kFar)) {
+                report(entry.line, "the " + entry.name + " at pos \"" + pos + "\" lies out of range: " +
+                                       written.substr(first, end - first) + " is beyond the places a board has (-" +
+                                       std::to_string(GameboardClass::kFarthestPlace) + ".." +
+                                       std::to_string(GameboardClass::kFarthestPlace) +
+                                       "), and the game reads only the whole number it starts with");
+            }
+        }
+    }
+}
+
 // A kraken pulls coins in with an acceleration and no damping at all lets them overshoot and circle it.
 void checkKraken(const XmlElement& cellClass, const RuleReport& report) {
     if (cellClass.get("type") != "kraken" || !cellClass.get("baseclass").empty()) {
@@ -217,6 +259,7 @@ void checkContentRules(const XmlOutline& outline, const RuleReport& report) {
             checkRising(outline, i, "rank", "name", "worldpoints", "world points", report);
         } else if (element.name == "board") {
             checkRefillRoads(outline, i, report);
+            checkPlaces(outline, i, report);
         } else if (element.name == "cellclass") {
             checkKraken(element, report);
             checkGlob(element, report);

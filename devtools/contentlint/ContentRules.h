@@ -19,6 +19,7 @@ using RuleReport = std::function<void(int line, const std::string& message)>;
 // - the building costs of a level, and the world points of a building tier's ranks, rise from rank to rank;
 // - every column of a board has a refill road: its top pot stays empty and names a "spawningpoolid", and so does any
 //   other pot that stays empty above pots of its column;
+// - a board's pot or span is not placed by a number beyond the places a board has (its "pos");
 // - a kraken class (without a base) sets its coins' damping, "velocitydampmult" (a warning);
 // - a glob class (without a base) hides its path layer, "pathvisible" false (a warning).
 void checkContentRules(const XmlOutline& outline, const RuleReport& report);
