@@ -3,10 +3,11 @@
 // right after write k of the save point, for every k; a restart (which answers the stored game's question with
 // "continue") then finds the key store and the player's folder exactly as a restart finds them when the save point
 // was never reached or when it ran whole, every digest matching. The save points: a finished level, a won bonus
-// level with its coin statue, a chapter's end (its advance, its journal pages and its statistics), the story's end,
-// a game over and the high-score entry of a game the player ends at the continue question; a kill while hero mode
-// starts leaves nothing that makes the next start differ from a clean one. Each sweep is split into a few ctest
-// entries, each crashing at every few writes, so that no entry runs for minutes on a slow machine.
+// level with its coin statue, a second one that gilds the statue on the maps, a chapter's end (its advance, its journal
+// pages and its statistics), the story's end, a game over and the high-score entry of a game the player ends at the
+// continue question; a kill while hero mode starts leaves nothing that makes the next start differ from a clean one.
+// Each sweep is split into a few ctest entries, each crashing at every few writes, so that no entry runs for minutes on
+// a slow machine.
 #include "engine/PersistKey.h"
 #include "engine/Random.h"
 #include "engine/Ref.h"
@@ -47,6 +48,8 @@ struct StorySweep {
     Step enter;
     // The save point.
     Step operation;
+    // Read after the fixture story by every run (StoryRun's storyChanges), or none.
+    const char* storyChanges = nullptr;
 };
 
 // The program restarted on the store: the stored game continued until done holds.
@@ -113,9 +116,9 @@ std::string seenAfterRestart(const std::string& root) {
 }
 
 // Runs one run of the program on root: the store, the player's folder and the high-score table the runs share.
-int runOn(const std::string& root, const Step& body) {
+int runOn(const std::string& root, const Step& body, const char* storyChanges = nullptr) {
     return inChild([&] {
-        StoryRun run(root + "/store.sqlite3", root + "/data");
+        StoryRun run(root + "/store.sqlite3", root + "/data", storyChanges);
         run.keepHighScores();
         return body(run) ? 0 : 3;
     });
@@ -128,18 +131,21 @@ int runOn(const std::string& root, const Step& body) {
 int runSweep(const StorySweep& sweep, int part, const std::function<std::string(const std::string&)>& seen,
              bool changes = true) {
     testsupport::TempFolder prepared;
-    EXPECT_EQ(runOn(prepared.path(), sweep.prepare), 0);
+    EXPECT_EQ(runOn(prepared.path(), sweep.prepare, sweep.storyChanges), 0);
     // crashAt 0: the save point runs whole; below 0: it is not run.
     const auto runFrom = [&](const std::string& root, int crashAt) {
-        return runOn(root, [&](StoryRun& run) {
-            if (!sweep.enter(run)) {
-                return false;
-            }
-            if (crashAt > 0) {
-                run.engine.crashAfter = run.engine.writes + crashAt;
-            }
-            return crashAt < 0 || sweep.operation(run);
-        });
+        return runOn(
+            root,
+            [&](StoryRun& run) {
+                if (!sweep.enter(run)) {
+                    return false;
+                }
+                if (crashAt > 0) {
+                    run.engine.crashAfter = run.engine.writes + crashAt;
+                }
+                return crashAt < 0 || sweep.operation(run);
+            },
+            sweep.storyChanges);
     };
 
     testsupport::TempFolder beforeRun;
@@ -247,6 +253,7 @@ class StoryGameCrashSweepTest : public testing::TestWithParam<int> {};
 class ChapterEndCrashSweepTest : public testing::TestWithParam<int> {};
 class GameEndCrashSweepTest : public testing::TestWithParam<int> {};
 class HeroModeStartCrashSweepTest : public testing::TestWithParam<int> {};
+class BonusStatueCrashSweepTest : public testing::TestWithParam<int> {};
 
 TEST_P(StoryGameCrashSweepTest, AFinishedLevelLandsWhole) {
     EXPECT_GE(runStorySweep(levelEnd(0, 2), GetParam()), 5);
@@ -258,6 +265,24 @@ TEST_P(StoryGameCrashSweepTest, AWonBonusLevelLandsWholeWithItsCoinStatue) {
 
 TEST_P(StoryGameCrashSweepTest, AChaptersLastLevelLandsWholeWithItsPictures) {
     EXPECT_GE(runStorySweep(levelEnd(2, 4), GetParam()), 5);
+}
+
+// The chapter's second bonus level won (the fixture story changed to play its two one after the other): the statue the
+// first raised on the maps is gilded, its second stage in place of its first, in the level's one save.
+TEST_P(BonusStatueCrashSweepTest, AStatueGildedOnTheMapsLandsWholeWithItsLevel) {
+    StorySweep sweep = levelEnd(2, 0);
+    sweep.storyChanges = "config/gilded.xml";
+    const Step winBonusLevel = sweep.operation;
+    sweep.operation = [winBonusLevel](StoryRun& run) {
+        if (!winBonusLevel(run)) {
+            return false;
+        }
+        VelmarisMap* const select = run.mode->getChapterSelectMap();
+        VelmarisMap* const inGame = run.game()->getInGameMap();
+        return select && inGame && select->getBonusLevels().count("orchard_hard") == 1 &&
+               inGame->getBonusLevels().count("orchard_hard") == 1;
+    };
+    EXPECT_GE(runStorySweep(sweep, GetParam()), 5);
 }
 
 // The statistics page counted and the journal closed by its OK: the chapter advances with its pages recorded as read
@@ -357,6 +382,7 @@ SWEEP_PARTS(StoryGameCrashSweepTest);
 SWEEP_PARTS(ChapterEndCrashSweepTest);
 SWEEP_PARTS(GameEndCrashSweepTest);
 SWEEP_PARTS(HeroModeStartCrashSweepTest);
+SWEEP_PARTS(BonusStatueCrashSweepTest);
 
 } // namespace
 } // namespace storytest

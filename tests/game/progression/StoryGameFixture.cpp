@@ -165,7 +165,7 @@ void addPicture(testsupport::PixelTestEngine& engine, const std::string& name, i
 StoryEngine::StoryEngine(const std::string& storePath, std::string dataFolder)
     : StoreShellEngine(openStoryStore(storePath)), m_folder(std::move(dataFolder)) {}
 
-StoryRun::StoryRun(const std::string& storePath, const std::string& dataFolder)
+StoryRun::StoryRun(const std::string& storePath, const std::string& dataFolder, const char* storyChanges)
     : engine(storePath, dataFolder), sceneClass(storySceneClass()), scene(new VelmarisScene(sceneClass.get())) {
     engine.setLooseFiles(true);
     progressiontest::loadMapWorld(engine, *theme, *classes);
@@ -201,6 +201,9 @@ StoryRun::StoryRun(const std::string& storePath, const std::string& dataFolder)
     InstanceFactoryRegistry::instance().registerFactory(classNameOf<GameLevelClass>(), &ClickLevel::create);
     InstanceFactoryRegistry::instance().registerFactory(classNameOf<BonusLevelClass>(), &ClickBonusLevel::create);
     EXPECT_EQ(datatest::readDataFile("config/story.xml", classes.get()), "");
+    if (storyChanges != nullptr) {
+        EXPECT_EQ(datatest::readDataFile(storyChanges, classes.get()), "");
+    }
     DataAccess::instance()->pushDataSet(classes.get(), "");
     app = std::make_unique<testsupport::FakeVelmarisApp>(theme.get(), scene.get());
     // The menu stacks' part: a pushed screen shows and is updated with every frame from then on.

@@ -45,7 +45,8 @@ public:
     // Coins a click on a level earns.
     static constexpr int kCoinsPerClick = 10;
 
-    StoryRun(const std::string& storePath, const std::string& dataFolder);
+    // A story file given is read after the fixture story, its items taking the place of those of the same names.
+    StoryRun(const std::string& storePath, const std::string& dataFolder, const char* storyChanges = nullptr);
     ~StoryRun() override;
     StoryRun(const StoryRun&) = delete;
     StoryRun& operator=(const StoryRun&) = delete;
