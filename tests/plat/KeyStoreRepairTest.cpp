@@ -8,11 +8,13 @@
 #include "tests/support/StoreDamage.h"
 #include "tests/support/TempFolder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sqlite3.h>
 #include <sstream>
 #include <string>
@@ -144,8 +146,8 @@ void expectASaveLands(KeyStore::ProgramStore opened, const std::string& path) {
 }
 
 // What lies beside the store in its folder: the damaged store kept aside (its main file, and its log when it had one)
-// with the bytes found, and nothing else of a repair.
-void expectKeptAsideOnce(const std::string& folder, const std::string& file, const std::string& log) {
+// with the bytes found, and nothing else of a repair. Without a log to hold it against, any log kept aside passes.
+void expectKeptAsideOnce(const std::string& folder, const std::string& file, const std::optional<std::string>& log) {
     int asideFiles = 0;
     bool asideLog = false;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -159,7 +161,7 @@ void expectKeptAsideOnce(const std::string& folder, const std::string& file, con
             continue;
         }
         if (name.ends_with("-wal")) {
-            EXPECT_EQ(readFile(entry.path().string()), log) << name;
+            EXPECT_EQ(readFile(entry.path().string()), log.value_or(readFile(entry.path().string()))) << name;
             asideLog = true;
             continue;
         }
@@ -168,17 +170,36 @@ void expectKeptAsideOnce(const std::string& folder, const std::string& file, con
         ++asideFiles;
     }
     EXPECT_EQ(asideFiles, 1);
-    EXPECT_TRUE(asideLog || log.empty());
+    EXPECT_TRUE(asideLog || log.value_or("").empty());
 }
 
 // The damaged stores the sweep repairs: each kind found by another check.
 struct SweepCase {
     const char* name;
-    std::function<void(const std::string& path)> damage;
+    // Writes the store as the program finds it at its start.
+    std::function<void(const std::string& path)> write;
+    // Damages the store the program has open, from another connection, before it reads on; none for damage found at
+    // the start.
+    std::function<bool(const std::string& path)> damageInUse;
 };
 
 void PrintTo(const SweepCase& sweep, std::ostream* out) {
     *out << sweep.name;
+}
+
+// The keys' index made to point into the values, as an earlier test of damage found in use does.
+bool pointTheKeysIndexAtTheValues(const std::string& path) {
+    sqlite3* db = nullptr;
+    const bool done =
+        sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
+        sqlite3_exec(db,
+                     "PRAGMA writable_schema=ON;"
+                     "UPDATE sqlite_master SET rootpage = (SELECT rootpage FROM sqlite_master WHERE name = 'vals') "
+                     "WHERE name = 'sqlite_autoindex_keys_1';"
+                     "PRAGMA schema_version=100;",
+                     nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return done;
 }
 
 const SweepCase kSweepCases[] = {
@@ -186,32 +207,50 @@ const SweepCase kSweepCases[] = {
      [](const std::string& path) {
          writeStore(path);
          ASSERT_TRUE(testsupport::damagePage(path, testsupport::rootPage(path, "sqlite_autoindex_keys_1")));
-     }},
+     },
+     nullptr},
     {"AFrameInTheMiddleOfTheLog",
      [](const std::string& path) {
          writeLoggedSaves(path, 4);
          ASSERT_TRUE(testsupport::overwrite(path + "-wal", frameAt(2) + 24 + 100, testsupport::noise(16)));
-     }},
-    {"ARenamedColumn", [](const std::string& path) {
+     },
+     nullptr},
+    {"ARenamedColumn",
+     [](const std::string& path) {
          writeStore(path);
          execOn(path, "ALTER TABLE vals RENAME COLUMN data TO datum");
-     }}};
+     },
+     nullptr},
+    {"DamageFoundInUse", writeStore, pointTheKeysIndexAtTheValues},
+};
 
 struct RepairRun {
     bool killed = false;
     bool told = false;
-    bool kept = false;
 };
 
 // The program's start on the store at path, in a child ended right after its change on the disk number killAt (0:
-// never): the store is opened, and what it found told to the player.
-RepairRun startInChild(const std::string& path, int killAt) {
+// never) counted from the damage on: the store is opened (and read after the damage done in use), and what was found
+// told to the player.
+RepairRun startInChild(const SweepCase& sweep, const std::string& path, int killAt) {
     ChildProcess child([&](int output) {
-        plattest::killAfterChange(killAt);
+        plattest::killAfterChange(sweep.damageInUse ? 0 : killAt);
         KeyStore::ProgramStore opened = KeyStore::openForProgram(path);
-        if (!opened.problem.empty()) {
-            const std::string told = opened.kept ? "told kept\n" : "told\n";
-            (void)!::write(output, told.data(), told.size());
+        std::string notice = opened.problem;
+        if (sweep.damageInUse) {
+            if (!notice.empty() || !sweep.damageInUse(path)) {
+                return 3;
+            }
+            plattest::killAfterChange(killAt);
+            KeyStore::KeyId key = KeyStore::kNoKey;
+            opened.store->openKey(opened.store->hive(KeyStore::Hive::CurrentUser), "key0", key);
+            notice = opened.store->takeDamageNotice();
+            if (notice.empty()) {
+                return 4;
+            }
+        }
+        if (!notice.empty()) {
+            (void)!::write(output, "told", 4);
             opened.store->noticeTold();
         }
         return 0;
@@ -219,8 +258,7 @@ RepairRun startInChild(const std::string& path, int killAt) {
     const ChildProcess::Result result = child.finish();
     EXPECT_TRUE(result.exited) << result.errors;
     EXPECT_TRUE(result.exitCode == 0 || result.exitCode == plattest::kKilledExit) << result.exitCode << result.errors;
-    return {result.exitCode == plattest::kKilledExit, result.output.rfind("told", 0) == 0,
-            result.output == "told kept\n"};
+    return {result.exitCode == plattest::kKilledExit, result.output == "told"};
 }
 
 void copyStore(const std::string& from, const std::string& to) {
@@ -238,21 +276,22 @@ class RepairKillSweepTest : public testing::TestWithParam<SweepCase> {};
 // A kill after any change on the disk the repair makes, and the next start keeps every row that the repair keeps when
 // nothing stops it: the damaged store stays in its place until the repair is whole on the disk, and a whole repair is
 // put in place by the next start. The player is told once, whichever start tells, and the damaged store is kept
-// aside once, byte for byte, its log with it.
+// aside once, byte for byte, its log with it (damage done in use writes a log of its own).
 TEST_P(RepairKillSweepTest, EveryKillLeavesEveryReadableRow) {
+    const SweepCase& sweep = GetParam();
     TempFolder fixture;
-    GetParam().damage(fixture / kStoreName);
+    sweep.write(fixture / kStoreName);
     const std::string file = readFile(fixture / kStoreName);
-    const std::string log = readFile(fixture / (std::string(kStoreName) + "-wal"));
+    const std::optional<std::string> log =
+        sweep.damageInUse ? std::nullopt : std::optional(readFile(fixture / (std::string(kStoreName) + "-wal")));
 
     std::string keptRows;
-    bool kept = false;
     for (int killAt = 0;; ++killAt) {
         SCOPED_TRACE("killed after change " + std::to_string(killAt));
         TempFolder run;
         copyStore(fixture.path(), run.path());
         const std::string path = run / kStoreName;
-        const RepairRun killed = startInChild(path, killAt);
+        const RepairRun killed = startInChild(sweep, path, killAt);
         if (killAt > 0 && !killed.killed) {
             break;
         }
@@ -264,19 +303,18 @@ TEST_P(RepairKillSweepTest, EveryKillLeavesEveryReadableRow) {
         EXPECT_EQ(int(killed.told) + int(toldNow), 1) << next.problem;
         if (toldNow) {
             EXPECT_EQ(next.movedTo.rfind(path + ".damaged-", 0), 0u) << next.movedTo;
-            EXPECT_EQ(next.kept, kept);
+            // Anything beyond the root key and the two hives.
+            EXPECT_EQ(next.kept, std::count(keptRows.begin(), keptRows.end(), '\n') > 3);
             next.store->noticeTold();
         }
+        next.store.reset();
         if (killAt == 0) {
-            kept = killed.kept;
-            next.store.reset();
             keptRows = rowsOf(path);
             ASSERT_NE(keptRows, "");
             expectKeptAsideOnce(run.path(), file, log);
             expectASaveLands(KeyStore::openForProgram(path), path);
             continue;
         }
-        next.store.reset();
         EXPECT_EQ(rowsOf(path), keptRows);
         expectKeptAsideOnce(run.path(), file, log);
     }
@@ -285,6 +323,7 @@ TEST_P(RepairKillSweepTest, EveryKillLeavesEveryReadableRow) {
 INSTANTIATE_TEST_SUITE_P(APageOfTheKeysIndex, RepairKillSweepTest, testing::Values(kSweepCases[0]));
 INSTANTIATE_TEST_SUITE_P(AFrameInTheMiddleOfTheLog, RepairKillSweepTest, testing::Values(kSweepCases[1]));
 INSTANTIATE_TEST_SUITE_P(ARenamedColumn, RepairKillSweepTest, testing::Values(kSweepCases[2]));
+INSTANTIATE_TEST_SUITE_P(DamageFoundInUse, RepairKillSweepTest, testing::Values(kSweepCases[3]));
 
 // A store whose tables have this layout's names but not its columns passes every other check, and no save would ever
 // land in it: it is damage, told once and kept aside, and a renamed column is read back under its own name.
