@@ -536,7 +536,7 @@ KeyStore::Unfinished KeyStore::finishRepairs(const std::string& path) {
     }
     if (!result.movedTo.empty()) {
         result.problem =
-            "cannot use " + path + ": it was found damaged at an earlier start, which ended before the player was told";
+            "cannot use " + path + ": an earlier run of the game found it damaged, and ended before telling the player";
     }
     return result;
 }
