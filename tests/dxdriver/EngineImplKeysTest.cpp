@@ -467,10 +467,8 @@ TEST_F(EngineImplFixture, EveryRowThatCanStillBeReadIsKeptWhicheverPageIsDamaged
                     EXPECT_EQ(name, std::get<1>(key)) << "key " << id << " lost its letter case";
                 }
             }
-            StoreRows keptWhole;
             for (const auto& [seq, value] : kept.values) {
                 if (wholeValues.values.count(seq) != 0) {
-                    keptWhole.values.emplace(seq, value);
                     continue;
                 }
                 const auto own = std::find_if(whole.values.begin(), whole.values.end(), [&](const auto& original) {
@@ -481,9 +479,11 @@ TEST_F(EngineImplFixture, EveryRowThatCanStillBeReadIsKeptWhicheverPageIsDamaged
                 EXPECT_TRUE(damaged->hit(cells.values.at(own->first))) << std::get<1>(value);
                 EXPECT_EQ(plat::foldCp1252(std::get<1>(value)), std::get<2>(value));
             }
-            EXPECT_EQ(keptWhole, wholeValues);
-            if (wholeValues.values.count(heroMode) != 0) {
-                EXPECT_EQ(kept.values.count(heroMode), 1u) << "hero mode lost";
+            for (const auto& [seq, value] : wholeValues.values) {
+                const auto found = kept.values.find(seq);
+                EXPECT_TRUE(found != kept.values.end() && found->second == value)
+                    << (seq == heroMode ? "hero mode" : "value " + std::get<1>(value)) << " of key "
+                    << std::get<0>(value) << " lost or changed";
             }
         }
     }
