@@ -1,7 +1,5 @@
-// A damaged page ends SQLite's own reading of everything below it, and a damaged row reads as a whole one, so salvage
-// reads the store's pages itself: every table leaf cell whose record has the shape of a key's or a value's row, and
-// every cell of the two unique indexes. The indexes are each row's second witness: a row is kept as its index entry
-// confirms it, and one whose entry is lost only where nothing contradicts it.
+// Salvage of a damaged store from its pages, each row checked against its unique index, the row's second witness.
+// A damaged page ends SQLite's own reading of everything below it, and a damaged row reads as a whole one.
 #include "plat/KeyStoreSalvage.h"
 
 #include "plat/BtreePage.h"
@@ -144,6 +142,7 @@ IndexPage readIndexPage(std::uint32_t number, const BtreePage& page) {
     return read;
 }
 
+// Every table leaf cell whose record has the shape of a key's or a value's row, and every cell of an index page.
 Found readPages(const DatabasePages& pages) {
     Found found;
     BtreeReader reader(pages);

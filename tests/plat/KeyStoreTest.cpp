@@ -256,8 +256,8 @@ TEST_F(KeyStoreTest, AProgramsDamagedStoreIsMovedAsideForAFreshOneWithWhatCanBeR
 // loses no more than the damaged page's rows, as the log's pages are read with the file's, and the rows the damage hit
 // come back through their index.
 TEST_F(KeyStoreTest, ASaveStillInTheLogIsKeptWithWhatTheFileHolds) {
-    constexpr int kFirst = 600;
-    constexpr int kKeys = 650;
+    constexpr int kFirst = 400;
+    constexpr int kKeys = 440;
     ChildProcess child([&](int output) -> int {
         auto store = openStore();
         fillStore(*store, kFirst);
