@@ -367,10 +367,11 @@ void writeFinishedStory(const std::string& path) {
 }
 
 // Each page of a finished story's store damaged in turn, as a hostile user would: noise or zeros over it, a few bytes
-// flipped, a byte flipped in a row's key column. The store is moved aside and the player told once, and the fresh store
-// holds every key (each page that loses a key's row leaves its index entry, and the other way round) and every value
-// whose row is still whole on its page, past any damaged page above it; a row whose key column was damaged goes back
-// under its own key. Of the rows the damage hit, what is kept is never under another key or name than its own.
+// flipped, a byte flipped in a row's key column, the file cut in its middle. The store is moved aside and the player
+// told once (flipped bytes that nothing can see aside), and the fresh store holds every key whose row or index entry is
+// whole (each key, where one page is damaged) and every value whose row is still whole on its page, past any damaged
+// page above it; a row whose key column was damaged goes back under its own key. Of the rows the damage hit, what is
+// kept is never under another key or name than its own.
 TEST_F(EngineImplFixture, EveryRowThatCanStillBeReadIsKeptWhicheverPageIsDamaged) {
     const testsupport::ScopedEnv headless("SDL_VIDEODRIVER", "dummy");
     const testsupport::ScopedEnv noDisplay("DISPLAY", std::nullopt);
