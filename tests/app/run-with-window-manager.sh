@@ -2,8 +2,9 @@
 # Runs a command with a window manager on the X display in DISPLAY (run-on-xvfb.sh's private one): fluxbox, in a home
 # of its own for the settings it writes there at its first start. Xvfb alone has none, and a window is then never
 # minimised, restored or given the whole screen: SDL asks the window manager for those (the ICCCM's iconic state, the
-# EWMH's full-screen state and active window), and without one nothing answers. Exits 77, which the test counts as
-# skipped, when fluxbox is not installed or does not take the display.
+# EWMH's full-screen state and active window), and without one nothing answers. (pekwm, lighter, marks a window that
+# leaves full screen as maximised, which the game takes for the player's maximise: full screen again.) Exits 77, which
+# the test counts as skipped, when fluxbox is not installed or does not take the display.
 set -u
 if ! command -v fluxbox >/dev/null 2>&1; then
     echo "window manager stage skipped: fluxbox is not installed (scripts/setup-deps installs it)"
