@@ -73,11 +73,12 @@ constexpr int kRestX = 700;
 constexpr int kRestY = 120;
 constexpr const char* kPlayerName = "Rowan";
 // The seed the run is measured with. The run follows the game's random draws, so a change to what the game draws
-// (the splats of a path's points draw theirs, the jackpots' and frenzy clicks' points theirs) moves every later board.
-// With this seed the whole story ends (the bonus levels lost) and every mechanism of the table below is met, as with
-// seed 7. With seeds 1, 5 and 6 the story ends too, but the lucky cells never give their star (one draw in four), and
-// with 5 and 6 the crown never shows; with seeds 2 and 4 Reed Marsh's second level is lost after the restart.
-constexpr std::uint32_t kSeed = 3;
+// (the splats of a path's points draw theirs, the jackpots' and frenzy clicks' points theirs, the sparks where two
+// tracks clash theirs) moves every later board. With this seed the whole story ends (the bonus levels lost) and every
+// mechanism of the table below is met. With seeds 1, 3 to 6 and 8 the story ends too, but no frenzy clicks a storm cell
+// (seeds 3 to 6 and 8), the lucky cells never give their star (one draw in four; seeds 1, 5 and 8) or the crown never
+// shows (seeds 4 and 5); with seed 2 Reed Marsh's second level is lost after the restart.
+constexpr std::uint32_t kSeed = 7;
 
 void pushText(const std::string& text) {
     SDL_Event event{};
