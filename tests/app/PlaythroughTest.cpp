@@ -217,9 +217,10 @@ protected:
 
     bool skipUnlessStaged() const { return std::getenv("QUILLAMOOR_GAME_STAGE") == nullptr; }
 
-    int run() {
+    // The game from the seed, or from QUILLAMOOR_PLAYTHROUGH_SEED where it is set.
+    int run(std::uint32_t measuredSeed = kSeed) {
         const char* seed = std::getenv("QUILLAMOOR_PLAYTHROUGH_SEED");
-        engine::srand(seed ? static_cast<std::uint32_t>(std::strtoul(seed, nullptr, 10)) : kSeed);
+        engine::srand(seed ? static_cast<std::uint32_t>(std::strtoul(seed, nullptr, 10)) : measuredSeed);
         return engine.run("", createGameApplication);
     }
 
@@ -685,6 +686,8 @@ TEST_F(PlaythroughTest, MechanismsOnTheWay) {
     constexpr const char* kTimeReward = "reward time_bonus action time";
     constexpr const char* kCombo = "combo path joined on ";
     constexpr const char* kBolt = "reward stormbolt action lightning";
+    // With this seed Meadowford's chest level joins a time cell and then loses its chest (not with the story's seed 7).
+    constexpr std::uint32_t kMeadowfordSeed = 3;
     // With this seed the junction's arms can be joined in one colour (with 2 and 5 too, not with 3, 4 or 6 to 16);
     // QUILLAMOOR_QUILLHILL_SEED tries another.
     constexpr std::uint32_t kQuillHillSeed = 1;
@@ -736,7 +739,7 @@ TEST_F(PlaythroughTest, MechanismsOnTheWay) {
         }
         return false;
     };
-    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(run(kMeadowfordSeed), 0);
     std::fputs(report().c_str(), stdout);
     EXPECT_TRUE(stuckAt.empty()) << "stuck at " << stuckAt;
     std::filesystem::copy_file(eventLogPath(), startFolder + "/mechanisms_events.txt",
