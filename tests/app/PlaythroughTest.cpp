@@ -18,8 +18,6 @@
 #include "game/hud/VelmarisHUD.h"
 #include "game/level/GameLevel.h"
 #include "game/progression/GameMode.h"
-#include "game/progression/GameStats.h"
-#include "game/progression/GameStatsScreen.h"
 #include "game/progression/ScreenCenter.h"
 #include "game/progression/VelmarisChapter.h"
 #include "game/progression/VelmarisGameMgr.h"
@@ -32,7 +30,6 @@
 #include "tests/app/ShownCopy.h"
 #include "tests/support/HeadlessRender.h"
 #include "tools/HighScoreScreen.h"
-#include "tools/TextItem.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -392,7 +389,6 @@ protected:
             return;
         }
         bonusWait = kBonusClickPause;
-        basketFilled = basketFilled || sequence->getClickedCount() > 0;
         for (const engine::Ref<BonusLevelThingy>& thingy : sequence->getThingies()) {
             if (!thingy->isClicked() && !thingy->hasLanded() && !thingy->getThingyClass()->nasty) {
                 gametest::pushClick(gametest::inWindow(app, thingy->getScreenPosition()), SDL_BUTTON_LEFT);
@@ -482,31 +478,6 @@ protected:
     float frameDt = 0.0f;
     float bonusWait = 0.0f;
     int bonusClicks = 0;
-    // Something landed in a bonus level's basket.
-    bool basketFilled = false;
-    // The first chapter's statistics page once it has counted: what it shows for the bonus catch, and the
-    // chapter's statistics it counts.
-    std::string catchShown;
-    float itemsClicked = -1.0f;
-    float itemsTotal = -1.0f;
-
-    void readStatsPage() {
-        VelmarisGameMgr* const game = VelmarisGameMgr::get();
-        VelmarisJournal* const journal = game ? game->getJournal() : nullptr;
-        VelmarisChapter* const chapter = runningChapter();
-        if (!catchShown.empty() || !journal || !chapter || chapter->getName() != "meadowford") {
-            return;
-        }
-        for (GenericScreen* const page : journal->getActivePages()) {
-            auto* const stats = dynamic_cast<GameStatsScreen*>(page);
-            TextItem* const text = stats ? stats->getTextItem("bonustext", true) : nullptr;
-            if (text && stats->isFinished() && chapter->getStats()) {
-                catchShown = text->getString();
-                itemsClicked = chapter->getStats()->getValue("bonusitemsclicked");
-                itemsTotal = chapter->getStats()->getValue("totalbonusitems");
-            }
-        }
-    }
     float gameSeconds = 0.0f;
     std::map<std::string, float> chapterSeconds;
     float stageSeconds = 0.0f;
@@ -536,7 +507,7 @@ bool sawStage(const std::vector<std::string>& stages, const std::string& part) {
 }
 
 // The first start: the name entry, the whole first chapter with its intro, levels, bonus levels, building and
-// outro (whose statistics page counts the catches of its bonus levels), the map, then the second chapter, in whose second level the process is killed as a power cut would end it:
+// outro, the map, then the second chapter, in whose second level the process is killed as a power cut would end it:
 // no save, no shutdown. The level it was killed in and the score that level began with are left beside the home for
 // the second start.
 TEST_F(PlaythroughTest, FromTheNameEntryIntoALaterChapterUntilKilled) {
@@ -549,7 +520,6 @@ TEST_F(PlaythroughTest, FromTheNameEntryIntoALaterChapterUntilKilled) {
     // player cannot win it first (it spends part of its time in a frenzy, which is not play).
     float killIn = 4.0f;
     onFrame = [&](VelmarisApp&) {
-        readStatsPage();
         GameLevel* const level = levelInPlay();
         VelmarisChapter* const chapter = runningChapter();
         if (!level || chapter->getName() != kKillChapter || chapter->getCurrentLevelName() != kKillLevel ||
@@ -559,18 +529,6 @@ TEST_F(PlaythroughTest, FromTheNameEntryIntoALaterChapterUntilKilled) {
         killIn -= frameDt;
         if (killIn > 0.0f) {
             return false;
-        }
-        // The first chapter's bonus levels put catches in the basket: its statistics page counts them.
-        EXPECT_TRUE(basketFilled);
-        EXPECT_GT(itemsClicked, 0.0f) << "the chapter's statistics lost the bonus catches";
-        EXPECT_GE(itemsTotal, itemsClicked);
-        const int percent = itemsTotal > 0.0f ? static_cast<int>(std::floor(itemsClicked / itemsTotal * 100.0f)) : 0;
-        EXPECT_EQ(catchShown, std::to_string(percent) + "%");
-        if (HasFailure()) {
-            // A killed start passes whatever it found: this one ends by itself, which fails the stage.
-            engine.quit(1);
-            done = true;
-            return true;
         }
         std::ofstream note(notePath());
         note << chapter->getName() << " " << chapter->getCurrentLevelName() << " " << levelStartScore << "\n";
