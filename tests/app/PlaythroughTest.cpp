@@ -74,10 +74,11 @@ constexpr int kRestY = 120;
 constexpr const char* kPlayerName = "Rowan";
 // The seed the run is measured with. The run follows the game's random draws, so a change to what the game draws
 // (the splats of a path's points draw theirs, the jackpots' and frenzy clicks' points theirs) moves every later board.
-// With this seed the whole story ends (the bonus levels lost) and every mechanism of the table below is met, as with
-// seed 7. With seeds 1, 5 and 6 the story ends too, but the lucky cells never give their star (one draw in four), and
-// with 5 and 6 the crown never shows; with seeds 2 and 4 Reed Marsh's second level is lost after the restart.
-constexpr std::uint32_t kSeed = 3;
+// With this seed the whole story ends (the bonus levels lost) and every mechanism of the table below is met. With
+// seeds 1 to 15 and 17 some mechanism is missed: most often the frenzy's lightning bolt (hill03's storm cell pays on
+// a path before the frenzy comes), with some the lucky cells' star (one draw in four) or the crown; with seeds 2 and
+// 14 Reed Marsh's second level is lost after the restart, with 13 Quill Hill's first.
+constexpr std::uint32_t kSeed = 16;
 
 void pushText(const std::string& text) {
     SDL_Event event{};
