@@ -217,9 +217,9 @@ protected:
 
     bool skipUnlessStaged() const { return std::getenv("QUILLAMOOR_GAME_STAGE") == nullptr; }
 
-    int run() {
+    int run(std::uint32_t defaultSeed = kSeed) {
         const char* seed = std::getenv("QUILLAMOOR_PLAYTHROUGH_SEED");
-        engine::srand(seed ? static_cast<std::uint32_t>(std::strtoul(seed, nullptr, 10)) : kSeed);
+        engine::srand(seed ? static_cast<std::uint32_t>(std::strtoul(seed, nullptr, 10)) : defaultSeed);
         return engine.run("", createGameApplication);
     }
 
@@ -688,6 +688,8 @@ TEST_F(PlaythroughTest, MechanismsOnTheWay) {
     // With this seed the junction's arms can be joined in one colour (with 2 and 5 too, not with 3, 4 or 6 to 16);
     // QUILLAMOOR_QUILLHILL_SEED tries another.
     constexpr std::uint32_t kQuillHillSeed = 1;
+    // With this seed the miller's taps spend Meadowford's chest before its level is won (not with the story's 16).
+    constexpr std::uint32_t kChestSeed = 3;
     constexpr const char* kTurned = "time cell turned into a bonus cell";
     std::set<std::string> introsAnswered;
     onFrame = [&](VelmarisApp&) {
@@ -736,7 +738,7 @@ TEST_F(PlaythroughTest, MechanismsOnTheWay) {
         }
         return false;
     };
-    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(run(kChestSeed), 0);
     std::fputs(report().c_str(), stdout);
     EXPECT_TRUE(stuckAt.empty()) << "stuck at " << stuckAt;
     std::filesystem::copy_file(eventLogPath(), startFolder + "/mechanisms_events.txt",
