@@ -198,6 +198,11 @@ std::string immutableUri(const std::string& path) {
     return uri + "?immutable=1";
 }
 
+struct ConnectionCloser {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using SqliteConnection = std::unique_ptr<sqlite3, ConnectionCloser>;
+
 // A connection that reads the file alone, as one that nothing changes; null when it cannot be opened.
 SqliteConnection openAlone(const std::string& file) {
     sqlite3* db = nullptr;
@@ -386,6 +391,9 @@ KeyStore::OpenResult KeyStore::openFile(const std::string& path, OpenMode mode, 
     // as it was found. A log damaged in its middle is read up to there, as SQLite reads it.
     Status status = Status::Ok;
     if (!logDamage.reason.empty()) {
+        // One read opens the log, so that the salvage reads it as SQLite does, up to its damaged frame.
+        std::int64_t version = 0;
+        store->layoutVersion(version);
         tLastFailure = logDamage.reason;
         store->m_damaged = true;
         status = Status::Failed;
@@ -627,8 +635,7 @@ bool KeyStore::keepReadable(sqlite3* from) {
         return false;
     }
     const std::lock_guard lock(m_mutex);
-    const SqliteConnection renamed = withLayoutNames(from);
-    return copyReadable(renamed ? renamed.get() : from, m_db) > 0;
+    return copyReadable(from, m_db) > 0;
 }
 
 KeyStore::KeyStore(sqlite3* db, Private) : m_db(db) {}

@@ -189,8 +189,8 @@ private:
     // Finishes what repairs of the store at path left beside it when a kill cut them short, and finds those the
     // player was not told of.
     static Unfinished finishRepairs(const std::string& path);
-    // Copies into this fresh store what can still be read of a damaged one, through from, whose columns may have
-    // been renamed. Nothing of it is written. True when anything was kept.
+    // Copies into this fresh store what can still be read of a damaged one, through from. Nothing of it is written.
+    // True when anything was kept.
     bool keepReadable(sqlite3* from);
 
     Status prepareSchema(bool inMemory);

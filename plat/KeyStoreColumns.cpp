@@ -1,4 +1,4 @@
-// The layout's columns, held against PRAGMA table_info, and ALTER TABLE's own renaming on a copy of the store.
+// The layout's columns, held against what PRAGMA table_info lists of a store's tables.
 #include "plat/KeyStoreColumns.h"
 
 #include "plat/FileSystem.h"
@@ -54,12 +54,9 @@ bool sameWord(std::string_view found, std::string_view expected) {
     return fs::equalsIgnoringAsciiCase(found, expected);
 }
 
-bool alikeButName(const FoundColumn& found, const LayoutColumn& expected) {
-    return sameWord(found.type, expected.type) && found.notNull == expected.notNull && found.key == expected.key;
-}
-
 bool isLayoutColumn(const FoundColumn& found, const LayoutColumn& expected) {
-    return sameWord(found.name, expected.name) && alikeButName(found, expected);
+    return sameWord(found.name, expected.name) && sameWord(found.type, expected.type) &&
+           found.notNull == expected.notNull && found.key == expected.key;
 }
 
 std::optional<std::vector<FoundColumn>> readColumns(sqlite3* db, const LayoutTable& table) {
@@ -85,47 +82,7 @@ std::optional<std::vector<FoundColumn>> readColumns(sqlite3* db, const LayoutTab
     return columns;
 }
 
-// The statements that name the table's renamed columns back; none where a column differs otherwise.
-std::vector<std::string> renamesBack(const std::vector<FoundColumn>& found, const LayoutTable& table) {
-    if (found.size() != table.columns.size()) {
-        return {};
-    }
-    const auto foundNamed = [&](std::string_view name) {
-        return std::any_of(found.begin(), found.end(), [&](const FoundColumn& c) { return sameWord(c.name, name); });
-    };
-    const auto layoutNamed = [&](std::string_view name) {
-        return std::any_of(table.columns.begin(), table.columns.end(),
-                           [&](const LayoutColumn& c) { return sameWord(name, c.name); });
-    };
-    std::vector<std::string> renames;
-    for (size_t i = 0; i < found.size(); ++i) {
-        const FoundColumn& column = found[i];
-        const LayoutColumn& expected = table.columns[i];
-        if (!alikeButName(column, expected)) {
-            return {};
-        }
-        if (sameWord(column.name, expected.name)) {
-            continue;
-        }
-        if (foundNamed(expected.name) || layoutNamed(column.name)) {
-            return {};
-        }
-        char* const sql = sqlite3_mprintf("ALTER TABLE %s RENAME COLUMN \"%w\" TO %s", table.name, column.name.c_str(),
-                                          expected.name);
-        if (sql == nullptr) {
-            return {};
-        }
-        renames.emplace_back(sql);
-        sqlite3_free(sql);
-    }
-    return renames;
-}
-
 } // namespace
-
-void SqliteCloser::operator()(sqlite3* db) const {
-    sqlite3_close_v2(db);
-}
 
 std::optional<std::string> tableOfOtherColumns(sqlite3* db) {
     for (const LayoutTable& table : kLayoutTables) {
@@ -138,37 +95,6 @@ std::optional<std::string> tableOfOtherColumns(sqlite3* db) {
         }
     }
     return std::string();
-}
-
-SqliteConnection withLayoutNames(sqlite3* from) {
-    std::vector<std::string> renames;
-    for (const LayoutTable& table : kLayoutTables) {
-        if (const std::optional<std::vector<FoundColumn>> found = readColumns(from, table)) {
-            const std::vector<std::string> tableRenames = renamesBack(*found, table);
-            renames.insert(renames.end(), tableRenames.begin(), tableRenames.end());
-        }
-    }
-    if (renames.empty()) {
-        return nullptr;
-    }
-    sqlite3* db = nullptr;
-    const int opened =
-        sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    SqliteConnection copy(db);
-    if (opened != SQLITE_OK) {
-        return nullptr;
-    }
-    // Page by page: a damaged page is copied as it is, for the salvage to read past.
-    sqlite3_backup* backup = sqlite3_backup_init(db, "main", from, "main");
-    const int stepped = backup != nullptr ? sqlite3_backup_step(backup, -1) : SQLITE_ERROR;
-    if (sqlite3_backup_finish(backup) != SQLITE_OK || stepped != SQLITE_DONE) {
-        return nullptr;
-    }
-    // A rename that fails (the copy's schema too damaged) leaves the salvage to read what it can as it is.
-    for (const std::string& rename : renames) {
-        sqlite3_exec(db, rename.c_str(), nullptr, nullptr, nullptr);
-    }
-    return copy;
 }
 
 } // namespace plat

@@ -1,30 +1,351 @@
-// A damaged page ends a scan of its table, but SQLite still finds the rows on the pages after it by their row ids, and
-// an index kept on a page of its own still holds what it covers of the rows it indexes. Salvage reads both ways.
+// Salvage of a damaged store from its pages, each row checked against its unique index, the row's second witness.
+// A damaged page ends SQLite's own reading of everything below it, and a damaged row reads as a whole one.
 #include "plat/KeyStoreSalvage.h"
 
-#include <limits>
+#include "plat/BtreePage.h"
+#include "plat/Cp1252.h"
+#include "plat/DatabasePages.h"
+
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sqlite3.h>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace plat {
 
 namespace {
 
-constexpr std::int64_t kLowestRow = std::numeric_limits<std::int64_t>::min();
-constexpr std::int64_t kHighestRow = std::numeric_limits<std::int64_t>::max();
+constexpr const char* kKeysIndex = "sqlite_autoindex_keys_1";
+constexpr const char* kValuesIndex = "sqlite_autoindex_vals_1";
+
+// A row of either table as far as the checks go: its owner (a key's parent, a value's key) and its name as written
+// and folded; a value's type and data besides.
+struct Row {
+    std::optional<std::int64_t> owner;
+    std::string name;
+    std::string fold;
+    std::int64_t type = 0;
+    std::string data;
+    bool operator==(const Row&) const = default;
+};
+
+// What a table's unique index holds of a row besides its id.
+struct Entry {
+    std::optional<std::int64_t> owner;
+    std::string fold;
+    bool operator==(const Entry&) const = default;
+};
+
+// A table as its pages hold it: the rows found under each row id (damage can give one several), and the entries
+// found for each in its index.
+struct Table {
+    std::map<std::int64_t, std::vector<Row>> rows;
+    std::map<std::int64_t, std::vector<Entry>> entries;
+};
+
+struct IndexPage {
+    std::uint32_t number = 0;
+    std::vector<std::pair<std::int64_t, Entry>> entries;
+    std::vector<std::uint32_t> children;
+};
+
+// What the store's pages hold.
+struct Found {
+    Table keys;
+    Table values;
+    std::vector<IndexPage> indexPages;
+    // The root page of each table and index by name; 0 where the schema's rows disagree.
+    std::map<std::string, std::uint32_t> roots;
+};
+
+template <typename Item>
+void addOnce(std::vector<Item>& items, Item item) {
+    if (std::find(items.begin(), items.end(), item) == items.end()) {
+        items.push_back(std::move(item));
+    }
+}
+
+bool isBlob(const RecordValue& value) {
+    return value.type == RecordValue::Type::Blob;
+}
+
+bool isInteger(const RecordValue& value) {
+    return value.type == RecordValue::Type::Integer;
+}
+
+bool isNull(const RecordValue& value) {
+    return value.type == RecordValue::Type::Null;
+}
+
+std::optional<std::int64_t> ownerOf(const RecordValue& value) {
+    return isInteger(value) ? std::optional<std::int64_t>(value.integer) : std::nullopt;
+}
+
+// A table leaf's record by its shape: a key's row (its id, which is the row id, stored as NULL; its parent, NULL only
+// for the root; name and folded name), a value's row (its seq stored as NULL; key, name, folded name, type, data), or
+// the schema's row naming a table's or an index's root page.
+void addRecord(Found& found, std::int64_t rowid, const Record& record) {
+    const auto names = [&](size_t at) { return isBlob(record[at]) && isBlob(record[at + 1]); };
+    if (record.size() == 4 && isNull(record[0]) && (isNull(record[1]) || isInteger(record[1])) && names(2)) {
+        addOnce(found.keys.rows[rowid], Row{ownerOf(record[1]), record[2].bytes, record[3].bytes, 0, {}});
+    } else if (record.size() == 6 && isNull(record[0]) && isInteger(record[1]) && names(2) && isInteger(record[4]) &&
+               isBlob(record[5])) {
+        addOnce(found.values.rows[rowid],
+                Row{record[1].integer, record[2].bytes, record[3].bytes, record[4].integer, record[5].bytes});
+    } else if (record.size() == 5 && record[1].type == RecordValue::Type::Text && isInteger(record[3]) &&
+               record[3].integer > 0 && record[3].integer <= 0xffffffff) {
+        const auto root = static_cast<std::uint32_t>(record[3].integer);
+        const auto [at, added] = found.roots.emplace(record[1].bytes, root);
+        if (!added && at->second != root) {
+            at->second = 0;
+        }
+    }
+}
+
+// Index entries compare as SQLite orders them: a NULL owner first, then owners by number, then folded names byte by
+// byte, then row ids.
+bool entryBefore(const std::pair<std::int64_t, Entry>& a, const std::pair<std::int64_t, Entry>& b) {
+    return std::tie(a.second.owner, a.second.fold, a.first) < std::tie(b.second.owner, b.second.fold, b.first);
+}
+
+// An index page's entries (the owner, the folded name and the row id), and its children. An entry out of order with
+// a neighbour on its page is damaged, or its neighbour is: neither is taken as a witness.
+IndexPage readIndexPage(std::uint32_t number, const BtreePage& page) {
+    IndexPage read{number, {}, {}};
+    std::vector<std::pair<std::int64_t, Entry>> entries;
+    for (const BtreeCell& cell : page.cells) {
+        const std::optional<Record> record = cell.payload ? decodeRecord(*cell.payload) : std::nullopt;
+        if (record && record->size() == 3 && (isNull((*record)[0]) || isInteger((*record)[0])) &&
+            isBlob((*record)[1]) && isInteger((*record)[2])) {
+            entries.emplace_back((*record)[2].integer, Entry{ownerOf((*record)[0]), (*record)[1].bytes});
+        }
+        if (!page.isLeaf()) {
+            read.children.push_back(cell.leftChild);
+        }
+    }
+    if (!page.isLeaf()) {
+        read.children.push_back(page.rightChild);
+    }
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if ((i == 0 || entryBefore(entries[i - 1], entries[i])) &&
+            (i + 1 == entries.size() || entryBefore(entries[i], entries[i + 1]))) {
+            read.entries.push_back(entries[i]);
+        }
+    }
+    return read;
+}
+
+// Every table leaf cell whose record has the shape of a key's or a value's row, and every cell of an index page.
+Found readPages(const DatabasePages& pages) {
+    Found found;
+    BtreeReader reader(pages);
+    for (const std::uint32_t number : pages.heldPages()) {
+        const std::optional<BtreePage> page = reader.read(number);
+        if (!page) {
+            continue;
+        }
+        if (page->isIndex()) {
+            found.indexPages.push_back(readIndexPage(number, *page));
+        } else if (page->isLeaf()) {
+            for (const BtreeCell& cell : page->cells) {
+                if (const std::optional<Record> record = cell.payload ? decodeRecord(*cell.payload) : std::nullopt) {
+                    addRecord(found, cell.rowid, *record);
+                }
+            }
+        }
+    }
+    return found;
+}
+
+// The index pages reached from the named index's root page through the index pages found.
+std::set<std::uint32_t> pagesBelow(const Found& found, const char* index) {
+    std::set<std::uint32_t> reached;
+    const auto root = found.roots.find(index);
+    if (root == found.roots.end() || root->second == 0) {
+        return reached;
+    }
+    std::map<std::uint32_t, const IndexPage*> byNumber;
+    for (const IndexPage& page : found.indexPages) {
+        byNumber.emplace(page.number, &page);
+    }
+    // Each page is entered once, so the walk ends whatever loops damage made.
+    std::vector<std::uint32_t> next{root->second};
+    while (!next.empty()) {
+        const std::uint32_t number = next.back();
+        next.pop_back();
+        const auto page = byNumber.find(number);
+        if (page != byNumber.end() && reached.insert(number).second) {
+            next.insert(next.end(), page->second->children.begin(), page->second->children.end());
+        }
+    }
+    return reached;
+}
+
+// How many of the entries have a row of the table that agrees with them in full.
+size_t agreeing(const IndexPage& page, const Table& table) {
+    return std::count_if(page.entries.begin(), page.entries.end(), [&](const auto& entry) {
+        const auto rows = table.rows.find(entry.first);
+        return rows != table.rows.end() && std::any_of(rows->second.begin(), rows->second.end(), [&](const Row& row) {
+                   return row.owner == entry.second.owner && row.fold == entry.second.fold;
+               });
+    });
+}
+
+// Both indexes' entries have the same shape, so an index page is told apart by its entries: the table whose rows
+// agree with more of them. Where they cannot tell (the rows are lost too), the schema's root pages do, as long as the
+// page is reached from one index's root only.
+void assignIndexPages(Found& found) {
+    const std::set<std::uint32_t> belowKeys = pagesBelow(found, kKeysIndex);
+    const std::set<std::uint32_t> belowValues = pagesBelow(found, kValuesIndex);
+    for (const IndexPage& page : found.indexPages) {
+        const size_t keys = agreeing(page, found.keys);
+        const size_t values = agreeing(page, found.values);
+        Table* table = nullptr;
+        if (keys != values) {
+            table = keys > values ? &found.keys : &found.values;
+        } else if (belowKeys.count(page.number) != belowValues.count(page.number)) {
+            table = belowKeys.count(page.number) != 0 ? &found.keys : &found.values;
+        }
+        if (table != nullptr) {
+            for (const auto& [rowid, entry] : page.entries) {
+                addOnce(table->entries[rowid], entry);
+            }
+        }
+    }
+}
+
+// Whether owner can be a row's owner: for a key, a key made before it; for a value, a key kept.
+using OwnerCheck = std::function<bool(std::optional<std::int64_t> owner, std::int64_t rowid)>;
+
+struct Kept {
+    Row row;
+    // The index entry agrees with the row as kept.
+    bool confirmed = false;
+};
+
+// The name as written, but for the letters that do not fold to the confirmed folded name, which damage changed: those
+// come from the folded name, the rest keep their letter case.
+std::string restoreName(const std::string& written, const std::string& fold) {
+    if (written.size() != fold.size()) {
+        return fold;
+    }
+    std::string name = written;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (foldCp1252(static_cast<unsigned char>(name[i])) != static_cast<unsigned char>(fold[i])) {
+            name[i] = fold[i];
+        }
+    }
+    return name;
+}
+
+// A row checked against its index entry. A name is held three times (the row's name and folded name, the entry's
+// folded name); two that agree outvote the third, and without two the row is dropped. Where the entry is outvoted it
+// is the damaged one, and confirms nothing. The owner is held twice, and the entry's wins (a row's damaged key id
+// still reads as a key), unless only the row's is a possible owner. Without an entry, the row's two names must agree.
+std::optional<Kept> checkRow(const Row& row, const Entry* entry, std::int64_t rowid, const OwnerCheck& owns) {
+    const std::string written = foldCp1252(row.name);
+    if (entry == nullptr) {
+        return written == row.fold ? std::optional<Kept>(Kept{row, false}) : std::nullopt;
+    }
+    std::string fold;
+    if (written == row.fold || written == entry->fold) {
+        fold = written;
+    } else if (row.fold == entry->fold) {
+        fold = row.fold;
+    } else {
+        return std::nullopt;
+    }
+    Kept kept{row, false};
+    kept.row.fold = fold;
+    kept.row.name = restoreName(row.name, fold);
+    if (fold != entry->fold) {
+        return kept;
+    }
+    if (row.owner != entry->owner && (owns(entry->owner, rowid) || !owns(row.owner, rowid))) {
+        kept.row.owner = entry->owner;
+    }
+    kept.confirmed = kept.row.owner == entry->owner;
+    return kept;
+}
+
+// The one row kept under a row id: every row found there checked against its entry, the entry alone where the table
+// can do without the rest of a row and has none that passes, and nothing where what passes disagrees.
+std::optional<Kept> keptUnder(const Table& table, std::int64_t rowid, bool entryAlone, const OwnerCheck& owns) {
+    const auto entries = table.entries.find(rowid);
+    // Two entries for one row id: damage changed a row id in the index, and neither is a witness.
+    const Entry* entry =
+        entries != table.entries.end() && entries->second.size() == 1 ? &entries->second.front() : nullptr;
+    const auto rows = table.rows.find(rowid);
+    const std::vector<Row> none;
+    const std::vector<Row>& found = rows != table.rows.end() ? rows->second : none;
+    std::vector<Kept> passed;
+    for (const Row& row : found) {
+        if (std::optional<Kept> kept = checkRow(row, entry, rowid, owns)) {
+            passed.push_back(std::move(*kept));
+        }
+    }
+    if (passed.empty() && entry != nullptr && entryAlone) {
+        // The letters of a damaged row's name that still fold to the entry's keep their case.
+        const std::string name = found.size() == 1 ? restoreName(found.front().name, entry->fold) : entry->fold;
+        passed.push_back({Row{entry->owner, name, entry->fold, 0, {}}, true});
+    }
+    const auto sameRow = [&](const Kept& kept) { return kept.row == passed.front().row; };
+    if (!passed.empty() && !std::all_of(passed.begin(), passed.end(), sameRow)) {
+        std::erase_if(passed, [](const Kept& kept) { return !kept.confirmed; });
+    }
+    if (passed.empty() || !std::all_of(passed.begin(), passed.end(), sameRow)) {
+        return std::nullopt;
+    }
+    return passed.front();
+}
+
+// The rows to keep of a table, by row id. A row whose index entry is lost (its index page damaged) but which is whole
+// on its page is kept when nothing contradicts it: its two names agree, its owner is kept (the fresh store's foreign
+// key), and no other row holds its owner and name, which is unique. Where two rows hold them, the one its index
+// confirms is kept, and neither where none or both are: nothing is guessed.
+std::map<std::int64_t, Kept> keptRows(const Table& table, bool entryAlone, const OwnerCheck& owns) {
+    std::map<std::int64_t, Kept> kept;
+    std::set<std::int64_t> rowids;
+    for (const auto& rows : table.rows) {
+        rowids.insert(rows.first);
+    }
+    for (const auto& entries : table.entries) {
+        rowids.insert(entries.first);
+    }
+    std::map<std::pair<std::optional<std::int64_t>, std::string>, std::vector<std::int64_t>> holders;
+    for (const std::int64_t rowid : rowids) {
+        if (std::optional<Kept> row = keptUnder(table, rowid, entryAlone, owns)) {
+            holders[{row->row.owner, row->row.fold}].push_back(rowid);
+            kept.emplace(rowid, std::move(*row));
+        }
+    }
+    for (const auto& holder : holders) {
+        const std::vector<std::int64_t>& rows = holder.second;
+        if (rows.size() < 2) {
+            continue;
+        }
+        const auto confirmed =
+            std::count_if(rows.begin(), rows.end(), [&](std::int64_t rowid) { return kept.at(rowid).confirmed; });
+        for (const std::int64_t rowid : rows) {
+            if (confirmed != 1 || !kept.at(rowid).confirmed) {
+                kept.erase(rowid);
+            }
+        }
+    }
+    return kept;
+}
 
 struct StatementDeleter {
     void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 };
 using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
-
-struct ValueDeleter {
-    void operator()(sqlite3_value* value) const { sqlite3_value_free(value); }
-};
-// A column's value as read, its type and all.
-using ValuePtr = std::unique_ptr<sqlite3_value, ValueDeleter>;
 
 StatementPtr prepare(sqlite3* db, const char* sql) {
     sqlite3_stmt* statement = nullptr;
@@ -35,164 +356,116 @@ StatementPtr prepare(sqlite3* db, const char* sql) {
     return StatementPtr(statement);
 }
 
-// Starts the read of select (its first column the row id, its one parameter the lowest row id to read) at from, and
-// returns the first step's outcome.
-int readFrom(sqlite3_stmt* select, std::int64_t from) {
-    sqlite3_reset(select);
-    sqlite3_bind_int64(select, 1, from);
-    return sqlite3_step(select);
-}
-
-// Whether a read from there reaches its first row, or the end, without meeting damage.
-bool readableFrom(sqlite3_stmt* select, std::int64_t from) {
-    const int rc = readFrom(select, from);
-    return rc == SQLITE_ROW || rc == SQLITE_DONE;
-}
-
-// Row ids as offsets, so that a distance across the whole range does not overflow.
-std::uint64_t distance(std::int64_t from, std::int64_t to) {
-    return static_cast<std::uint64_t>(to) - static_cast<std::uint64_t>(from);
-}
-
-std::int64_t advance(std::int64_t from, std::uint64_t by) {
-    return static_cast<std::int64_t>(static_cast<std::uint64_t>(from) + by);
-}
-
-// The lowest row id above damaged (where a read met damage) from which a read gets through, or nothing. Doubling steps
-// get past damage of any width in few reads; narrowing then goes back to the first row id past it, so that no row on
-// the pages after the damage is passed over. Both are bounded by the row ids' range: at most 64 reads each.
-std::optional<std::int64_t> resumeAfter(sqlite3_stmt* select, std::int64_t damaged) {
-    const std::uint64_t room = distance(damaged, kHighestRow);
-    std::int64_t failed = damaged;
-    std::int64_t readable = damaged;
-    for (std::uint64_t step = 1; readable == damaged; step = step > room - step ? room : step * 2) {
-        if (failed == kHighestRow) {
-            return std::nullopt;
-        }
-        const std::int64_t probe = advance(damaged, step);
-        (readableFrom(select, probe) ? readable : failed) = probe;
-    }
-    while (distance(failed, readable) > 1) {
-        const std::int64_t middle = advance(failed, distance(failed, readable) / 2);
-        (readableFrom(select, middle) ? readable : failed) = middle;
-    }
-    return readable;
-}
-
-// Hands every row of select that can still be read to onRow, in row id order. True when damage was met.
-template <typename OnRow>
-bool readPastDamage(sqlite3_stmt* select, OnRow onRow) {
-    bool damaged = false;
-    std::int64_t from = kLowestRow;
-    int rc = readFrom(select, from);
-    for (;;) {
-        // Past the last row read, or where the read began when it met damage at once.
-        std::int64_t failed = from;
-        for (; rc == SQLITE_ROW; rc = sqlite3_step(select)) {
-            failed = sqlite3_column_int64(select, 0);
-            onRow(select);
-        }
-        if (rc == SQLITE_DONE) {
-            return damaged;
-        }
-        damaged = true;
-        const std::optional<std::int64_t> resume = resumeAfter(select, failed);
-        if (!resume) {
-            return damaged;
-        }
-        from = *resume;
-        rc = readFrom(select, from);
+// Empty bytes go in as an empty blob: a null pointer would bind SQL NULL, which the tables refuse.
+void bindBytes(sqlite3_stmt* statement, int index, const std::string& bytes) {
+    if (bytes.empty()) {
+        sqlite3_bind_zeroblob(statement, index, 0);
+    } else {
+        sqlite3_bind_blob64(statement, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
     }
 }
 
-struct KeyRow {
-    ValuePtr parent;
-    ValuePtr name;
-    ValuePtr fold;
-};
-
-// The keys by id: their table's rows that can be read, and where it is damaged, those its index still holds.
-std::map<std::int64_t, KeyRow> readableKeys(sqlite3* from) {
-    std::map<std::int64_t, KeyRow> keys;
-    const StatementPtr table = prepare(from, "SELECT id, parent, name, fold FROM keys NOT INDEXED WHERE id >= ?1 "
-                                             "ORDER BY id");
-    if (table && !readPastDamage(table.get(), [&](sqlite3_stmt* row) {
-            keys[sqlite3_column_int64(row, 0)] = {ValuePtr(sqlite3_value_dup(sqlite3_column_value(row, 1))),
-                                                  ValuePtr(sqlite3_value_dup(sqlite3_column_value(row, 2))),
-                                                  ValuePtr(sqlite3_value_dup(sqlite3_column_value(row, 3)))};
-        })) {
-        return keys;
-    }
-    // The index holds each key's id, parent and folded name: all a key needs but its name as written.
-    const StatementPtr index =
-        prepare(from, "SELECT id, parent, fold FROM keys INDEXED BY sqlite_autoindex_keys_1 ORDER BY parent, fold");
-    if (index) {
-        while (sqlite3_step(index.get()) == SQLITE_ROW) {
-            KeyRow& key = keys[sqlite3_column_int64(index.get(), 0)];
-            if (!key.fold) {
-                key.parent.reset(sqlite3_value_dup(sqlite3_column_value(index.get(), 1)));
-                key.fold.reset(sqlite3_value_dup(sqlite3_column_value(index.get(), 2)));
-                key.name.reset(sqlite3_value_dup(sqlite3_column_value(index.get(), 2)));
-            }
-        }
-    }
-    return keys;
+// Runs an insert whose parameters are bound, and readies it for the next; true when it added a row.
+bool inserted(sqlite3* to, sqlite3_stmt* insert) {
+    const bool added = sqlite3_step(insert) == SQLITE_DONE && sqlite3_changes(to) > 0;
+    sqlite3_reset(insert);
+    sqlite3_clear_bindings(insert);
+    return added;
 }
 
 // Inserts the keys in id order, so that each parent goes in before its children. A key is made after its parent, so
 // one whose parent id is not below its own is damage (a loop of keys, a second root) and is left out; so is one
 // whose parent is lost, which the fresh store's foreign key refuses.
-std::uint64_t copyKeys(sqlite3* from, sqlite3* to) {
+std::uint64_t copyKeys(const Table& keys, sqlite3* to) {
     const StatementPtr insert = prepare(to, "INSERT OR IGNORE INTO keys(id, parent, name, fold)"
                                             " SELECT ?1, ?2, ?3, ?4 WHERE ?2 < ?1");
     if (!insert) {
         return 0;
     }
+    const OwnerCheck madeBefore = [&](std::optional<std::int64_t> parent, std::int64_t id) {
+        return parent && *parent < id && (keys.rows.count(*parent) != 0 || keys.entries.count(*parent) != 0);
+    };
     std::uint64_t kept = 0;
-    for (const auto& [id, key] : readableKeys(from)) {
-        if (!key.fold || !key.name) {
-            continue;
-        }
+    for (const auto& [id, key] : keptRows(keys, true, madeBefore)) {
         sqlite3_bind_int64(insert.get(), 1, id);
-        sqlite3_bind_value(insert.get(), 2, key.parent.get());
-        sqlite3_bind_value(insert.get(), 3, key.name.get());
-        sqlite3_bind_value(insert.get(), 4, key.fold.get());
-        if (sqlite3_step(insert.get()) == SQLITE_DONE && sqlite3_changes(to) > 0) {
-            ++kept;
+        if (key.row.owner) {
+            sqlite3_bind_int64(insert.get(), 2, *key.row.owner);
         }
-        sqlite3_reset(insert.get());
+        bindBytes(insert.get(), 3, key.row.name);
+        bindBytes(insert.get(), 4, key.row.fold);
+        kept += inserted(to, insert.get());
     }
     return kept;
 }
 
-// The values' index holds neither type nor data, so values come from their table alone; one whose key is lost is
-// refused by the fresh store's foreign key, and never finds another key under that id.
-std::uint64_t copyValues(sqlite3* from, sqlite3* to) {
-    const StatementPtr select =
-        prepare(from, "SELECT seq, key, name, fold, type, data FROM vals NOT INDEXED WHERE seq >= ?1 ORDER BY seq");
+// The values' index holds neither type nor data, so a value whose row is lost is lost. One whose key is not kept is
+// left out, and never finds another key under that id.
+std::uint64_t copyValues(const Table& values, sqlite3* to) {
+    std::set<std::int64_t> keys;
+    if (const StatementPtr list = prepare(to, "SELECT id FROM keys")) {
+        while (sqlite3_step(list.get()) == SQLITE_ROW) {
+            keys.insert(sqlite3_column_int64(list.get(), 0));
+        }
+    }
     const StatementPtr insert =
         prepare(to, "INSERT OR IGNORE INTO vals(seq, key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
-    if (!select || !insert) {
+    if (!insert) {
         return 0;
     }
+    const OwnerCheck isKept = [&](std::optional<std::int64_t> key, std::int64_t) {
+        return key && keys.count(*key) != 0;
+    };
     std::uint64_t kept = 0;
-    readPastDamage(select.get(), [&](sqlite3_stmt* row) {
-        for (int column = 0; column < 6; ++column) {
-            sqlite3_bind_value(insert.get(), column + 1, sqlite3_column_value(row, column));
+    for (const auto& [seq, value] : keptRows(values, false, isKept)) {
+        if (!isKept(value.row.owner, seq)) {
+            continue;
         }
-        if (sqlite3_step(insert.get()) == SQLITE_DONE && sqlite3_changes(to) > 0) {
-            ++kept;
-        }
-        sqlite3_reset(insert.get());
-    });
+        sqlite3_bind_int64(insert.get(), 1, seq);
+        sqlite3_bind_int64(insert.get(), 2, *value.row.owner);
+        bindBytes(insert.get(), 3, value.row.name);
+        bindBytes(insert.get(), 4, value.row.fold);
+        sqlite3_bind_int64(insert.get(), 5, value.row.type);
+        bindBytes(insert.get(), 6, value.row.data);
+        kept += inserted(to, insert.get());
+    }
     return kept;
+}
+
+// One of the connection's open files, read through SQLite's own file object: the store may have been renamed since
+// it was opened, and SQLite's reads see the file as it was found.
+DatabasePages::File openedFile(sqlite3_file* file) {
+    sqlite3_int64 size = 0;
+    if (file == nullptr || file->pMethods == nullptr || file->pMethods->xFileSize(file, &size) != SQLITE_OK ||
+        size <= 0) {
+        return {};
+    }
+    return {[file](std::uint64_t offset, std::uint8_t* to, std::size_t count) -> std::size_t {
+                const int rc =
+                    file->pMethods->xRead(file, to, static_cast<int>(count), static_cast<sqlite3_int64>(offset));
+                // A short read fills the rest with zeros, as past the file's end.
+                return rc == SQLITE_OK || rc == SQLITE_IOERR_SHORT_READ ? count : 0;
+            },
+            static_cast<std::uint64_t>(size)};
 }
 
 } // namespace
 
 std::uint64_t copyReadable(sqlite3* from, sqlite3* to) {
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(from, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK) {
+        return 0;
+    }
+    // The write-ahead log, where the connection has one open: its last saves are not yet in the file.
+    sqlite3_file* log = nullptr;
+    if (sqlite3_file_control(from, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK) {
+        log = nullptr;
+    }
+    const DatabasePages pages(openedFile(file), openedFile(log));
+    Found found = readPages(pages);
+    assignIndexPages(found);
+
     sqlite3_exec(to, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    const std::uint64_t kept = copyKeys(from, to) + copyValues(from, to);
+    const std::uint64_t kept = copyKeys(found.keys, to) + copyValues(found.values, to);
     if (sqlite3_exec(to, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
         if (sqlite3_get_autocommit(to) == 0) {
             sqlite3_exec(to, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -180,14 +180,19 @@ struct SdlWindow::Impl {
     // The window manager's full-screen state, when it changed: a change the game did not ask for through SDL
     // (SDL's flag still says the other mode) is told as FullScreenEntered or FullScreenLeft. Our own requests
     // change the state to what SDL's flag already says, and so tell nothing; where no window manager carries
-    // them out, the state does not change at all.
+    // them out, the state does not change at all. SDL itself takes the state from a window that the manager hides
+    // (minimised) and asks for it again when the window shows: a change while hidden is no one's word either.
     void noteWindowManagerState() {
         const int state = x11WindowManagerFullScreen(window);
         if (state < 0 || state == wmFullScreen) {
             return;
         }
         wmFullScreen = state;
-        const bool sdlFullScreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+        const Uint32 flags = SDL_GetWindowFlags(window);
+        if ((flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0) {
+            return;
+        }
+        const bool sdlFullScreen = (flags & SDL_WINDOW_FULLSCREEN) != 0;
         if ((state == 1) == sdlFullScreen) {
             return;
         }

@@ -11,32 +11,32 @@ namespace plat {
 
 namespace {
 
-constexpr std::uint32_t kMagic = 0x377f0682;
-constexpr std::uint32_t kVersion = 3007000;
-constexpr std::uint64_t kHeaderSize = 32;
-constexpr std::uint64_t kFrameHeaderSize = 24;
+constexpr std::uint32_t kWalMagic = 0x377f0682;
+constexpr std::uint32_t kWalVersion = 3007000;
+constexpr std::uint64_t kWalHeaderSize = 32;
+constexpr std::uint64_t kWalFrameHeaderSize = 24;
 
-std::uint32_t bigEndian32(const unsigned char* bytes) {
+std::uint32_t walWord(const unsigned char* bytes) {
     return static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
            static_cast<std::uint32_t>(bytes[2]) << 8 | static_cast<std::uint32_t>(bytes[3]);
 }
 
-struct Checksum {
+struct WalChecksum {
     std::uint32_t s0 = 0;
     std::uint32_t s1 = 0;
-    bool operator==(const Checksum&) const = default;
+    bool operator==(const WalChecksum&) const = default;
 };
 
-Checksum storedChecksum(const unsigned char* at) {
-    return {bigEndian32(at), bigEndian32(at + 4)};
+WalChecksum storedWalChecksum(const unsigned char* at) {
+    return {walWord(at), walWord(at + 4)};
 }
 
 // The checksum of size bytes (a multiple of 8) run on from seed; the magic's low bit says whether the words are read
 // big-endian.
-Checksum checksum(const unsigned char* bytes, std::uint64_t size, bool bigEndianWords, Checksum seed) {
+WalChecksum walChecksum(const unsigned char* bytes, std::uint64_t size, bool bigEndianWords, WalChecksum seed) {
     for (std::uint64_t at = 0; at + 8 <= size; at += 8) {
-        std::uint32_t x0 = bigEndian32(bytes + at);
-        std::uint32_t x1 = bigEndian32(bytes + at + 4);
+        std::uint32_t x0 = walWord(bytes + at);
+        std::uint32_t x1 = walWord(bytes + at + 4);
         if (!bigEndianWords) {
             x0 = __builtin_bswap32(x0);
             x1 = __builtin_bswap32(x1);
@@ -47,7 +47,7 @@ Checksum checksum(const unsigned char* bytes, std::uint64_t size, bool bigEndian
     return seed;
 }
 
-bool readAt(int fd, unsigned char* into, std::uint64_t size, std::uint64_t at) {
+bool readWalBytes(int fd, unsigned char* into, std::uint64_t size, std::uint64_t at) {
     std::uint64_t done = 0;
     while (done < size) {
         const ssize_t got = ::pread(fd, into + done, size - done, static_cast<off_t>(at + done));
@@ -60,8 +60,8 @@ bool readAt(int fd, unsigned char* into, std::uint64_t size, std::uint64_t at) {
 }
 
 // The page size the header names, or 0 for one SQLite refuses (a power of two from 512 to 65536; 1 stands for 65536).
-std::uint64_t pageSizeOf(const unsigned char* header) {
-    const std::uint32_t named = bigEndian32(header + 8);
+std::uint64_t walPageSize(const unsigned char* header) {
+    const std::uint32_t named = walWord(header + 8);
     const std::uint64_t size = named == 1 ? 65536 : named;
     return size >= 512 && size <= 65536 && (size & (size - 1)) == 0 ? size : 0;
 }
@@ -70,43 +70,43 @@ std::uint64_t pageSizeOf(const unsigned char* header) {
 
 WriteAheadLogCheck checkWriteAheadLog(int fd, std::uint64_t size) {
     WriteAheadLogCheck check;
-    unsigned char header[kHeaderSize];
+    unsigned char header[kWalHeaderSize];
     // A log shorter than its header holds nothing: a full disk stopped its first write.
-    if (size < kHeaderSize || !readAt(fd, header, kHeaderSize, 0)) {
+    if (size < kWalHeaderSize || !readWalBytes(fd, header, kWalHeaderSize, 0)) {
         return check;
     }
-    const std::uint32_t magic = bigEndian32(header);
+    const std::uint32_t magic = walWord(header);
     const bool bigEndianWords = (magic & 1u) != 0;
-    const std::uint64_t pageSize = pageSizeOf(header);
-    if ((magic & ~1u) != kMagic || bigEndian32(header + 4) != kVersion || pageSize == 0 ||
-        checksum(header, 24, bigEndianWords, {}) != storedChecksum(header + 24)) {
+    const std::uint64_t pageSize = walPageSize(header);
+    if ((magic & ~1u) != kWalMagic || walWord(header + 4) != kWalVersion || pageSize == 0 ||
+        walChecksum(header, 24, bigEndianWords, {}) != storedWalChecksum(header + 24)) {
         check.state = WriteAheadLogCheck::State::DamagedHeader;
         return check;
     }
     check.state = WriteAheadLogCheck::State::Whole;
-    const std::uint64_t frameSize = kFrameHeaderSize + pageSize;
-    const std::uint64_t frames = (size - kHeaderSize) / frameSize;
+    const std::uint64_t frameSize = kWalFrameHeaderSize + pageSize;
+    const std::uint64_t frames = (size - kWalHeaderSize) / frameSize;
     std::vector<unsigned char> frame(frameSize);
     // The chain SQLite follows, and the stored checksum of the frame before, which seeds a frame's own check once the
     // chain has broken.
-    Checksum chain = storedChecksum(header + 24);
-    Checksum previous = chain;
+    WalChecksum chain = storedWalChecksum(header + 24);
+    WalChecksum previous = chain;
     bool chainWhole = true;
     bool saltsRunOn = true;
     for (std::uint64_t i = 0; i < frames; ++i) {
-        if (!readAt(fd, frame.data(), frameSize, kHeaderSize + i * frameSize)) {
+        if (!readWalBytes(fd, frame.data(), frameSize, kWalHeaderSize + i * frameSize)) {
             break;
         }
         const bool ownSalts = std::memcmp(frame.data() + 8, header + 16, 8) == 0;
-        const bool endsSave = bigEndian32(frame.data() + 4) != 0;
+        const bool endsSave = walWord(frame.data() + 4) != 0;
         // As before any frame is checked: a save recorded under the header's salts.
         saltsRunOn = saltsRunOn && ownSalts;
         check.holdsSave = check.holdsSave || (saltsRunOn && endsSave);
-        const Checksum stored = storedChecksum(frame.data() + 16);
-        const auto holds = [&](Checksum seed) {
-            const Checksum headerSum = checksum(frame.data(), 8, bigEndianWords, seed);
-            return ownSalts && bigEndian32(frame.data()) != 0 &&
-                   checksum(frame.data() + kFrameHeaderSize, pageSize, bigEndianWords, headerSum) == stored;
+        const WalChecksum stored = storedWalChecksum(frame.data() + 16);
+        const auto holds = [&](WalChecksum seed) {
+            const WalChecksum headerSum = walChecksum(frame.data(), 8, bigEndianWords, seed);
+            return ownSalts && walWord(frame.data()) != 0 &&
+                   walChecksum(frame.data() + kWalFrameHeaderSize, pageSize, bigEndianWords, headerSum) == stored;
         };
         if (chainWhole) {
             chainWhole = holds(chain);

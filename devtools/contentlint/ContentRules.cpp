@@ -2,6 +2,7 @@
 #include "devtools/contentlint/ContentRules.h"
 
 #include "data/classes/BoardClasses.h"
+#include "devtools/contentlint/ContentLint.h"
 
 #include <algorithm>
 #include <charconv>
@@ -240,6 +241,47 @@ void checkGlob(const XmlElement& cellClass, const RuleReport& report) {
     }
 }
 
+// An energizer takes the class it spreads back off every segment it reached before each new pass, its own segment
+// included, and never puts a class back on its own arms unless the name holds "preview" or "sparkle". When the class
+// it spreads is the class of its own arms, the first pass leaves the energy cell without an arm. Names compare as
+// the endpoints compare their layers: exactly. A path class inherits the attributes of a base in the same file.
+void checkEnergizerArms(const XmlOutline& outline, const RuleReport& report) {
+    std::map<std::string, const XmlElement*> pathClasses;
+    for (const XmlElement& element : outline.elements) {
+        if (element.name == "pathclass") {
+            pathClasses[lower(element.get("name"))] = &element;
+        }
+    }
+    // The attribute through the chain of base classes; a chain longer than the file is a loop the loader reports.
+    const auto resolve = [&](const XmlElement& start, const std::string& key, const std::string& fallback) {
+        const XmlElement* element = &start;
+        for (size_t depth = 0; element && depth <= pathClasses.size(); ++depth) {
+            if (element->attributes.count(key)) {
+                return element->get(key);
+            }
+            const auto base = pathClasses.find(lower(element->get("baseclass")));
+            element = base == pathClasses.end() ? nullptr : base->second;
+        }
+        return fallback;
+    };
+    for (const XmlElement& element : outline.elements) {
+        if (element.name != "pathclass") {
+            continue;
+        }
+        const std::string own = resolve(element, "pathimageclass", "");
+        const std::string spread = resolve(element, "energizingpathimageclass", "preview");
+        if (resolve(element, "type", "") != "energizer" || own.empty() || own != spread ||
+            spread.find("preview") != std::string::npos || spread.find("sparkle") != std::string::npos) {
+            continue;
+        }
+        report(element.line, "the energizer path class \"" + element.get("name") + "\" spreads its own arm class \"" +
+                                 own +
+                                 "\", which every energy pass takes back off the energizer too: it strips its "
+                                 "own arms. Give its arms a class of their own that is \"compatiblewith\" \"" +
+                                 own + "\"");
+    }
+}
+
 } // namespace
 
 bool isTrue(const std::string& text) {
@@ -266,6 +308,7 @@ void checkContentRules(const XmlOutline& outline, const RuleReport& report) {
         }
         checkQuote(element, report);
     }
+    checkEnergizerArms(outline, report);
 }
 
 } // namespace contentlint

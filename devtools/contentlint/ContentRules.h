@@ -21,7 +21,9 @@ using RuleReport = std::function<void(int line, const std::string& message)>;
 //   other pot that stays empty above pots of its column;
 // - a board's pot or span is not placed by a number beyond the places a board has (its "pos");
 // - a kraken class (without a base) sets its coins' damping, "velocitydampmult" (a warning);
-// - a glob class (without a base) hides its path layer, "pathvisible" false (a warning).
+// - a glob class (without a base) hides its path layer, "pathvisible" false (a warning);
+// - an energizer path class does not spread the class of its own arms (unless the name is a "preview" or "sparkle"
+//   one), which would strip the energy cell of its arms.
 void checkContentRules(const XmlOutline& outline, const RuleReport& report);
 
 // A flag's text as the game reads it: "true", "1" or "yes".

@@ -127,6 +127,10 @@ levelcheck::LevelResult playLevel(DataSet& set, const std::string& name, float l
     manager.levelHud = &hud;
     levelcheck::payScoringEvents(manager);
     services.rewardMaker = [](const std::string& reward) { return createReward(reward); };
+    // The effects the level shows are pictures only, yet some draw from the game's generator as they start (the
+    // sparks where two tracks clash); shown none, the player's boards stay those of the fixed seed whatever the
+    // content's effects.
+    services.refusesEffects = true;
     levelcheck::LevelResult result;
     result.level = name;
     // A chapter's levels are made from its private set, as the chapter makes them.

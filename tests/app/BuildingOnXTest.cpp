@@ -4,7 +4,7 @@
 // count is passed with Enter, and the bonus levels are played by clicking the good thingies as they fly. The building
 // is pictured when the last tier's sequence has ended, and the chapter plays on to its end and the map, whose picture
 // shows the building rebuilt. The run is the real game's, on a stepped clock and a fixed seed; tips are closed and
-// waiting screens answered with Enter.
+// waiting screens answered with Enter. The chapter's statistics page counts the bonus levels' catches.
 #include "data/DataAccess.h"
 #include "data/classes/ApplicationClasses.h"
 #include "data/classes/BonusLevelClasses.h"
@@ -18,7 +18,10 @@
 #include "game/level/GameLevel.h"
 #include "game/level/ILevelHUD.h"
 #include "game/level/ILevelHost.h"
+#include "game/progression/GameStats.h"
+#include "game/progression/GameStatsScreen.h"
 #include "game/progression/VelmarisBuilding.h"
+#include "game/progression/VelmarisJournal.h"
 #include "game/progression/VelmarisMap.h"
 #include "tests/app/GameOnX.h"
 #include "tools/GenericScreen.h"
@@ -26,6 +29,7 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
@@ -93,6 +97,7 @@ protected:
         if (!chapter || chapter->getName() != kChapter) {
             return false;
         }
+        readStatsPage(*game, *chapter);
         if (chapter->getState() == &chapter->levelPlayState && chapter->levelPlayState.level) {
             IGameLevel* const level = chapter->levelPlayState.level.get();
             if (auto* const normal = dynamic_cast<GameLevel*>(level)) {
@@ -185,6 +190,24 @@ protected:
         }
     }
 
+    // The chapter's statistics page in the journal, once it has counted: what it shows for the bonus catch, and the
+    // chapter's statistics it counts.
+    void readStatsPage(VelmarisGameMgr& game, VelmarisChapter& chapter) {
+        VelmarisJournal* const journal = game.getJournal();
+        if (!catchShown.empty() || !journal || !chapter.getStats()) {
+            return;
+        }
+        for (GenericScreen* const page : journal->getActivePages()) {
+            auto* const stats = dynamic_cast<GameStatsScreen*>(page);
+            TextItem* const text = stats ? stats->getTextItem("bonustext", true) : nullptr;
+            if (text && stats->isFinished()) {
+                catchShown = text->getString();
+                itemsClicked = chapter.getStats()->getValue("bonusitemsclicked");
+                itemsTotal = chapter.getStats()->getValue("totalbonusitems");
+            }
+        }
+    }
+
     // Every tier's sequence is noted as it ends; the last tier's end is pictured.
     void watchBuilding(VelmarisChapter& chapter) {
         VelmarisBuilding* const building = chapter.getBuilding();
@@ -224,6 +247,10 @@ protected:
     // The miller's lines while a round is played, and those of a won round.
     std::vector<std::string> playingLines;
     std::vector<std::string> wonLines;
+    // The statistics page's bonus catch, and the chapter's counts of the bonus items caught and flown.
+    std::string catchShown;
+    float itemsClicked = -1.0f;
+    float itemsTotal = -1.0f;
 
 private:
     int m_bonusFrames = 0;
@@ -266,6 +293,11 @@ TEST_F(BuildingOnXTest, TheMillStandsCompleteAtItsLastTierAndOnTheMap) {
     for (const std::string& line : playingLines) {
         EXPECT_FALSE(quotesAfterPlay.count(line)) << "\"" << line << "\" after the round";
     }
+    // Both baskets were filled by clicks: the chapter's statistics page counts what was caught of what flew.
+    EXPECT_GT(itemsClicked, 0.0f) << "the chapter's statistics lost the bonus catches";
+    EXPECT_GE(itemsTotal, itemsClicked);
+    const int percent = itemsTotal > 0.0f ? static_cast<int>(std::floor(itemsClicked / itemsTotal * 100.0f)) : 0;
+    EXPECT_EQ(catchShown, std::to_string(percent) + "%");
     expectGoldens(
         {"scale_coins", "bonus_start", "bonus_play", "bonus_result", "level_rank", "building_last_tier", "map_rebuilt"});
 }

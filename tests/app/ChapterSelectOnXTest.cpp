@@ -202,4 +202,55 @@ TEST_F(ChapterSelectOnXTest, AfterALostGamePlayOpensTheChapterSelectAndThePicked
     expectGoldens({"chapter_select", "chapter_select_lit", "chapter_select_level"});
 }
 
+// A second start in the same home: hero mode's Play brings the chapter-select map in again, and its "Title" button
+// leaves it without a chapter. The title menu comes back while the map fades, no quit question shows, and the mode
+// ends once the map has faded out.
+TEST_F(ChapterSelectOnXTest, ChapterSelectLeftWithoutAChapterGoesBackToTheTitle) {
+    bool mapShown = false;
+    bool menuWhileFading = false;
+    bool questionAsked = false;
+    bool titleAfter = false;
+    steps.push_back(onTitle);
+    steps.push_back([](VelmarisApp& app) {
+        app.onTitleButton("startheromode");
+        return true;
+    });
+    steps.push_back([&](VelmarisApp& app) {
+        VelmarisMap* const map = chapterSelectMap(app);
+        mapShown = map && map->getState() == &map->showingState;
+        return mapShown;
+    });
+    steps.push_back(waitFrames(kSettleFrames));
+    steps.push_back([](VelmarisApp& app) {
+        VelmarisMap* const map = chapterSelectMap(app);
+        gametest::pushClick(
+            gametest::inWindow(app, getScreenCenter(map->getScreen()->getComponent("returntomainmenubutton", true))));
+        return true;
+    });
+    // Until the mode has gone: the menu is back before the map has faded out, and no question comes up meanwhile.
+    steps.push_back([&](VelmarisApp& app) {
+        GameMode* const mode = app.getGameMode();
+        questionAsked = questionAsked || app.isScreenShown(app.getQuitConfirm()) || app.isQuitRequested();
+        if (mode && mode->getState() == &mode->chapterSelectState && app.isScreenShown(app.getMainMenu())) {
+            menuWhileFading = true;
+        }
+        return mode == nullptr && onTitle(app);
+    });
+    steps.push_back(waitFrames(kSettleFrames));
+    steps.push_back([&](VelmarisApp& app) {
+        questionAsked = questionAsked || app.isScreenShown(app.getQuitConfirm()) || app.isQuitRequested();
+        titleAfter = onTitle(app) && app.getGameMode() == nullptr;
+        return true;
+    });
+    quitThroughTheDialog();
+
+    if (!runStage(kSelectClockSpeed, kSelectSeed)) {
+        GTEST_SKIP() << "run by run-game-stages.sh in a home of its own";
+    }
+    EXPECT_TRUE(mapShown);
+    EXPECT_TRUE(menuWhileFading) << "the title menu came back only after the map had gone";
+    EXPECT_FALSE(questionAsked) << "leaving the map asked whether to quit";
+    EXPECT_TRUE(titleAfter);
+}
+
 } // namespace

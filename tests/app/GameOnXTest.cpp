@@ -396,6 +396,7 @@ TEST_F(GameOnXTest, TheMillRisesBehindTheBoardAndATooltipPointsAtAGem) {
     engine::Ref<dxdriver::EngineSurface> wellBuilt;
     bool tooltipQueued = false;
     bool buildingTipShown = false;
+    bool freshTipAtFreshCell = false;
     std::string secondLevel;
     std::size_t piecesAfterTier = 0;
     enterName("Wren");
@@ -487,6 +488,22 @@ TEST_F(GameOnXTest, TheMillRisesBehindTheBoardAndATooltipPointsAtAGem) {
         VelmarisGameMgr::get()->dismissAllTooltips();
         return true;
     });
+    // From the second level on a fresh cell blows in over a board cell every few seconds, maybe the one just turned:
+    // the first one says so, pointing at it.
+    steps.push_back([&](VelmarisApp&) {
+        VelmarisGameMgr* const game = VelmarisGameMgr::get();
+        const VelmarisTooltip* const tip = game->getShownTooltip();
+        if (tip && tip->getName() == "freshcell") {
+            auto* const cell = dynamic_cast<IGameCell*>(tip->getFocus());
+            freshTipAtFreshCell = cell && cell->getClassName() == "freshcell";
+            game->dismissAllTooltips();
+            return true;
+        }
+        if (tip) {
+            game->dismissAllTooltips();
+        }
+        return false;
+    });
     steps.push_back([](VelmarisApp&) {
         VelmarisGameMgr* const game = VelmarisGameMgr::get();
         if (game->getShownTooltip() || game->getState() != &game->playState) {
@@ -522,6 +539,7 @@ TEST_F(GameOnXTest, TheMillRisesBehindTheBoardAndATooltipPointsAtAGem) {
     EXPECT_EQ(secondLevel, "meadow02");
     EXPECT_GT(piecesAfterTier, 0u);
     EXPECT_FALSE(buildingTipShown) << "the second level begins with the rebuilding tip over the board hiding the mill";
+    EXPECT_TRUE(freshTipAtFreshCell);
     ASSERT_TRUE(tooltip && tier && wellBuilt && built);
     for (const auto& [picture, name] :
          {std::pair{tooltip, "tooltip_cell"}, std::pair{tier, "building_tier"},

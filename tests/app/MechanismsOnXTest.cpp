@@ -3,9 +3,11 @@
 // HUD's Menu button in the first level; in the marsh a pandora box opened by a path and a clock run out twice, the
 // continue spent between, until the game is over with its checkpoint restored; the spinner's shake at the end of the
 // pause a click began, the star glob's and the acid glob's acid, the junction's hub turned by a click, and two
-// colours' tracks turned to clash. Earlier chapters are ended as the developer's chapter-end key ends them, a chapter
-// resumes at the level wanted, and the board is played by the board player levelcheck plays with. The game's own
-// event log is the check.
+// colours' tracks turned to clash; in the chest's first level the miller asleep, the pause menu's options and map,
+// and the jackpot count hurried; and the window in a window manager's hands: full screen from the options, the
+// overlay's close and restore boxes, the window minimised and given back. Earlier chapters are ended as the
+// developer's chapter-end key ends them, a chapter resumes at the level wanted, and the board is played by the board
+// player levelcheck plays with. The game's own event log and state are the check.
 #include "data/Direction.h"
 #include "data/PathId.h"
 #include "data/classes/CellClass.h"
@@ -17,6 +19,7 @@
 #include "game/board/IGameCell.h"
 #include "game/board/IPathHost.h"
 #include "game/board/IPot.h"
+#include "game/hud/MidasDude.h"
 #include "game/hud/VelmarisHUD.h"
 #include "game/level/GameLevel.h"
 #include "game/level/ILevelHUD.h"
@@ -27,6 +30,7 @@
 #include "game/shell/VelmarisDebugManager.h"
 #include "game/shell/VelmarisOptions.h"
 #include "game/shell/VelmarisUserManager.h"
+#include "plat/MouseMapping.h"
 #include "tests/app/GameOnX.h"
 #include "tools/TextItem.h"
 
@@ -38,6 +42,8 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -174,6 +180,20 @@ protected:
         return at != events.end() && std::any_of(at, events.end(), [&](const std::string& line) {
                    return line.find(then) != std::string::npos;
                });
+    }
+
+    // Whether the lines holding each part come in this order (others between).
+    bool loggedInSequence(std::initializer_list<const char*> parts) const {
+        auto at = events.begin();
+        for (const char* part : parts) {
+            at = std::find_if(at, events.end(),
+                              [&](const std::string& line) { return line.find(part) != std::string::npos; });
+            if (at == events.end()) {
+                return false;
+            }
+            ++at;
+        }
+        return true;
     }
 
     // A click on a component of a screen, where it shows in the window.
@@ -627,6 +647,367 @@ TEST_F(MechanismsOnXTest, TrickstersShakeSpitAndTurn) {
                                         {"acid on the scale's coins", "acid lands on the scale's coins"},
                                         {"two colours' tracks clashing", "tracks clash, clashspark shown"}});
     EXPECT_TRUE(absent.empty()) << "the game's log (" << events.size() << " lines) does not show:" << absent;
+}
+
+// The first level with the jackpot chest, left alone: no click and no wheel, tips closed by Enter as they come. The
+// miller falls asleep and his slide show runs. Escape then pauses the game, and the pause menu's Options and Map
+// open over it and close again. The level is won by its best rank's coins, and a click on the jackpot count's panel
+// hurries the count.
+TEST_F(MechanismsOnXTest, LevelRoadsSleepPauseMenuAndHurriedCount) {
+    std::string characterState;
+    bool asleep = false;
+    bool optionsOverPause = false;
+    bool optionsClosed = false;
+    bool mapOverPause = false;
+    bool mapClosed = false;
+    bool resumed = false;
+    int jackpotsAtCount = 0;
+    float countSpeed = 0.0f;
+    const auto inGameMenuButton = [](const char* name) {
+        return VelmarisGameMgr::get()->getInGameMenu()->getComponent(name, true);
+    };
+    enterName("Wren");
+    startStory();
+    steps.push_back([&](VelmarisApp&) { return walkTo("meadowford", "meadow07") != nullptr; });
+    steps.push_back([&](VelmarisApp&) {
+        walkTo("meadowford", "meadow07");
+        if (!loggedInSequence({"character falls asleep", "slide show shows midas_sleep1",
+                               "slide show shows midas_sleep2", "slide show shows midas_sleep3"})) {
+            return false;
+        }
+        MidasDude* const miller = VelmarisGameMgr::get()->getHUD()->getMidasDude();
+        characterState = miller->getActiveStateName();
+        asleep = miller->getConditions().count("sleep") == 1;
+        return true;
+    });
+    steps.push_back([](VelmarisApp&) {
+        gametest::pushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+        return true;
+    });
+    steps.push_back([](VelmarisApp& app) {
+        VelmarisGameMgr* const game = VelmarisGameMgr::get();
+        return game->getState() == &game->pauseState && gametest::screenOpaque(game->getInGameMenu()) &&
+               app.getScene()->getRegionDistance("sky") == 0.0f;
+    });
+    steps.push_back([&](VelmarisApp& app) {
+        clickOn(app, inGameMenuButton("optionsmenu"));
+        return true;
+    });
+    steps.push_back([&](VelmarisApp& app) {
+        VelmarisGameMgr* const game = VelmarisGameMgr::get();
+        optionsOverPause = game->getState() == &game->pauseState && app.isScreenShown(game->getInGameMenu());
+        return gametest::screenOpaque(app.getOptionScreen());
+    });
+    steps.push_back([](VelmarisApp& app) {
+        clickOn(app, app.getOptionScreen()->getComponent("done", true));
+        return true;
+    });
+    steps.push_back([&](VelmarisApp& app) {
+        VelmarisGameMgr* const game = VelmarisGameMgr::get();
+        optionsClosed = game->getState() == &game->pauseState && app.isScreenShown(game->getInGameMenu());
+        return !app.isScreenShown(app.getOptionScreen());
+    });
+    steps.push_back(waitFrames(kSettleFrames));
+    steps.push_back([&](VelmarisApp& app) {
+        clickOn(app, inGameMenuButton("showmap"));
+        return true;
+    });
+    steps.push_back([&](VelmarisApp&) {
+        VelmarisGameMgr* const game = VelmarisGameMgr::get();
+        VelmarisMap* const map = game->getInGameMap();
+        mapOverPause = game->getState() == &game->inGameMapState;
+        return mapOverPause && map->getState() == &map->showingState;
+    });
+    steps.push_back(waitFrames(kSettleFrames));
+    steps.push_back([](VelmarisApp& app) {
+        clickOn(app, VelmarisGameMgr::get()->getInGameMap()->getScreen()->getComponent("continuebutton", true));
+        return true;
+    });
+    steps.push_back([&](VelmarisApp&) {
+        VelmarisGameMgr* const game = VelmarisGameMgr::get();
+        mapClosed = game->getState() == &game->pauseState;
+        return mapClosed;
+    });
+    steps.push_back(waitFrames(kSettleFrames));
+    steps.push_back([&](VelmarisApp& app) {
+        clickOn(app, inGameMenuButton("resumegame"));
+        return true;
+    });
+    steps.push_back([&](VelmarisApp&) {
+        VelmarisGameMgr* const game = VelmarisGameMgr::get();
+        resumed = game->getState() == &game->playState;
+        return resumed && levelInPlay() && levelInPlay()->getCurrentState() == &levelInPlay()->playState;
+    });
+    steps.push_back([&](VelmarisApp&) {
+        payBestRankOnce(*runningChapter(), *levelInPlay());
+        return true;
+    });
+    // Nothing is pressed until the count's panel is clicked: Enter would hurry it as well.
+    steps.push_back([&](VelmarisApp&) {
+        GameLevel* const level = dynamic_cast<GameLevel*>(VelmarisGameMgr::get()->getCurrentLevel());
+        if (!level || level->getCurrentState() != &level->jackpotCountState ||
+            !gametest::screenOpaque(level->jackpotCountState.screen)) {
+            return false;
+        }
+        jackpotsAtCount = level->getJackpots();
+        return true;
+    });
+    steps.push_back([](VelmarisApp& app) {
+        auto* const level = dynamic_cast<GameLevel*>(VelmarisGameMgr::get()->getCurrentLevel());
+        clickOn(app, level->jackpotCountState.screen->getComponent("hurrypanel", true));
+        return true;
+    });
+    steps.push_back([&](VelmarisApp&) {
+        auto* const level = dynamic_cast<GameLevel*>(VelmarisGameMgr::get()->getCurrentLevel());
+        if (level && level->getCurrentState() == &level->jackpotCountState) {
+            countSpeed = level->jackpotCountState.speed;
+            return false;
+        }
+        return true;
+    });
+    leaveTheGameAndQuit();
+
+    if (!runStage(kPlayClockSpeed, kSeed)) {
+        GTEST_SKIP() << "run by run-game-stages.sh in a home of its own";
+    }
+    keepLog("level_roads");
+    EXPECT_EQ(characterState, "sleep");
+    EXPECT_TRUE(asleep);
+    EXPECT_TRUE(optionsOverPause) << "the pause menu's Options left the pause";
+    EXPECT_TRUE(optionsClosed) << "closing the options left the pause menu";
+    EXPECT_TRUE(mapOverPause);
+    EXPECT_TRUE(mapClosed);
+    EXPECT_TRUE(resumed);
+    EXPECT_GE(jackpotsAtCount, 1);
+    EXPECT_EQ(countSpeed, 5.0f);
+    EXPECT_EQ(logged("jackpot count hurried"), 1);
+    EXPECT_TRUE(loggedInOrder("jackpot count hurried", "scoring event postjackpot"));
+    const std::string absent = missing({{"the in-game map opened", "overlay InGameMap"},
+                                        {"the in-game map closed", "overlay closed InGameMap"},
+                                        {"the jackpots paid", "scoring event jackpot pays"}});
+    EXPECT_TRUE(absent.empty()) << "the game's log (" << events.size() << " lines) does not show:" << absent;
+}
+
+// What the window stage saw of the window and the game, frame by frame and as the window manager acted.
+struct WindowSeen {
+    std::pair<int, int> desktop;
+    std::pair<int, int> fullScreenWindow;
+    bool optionKept = false;
+    bool boxTicked = false;
+    bool overlayShown = false;
+    bool quitAsked = false;
+    bool stayed = false;
+    std::pair<int, int> windowAfterRestoreBox;
+    bool optionCleared = false;
+    bool overlayHidden = false;
+    bool minimiseSent = false;
+    bool minimised = false;
+    bool pausedWhileMinimised = false;
+    bool displayDownWhileMinimised = false;
+    bool unfocusedWhileMinimised = false;
+    bool restoreSent = false;
+    std::pair<int, int> restoredWindow;
+    bool fullScreenAfterRestore = false;
+    bool pausedAfterRestore = false;
+    bool focusedAfterRestore = false;
+};
+
+// The window in a window manager's hands (the stage runs with one, run-with-window-manager.sh), as a player has it
+// there: the manager's requests go through xdotool, as its taskbar would send them.
+class WindowModesOnXTest : public MechanismsOnXTest {
+protected:
+    // The size the window shows on the X server.
+    std::pair<int, int> windowSize() const {
+        int width = 0;
+        int height = 0;
+        engine.getWindow()->drawableSize(width, height);
+        return {width, height};
+    }
+    std::pair<int, int> gameSize() { return {engine.getScreenWidth(), engine.getScreenHeight()}; }
+    static std::pair<int, int> desktopSize() {
+        SDL_DisplayMode mode{};
+        return SDL_GetDesktopDisplayMode(0, &mode) == 0 ? std::pair{mode.w, mode.h} : std::pair{0, 0};
+    }
+
+    // A click on a component where it shows: one to one in a window, scaled in the whole screen.
+    void clickShown(VelmarisApp& app, engine::Component* component) {
+        const engine::Vector2<int> logical = gametest::inWindow(app, getScreenCenter(component));
+        const auto [width, height] = windowSize();
+        const plat::MousePoint at =
+            plat::MouseMapping::letterboxed(engine.getScreenWidth(), engine.getScreenHeight(), width, height)
+                .toWindow(logical.x, logical.y);
+        gametest::pushClick(engine::Vector2<int>(at.x, at.y));
+    }
+
+    // A request to the window manager about the game's window (found by this process's id), in xdotool's words; in
+    // the background when the game must run on meanwhile. False when it could not be sent. The time limit only ends
+    // an xdotool that hangs.
+    static bool askWindowManager(const std::string& request, bool background) {
+        std::string command = "timeout 300 xdotool search --sync --all --limit 1 --pid " + std::to_string(getpid()) +
+                              " --name . " + request;
+        if (background) {
+            command = "(" + command + ") >/dev/null 2>&1 &";
+        }
+        return std::system(command.c_str()) == 0;
+    }
+
+    static bool overlayShows(VelmarisApp& app) {
+        engine::Container* const layer = app.getScene()->getLayer("windowoverlay");
+        engine::Component* const restore = app.getWindowOverlay()->getComponent("restore", true);
+        engine::Component* const close = app.getWindowOverlay()->getComponent("close", true);
+        return layer && restore && close && (layer->suppressedFlags & engine::kFlagVisible) == 0 &&
+               (restore->suppressedFlags & engine::kFlagVisible) == 0 &&
+               (close->suppressedFlags & engine::kFlagVisible) == 0;
+    }
+
+    // Connected once the game runs, so that these see the minimise after the game has taken it: no frame runs while
+    // the window is minimised, so the game's state is read here, and the window manager is asked for the window back
+    // only once the game has seen it go.
+    void watchMinimise() {
+        engine.minimizeSignal.connect(this, &WindowModesOnXTest::onMinimised);
+        engine.activateSignal.connect(this, &WindowModesOnXTest::onActivated);
+    }
+    void onMinimised() {
+        VelmarisGameMgr* const game = VelmarisGameMgr::get();
+        VelmarisApp* const app = getVelmarisAppObject();
+        if (seen.minimised || !game || !app) {
+            return;
+        }
+        seen.minimised = engine.getWindow()->isMinimized();
+        seen.pausedWhileMinimised = game->getState() == &game->pauseState && app->isScreenShown(game->getInGameMenu());
+        seen.displayDownWhileMinimised = !engine.getDisplay()->isUp();
+    }
+    // The focus goes with the window, right after the minimise.
+    void onActivated(bool active) {
+        VelmarisApp* const app = getVelmarisAppObject();
+        if (active || !seen.minimised || seen.restoreSent || !app) {
+            return;
+        }
+        seen.unfocusedWhileMinimised = !app->isFocused();
+        seen.restoreSent = askWindowManager("windowactivate --sync", true);
+    }
+
+    WindowSeen seen;
+};
+
+// The options' full-screen box fills the screen; there the window overlay's close box asks the quit question, which
+// "Stay" answers. In the first level the window manager minimises the window: the game pauses under its menu, its
+// display is taken down and the focus is gone. Given back, the window fills the screen again over the paused game,
+// and the overlay's restore box puts the game back into its window.
+TEST_F(WindowModesOnXTest, FullScreenFromTheOptionsMinimisedAndRestored) {
+    enterName("Wren");
+    steps.push_back(waitFrames(kSettleFrames));
+    steps.push_back([&](VelmarisApp& app) {
+        seen.desktop = desktopSize();
+        clickShown(app, app.getMainMenu()->getComponent("options", true));
+        return true;
+    });
+    steps.push_back([](VelmarisApp& app) { return gametest::screenOpaque(app.getOptionScreen()); });
+    steps.push_back([&](VelmarisApp& app) {
+        clickShown(app, app.getOptionScreen()->getComponent("fullScreenOptionCheck", true));
+        return true;
+    });
+    // The window manager gives the window the whole screen.
+    steps.push_back([&](VelmarisApp&) {
+        seen.fullScreenWindow = windowSize();
+        return engine.isFullScreen() && seen.fullScreenWindow == seen.desktop;
+    });
+    steps.push_back(waitFrames(kSettleFrames));
+    steps.push_back([&](VelmarisApp& app) {
+        seen.optionKept = app.getOptions()->getFullScreen();
+        seen.boxTicked =
+            dynamic_cast<CheckBox*>(app.getOptionScreen()->getComponent("fullScreenOptionCheck", true))->isChecked();
+        seen.overlayShown = overlayShows(app);
+        clickShown(app, app.getOptionScreen()->getComponent("done", true));
+        return true;
+    });
+    steps.push_back([](VelmarisApp& app) { return onTitle(app) && !app.isScreenShown(app.getOptionScreen()); });
+    steps.push_back(waitFrames(kSettleFrames));
+    steps.push_back([&](VelmarisApp& app) {
+        clickShown(app, app.getWindowOverlay()->getComponent("close", true));
+        return true;
+    });
+    steps.push_back([&](VelmarisApp& app) {
+        seen.quitAsked = gametest::screenOpaque(app.getQuitConfirm());
+        return seen.quitAsked;
+    });
+    steps.push_back([&](VelmarisApp& app) {
+        clickShown(app, app.getQuitConfirm()->getComponent("quitno", true));
+        return true;
+    });
+    steps.push_back([&](VelmarisApp& app) {
+        seen.stayed = onTitle(app) && !app.isQuitRequested();
+        return !app.isScreenShown(app.getQuitConfirm());
+    });
+    startStory();
+    steps.push_back([&](VelmarisApp&) { return walkTo("meadowford", "meadow01") != nullptr; });
+    steps.push_back(waitFrames(kSettleFrames));
+    steps.push_back([&](VelmarisApp&) {
+        VelmarisGameMgr* const game = VelmarisGameMgr::get();
+        if (game->getShownTooltip()) {
+            game->dismissAllTooltips();
+            return false;
+        }
+        if (game->getState() != &game->playState) {
+            return false;
+        }
+        watchMinimise();
+        seen.minimiseSent = askWindowManager("windowminimize", false);
+        return true;
+    });
+    // Back from the window manager: the window fills the screen again.
+    steps.push_back([&](VelmarisApp&) {
+        seen.restoredWindow = windowSize();
+        return seen.restoreSent && !engine.getWindow()->isMinimized() && engine.getDisplay()->isUsable() &&
+               seen.restoredWindow == seen.desktop;
+    });
+    steps.push_back(waitFrames(kSettleFrames));
+    steps.push_back([&](VelmarisApp& app) {
+        VelmarisGameMgr* const game = VelmarisGameMgr::get();
+        seen.fullScreenAfterRestore = engine.isFullScreen() && app.getOptions()->getFullScreen() && overlayShows(app);
+        seen.pausedAfterRestore = game->getState() == &game->pauseState && app.isScreenShown(game->getInGameMenu());
+        seen.focusedAfterRestore = app.isFocused();
+        clickShown(app, app.getWindowOverlay()->getComponent("restore", true));
+        return true;
+    });
+    steps.push_back([&](VelmarisApp&) {
+        seen.windowAfterRestoreBox = windowSize();
+        return !engine.isFullScreen() && seen.windowAfterRestoreBox == gameSize();
+    });
+    steps.push_back([&](VelmarisApp& app) {
+        seen.optionCleared = !app.getOptions()->getFullScreen();
+        seen.overlayHidden = !overlayShows(app);
+        return true;
+    });
+    leaveTheGameAndQuit();
+
+    if (!hasXdotool()) {
+        GTEST_SKIP() << "xdotool is not installed (scripts/setup-deps installs it)";
+    }
+    if (!runStage(kPlayClockSpeed, kSeed)) {
+        GTEST_SKIP() << "run by run-game-stages.sh in a home of its own";
+    }
+    keepLog("window_modes");
+    EXPECT_EQ(seen.fullScreenWindow, seen.desktop) << "the window did not fill the screen";
+    EXPECT_TRUE(seen.optionKept);
+    EXPECT_TRUE(seen.boxTicked);
+    EXPECT_TRUE(seen.overlayShown);
+    EXPECT_TRUE(seen.quitAsked);
+    EXPECT_TRUE(seen.stayed);
+    EXPECT_TRUE(seen.minimiseSent);
+    EXPECT_TRUE(seen.minimised);
+    EXPECT_TRUE(seen.pausedWhileMinimised) << "minimised, the game went on";
+    EXPECT_TRUE(seen.displayDownWhileMinimised);
+    EXPECT_TRUE(seen.unfocusedWhileMinimised);
+    EXPECT_TRUE(seen.restoreSent);
+    EXPECT_EQ(seen.restoredWindow, seen.desktop);
+    EXPECT_TRUE(seen.fullScreenAfterRestore) << "restored, the game had left full screen";
+    EXPECT_TRUE(seen.pausedAfterRestore);
+    EXPECT_TRUE(seen.focusedAfterRestore);
+    EXPECT_EQ(seen.windowAfterRestoreBox, gameSize());
+    EXPECT_TRUE(seen.optionCleared);
+    EXPECT_TRUE(seen.overlayHidden);
+    EXPECT_EQ(logged("pause menu open"), 1);
 }
 
 } // namespace

@@ -73,11 +73,12 @@ constexpr int kRestX = 700;
 constexpr int kRestY = 120;
 constexpr const char* kPlayerName = "Rowan";
 // The seed the run is measured with. The run follows the game's random draws, so a change to what the game draws
-// (the splats of a path's points draw theirs, the jackpots' and frenzy clicks' points theirs) moves every later board.
-// With this seed the whole story ends (the bonus levels lost) and every mechanism of the table below is met, as with
-// seed 7. With seeds 1, 5 and 6 the story ends too, but the lucky cells never give their star (one draw in four), and
-// with 5 and 6 the crown never shows; with seeds 2 and 4 Reed Marsh's second level is lost after the restart.
-constexpr std::uint32_t kSeed = 3;
+// (the splats of a path's points draw theirs, the jackpots' and frenzy clicks' points theirs, the sparks where two
+// tracks clash theirs) moves every later board. With this seed the whole story ends (the bonus levels lost) and every
+// mechanism of the table below is met. With seeds 1, 3 to 6 and 8 the story ends too, but no frenzy clicks a storm cell
+// (seeds 3 to 6 and 8), the lucky cells never give their star (one draw in four; seeds 1, 5 and 8) or the crown never
+// shows (seeds 4 and 5); with seed 2 Reed Marsh's second level is lost after the restart.
+constexpr std::uint32_t kSeed = 7;
 
 void pushText(const std::string& text) {
     SDL_Event event{};
@@ -216,9 +217,10 @@ protected:
 
     bool skipUnlessStaged() const { return std::getenv("QUILLAMOOR_GAME_STAGE") == nullptr; }
 
-    int run() {
+    // The game from the seed, or from QUILLAMOOR_PLAYTHROUGH_SEED where it is set.
+    int run(std::uint32_t measuredSeed = kSeed) {
         const char* seed = std::getenv("QUILLAMOOR_PLAYTHROUGH_SEED");
-        engine::srand(seed ? static_cast<std::uint32_t>(std::strtoul(seed, nullptr, 10)) : kSeed);
+        engine::srand(seed ? static_cast<std::uint32_t>(std::strtoul(seed, nullptr, 10)) : measuredSeed);
         return engine.run("", createGameApplication);
     }
 
@@ -684,6 +686,8 @@ TEST_F(PlaythroughTest, MechanismsOnTheWay) {
     constexpr const char* kTimeReward = "reward time_bonus action time";
     constexpr const char* kCombo = "combo path joined on ";
     constexpr const char* kBolt = "reward stormbolt action lightning";
+    // With this seed Meadowford's chest level joins a time cell and then loses its chest (not with the story's seed 7).
+    constexpr std::uint32_t kMeadowfordSeed = 3;
     // With this seed the junction's arms can be joined in one colour (with 2 and 5 too, not with 3, 4 or 6 to 16);
     // QUILLAMOOR_QUILLHILL_SEED tries another.
     constexpr std::uint32_t kQuillHillSeed = 1;
@@ -735,7 +739,7 @@ TEST_F(PlaythroughTest, MechanismsOnTheWay) {
         }
         return false;
     };
-    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(run(kMeadowfordSeed), 0);
     std::fputs(report().c_str(), stdout);
     EXPECT_TRUE(stuckAt.empty()) << "stuck at " << stuckAt;
     std::filesystem::copy_file(eventLogPath(), startFolder + "/mechanisms_events.txt",

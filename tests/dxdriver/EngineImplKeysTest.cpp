@@ -2,6 +2,9 @@
 #include "engine/PersistKey.h"
 #include "engine/PersistSave.h"
 #include "engine/Ref.h"
+#include "plat/BtreePage.h"
+#include "plat/Cp1252.h"
+#include "plat/DatabasePages.h"
 #include "plat/FileSystem.h"
 #include "plat/KeyStore.h"
 #include "tests/dxdriver/EngineImplFixture.h"
@@ -18,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <sqlite3.h>
 #include <string>
 #include <sys/resource.h>
@@ -210,51 +214,164 @@ StoreRows allRows(const std::string& path) {
     return rows;
 }
 
-// What can be kept of a damaged store whose rows were whole: each key that its row id still finds, or failing that its
-// parent and folded name in the keys' index, with the folded name as its name, below a kept parent; and each value
-// that its row id still finds, of a kept key. The root keys are in every store.
-StoreRows keepableRows(const std::string& path, const StoreRows& whole, int64_t rootKeys) {
-    StoreRows rows;
+// Where a cell lies in a store's file: its page, its bytes there, the pages its payload goes on to, and its payload.
+struct Cell {
+    uint32_t page = 0;
+    uint32_t offset = 0;
+    uint32_t size = 0;
+    std::vector<uint32_t> overflow;
+    std::string payload;
+};
+
+// The cells of a whole store: every b-tree page's, those of the two tables' rows by row id, and those of the keys'
+// index entries by key id.
+struct StoreCells {
+    std::map<uint32_t, std::vector<Cell>> byPage;
+    std::map<int64_t, Cell> keys;
+    std::map<int64_t, Cell> values;
+    std::map<int64_t, Cell> keyEntries;
+};
+
+StoreCells cellsOf(const std::string& path) {
+    std::set<uint32_t> keysIndex;
     sqlite3* db = openRows(path, true);
-    sqlite3_stmt* byId = nullptr;
-    sqlite3_prepare_v2(db, "SELECT coalesce(parent, 0), name, fold FROM keys WHERE id = ?1", -1, &byId, nullptr);
-    sqlite3_stmt* byIndex = nullptr;
-    sqlite3_prepare_v2(db, "SELECT id FROM keys INDEXED BY sqlite_autoindex_keys_1 WHERE parent = ?1 AND fold = ?2", -1,
-                       &byIndex, nullptr);
-    for (const auto& [id, key] : whole.keys) {
-        const auto& [parent, name, fold] = key;
-        std::optional<std::tuple<int64_t, std::string, std::string>> found;
-        sqlite3_reset(byId);
-        sqlite3_bind_int64(byId, 1, id);
-        sqlite3_reset(byIndex);
-        sqlite3_bind_int64(byIndex, 1, parent);
-        sqlite3_bind_blob(byIndex, 2, fold.data(), static_cast<int>(fold.size()), SQLITE_TRANSIENT);
-        if (id <= rootKeys) {
-            found = key;
-        } else if (sqlite3_step(byId) == SQLITE_ROW) {
-            found = {{sqlite3_column_int64(byId, 0), bytesColumn(byId, 1), bytesColumn(byId, 2)}};
-        } else if (sqlite3_step(byIndex) == SQLITE_ROW && sqlite3_column_int64(byIndex, 0) == id) {
-            found = {{parent, fold, fold}};
-        }
-        if (found && (id <= rootKeys || rows.keys.count(std::get<0>(*found)) != 0)) {
-            rows.keys[id] = *found;
-        }
+    sqlite3_stmt* indexPages = nullptr;
+    sqlite3_prepare_v2(db, "SELECT pageno FROM dbstat WHERE name = 'sqlite_autoindex_keys_1'", -1, &indexPages,
+                       nullptr);
+    while (sqlite3_step(indexPages) == SQLITE_ROW) {
+        keysIndex.insert(static_cast<uint32_t>(sqlite3_column_int(indexPages, 0)));
     }
-    sqlite3_finalize(byId);
-    sqlite3_finalize(byIndex);
-    sqlite3_stmt* value = nullptr;
-    sqlite3_prepare_v2(db, "SELECT key, name, fold, type, data FROM vals WHERE seq = ?1", -1, &value, nullptr);
-    for (const auto& entry : whole.values) {
-        sqlite3_reset(value);
-        sqlite3_bind_int64(value, 1, entry.first);
-        if (sqlite3_step(value) == SQLITE_ROW && rows.keys.count(sqlite3_column_int64(value, 0)) != 0) {
-            rows.values[entry.first] = {sqlite3_column_int64(value, 0), bytesColumn(value, 1), bytesColumn(value, 2),
-                                        sqlite3_column_int64(value, 3), bytesColumn(value, 4)};
-        }
-    }
-    sqlite3_finalize(value);
+    sqlite3_finalize(indexPages);
     sqlite3_close(db);
-    return rows;
+    const std::string bytes = readFile(path);
+    const plat::DatabasePages pages(plat::DatabasePages::inMemory(bytes), {});
+    plat::BtreeReader reader(pages);
+    StoreCells cells;
+    for (const uint32_t number : pages.heldPages()) {
+        const std::optional<plat::BtreePage> page = reader.read(number);
+        for (const plat::BtreeCell& cell : page ? page->cells : std::vector<plat::BtreeCell>()) {
+            const Cell place{number, cell.offset, cell.size, cell.overflow, cell.payload.value_or("")};
+            cells.byPage[number].push_back(place);
+            const std::optional<plat::Record> record = plat::decodeRecord(place.payload);
+            if (page->kind == plat::BtreePage::Kind::TableLeaf && record && record->size() == 4) {
+                cells.keys[cell.rowid] = place;
+            } else if (page->kind == plat::BtreePage::Kind::TableLeaf && record && record->size() == 6) {
+                cells.values[cell.rowid] = place;
+            } else if (keysIndex.count(number) != 0 && record && record->size() == 3) {
+                cells.keyEntries[(*record)[2].integer] = place;
+            }
+        }
+    }
+    return cells;
+}
+
+// Whether SQLite's own check finds the store at path damaged.
+bool damageFound(const std::string& path) {
+    sqlite3* db = openRows(path, true);
+    sqlite3_stmt* check = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &check, nullptr);
+    const bool found = sqlite3_step(check) != SQLITE_ROW || bytesColumn(check, 0) != "ok";
+    sqlite3_finalize(check);
+    sqlite3_close(db);
+    return found;
+}
+
+enum class Damage { Junk, Zeros, FlippedBytes, KeyColumn, Cut };
+
+// The bytes of a page that damage changed: all of them, or those at the offsets, or (a file cut) those from the first
+// offset on, and every later page's.
+struct Damaged {
+    uint32_t page = 0;
+    bool whole = false;
+    std::vector<uint32_t> offsets;
+    bool cut = false;
+
+    bool hit(const Cell& cell) const {
+        const auto pageHit = [&](uint32_t other) { return other == page || (cut && other > page); };
+        if (std::any_of(cell.overflow.begin(), cell.overflow.end(), pageHit)) {
+            return true;
+        }
+        if (cut) {
+            return cell.page > page || (cell.page == page && cell.offset + cell.size > offsets.front());
+        }
+        return cell.page == page && (whole || std::any_of(offsets.begin(), offsets.end(), [&](uint32_t offset) {
+                                         return offset >= cell.offset && offset < cell.offset + cell.size;
+                                     }));
+    }
+};
+
+// Damages the page of the store at path as a hostile user might: noise or zeros over all of it, a byte flipped in a
+// few of its cells, one flipped in the key column of one of its rows (the owner's id: a value's key, a key's parent),
+// that of hero mode's row where it is on the page, or the file cut in the middle of it. Nothing where the page has no
+// row for the key column.
+std::optional<Damaged> damage(const std::string& path, uint32_t page, Damage how, const StoreCells& cells,
+                              int64_t heroMode) {
+    const uint64_t start = (page - 1) * testsupport::kStorePageSize;
+    Damaged damaged{page, how == Damage::Junk || how == Damage::Zeros, {}};
+    const auto flip = [&](uint32_t offset, char mask) {
+        std::ifstream in(path, std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(start + offset));
+        const char byte = static_cast<char>(in.get());
+        damaged.offsets.push_back(offset);
+        return testsupport::overwrite(path, start + offset, std::string(1, static_cast<char>(byte ^ mask)));
+    };
+    const auto onPage = cells.byPage.find(page);
+    const std::vector<Cell> none;
+    const std::vector<Cell>& pageCells = onPage != cells.byPage.end() ? onPage->second : none;
+    switch (how) {
+    case Damage::Junk:
+        EXPECT_TRUE(testsupport::damagePage(path, static_cast<int>(page)));
+        break;
+    case Damage::Zeros:
+        EXPECT_TRUE(testsupport::overwrite(path, start, std::string(testsupport::kStorePageSize, '\0')));
+        break;
+    case Damage::Cut:
+        damaged.cut = true;
+        damaged.offsets.push_back(testsupport::kStorePageSize / 2);
+        std::filesystem::resize_file(path, start + testsupport::kStorePageSize / 2);
+        break;
+    case Damage::FlippedBytes:
+        if (pageCells.empty()) {
+            for (const uint32_t offset : {1000u, 2000u, 3000u}) {
+                EXPECT_TRUE(flip(offset, 0x10));
+            }
+        }
+        for (const size_t i : std::set<size_t>{0, pageCells.size() / 2, pageCells.size() - 1}) {
+            if (i < pageCells.size()) {
+                const Cell& cell = pageCells[i];
+                EXPECT_TRUE(flip(cell.offset + cell.size / 2, 0x10));
+                EXPECT_TRUE(flip(cell.offset + cell.size - 2, 0x10));
+            }
+        }
+        break;
+    case Damage::KeyColumn: {
+        std::vector<const Cell*> rows;
+        for (const auto* table : {&cells.values, &cells.keys}) {
+            for (const auto& entry : *table) {
+                const std::string& payload = entry.second.payload;
+                if (entry.second.page == page && entry.second.overflow.empty() && payload.size() > 2 &&
+                    (payload[2] == 1 || payload[2] == 2)) {
+                    rows.push_back(&entry.second);
+                }
+            }
+        }
+        if (rows.empty()) {
+            return std::nullopt;
+        }
+        const auto hero = cells.values.find(heroMode);
+        const Cell& row =
+            hero != cells.values.end() && hero->second.page == page ? hero->second : *rows[rows.size() / 2];
+        // The first column is the row id's place, stored as NULL; the owner's id follows in one or two bytes.
+        const auto header = static_cast<uint8_t>(row.payload[0]);
+        const auto ownerType = static_cast<uint8_t>(row.payload[2]);
+        EXPECT_LT(header, 0x80);
+        const uint32_t payloadAt = row.offset + row.size - static_cast<uint32_t>(row.payload.size());
+        EXPECT_TRUE(flip(payloadAt + header + ownerType - 1, 0x01));
+        damaged.offsets.clear();
+        break;
+    }
+    }
+    return damaged;
 }
 
 // The store of a player who finished the story: the active player, each chapter's map with its levels' high scores
@@ -296,9 +413,12 @@ void writeFinishedStory(const std::string& path) {
     ASSERT_TRUE(save.commit());
 }
 
-// Each page of a finished story's store damaged in turn: the store is moved aside and the player told once, and the
-// fresh store holds every row that can still be read by its row id, or through the keys' index where a key's own row
-// is lost: rows on the pages past a damaged one, keys whose table is damaged, and never a value without its key.
+// Each page of a finished story's store damaged in turn, as a hostile user would: noise or zeros over it, a few bytes
+// flipped, a byte flipped in a row's key column, the file cut in its middle. The store is moved aside and the player
+// told once (flipped bytes that nothing can see aside), and the fresh store holds every key whose row or index entry is
+// whole (each key, where one page is damaged) and every value whose row is still whole on its page, past any damaged
+// page above it; a row whose key column was damaged goes back under its own key. Of the rows the damage hit, what is
+// kept is never under another key or name than its own.
 TEST_F(EngineImplFixture, EveryRowThatCanStillBeReadIsKeptWhicheverPageIsDamaged) {
     const testsupport::ScopedEnv headless("SDL_VIDEODRIVER", "dummy");
     const testsupport::ScopedEnv noDisplay("DISPLAY", std::nullopt);
@@ -307,48 +427,115 @@ TEST_F(EngineImplFixture, EveryRowThatCanStillBeReadIsKeptWhicheverPageIsDamaged
     const std::string fixture = home / "story.sqlite3";
     writeFinishedStory(fixture);
     const StoreRows whole = allRows(fixture);
+    const StoreCells cells = cellsOf(fixture);
+    ASSERT_EQ(cells.keys.size(), whole.keys.size());
+    ASSERT_EQ(cells.values.size(), whole.values.size());
     // The root key and the two hives below it, which every store makes for itself.
     const int64_t rootKeys = std::count_if(whole.keys.begin(), whole.keys.end(),
                                            [](const auto& key) { return std::get<0>(key.second) <= 1; });
     const int64_t heroMode = std::find_if(whole.values.begin(), whole.values.end(), [](const auto& value) {
                                  return std::get<1>(value.second) == "heromodeunlocked";
                              })->first;
-    const int keysPage = testsupport::rootPage(fixture, "keys");
-    const int firstValuesLeaf = testsupport::firstLeafPage(fixture, "vals");
-    ASSERT_GT(firstValuesLeaf, testsupport::rootPage(fixture, "vals")) << "the values fill one page";
-    ASSERT_GT(whole.keys.size(), 150u);
-    const auto pages = static_cast<int>(plat::fs::fileSize(fixture).value_or(0) / testsupport::kStorePageSize);
-    for (int page = 1; page <= pages; ++page) {
-        SCOPED_TRACE("page " + std::to_string(page));
-        const std::string folder = home / ("page" + std::to_string(page) + "/quillamoor");
-        const testsupport::ScopedEnv dataHome("XDG_DATA_HOME", home / ("page" + std::to_string(page)));
-        const std::string path = folder + "/registry.sqlite3";
-        ASSERT_TRUE(plat::fs::createFolders(folder));
-        std::filesystem::copy_file(fixture, path);
-        ASSERT_TRUE(testsupport::damagePage(path, page));
-        const StoreRows keepable = keepableRows(path, whole, rootKeys);
+    for (const char* tree : {"keys", "sqlite_autoindex_keys_1", "vals"}) {
+        ASSERT_NE(testsupport::firstLeafPage(fixture, tree), testsupport::rootPage(fixture, tree)) << tree;
+    }
+    const auto pages = static_cast<uint32_t>(plat::fs::fileSize(fixture).value_or(0) / testsupport::kStorePageSize);
+    int unseen = 0;
+    for (uint32_t page = 1; page <= pages; ++page) {
+        for (const Damage how : {Damage::Junk, Damage::Zeros, Damage::FlippedBytes, Damage::KeyColumn, Damage::Cut}) {
+            const std::string variant = "page" + std::to_string(page) + "-" + std::to_string(static_cast<int>(how));
+            SCOPED_TRACE(variant);
+            const std::string folder = home / (variant + "/quillamoor");
+            const testsupport::ScopedEnv dataHome("XDG_DATA_HOME", home / variant);
+            const std::string path = folder + "/registry.sqlite3";
+            ASSERT_TRUE(plat::fs::createFolders(folder));
+            std::filesystem::copy_file(fixture, path);
+            const std::optional<Damaged> damaged = damage(path, page, how, cells, heroMode);
+            if (!damaged) {
+                continue;
+            }
+            const bool found = damageFound(path);
 
-        testing::internal::CaptureStderr();
-        PersistKeyRef app(engine.openAppPersistKey());
-        const std::string told = testing::internal::GetCapturedStderr();
-        ASSERT_TRUE(app);
-        EXPECT_EQ(told.rfind("Settings: The settings file " + path + " was damaged", 0), 0u) << told;
-        EXPECT_EQ(told.find("Settings:", 1), std::string::npos) << "told once: " << told;
-        const bool kept = keepable.keys.size() > static_cast<size_t>(rootKeys) || !keepable.values.empty();
-        EXPECT_NE(told.find(kept ? "; the game goes on with what could still be read from it."
-                                 : "; nothing in it could be read"),
-                  std::string::npos)
-            << told;
-        // Opening writes nothing: the store holds what was kept of the damaged one and no more.
-        EXPECT_EQ(allRows(path), keepable);
-        if (page == keysPage) {
-            EXPECT_EQ(keepable.keys.size(), whole.keys.size()) << "keys lost though their index holds them";
-            EXPECT_EQ(keepable.values, whole.values);
-        }
-        if (page == firstValuesLeaf) {
-            EXPECT_EQ(keepable.values.count(heroMode), 1u) << "the rows past the first page of values were lost";
+            testing::internal::CaptureStderr();
+            PersistKeyRef app(engine.openAppPersistKey());
+            const std::string told = testing::internal::GetCapturedStderr();
+            ASSERT_TRUE(app);
+            if (!found) {
+                // Bytes flipped where nothing holds a second copy of them (in a name as written, in a value's data)
+                // cannot be told from what was written, by SQLite or the store: the store goes on as it is.
+                EXPECT_EQ(how, Damage::FlippedBytes);
+                EXPECT_EQ(told, "");
+                ++unseen;
+                continue;
+            }
+            // A key is kept where its row or its index entry is whole, below a kept parent: each key, where one page
+            // is damaged. A value is kept where its row is whole, below a kept key.
+            std::set<int64_t> keepable;
+            for (const auto& [id, key] : whole.keys) {
+                const auto entry = cells.keyEntries.find(id);
+                const bool read = !damaged->hit(cells.keys.at(id)) ||
+                                  (entry != cells.keyEntries.end() && !damaged->hit(entry->second));
+                if (std::get<0>(key) <= 1 || (read && keepable.count(std::get<0>(key)) != 0)) {
+                    keepable.insert(id);
+                }
+            }
+            if (how != Damage::Cut) {
+                EXPECT_EQ(keepable.size(), whole.keys.size());
+            }
+            StoreRows wholeValues;
+            for (const auto& [seq, value] : whole.values) {
+                if (!damaged->hit(cells.values.at(seq)) && keepable.count(std::get<0>(value)) != 0) {
+                    wholeValues.values.emplace(seq, value);
+                }
+            }
+            const bool anyKept = keepable.size() > static_cast<size_t>(rootKeys) || !wholeValues.values.empty();
+            EXPECT_EQ(told.rfind("Settings: The settings file " + path + " was damaged", 0), 0u) << told;
+            EXPECT_EQ(told.find("Settings:", 1), std::string::npos) << "told once: " << told;
+            EXPECT_NE(told.find(anyKept ? "; the game goes on with what could still be read from it."
+                                        : "; nothing in it could be read"),
+                      std::string::npos)
+                << told;
+
+            // Opening writes nothing: the store holds what was kept of the damaged one and no more.
+            const StoreRows kept = allRows(path);
+            for (const auto& [id, key] : kept.keys) {
+                EXPECT_EQ(whole.keys.count(id), 1u) << "a key that was not there: " << std::get<1>(key);
+            }
+            for (const auto& [id, key] : whole.keys) {
+                const auto found = kept.keys.find(id);
+                if (found == kept.keys.end()) {
+                    EXPECT_EQ(keepable.count(id), 0u) << "key " << id << " lost";
+                    continue;
+                }
+                const auto& [parent, name, fold] = found->second;
+                EXPECT_EQ(parent, std::get<0>(key)) << "key " << id << " under another parent";
+                EXPECT_EQ(fold, std::get<2>(key)) << "key " << id << " renamed";
+                EXPECT_EQ(plat::foldCp1252(name), fold) << "key " << id;
+                if (!damaged->hit(cells.keys.at(id))) {
+                    EXPECT_EQ(name, std::get<1>(key)) << "key " << id << " lost its letter case";
+                }
+            }
+            for (const auto& [seq, value] : kept.values) {
+                if (wholeValues.values.count(seq) != 0) {
+                    continue;
+                }
+                const auto own = std::find_if(whole.values.begin(), whole.values.end(), [&](const auto& original) {
+                    return std::get<0>(original.second) == std::get<0>(value) &&
+                           std::get<2>(original.second) == std::get<2>(value);
+                });
+                ASSERT_NE(own, whole.values.end()) << "a value under another key or name: " << std::get<1>(value);
+                EXPECT_TRUE(damaged->hit(cells.values.at(own->first))) << std::get<1>(value);
+                EXPECT_EQ(plat::foldCp1252(std::get<1>(value)), std::get<2>(value));
+            }
+            for (const auto& [seq, value] : wholeValues.values) {
+                const auto found = kept.values.find(seq);
+                EXPECT_TRUE(found != kept.values.end() && found->second == value)
+                    << (seq == heroMode ? "hero mode" : "value " + std::get<1>(value)) << " of key "
+                    << std::get<0>(value) << " lost or changed";
+            }
         }
     }
+    EXPECT_LT(2 * unseen, static_cast<int>(pages)) << "the flipped bytes mostly go unseen";
 }
 
 // Files of the process grow no further, as on a full disk, or again. Only for a child process.

@@ -157,6 +157,12 @@ public:
         XSync(m_display, False);
     }
 
+    // Minimising, as the ICCCM has it: the window is taken off the screen.
+    void iconify() {
+        XUnmapWindow(m_display, m_window);
+        XSync(m_display, False);
+    }
+
 private:
     Display* m_display;
     ::Window m_window = 0;
@@ -240,6 +246,43 @@ TEST(FullScreenOnXTest, AWindowManagersFullScreenIsToldAndThePictureFillsTheScre
     window->drawableSize(width, height);
     EXPECT_EQ(width, kScreenWidth);
     EXPECT_EQ(height, kScreenHeight);
+    presenter.reset();
+}
+
+// A window minimised in full screen is taken off the screen, and SDL then takes the window's full-screen state away
+// itself (it asks for it again when the window shows): that is not the player leaving full screen, and a game that
+// took it so would come back from the taskbar in a window.
+TEST(FullScreenOnXTest, AWindowMinimisedInFullScreenIsNotToldAsLeavingIt) {
+    std::string error;
+    std::unique_ptr<plat::SdlWindow> window =
+        plat::SdlWindow::create("Quillamoor full screen", kScreenWidth, kScreenHeight, error);
+    if (!window) {
+        GTEST_SKIP() << "no X display to open the window on: " << error;
+    }
+    std::unique_ptr<plat::Presenter> presenter = window->createPresenter(kScreenWidth, kScreenHeight, error);
+    ASSERT_TRUE(presenter) << error;
+    window->show();
+    plat::WindowEvent event;
+    while (window->waitEvent(event, 200)) {
+    }
+    FakeWindowManager manager(window->sdlWindow());
+    ASSERT_TRUE(manager.ready());
+    manager.setFullScreen(true, manager.screenWidth(), manager.screenHeight());
+    ASSERT_TRUE(waitForEvent(*window, plat::WindowEventType::FullScreenEntered));
+    ASSERT_TRUE(presenter->setFullScreen(true)) << presenter->lastError();
+    while (window->waitEvent(event, 200)) {
+    }
+
+    manager.iconify();
+    bool minimised = false;
+    bool left = false;
+    while (window->waitEvent(event, minimised ? 200 : 5000)) {
+        minimised = minimised || event.type == plat::WindowEventType::Minimized;
+        left = left || event.type == plat::WindowEventType::FullScreenLeft;
+    }
+    EXPECT_TRUE(minimised);
+    EXPECT_FALSE(left) << "the minimise was told as the player leaving full screen";
+    EXPECT_TRUE(presenter->isFullScreen());
     presenter.reset();
 }
 

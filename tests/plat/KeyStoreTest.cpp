@@ -155,7 +155,7 @@ int keysWithTheirNumbers(KeyStore& store, int keys) {
         KeyStore::Value value;
         found += store.openKey(store.hive(KeyStore::Hive::CurrentUser), "key" + std::to_string(i), key) == Status::Ok &&
                  store.queryValue(key, "value", value) == Status::Ok &&
-                 value.data == std::vector<uint8_t>{static_cast<uint8_t>(i), 0, 0, 0};
+                 value.data == std::vector<uint8_t>{static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8), 0, 0};
     }
     return found;
 }
@@ -248,6 +248,85 @@ TEST_F(KeyStoreTest, AProgramsDamagedStoreIsMovedAsideForAFreshOneWithWhatCanBeR
         EXPECT_EQ(read(*again, find(*again, "Fresh"), "kept"), std::string("\x05\0\0\0", 4));
         EXPECT_EQ(keysWithTheirNumbers(*again, kKeys), c.kept);
         again.reset();
+        std::filesystem::remove_all(m_folder / "data");
+    }
+}
+
+// A reader held back the last save from the file and the program was killed: damage in the file beside that log
+// loses no more than the damaged page's rows, as the log's pages are read with the file's, and the rows the damage hit
+// come back through their index.
+TEST_F(KeyStoreTest, ASaveStillInTheLogIsKeptWithWhatTheFileHolds) {
+    constexpr int kFirst = 400;
+    constexpr int kKeys = 440;
+    ChildProcess child([&](int output) -> int {
+        auto store = openStore();
+        fillStore(*store, kFirst);
+        sqlite3* reader = nullptr;
+        sqlite3_open(m_path.c_str(), &reader);
+        sqlite3_stmt* leaf = nullptr;
+        sqlite3_exec(reader, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_prepare_v2(reader,
+                           "SELECT pageno FROM dbstat WHERE name = 'keys' AND pagetype = 'leaf' ORDER BY path LIMIT 1",
+                           -1, &leaf, nullptr);
+        const std::string page = sqlite3_step(leaf) == SQLITE_ROW ? std::to_string(sqlite3_column_int(leaf, 0)) : "";
+        {
+            KeyStore::Transaction save(*store);
+            for (int i = kFirst; i < kKeys; ++i) {
+                setInt(*store, create(*store, "key" + std::to_string(i)), "value", i);
+            }
+            EXPECT_TRUE(save.commit());
+        }
+        (void)!write(output, page.data(), page.size());
+        // Killed while the reader still holds the save in the log: nothing is closed or carried over.
+        _exit(testing::Test::HasFailure() ? 1 : 0);
+    });
+    const ChildProcess::Result result = child.finish();
+    ASSERT_TRUE(result.exited && result.exitCode == 0) << result.errors;
+    const int leaf = std::atoi(result.output.c_str());
+    ASSERT_GT(leaf, 2);
+    ASSERT_GT(plat::fs::fileSize(m_path + "-wal").value_or(0), 0u);
+    ASSERT_TRUE(testsupport::damagePage(m_path, leaf));
+
+    KeyStore::ProgramStore opened = KeyStore::openForProgram(m_path);
+    ASSERT_TRUE(opened.store) << opened.problem;
+    EXPECT_NE(opened.movedTo, "");
+    EXPECT_EQ(keysWithTheirNumbers(*opened.store, kKeys), kKeys);
+}
+
+// A key's row holds its name twice, as written and folded, and the keys' index holds the folded name again: a row
+// whose folded name was damaged keeps the name as written; one whose two names were both damaged takes the index's,
+// with the letter case of each letter that damage did not change. Either way the key's values stay with it.
+TEST_F(KeyStoreTest, AKeyWhoseNameWasDamagedComesBackWithItsLetterCase) {
+    struct Case {
+        const char* name;
+        std::vector<size_t> flipped; // in "Softwaresoftware", the key's row's two names side by side
+    };
+    const Case cases[] = {
+        {"the folded name", {13}},
+        {"both names", {3, 13}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            auto store = openStore();
+            setInt(*store, create(*store, "Software\\Game"), "score", 7);
+        }
+        std::string bytes = contents(m_path);
+        const size_t names = bytes.find("Softwaresoftware");
+        ASSERT_NE(names, std::string::npos);
+        for (const size_t at : c.flipped) {
+            ASSERT_TRUE(testsupport::overwrite(m_path, names + at,
+                                               std::string(1, static_cast<char>(bytes[names + at] ^ 0x10))));
+        }
+
+        KeyStore::ProgramStore opened = KeyStore::openForProgram(m_path);
+        ASSERT_TRUE(opened.store) << opened.problem;
+        ASSERT_NE(opened.movedTo, "");
+        std::vector<std::string> keys;
+        ASSERT_EQ(opened.store->listSubKeys(opened.store->hive(KeyStore::Hive::CurrentUser), keys), Status::Ok);
+        EXPECT_EQ(keys, std::vector<std::string>{"Software"});
+        EXPECT_EQ(read(*opened.store, find(*opened.store, "Software\\Game"), "score"), std::string("\x07\0\0\0", 4));
+        opened.store.reset();
         std::filesystem::remove_all(m_folder / "data");
     }
 }

@@ -101,6 +101,9 @@ void MidasDude::updateSleepTimer(float dt) {
     }
     const bool asleep = m_idleTime >= sleepTime;
     if (asleep != wasAsleep) {
+        if (asleep) {
+            logGameEvent("character falls asleep");
+        }
         setCondition(kSleepCondition, asleep);
     }
 }

@@ -250,6 +250,7 @@ void MidasDudeVisualSlideShow::update(float dt) {
                 }
                 m_shownImage = slideImage(slides[m_position]);
                 group->addChild(m_shownImage.get());
+                logGameEvent("slide show shows " + slides[m_position]);
             }
             ++m_position;
         }

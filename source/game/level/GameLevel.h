@@ -175,7 +175,7 @@ public:
         void enter() override;
         void update(float dt) override;
         void onLayoutShown() override;
-        void onAction(const std::string&) override { speed = 5.0f; }
+        void onAction(const std::string&) override;
 
         int phase = 0;
         float phaseTimer = 0.0f;

@@ -193,6 +193,13 @@ void GameLevel::LevelJackpotCountState::onLayoutShown() {
     }
 }
 
+void GameLevel::LevelJackpotCountState::onAction(const std::string&) {
+    speed = 5.0f;
+    if (IVelmarisGameMgr* const manager = IVelmarisGameMgr::getInstance()) {
+        manager->logEvent("jackpot count hurried");
+    }
+}
+
 engine::Component* GameLevel::LevelJackpotCountState::splatItem() const {
     if (!screen) {
         return nullptr;

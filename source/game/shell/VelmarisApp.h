@@ -215,6 +215,8 @@ public:
     VelmarisUserData* getUserData() const { return m_userData.get(); }
     VelmarisUserManager* getUserManager() const { return m_userManager.get(); }
     GenericScreen* getMainMenu() const { return m_mainMenu.get(); }
+    GenericScreen* getWindowOverlay() const { return m_windowOverlay.get(); }
+    GenericScreen* getQuitConfirm() const { return m_quitConfirm.get(); }
     VelmarisJournal* getCreditsJournal() const { return m_creditsJournal.get(); }
     VelmarisJournal* getHighScoreJournal() const { return m_highScoreJournal.get(); }
     HighScoreScreen* getTimedHighScores() const { return m_timedHighScores.get(); }

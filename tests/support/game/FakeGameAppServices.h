@@ -107,7 +107,7 @@ public:
 
     engine::Component* showFxScreen(const std::string& name, engine::Container* container) override {
         shownEffects.push_back(name);
-        if (missingEffects.count(name)) {
+        if (refusesEffects || missingEffects.count(name)) {
             return nullptr;
         }
         engine::Ref<FakeEffect> effect(new FakeEffect(name));
@@ -189,6 +189,8 @@ public:
     std::vector<engine::Ref<FakeEffect>> effects;
     std::vector<std::string> shownEffects;
     std::set<std::string> missingEffects;
+    // Every effect refused, as by an application that shows none.
+    bool refusesEffects = false;
     // Where effects made without a container go (the scene layer "fx"); none when null.
     engine::Container* fxLayer = nullptr;
     bool tooltipsAllowed = true;

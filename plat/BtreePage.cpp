@@ -1,0 +1,249 @@
+// B-tree pages and records by SQLite's documented file format. Nothing read from a page is trusted: each varint, count,
+// offset and payload size is checked against the bytes that remain before it is used, in 64-bit arithmetic.
+#include "plat/BtreePage.h"
+
+#include <algorithm>
+#include <bit>
+#include <iterator>
+#include <map>
+
+namespace plat {
+
+namespace {
+
+// The most bytes a varint takes.
+constexpr std::size_t kLongestVarint = 9;
+
+std::uint32_t btreeBigEndian16(const std::uint8_t* bytes) {
+    return static_cast<std::uint32_t>(bytes[0]) << 8 | bytes[1];
+}
+
+std::uint32_t btreeBigEndian32(const std::uint8_t* bytes) {
+    return static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
+           static_cast<std::uint32_t>(bytes[2]) << 8 | static_cast<std::uint32_t>(bytes[3]);
+}
+
+// The varint at bytes[at], which must end before limit; at moves past it.
+bool readVarint(const std::uint8_t* bytes, std::size_t limit, std::size_t& at, std::uint64_t& value) {
+    value = 0;
+    for (std::size_t i = 0; i < kLongestVarint; ++i) {
+        if (at >= limit) {
+            return false;
+        }
+        const std::uint8_t byte = bytes[at++];
+        if (i + 1 == kLongestVarint) {
+            value = value << 8 | byte;
+            return true;
+        }
+        value = value << 7 | (byte & 0x7f);
+        if ((byte & 0x80) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// How many bytes a column of the serial type takes; nothing for the two types reserved for internal use.
+std::optional<std::uint64_t> serialLength(std::uint64_t type) {
+    static constexpr std::uint8_t kFixed[] = {0, 1, 2, 3, 4, 6, 8, 8, 0, 0};
+    if (type < std::size(kFixed)) {
+        return kFixed[type];
+    }
+    if (type < 12) {
+        return std::nullopt;
+    }
+    return (type - 12) / 2;
+}
+
+RecordValue decodeColumn(std::uint64_t type, const char* bytes, std::uint64_t length) {
+    RecordValue value;
+    if (type == 8 || type == 9) {
+        value.type = RecordValue::Type::Integer;
+        value.integer = static_cast<std::int64_t>(type - 8);
+    } else if (type >= 1 && type <= 7) {
+        std::uint64_t bits = static_cast<std::uint8_t>(bytes[0]) & 0x80 ? ~std::uint64_t{0} : 0;
+        for (std::uint64_t i = 0; i < length; ++i) {
+            bits = bits << 8 | static_cast<std::uint8_t>(bytes[i]);
+        }
+        if (type == 7) {
+            value.type = RecordValue::Type::Real;
+            value.real = std::bit_cast<double>(bits);
+        } else {
+            value.type = RecordValue::Type::Integer;
+            value.integer = static_cast<std::int64_t>(bits);
+        }
+    } else if (type >= 12) {
+        value.type = type % 2 == 0 ? RecordValue::Type::Blob : RecordValue::Type::Text;
+        value.bytes.assign(bytes, length);
+    }
+    return value;
+}
+
+// How much of a payload of size bytes lies on the page itself, the rest going to overflow pages.
+std::uint64_t localPayload(std::uint64_t size, BtreePage::Kind kind, std::uint64_t usable) {
+    const std::uint64_t most = kind == BtreePage::Kind::TableLeaf ? usable - 35 : (usable - 12) * 64 / 255 - 23;
+    if (size <= most) {
+        return size;
+    }
+    const std::uint64_t least = (usable - 12) * 32 / 255 - 23;
+    const std::uint64_t spilled = least + (size - least) % (usable - 4);
+    return spilled <= most ? spilled : least;
+}
+
+} // namespace
+
+std::optional<Record> decodeRecord(std::string_view payload) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(payload.data());
+    std::size_t at = 0;
+    std::uint64_t headerSize = 0;
+    if (!readVarint(bytes, payload.size(), at, headerSize) || headerSize < at || headerSize > payload.size()) {
+        return std::nullopt;
+    }
+    // Each serial type takes at least a byte of the header, which bounds the columns.
+    std::vector<std::uint64_t> types;
+    while (at < headerSize) {
+        std::uint64_t type = 0;
+        if (!readVarint(bytes, headerSize, at, type)) {
+            return std::nullopt;
+        }
+        types.push_back(type);
+    }
+    Record record;
+    record.reserve(types.size());
+    std::uint64_t body = headerSize;
+    for (const std::uint64_t type : types) {
+        const std::optional<std::uint64_t> length = serialLength(type);
+        if (!length || *length > payload.size() - body) {
+            return std::nullopt;
+        }
+        record.push_back(decodeColumn(type, payload.data() + body, *length));
+        body += *length;
+    }
+    if (body != payload.size()) {
+        return std::nullopt;
+    }
+    return record;
+}
+
+BtreeReader::BtreeReader(const DatabasePages& pages) : m_pages(pages) {}
+
+std::optional<BtreePage> BtreeReader::read(std::uint32_t number) {
+    std::vector<std::uint8_t> page;
+    if (!m_pages.read(number, page)) {
+        return std::nullopt;
+    }
+    const std::uint32_t usable = m_pages.usableSize();
+    // The first page starts with the database's header.
+    const std::uint32_t start = number == 1 ? 100 : 0;
+    BtreePage result;
+    switch (page[start]) {
+    case 2:
+    case 5:
+    case 10:
+    case 13:
+        result.kind = static_cast<BtreePage::Kind>(page[start]);
+        break;
+    default:
+        return std::nullopt;
+    }
+    const std::uint32_t headerSize = result.isLeaf() ? 8 : 12;
+    const std::uint32_t pointers = start + headerSize;
+    // A count that damage made too high reads pointers from the bytes past the real ones, whose cells are checked as
+    // every cell is: the real cells are still found.
+    const std::uint32_t count = std::min(btreeBigEndian16(page.data() + start + 3), (usable - pointers) / 2);
+    if (!result.isLeaf()) {
+        result.rightChild = btreeBigEndian32(page.data() + start + 8);
+    }
+    // The bytes of the cells read so far, by where they start.
+    std::map<std::uint32_t, std::uint32_t> taken;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t offset = btreeBigEndian16(page.data() + pointers + 2 * i);
+        if (offset >= pointers && offset < usable) {
+            if (std::optional<BtreeCell> cell = readCell(page, result.kind, offset, taken)) {
+                result.cells.push_back(std::move(*cell));
+            }
+        }
+    }
+    return result;
+}
+
+std::optional<BtreeCell> BtreeReader::readCell(const std::vector<std::uint8_t>& page, BtreePage::Kind kind,
+                                               std::uint32_t offset, std::map<std::uint32_t, std::uint32_t>& taken) {
+    const std::size_t limit = m_pages.usableSize();
+    std::size_t at = offset;
+    BtreeCell cell;
+    cell.offset = offset;
+    if (kind == BtreePage::Kind::IndexInterior || kind == BtreePage::Kind::TableInterior) {
+        if (limit - at < 4) {
+            return std::nullopt;
+        }
+        cell.leftChild = btreeBigEndian32(page.data() + at);
+        at += 4;
+    }
+    std::uint64_t number = 0;
+    std::uint64_t size = 0;
+    std::uint64_t local = 0;
+    if (kind == BtreePage::Kind::TableInterior) {
+        if (!readVarint(page.data(), limit, at, number)) {
+            return std::nullopt;
+        }
+        cell.rowid = static_cast<std::int64_t>(number);
+    } else {
+        if (!readVarint(page.data(), limit, at, size) ||
+            (kind == BtreePage::Kind::TableLeaf && !readVarint(page.data(), limit, at, number))) {
+            return std::nullopt;
+        }
+        cell.rowid = static_cast<std::int64_t>(number);
+        local = localPayload(size, kind, limit);
+        // A payload that does not fit on the page whole ends in the number of its first overflow page.
+        const std::uint64_t onPage = local + (local < size ? 4 : 0);
+        if (onPage > limit - at) {
+            return std::nullopt;
+        }
+        at += onPage;
+    }
+    cell.size = static_cast<std::uint32_t>(at - offset);
+    const auto after = taken.lower_bound(offset);
+    if ((after != taken.end() && after->first < at) ||
+        (after != taken.begin() && std::prev(after)->first + std::prev(after)->second > offset)) {
+        return std::nullopt;
+    }
+    taken.emplace(offset, cell.size);
+    if (kind != BtreePage::Kind::TableInterior) {
+        const std::size_t payloadAt = at - local - (local < size ? 4 : 0);
+        cell.payload = readPayload(page, payloadAt, size, local, cell);
+    }
+    return cell;
+}
+
+std::optional<std::string> BtreeReader::readPayload(const std::vector<std::uint8_t>& page, std::size_t at,
+                                                    std::uint64_t size, std::uint64_t local, BtreeCell& cell) {
+    std::string payload(page.begin() + static_cast<std::ptrdiff_t>(at),
+                        page.begin() + static_cast<std::ptrdiff_t>(at + local));
+    std::uint64_t rest = size - local;
+    if (rest == 0) {
+        return payload;
+    }
+    const std::uint64_t room = m_pages.usableSize() - 4;
+    if (rest > static_cast<std::uint64_t>(m_pages.pageCount()) * room) {
+        return std::nullopt;
+    }
+    std::uint32_t next = btreeBigEndian32(page.data() + at + local);
+    // Each page is claimed once, so the pages bound the chain.
+    while (rest > 0) {
+        if (next == 0 || next > m_pages.pageCount() || !m_claimed.insert(next).second) {
+            return std::nullopt;
+        }
+        cell.overflow.push_back(next);
+        if (!m_pages.read(next, m_overflowPage)) {
+            return std::nullopt;
+        }
+        const std::uint64_t take = std::min(rest, room);
+        payload.append(reinterpret_cast<const char*>(m_overflowPage.data()) + 4, take);
+        rest -= take;
+        next = btreeBigEndian32(m_overflowPage.data());
+    }
+    return payload;
+}
+
+} // namespace plat

@@ -1,0 +1,83 @@
+// One b-tree page of an SQLite database taken apart by the documented file format: its cells with their row ids,
+// child pages and records, every offset, count and length checked against the page and the database.
+#pragma once
+
+#include "plat/DatabasePages.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace plat {
+
+// One column of a record as it is stored.
+struct RecordValue {
+    enum class Type : std::uint8_t { Null, Integer, Real, Text, Blob };
+    Type type = Type::Null;
+    std::int64_t integer = 0;
+    double real = 0;
+    // A text's or a blob's bytes.
+    std::string bytes;
+    bool operator==(const RecordValue&) const = default;
+};
+using Record = std::vector<RecordValue>;
+
+// The record a payload holds, or nothing when its header and its columns do not add up to the payload exactly.
+std::optional<Record> decodeRecord(std::string_view payload);
+
+struct BtreeCell {
+    // Where the cell starts on its page, and how many of its bytes lie there.
+    std::uint32_t offset = 0;
+    std::uint32_t size = 0;
+    // An interior page's child to the left of the cell.
+    std::uint32_t leftChild = 0;
+    // A table page's row id.
+    std::int64_t rowid = 0;
+    // A leaf table's or an index's payload, when it could be read whole (a record, unless damaged).
+    std::optional<std::string> payload;
+    // The pages that hold the rest of the payload, in order.
+    std::vector<std::uint32_t> overflow;
+};
+
+struct BtreePage {
+    enum class Kind : std::uint8_t { IndexInterior = 2, TableInterior = 5, IndexLeaf = 10, TableLeaf = 13 };
+    Kind kind = Kind::TableLeaf;
+    // An interior page's right-most child.
+    std::uint32_t rightChild = 0;
+    // In the order of the page's cell pointers; a cell that does not lie whole on the page, or overlaps one before it,
+    // is left out.
+    std::vector<BtreeCell> cells;
+
+    bool isIndex() const { return kind == Kind::IndexInterior || kind == Kind::IndexLeaf; }
+    bool isLeaf() const { return kind == Kind::IndexLeaf || kind == Kind::TableLeaf; }
+};
+
+// Reads the pages of one database. Cells may not overlap, and an overflow page is read for one payload only, as in a
+// whole database: damage that points several cells or payloads at the same bytes cannot make them cost more than the
+// files hold.
+class BtreeReader {
+public:
+    explicit BtreeReader(const DatabasePages& pages);
+
+    // The page as a b-tree page, or nothing when it is none (a header that does not hold together).
+    std::optional<BtreePage> read(std::uint32_t number);
+
+private:
+    // The cell at offset, unless it overlaps one of those taken (by where they start, their sizes), which it joins.
+    std::optional<BtreeCell> readCell(const std::vector<std::uint8_t>& page, BtreePage::Kind kind, std::uint32_t offset,
+                                      std::map<std::uint32_t, std::uint32_t>& taken);
+    // The payload of size bytes whose first local bytes lie at page[at], followed by its overflow pages, or nothing.
+    std::optional<std::string> readPayload(const std::vector<std::uint8_t>& page, std::size_t at, std::uint64_t size,
+                                           std::uint64_t local, BtreeCell& cell);
+
+    const DatabasePages& m_pages;
+    std::unordered_set<std::uint32_t> m_claimed;
+    std::vector<std::uint8_t> m_overflowPage;
+};
+
+} // namespace plat

@@ -1,0 +1,202 @@
+// An SQLite database's pages read from its file and log by their documented layout; every size, offset and count read
+// from either is checked against what the files really hold before anything is read or kept by it.
+#include "plat/DatabasePages.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <utility>
+
+namespace plat {
+
+namespace {
+
+constexpr std::uint32_t kLowestPageSize = 512;
+constexpr std::uint32_t kHighestPageSize = 65536;
+// SQLite refuses a page whose usable part is smaller.
+constexpr std::uint32_t kLeastUsableSize = 480;
+constexpr std::uint64_t kLogHeaderSize = 32;
+constexpr std::uint64_t kFrameHeaderSize = 24;
+// Page numbers are 32-bit, and 0 is none.
+constexpr std::uint64_t kMostPages = 0xffffffff;
+
+std::uint32_t pagesBigEndian32(const std::uint8_t* bytes) {
+    return static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
+           static_cast<std::uint32_t>(bytes[2]) << 8 | static_cast<std::uint32_t>(bytes[3]);
+}
+
+bool isPageSize(std::uint64_t size) {
+    return size >= kLowestPageSize && size <= kHighestPageSize && (size & (size - 1)) == 0;
+}
+
+// Exactly size bytes at offset, with zeros where the file ends first (as SQLite reads a short page).
+void readFully(const DatabasePages::File& file, std::uint64_t offset, std::uint8_t* to, std::size_t size) {
+    std::size_t got = 0;
+    if (file.read && offset < file.size) {
+        got = std::min(file.read(offset, to, size), size);
+    }
+    std::fill(to + got, to + size, std::uint8_t{0});
+}
+
+// The log's running checksum: pairs of 32-bit words, in the byte order the log's magic names.
+class LogChecksum {
+public:
+    explicit LogChecksum(bool bigEndian) : m_bigEndian(bigEndian) {}
+
+    // size is a multiple of 8, as every part of the log that is summed is.
+    void add(const std::uint8_t* bytes, std::size_t size) {
+        for (std::size_t at = 0; at + 8 <= size; at += 8) {
+            m_s0 += word(bytes + at) + m_s1;
+            m_s1 += word(bytes + at + 4) + m_s0;
+        }
+    }
+    bool matches(const std::uint8_t* stored) const {
+        return m_s0 == pagesBigEndian32(stored) && m_s1 == pagesBigEndian32(stored + 4);
+    }
+
+private:
+    std::uint32_t word(const std::uint8_t* bytes) const {
+        const std::uint32_t big = pagesBigEndian32(bytes);
+        return m_bigEndian ? big : __builtin_bswap32(big);
+    }
+
+    bool m_bigEndian;
+    std::uint32_t m_s0 = 0;
+    std::uint32_t m_s1 = 0;
+};
+
+} // namespace
+
+DatabasePages::File DatabasePages::inMemory(std::string_view bytes) {
+    return {[bytes](std::uint64_t offset, std::uint8_t* to, std::size_t size) -> std::size_t {
+                if (offset >= bytes.size()) {
+                    return 0;
+                }
+                const std::size_t count = std::min<std::uint64_t>(size, bytes.size() - offset);
+                std::memcpy(to, bytes.data() + offset, count);
+                return count;
+            },
+            bytes.size()};
+}
+
+DatabasePages::DatabasePages(File file, File log) : m_file(std::move(file)), m_log(std::move(log)) {
+    readHeader();
+    readLog();
+    std::uint64_t pages = std::min(m_file.size / m_pageSize + (m_file.size % m_pageSize != 0), kMostPages);
+    m_filePages = static_cast<std::uint32_t>(pages);
+    if (m_logPages != 0) {
+        // The log's last save names how many pages the database has; pages past the file's end that it does not hold
+        // are not there to read.
+        std::uint64_t highest = pages;
+        for (const auto& logged : m_logged) {
+            highest = std::max<std::uint64_t>(highest, logged.first);
+        }
+        pages = std::min<std::uint64_t>(m_logPages, highest);
+    }
+    m_pageCount = static_cast<std::uint32_t>(pages);
+}
+
+void DatabasePages::readHeader() {
+    std::array<std::uint8_t, 100> header{};
+    if (m_file.size < header.size()) {
+        return;
+    }
+    readFully(m_file, 0, header.data(), header.size());
+    static constexpr char kMagic[16] = "SQLite format 3";
+    if (std::memcmp(header.data(), kMagic, sizeof kMagic) != 0) {
+        return;
+    }
+    // 1 stands for 65536, which two bytes cannot hold.
+    const std::uint32_t stored = static_cast<std::uint32_t>(header[16]) << 8 | header[17];
+    const std::uint32_t size = stored == 1 ? kHighestPageSize : stored;
+    if (!isPageSize(size) || size - header[20] < kLeastUsableSize) {
+        return;
+    }
+    m_pageSize = size;
+    m_usableSize = size - header[20];
+    m_sizeFromHeader = true;
+}
+
+void DatabasePages::readLog() {
+    std::array<std::uint8_t, kLogHeaderSize> header{};
+    if (!m_log.read || m_log.size < header.size()) {
+        return;
+    }
+    readFully(m_log, 0, header.data(), header.size());
+    constexpr std::uint32_t kMagic = 0x377f0682;
+    constexpr std::uint32_t kVersion = 3007000;
+    const std::uint32_t magic = pagesBigEndian32(header.data());
+    const std::uint32_t size = pagesBigEndian32(header.data() + 8);
+    if ((magic & ~1u) != kMagic || pagesBigEndian32(header.data() + 4) != kVersion || !isPageSize(size) ||
+        (m_sizeFromHeader && size != m_pageSize)) {
+        return;
+    }
+    LogChecksum sum((magic & 1u) != 0);
+    sum.add(header.data(), 24);
+    if (!sum.matches(header.data() + 24)) {
+        return;
+    }
+    if (!m_sizeFromHeader) {
+        m_pageSize = size;
+        m_usableSize = size;
+    }
+    std::vector<std::uint8_t> frame(kFrameHeaderSize + m_pageSize);
+    // The frames of a save not yet known to be committed.
+    std::vector<std::pair<std::uint32_t, std::uint64_t>> pending;
+    for (std::uint64_t at = kLogHeaderSize; at <= m_log.size && m_log.size - at >= frame.size(); at += frame.size()) {
+        readFully(m_log, at, frame.data(), frame.size());
+        const std::uint32_t number = pagesBigEndian32(frame.data());
+        // A frame of an earlier round of the log (other salts), or one torn or damaged, ends what can be trusted.
+        if (number == 0 || std::memcmp(frame.data() + 8, header.data() + 16, 8) != 0) {
+            break;
+        }
+        sum.add(frame.data(), 8);
+        sum.add(frame.data() + kFrameHeaderSize, m_pageSize);
+        if (!sum.matches(frame.data() + 16)) {
+            break;
+        }
+        pending.emplace_back(number, at + kFrameHeaderSize);
+        if (const std::uint32_t committed = pagesBigEndian32(frame.data() + 4); committed != 0) {
+            for (const auto& [page, offset] : pending) {
+                m_logged[page] = offset;
+            }
+            pending.clear();
+            m_logPages = committed;
+        }
+    }
+}
+
+std::vector<std::uint32_t> DatabasePages::heldPages() const {
+    const std::uint32_t inFile = std::min(m_filePages, m_pageCount);
+    std::vector<std::uint32_t> held;
+    held.reserve(inFile);
+    for (std::uint32_t number = 1; number <= inFile; ++number) {
+        held.push_back(number);
+    }
+    for (const auto& logged : m_logged) {
+        if (logged.first > inFile && logged.first <= m_pageCount) {
+            held.push_back(logged.first);
+        }
+    }
+    std::sort(held.begin() + inFile, held.end());
+    return held;
+}
+
+bool DatabasePages::read(std::uint32_t number, std::vector<std::uint8_t>& page) const {
+    if (number == 0 || number > m_pageCount) {
+        return false;
+    }
+    const auto logged = m_logged.find(number);
+    if (logged == m_logged.end() && number > m_filePages) {
+        return false;
+    }
+    page.resize(m_pageSize);
+    if (logged != m_logged.end()) {
+        readFully(m_log, logged->second, page.data(), page.size());
+    } else {
+        readFully(m_file, static_cast<std::uint64_t>(number - 1) * m_pageSize, page.data(), page.size());
+    }
+    return true;
+}
+
+} // namespace plat

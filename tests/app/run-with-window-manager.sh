@@ -1,0 +1,37 @@
+#!/bin/sh
+# Runs a command with a window manager on the X display in DISPLAY (run-on-xvfb.sh's private one): fluxbox, in a home
+# of its own for the settings it writes there at its first start. Xvfb alone has none, and a window is then never
+# minimised, restored or given the whole screen: SDL asks the window manager for those (the ICCCM's iconic state, the
+# EWMH's full-screen state and active window), and without one nothing answers. (pekwm, lighter, marks a window that
+# leaves full screen as maximised, which the game takes for the player's maximise: full screen again.) Exits 77, which
+# the test counts as skipped, when fluxbox is not installed or does not take the display.
+set -u
+if ! command -v fluxbox >/dev/null 2>&1; then
+    echo "window manager stage skipped: fluxbox is not installed (scripts/setup-deps installs it)"
+    exit 77
+fi
+home=$(mktemp -d) || exit 1
+manager=""
+cleanup() {
+    if [ -n "$manager" ]; then
+        kill "$manager" 2>/dev/null
+        wait "$manager" 2>/dev/null
+    fi
+    rm -rf "$home"
+}
+trap cleanup EXIT
+HOME="$home" fluxbox >"$home/log" 2>&1 &
+manager=$!
+# The manager has taken the display once it announces its desktops on the root window. The wait ends then or when
+# the manager has gone; the count of tries (ten minutes of them) only bounds one that hangs.
+tries=0
+until xdotool get_num_desktops >/dev/null 2>&1; do
+    if ! kill -0 "$manager" 2>/dev/null || [ "$tries" -ge 6000 ]; then
+        echo "window manager stage skipped: fluxbox did not take the display:"
+        cat "$home/log"
+        exit 77
+    fi
+    tries=$((tries + 1))
+    sleep 0.1
+done
+"$@"
