@@ -99,7 +99,7 @@ WriteAheadLogCheck checkWriteAheadLog(int fd, std::uint64_t size) {
         }
         const bool ownSalts = std::memcmp(frame.data() + 8, header + 16, 8) == 0;
         const bool endsSave = walWord(frame.data() + 4) != 0;
-        // As before any frame is checked: a save recorded under the header's salts.
+        // Whether or not the frames hold together: a save recorded under the header's salts from the first frame on.
         saltsRunOn = saltsRunOn && ownSalts;
         check.holdsSave = check.holdsSave || (saltsRunOn && endsSave);
         const WalChecksum stored = storedWalChecksum(frame.data() + 16);
