@@ -2,6 +2,8 @@
 // from either is checked against what the files really hold before anything is read or kept by it.
 #include "plat/DatabasePages.h"
 
+#include "plat/WalChecksum.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -15,15 +17,8 @@ constexpr std::uint32_t kLowestPageSize = 512;
 constexpr std::uint32_t kHighestPageSize = 65536;
 // SQLite refuses a page whose usable part is smaller.
 constexpr std::uint32_t kLeastUsableSize = 480;
-constexpr std::uint64_t kLogHeaderSize = 32;
-constexpr std::uint64_t kFrameHeaderSize = 24;
 // Page numbers are 32-bit, and 0 is none.
 constexpr std::uint64_t kMostPages = 0xffffffff;
-
-std::uint32_t pagesBigEndian32(const std::uint8_t* bytes) {
-    return static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
-           static_cast<std::uint32_t>(bytes[2]) << 8 | static_cast<std::uint32_t>(bytes[3]);
-}
 
 bool isPageSize(std::uint64_t size) {
     return size >= kLowestPageSize && size <= kHighestPageSize && (size & (size - 1)) == 0;
@@ -37,33 +32,6 @@ void readFully(const DatabasePages::File& file, std::uint64_t offset, std::uint8
     }
     std::fill(to + got, to + size, std::uint8_t{0});
 }
-
-// The log's running checksum: pairs of 32-bit words, in the byte order the log's magic names.
-class LogChecksum {
-public:
-    explicit LogChecksum(bool bigEndian) : m_bigEndian(bigEndian) {}
-
-    // size is a multiple of 8, as every part of the log that is summed is.
-    void add(const std::uint8_t* bytes, std::size_t size) {
-        for (std::size_t at = 0; at + 8 <= size; at += 8) {
-            m_s0 += word(bytes + at) + m_s1;
-            m_s1 += word(bytes + at + 4) + m_s0;
-        }
-    }
-    bool matches(const std::uint8_t* stored) const {
-        return m_s0 == pagesBigEndian32(stored) && m_s1 == pagesBigEndian32(stored + 4);
-    }
-
-private:
-    std::uint32_t word(const std::uint8_t* bytes) const {
-        const std::uint32_t big = pagesBigEndian32(bytes);
-        return m_bigEndian ? big : __builtin_bswap32(big);
-    }
-
-    bool m_bigEndian;
-    std::uint32_t m_s0 = 0;
-    std::uint32_t m_s1 = 0;
-};
 
 } // namespace
 
@@ -118,45 +86,43 @@ void DatabasePages::readHeader() {
 }
 
 void DatabasePages::readLog() {
-    std::array<std::uint8_t, kLogHeaderSize> header{};
+    std::array<std::uint8_t, kWalHeaderSize> header{};
     if (!m_log.read || m_log.size < header.size()) {
         return;
     }
     readFully(m_log, 0, header.data(), header.size());
-    constexpr std::uint32_t kMagic = 0x377f0682;
-    constexpr std::uint32_t kVersion = 3007000;
-    const std::uint32_t magic = pagesBigEndian32(header.data());
-    const std::uint32_t size = pagesBigEndian32(header.data() + 8);
-    if ((magic & ~1u) != kMagic || pagesBigEndian32(header.data() + 4) != kVersion || !isPageSize(size) ||
+    const std::uint32_t magic = bigEndian32(header.data());
+    const std::uint32_t size = bigEndian32(header.data() + 8);
+    if ((magic & ~1u) != kWalMagic || bigEndian32(header.data() + 4) != kWalVersion || !isPageSize(size) ||
         (m_sizeFromHeader && size != m_pageSize)) {
         return;
     }
-    LogChecksum sum((magic & 1u) != 0);
-    sum.add(header.data(), 24);
-    if (!sum.matches(header.data() + 24)) {
+    const bool bigEndianWords = (magic & 1u) != 0;
+    WalChecksum sum = WalChecksum{}.add(header.data(), 24, bigEndianWords);
+    if (sum != WalChecksum::stored(header.data() + 24)) {
         return;
     }
     if (!m_sizeFromHeader) {
         m_pageSize = size;
         m_usableSize = size;
     }
-    std::vector<std::uint8_t> frame(kFrameHeaderSize + m_pageSize);
+    std::vector<std::uint8_t> frame(kWalFrameHeaderSize + m_pageSize);
     // The frames of a save not yet known to be committed.
     std::vector<std::pair<std::uint32_t, std::uint64_t>> pending;
-    for (std::uint64_t at = kLogHeaderSize; at <= m_log.size && m_log.size - at >= frame.size(); at += frame.size()) {
+    for (std::uint64_t at = kWalHeaderSize; at <= m_log.size && m_log.size - at >= frame.size(); at += frame.size()) {
         readFully(m_log, at, frame.data(), frame.size());
-        const std::uint32_t number = pagesBigEndian32(frame.data());
+        const std::uint32_t number = bigEndian32(frame.data());
         // A frame of an earlier round of the log (other salts), or one torn or damaged, ends what can be trusted.
         if (number == 0 || std::memcmp(frame.data() + 8, header.data() + 16, 8) != 0) {
             break;
         }
-        sum.add(frame.data(), 8);
-        sum.add(frame.data() + kFrameHeaderSize, m_pageSize);
-        if (!sum.matches(frame.data() + 16)) {
+        sum = sum.add(frame.data(), 8, bigEndianWords)
+                  .add(frame.data() + kWalFrameHeaderSize, m_pageSize, bigEndianWords);
+        if (sum != WalChecksum::stored(frame.data() + 16)) {
             break;
         }
-        pending.emplace_back(number, at + kFrameHeaderSize);
-        if (const std::uint32_t committed = pagesBigEndian32(frame.data() + 4); committed != 0) {
+        pending.emplace_back(number, at + kWalFrameHeaderSize);
+        if (const std::uint32_t committed = bigEndian32(frame.data() + 4); committed != 0) {
             for (const auto& [page, offset] : pending) {
                 m_logged[page] = offset;
             }

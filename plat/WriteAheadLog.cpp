@@ -3,6 +3,8 @@
 // 0, the two salts, a checksum) and one page each. Checksums run on from frame to frame, seeded by the header's.
 #include "plat/WriteAheadLog.h"
 
+#include "plat/WalChecksum.h"
+
 #include <cstring>
 #include <unistd.h>
 #include <vector>
@@ -11,43 +13,7 @@ namespace plat {
 
 namespace {
 
-constexpr std::uint32_t kWalMagic = 0x377f0682;
-constexpr std::uint32_t kWalVersion = 3007000;
-constexpr std::uint64_t kWalHeaderSize = 32;
-constexpr std::uint64_t kWalFrameHeaderSize = 24;
-
-std::uint32_t walWord(const unsigned char* bytes) {
-    return static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
-           static_cast<std::uint32_t>(bytes[2]) << 8 | static_cast<std::uint32_t>(bytes[3]);
-}
-
-struct WalChecksum {
-    std::uint32_t s0 = 0;
-    std::uint32_t s1 = 0;
-    bool operator==(const WalChecksum&) const = default;
-};
-
-WalChecksum storedWalChecksum(const unsigned char* at) {
-    return {walWord(at), walWord(at + 4)};
-}
-
-// The checksum of size bytes (a multiple of 8) run on from seed; the magic's low bit says whether the words are read
-// big-endian.
-WalChecksum walChecksum(const unsigned char* bytes, std::uint64_t size, bool bigEndianWords, WalChecksum seed) {
-    for (std::uint64_t at = 0; at + 8 <= size; at += 8) {
-        std::uint32_t x0 = walWord(bytes + at);
-        std::uint32_t x1 = walWord(bytes + at + 4);
-        if (!bigEndianWords) {
-            x0 = __builtin_bswap32(x0);
-            x1 = __builtin_bswap32(x1);
-        }
-        seed.s0 += x0 + seed.s1;
-        seed.s1 += x1 + seed.s0;
-    }
-    return seed;
-}
-
-bool readWalBytes(int fd, unsigned char* into, std::uint64_t size, std::uint64_t at) {
+bool readWalBytes(int fd, std::uint8_t* into, std::uint64_t size, std::uint64_t at) {
     std::uint64_t done = 0;
     while (done < size) {
         const ssize_t got = ::pread(fd, into + done, size - done, static_cast<off_t>(at + done));
@@ -60,8 +26,8 @@ bool readWalBytes(int fd, unsigned char* into, std::uint64_t size, std::uint64_t
 }
 
 // The page size the header names, or 0 for one SQLite refuses (a power of two from 512 to 65536; 1 stands for 65536).
-std::uint64_t walPageSize(const unsigned char* header) {
-    const std::uint32_t named = walWord(header + 8);
+std::uint64_t walPageSize(const std::uint8_t* header) {
+    const std::uint32_t named = bigEndian32(header + 8);
     const std::uint64_t size = named == 1 ? 65536 : named;
     return size >= 512 && size <= 65536 && (size & (size - 1)) == 0 ? size : 0;
 }
@@ -70,26 +36,26 @@ std::uint64_t walPageSize(const unsigned char* header) {
 
 WriteAheadLogCheck checkWriteAheadLog(int fd, std::uint64_t size) {
     WriteAheadLogCheck check;
-    unsigned char header[kWalHeaderSize];
+    std::uint8_t header[kWalHeaderSize];
     // A log shorter than its header holds nothing: a full disk stopped its first write.
     if (size < kWalHeaderSize || !readWalBytes(fd, header, kWalHeaderSize, 0)) {
         return check;
     }
-    const std::uint32_t magic = walWord(header);
+    const std::uint32_t magic = bigEndian32(header);
     const bool bigEndianWords = (magic & 1u) != 0;
     const std::uint64_t pageSize = walPageSize(header);
-    if ((magic & ~1u) != kWalMagic || walWord(header + 4) != kWalVersion || pageSize == 0 ||
-        walChecksum(header, 24, bigEndianWords, {}) != storedWalChecksum(header + 24)) {
+    if ((magic & ~1u) != kWalMagic || bigEndian32(header + 4) != kWalVersion || pageSize == 0 ||
+        WalChecksum{}.add(header, 24, bigEndianWords) != WalChecksum::stored(header + 24)) {
         check.state = WriteAheadLogCheck::State::DamagedHeader;
         return check;
     }
     check.state = WriteAheadLogCheck::State::Whole;
     const std::uint64_t frameSize = kWalFrameHeaderSize + pageSize;
     const std::uint64_t frames = (size - kWalHeaderSize) / frameSize;
-    std::vector<unsigned char> frame(frameSize);
+    std::vector<std::uint8_t> frame(frameSize);
     // The chain SQLite follows, and the stored checksum of the frame before, which seeds a frame's own check once the
     // chain has broken.
-    WalChecksum chain = storedWalChecksum(header + 24);
+    WalChecksum chain = WalChecksum::stored(header + 24);
     WalChecksum previous = chain;
     bool chainWhole = true;
     bool saltsRunOn = true;
@@ -98,15 +64,15 @@ WriteAheadLogCheck checkWriteAheadLog(int fd, std::uint64_t size) {
             break;
         }
         const bool ownSalts = std::memcmp(frame.data() + 8, header + 16, 8) == 0;
-        const bool endsSave = walWord(frame.data() + 4) != 0;
+        const bool endsSave = bigEndian32(frame.data() + 4) != 0;
         // Whether or not the frames hold together: a save recorded under the header's salts from the first frame on.
         saltsRunOn = saltsRunOn && ownSalts;
         check.holdsSave = check.holdsSave || (saltsRunOn && endsSave);
-        const WalChecksum stored = storedWalChecksum(frame.data() + 16);
+        const WalChecksum stored = WalChecksum::stored(frame.data() + 16);
         const auto holds = [&](WalChecksum seed) {
-            const WalChecksum headerSum = walChecksum(frame.data(), 8, bigEndianWords, seed);
-            return ownSalts && walWord(frame.data()) != 0 &&
-                   walChecksum(frame.data() + kWalFrameHeaderSize, pageSize, bigEndianWords, headerSum) == stored;
+            return ownSalts && bigEndian32(frame.data()) != 0 &&
+                   seed.add(frame.data(), 8, bigEndianWords)
+                           .add(frame.data() + kWalFrameHeaderSize, pageSize, bigEndianWords) == stored;
         };
         if (chainWhole) {
             chainWhole = holds(chain);
