@@ -15,8 +15,8 @@
 // Last: Xlib's macros (None, Bool, Status) would otherwise rename words in the headers above.
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 namespace {
@@ -68,16 +68,27 @@ std::vector<std::uint32_t> shownByX(SDL_Window* window, int& width, int& height)
     return pixels;
 }
 
-TEST(FullScreenOnXTest, WithoutAWindowManagerThePictureFillsTheWindowThatStayedAndThePointerFindsIt) {
-    std::string error;
-    std::unique_ptr<plat::SdlWindow> window =
-        plat::SdlWindow::create("Quillamoor full screen", kScreenWidth, kScreenHeight, error);
-    if (!window) {
-        GTEST_SKIP() << "no X display to open the window on: " << error;
+// A shown window of the game's size with its presenter; a test without an X display is skipped.
+class FullScreenOnXTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        window = plat::SdlWindow::create("Quillamoor full screen", kScreenWidth, kScreenHeight, error);
+        if (!window) {
+            GTEST_SKIP() << "no X display to open the window on: " << error;
+        }
+        presenter = window->createPresenter(kScreenWidth, kScreenHeight, error);
+        ASSERT_TRUE(presenter) << error;
+        window->show();
     }
-    std::unique_ptr<plat::Presenter> presenter = window->createPresenter(kScreenWidth, kScreenHeight, error);
-    ASSERT_TRUE(presenter) << error;
-    window->show();
+    // The presenter goes before its window.
+    void TearDown() override { presenter.reset(); }
+
+    std::unique_ptr<plat::SdlWindow> window;
+    std::unique_ptr<plat::Presenter> presenter;
+};
+
+TEST_F(FullScreenOnXTest, WithoutAWindowManagerThePictureFillsTheWindowThatStayedAndThePointerFindsIt) {
     ASSERT_TRUE(presenter->setFullScreen(true)) << presenter->lastError();
     plat::WindowEvent event;
     while (window->waitEvent(event, 200)) {
@@ -121,7 +132,6 @@ TEST(FullScreenOnXTest, WithoutAWindowManagerThePictureFillsTheWindowThatStayedA
     const plat::MousePoint expected = fit.toLogical(windowX, windowY);
     EXPECT_EQ(event.x, expected.x);
     EXPECT_EQ(event.y, expected.y);
-    presenter.reset();
 }
 
 // What a window manager does at the player's word (a key or a menu of its own, which the game never hears of): it
@@ -180,16 +190,7 @@ bool waitForEvent(plat::Window& window, plat::WindowEventType type) {
     return false;
 }
 
-TEST(FullScreenOnXTest, AWindowManagersFullScreenIsToldAndThePictureFillsTheScreenUntilItEnds) {
-    std::string error;
-    std::unique_ptr<plat::SdlWindow> window =
-        plat::SdlWindow::create("Quillamoor full screen", kScreenWidth, kScreenHeight, error);
-    if (!window) {
-        GTEST_SKIP() << "no X display to open the window on: " << error;
-    }
-    std::unique_ptr<plat::Presenter> presenter = window->createPresenter(kScreenWidth, kScreenHeight, error);
-    ASSERT_TRUE(presenter) << error;
-    window->show();
+TEST_F(FullScreenOnXTest, AWindowManagersFullScreenIsToldAndThePictureFillsTheScreenUntilItEnds) {
     plat::WindowEvent event;
     while (window->waitEvent(event, 200)) {
     }
@@ -215,19 +216,22 @@ TEST(FullScreenOnXTest, AWindowManagersFullScreenIsToldAndThePictureFillsTheScre
     ASSERT_EQ(shownHeight, screenHeight);
     // The picture is scaled to the screen, not left at its size in a corner: window pixels far from the top left
     // show the picture's pixels there (one of the neighbours, whichever the scaling took).
-    const plat::MouseMapping fit = plat::MouseMapping::letterboxed(kScreenWidth, kScreenHeight, shownWidth, shownHeight);
+    const plat::MouseMapping fit =
+        plat::MouseMapping::letterboxed(kScreenWidth, kScreenHeight, shownWidth, shownHeight);
     for (const auto& [x, y] : {std::pair<int, int>{screenWidth - 6, screenHeight - 6},
-                               {screenWidth / 2 + 3, screenHeight - 40}, {screenWidth - 40, screenHeight / 2 + 3}}) {
+                               {screenWidth / 2 + 3, screenHeight - 40},
+                               {screenWidth - 40, screenHeight / 2 + 3}}) {
         const plat::MousePoint logical = fit.toLogical(x, y);
         bool matches = false;
         for (int dy = -1; dy <= 1; ++dy) {
             for (int dx = -1; dx <= 1; ++dx) {
                 const int lx = std::clamp(logical.x + dx, 0, kScreenWidth - 1);
                 const int ly = std::clamp(logical.y + dy, 0, kScreenHeight - 1);
-                matches = matches || shown[static_cast<std::size_t>(y) * static_cast<std::size_t>(shownWidth) +
-                                           static_cast<std::size_t>(x)] ==
-                                         (frame[static_cast<std::size_t>(ly) * kScreenWidth + static_cast<std::size_t>(lx)] &
-                                          0xFFFFFFu);
+                matches =
+                    matches ||
+                    shown[static_cast<std::size_t>(y) * static_cast<std::size_t>(shownWidth) +
+                          static_cast<std::size_t>(x)] ==
+                        (frame[static_cast<std::size_t>(ly) * kScreenWidth + static_cast<std::size_t>(lx)] & 0xFFFFFFu);
             }
         }
         EXPECT_TRUE(matches) << "window pixel " << x << "," << y;
@@ -246,22 +250,12 @@ TEST(FullScreenOnXTest, AWindowManagersFullScreenIsToldAndThePictureFillsTheScre
     window->drawableSize(width, height);
     EXPECT_EQ(width, kScreenWidth);
     EXPECT_EQ(height, kScreenHeight);
-    presenter.reset();
 }
 
 // A window minimised in full screen is taken off the screen, and SDL then takes the window's full-screen state away
 // itself (it asks for it again when the window shows): that is not the player leaving full screen, and a game that
 // took it so would come back from the taskbar in a window.
-TEST(FullScreenOnXTest, AWindowMinimisedInFullScreenIsNotToldAsLeavingIt) {
-    std::string error;
-    std::unique_ptr<plat::SdlWindow> window =
-        plat::SdlWindow::create("Quillamoor full screen", kScreenWidth, kScreenHeight, error);
-    if (!window) {
-        GTEST_SKIP() << "no X display to open the window on: " << error;
-    }
-    std::unique_ptr<plat::Presenter> presenter = window->createPresenter(kScreenWidth, kScreenHeight, error);
-    ASSERT_TRUE(presenter) << error;
-    window->show();
+TEST_F(FullScreenOnXTest, AWindowMinimisedInFullScreenIsNotToldAsLeavingIt) {
     plat::WindowEvent event;
     while (window->waitEvent(event, 200)) {
     }
@@ -283,7 +277,6 @@ TEST(FullScreenOnXTest, AWindowMinimisedInFullScreenIsNotToldAsLeavingIt) {
     EXPECT_TRUE(minimised);
     EXPECT_FALSE(left) << "the minimise was told as the player leaving full screen";
     EXPECT_TRUE(presenter->isFullScreen());
-    presenter.reset();
 }
 
 } // namespace
