@@ -101,18 +101,7 @@ TEST_F(EngineImplFixture, ADamagedStoreIsMovedAsideAndThePlayerIsToldOnce) {
          "; nothing in it could be read, so the game starts with new settings."},
         {"index",
          [&](const std::string& path) {
-             {
-                 const plat::KeyStore::OpenResult opened = plat::KeyStore::open(path);
-                 ASSERT_TRUE(opened.store) << opened.error;
-                 plat::KeyStore::KeyId key = plat::KeyStore::kNoKey;
-                 ASSERT_EQ(opened.store->createKey(opened.store->hive(plat::KeyStore::Hive::CurrentUser),
-                                                   "Software\\Velmaris\\Quillamoor", key),
-                           plat::KeyStore::Status::Ok);
-                 const int32_t started = 7;
-                 ASSERT_EQ(
-                     opened.store->setValue(key, "started", plat::KeyStore::ValueType::Int32, &started, sizeof started),
-                     plat::KeyStore::Status::Ok);
-             }
+             writeStarted(path, 0);
              const int page = testsupport::rootPage(path, "sqlite_autoindex_keys_1");
              ASSERT_GT(page, 1);
              ASSERT_TRUE(testsupport::damagePage(path, page)) << path;
