@@ -29,13 +29,11 @@
 #include "tools/VelmarisTheme.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
-#include <thread>
 
 namespace contentlint {
 
@@ -507,8 +505,8 @@ void ContentLint::loadDataSets() {
                 continue;
             }
             setLoader->start(1);
-            while (!setLoader->isFinished()) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            // A set that fails to load never finishes: its error ends the wait.
+            while (!setLoader->waitUntilFinished(100) && setLoader->getError().empty()) {
             }
             const std::string error = setLoader->getError();
             if (!error.empty()) {
