@@ -69,7 +69,7 @@ std::string lower(const std::string& text) {
 namespace {
 
 bool hasPathExtension(const std::string& value) {
-    static const char* const kExtensions[] = {".xml", ".png", ".jpg", ".jpeg", ".ogg", ".mod", ".wav", ".saf"};
+    static const char* const kExtensions[] = {".xml", ".png", ".jpg", ".jpeg", ".ogg", ".mod", ".wav", ".mp3", ".saf"};
     const std::string text = lower(value);
     for (const char* extension : kExtensions) {
         const std::string ending = extension;
