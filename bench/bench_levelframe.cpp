@@ -36,11 +36,9 @@
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
-#include <thread>
 #include <time.h>
 #include <vector>
 
@@ -81,8 +79,11 @@ struct Content {
             DataAccess::instance()->createInstance(nullptr, "datasetloaderclass / baseset", nullptr));
         auto* const loader = dynamic_cast<DataSetLoader*>(made.get());
         loader->start(1);
-        while (!loader->isFinished()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // A load that fails never finishes: its error ends the wait.
+        while (!loader->waitUntilFinished(100)) {
+            if (const std::string error = loader->getError(); !error.empty()) {
+                fatalErrorf("%s", error.c_str());
+            }
         }
         base = loader->takeDataSet()->getDataSet();
         base->push();

@@ -14,7 +14,8 @@ public:
     // False when no music can play at all; the caller reports it once.
     virtual bool start() = 0;
     // A resource opened as a streamed file, or as a tracker module when module is true. 0 when it cannot
-    // be opened; any other number names the clip until closeClip.
+    // be opened; any other number names the clip until closeClip. A module may be opened on the loading thread,
+    // never at the same time as another call (the music player holds its lock).
     virtual int openClip(const std::string& name, bool module) = 0;
     virtual void closeClip(int clip) = 0;
     // Starts the clip at the start position offset gives: a module's order, or a stream's byte of decoded 16-bit

@@ -63,8 +63,10 @@ SimpleSoundMusicBackend::~SimpleSoundMusicBackend() {
     }
 }
 
+// The sound system may come after the player: the theme whose modules it opens is read before the window and its
+// sound exist. Modules need only the engine's resources; without a sound system nothing plays.
 bool SimpleSoundMusicBackend::start() {
-    return SimpleSound::instance() != nullptr && engine::gEngine != nullptr;
+    return engine::gEngine != nullptr;
 }
 
 // Music that cannot play leaves the game silent: the file is named in a warning, which reaches whoever runs the game
@@ -125,7 +127,11 @@ void SimpleSoundMusicBackend::closeClip(int clip) {
 
 bool SimpleSoundMusicBackend::loadSound(const Clip& clip, const std::string& soundName, int start) {
     SimpleSound* sound = SimpleSound::instance();
-    ISoundInputStream* stream = sound ? openAdapter(clip.resource) : nullptr;
+    if (!sound) {
+        // No sound system to play on, which the application has reported; the file is not at fault.
+        return false;
+    }
+    ISoundInputStream* stream = openAdapter(clip.resource);
     if (!stream) {
         warnOnce(clip.resource, "the file cannot be opened");
         return false;

@@ -27,7 +27,8 @@ public:
     SimpleSoundMusicBackend(const SimpleSoundMusicBackend&) = delete;
     SimpleSoundMusicBackend& operator=(const SimpleSoundMusicBackend&) = delete;
 
-    // False without a sound system or an engine to read resources through.
+    // False without an engine to read resources through. The sound system may start later; until it does, modules
+    // open (they are only read) and nothing plays.
     bool start() override;
     // "wav" and "mp3" files (in any case) open as WAVE and MPEG audio, any other stream as Ogg Vorbis, and modules
     // through libopenmpt. Each is read once here (a stream's headers, a module whole), so that one that is broken, or

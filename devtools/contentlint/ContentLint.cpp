@@ -29,13 +29,11 @@
 #include "tools/VelmarisTheme.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
-#include <thread>
 
 namespace contentlint {
 
@@ -71,7 +69,7 @@ std::string lower(const std::string& text) {
 namespace {
 
 bool hasPathExtension(const std::string& value) {
-    static const char* const kExtensions[] = {".xml", ".png", ".jpg", ".jpeg", ".ogg", ".mod", ".wav", ".saf"};
+    static const char* const kExtensions[] = {".xml", ".png", ".jpg", ".jpeg", ".ogg", ".mod", ".wav", ".mp3", ".saf"};
     const std::string text = lower(value);
     for (const char* extension : kExtensions) {
         const std::string ending = extension;
@@ -507,8 +505,8 @@ void ContentLint::loadDataSets() {
                 continue;
             }
             setLoader->start(1);
-            while (!setLoader->isFinished()) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            // A set that fails to load never finishes: its error ends the wait.
+            while (!setLoader->waitUntilFinished(100) && setLoader->getError().empty()) {
             }
             const std::string error = setLoader->getError();
             if (!error.empty()) {

@@ -44,7 +44,8 @@ constexpr const char* kUsage =
     "  --out FILE     the WAV file to write (a file system path)\n"
     "\n"
     "A music file that turns out damaged or cut is named in a warning on standard error, once, and the\n"
-    "music stops there.\n"
+    "music stops there. The theme's modules are opened as it is read, as the game opens them: one that\n"
+    "cannot play is named even when another clip is rendered.\n"
     "\n"
     "Exit status: 0 when the file was written; 1 with the reason on standard error when the theme\n"
     "cannot be read, has no such clip, the clip cannot play or the file cannot be written; 2 on a\n"
@@ -93,28 +94,45 @@ bool writeWav(const std::string& path, const std::vector<int16_t>& samples) {
     return static_cast<bool>(out);
 }
 
+// The tool's music player is the process's while it renders: the theme's "mod" entries open their modules in it.
+class ProcessPlayer {
+public:
+    // Warnings are the author's to read whether or not the log is asked for.
+    ProcessPlayer()
+        : player(new BassMusicPlayer(std::make_unique<simplesound::SimpleSoundMusicBackend>(
+              [](const std::string& warning) { std::fprintf(stderr, "musicrender: %s\n", warning.c_str()); }))) {
+        BassMusicPlayer::setInstance(player.get());
+    }
+    ~ProcessPlayer() { BassMusicPlayer::releaseInstance(); }
+    ProcessPlayer(const ProcessPlayer&) = delete;
+    ProcessPlayer& operator=(const ProcessPlayer&) = delete;
+
+    const engine::Ref<BassMusicPlayer> player;
+};
+
 int render(const std::string& themeFile, const std::string& clipName, double seconds, const std::string& out) {
-    const engine::Ref<Theme> theme(new Theme());
-    theme->loadFile(themeFile);
-    std::string resolved;
-    GameMusicClip* const clip = theme->getMusic(clipName, resolved);
-    if (!clip) {
-        std::fprintf(stderr, "musicrender: the theme %s has no music \"%s\"\n", themeFile.c_str(), clipName.c_str());
-        return 1;
-    }
-    const devtools::ThemeApp app(theme.get());
-    auto device = std::make_shared<OfflineAudioDevice>();
-    if (!simplesounddx::SimpleSoundDX::create(nullptr, [device](std::string&) { return device; })) {
-        std::fputs("musicrender: the sound system did not start\n", stderr);
-        return 1;
-    }
     std::vector<int16_t> samples;
+    std::string resolved;
+    std::string file;
     int status = 0;
     {
-        // Warnings are the author's to read whether or not the log is asked for.
-        const engine::Ref<BassMusicPlayer> player(
-            new BassMusicPlayer(std::make_unique<simplesound::SimpleSoundMusicBackend>(
-                [](const std::string& warning) { std::fprintf(stderr, "musicrender: %s\n", warning.c_str()); })));
+        const ProcessPlayer music;
+        BassMusicPlayer* const player = music.player.get();
+        const engine::Ref<Theme> theme(new Theme());
+        theme->loadFile(themeFile);
+        GameMusicClip* const clip = theme->getMusic(clipName, resolved);
+        if (!clip) {
+            std::fprintf(stderr, "musicrender: the theme %s has no music \"%s\"\n", themeFile.c_str(),
+                         clipName.c_str());
+            return 1;
+        }
+        const devtools::ThemeApp app(theme.get());
+        auto device = std::make_shared<OfflineAudioDevice>();
+        if (!simplesounddx::SimpleSoundDX::create(nullptr, [device](std::string&) { return device; })) {
+            std::fputs("musicrender: the sound system did not start\n", stderr);
+            return 1;
+        }
+        file = clip->getFile();
         player->play(clip);
         const auto frames = static_cast<uint64_t>(std::llround(seconds * kRate));
         engine::UpdateContext update;
@@ -132,7 +150,7 @@ int render(const std::string& themeFile, const std::string& clipName, double sec
         }
         if (!started || std::string(player->getCurrentState()->getName()) == "Disabled") {
             std::fprintf(stderr, "musicrender: \"%s\" (%s) cannot be played; --log tells why\n", resolved.c_str(),
-                         clip->getFile().c_str());
+                         file.c_str());
             status = 1;
         }
     }
@@ -144,7 +162,7 @@ int render(const std::string& themeFile, const std::string& clipName, double sec
         std::fprintf(stderr, "musicrender: cannot write %s\n", out.c_str());
         return 1;
     }
-    std::printf("%s\t%s\t%zu frames\n", resolved.c_str(), clip->getFile().c_str(), samples.size() / 2);
+    std::printf("%s\t%s\t%zu frames\n", resolved.c_str(), file.c_str(), samples.size() / 2);
     return 0;
 }
 

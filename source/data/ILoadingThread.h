@@ -15,15 +15,16 @@ public:
     virtual void start(int priority) = 0;
     // Releases the worker when it holds before a "wait" job.
     virtual void resume() = 0;
-    // The worker has left: all jobs ran, a stop ended it, or a job failed (see getError).
+    // The worker has left after all jobs ran or a stop ended it. A failed job leaves it unfinished for good, with
+    // its error (getError) set: a caller that waits for the end reads the error too, or it would wait for ever.
     virtual bool isFinished() = 0;
-    // Blocks until the worker has left, or timeoutMs milliseconds at most; true when it has left. The wait
-    // ends the moment the worker leaves, so a caller that must have the set wastes no time on polls.
+    // Blocks until the worker has left, or timeoutMs milliseconds at most; true when it has finished. The wait
+    // ends the moment the worker leaves, so a caller that must have the set wastes no time on polls; a failed job
+    // ends it too, with false.
     virtual bool waitUntilFinished(int timeoutMs) = 0;
     virtual bool isWaiting() = 0;
     virtual float getProgress() = 0;
-    // Empty while nothing failed. A caller that sees isFinished reads it once more afterwards, so an
-    // error recorded just before the end is never missed.
+    // Empty while nothing failed.
     virtual std::string getError() = 0;
     virtual std::string getCurrentJobName() = 0;
     // The filled set once finished without an error; null before.

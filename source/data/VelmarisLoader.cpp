@@ -83,16 +83,15 @@ void VelmarisLoader::waitForExit() {
 
 bool VelmarisLoader::isFinished() const {
     const std::lock_guard guard(m_lock);
-    return m_exited;
+    return m_exited && m_error.empty();
 }
 
 bool VelmarisLoader::waitUntilFinished(int timeoutMs) const {
     std::unique_lock lock(m_lock);
-    if (!m_started) {
-        return m_exited;
+    if (m_started) {
+        m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0), [this] { return m_exited; });
     }
-    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0),
-                              [this] { return m_exited; });
+    return m_exited && m_error.empty();
 }
 
 void VelmarisLoader::wakeMainThread() {

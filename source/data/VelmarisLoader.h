@@ -44,10 +44,11 @@ public:
     // Blocks until the worker has left (at once when it never started).
     void waitForExit();
 
-    // The worker has left: its queue ran out, a stop or an error ended it.
+    // The worker has left after its queue ran out or a stop ended it. A failed job leaves the loader unfinished for
+    // good: its error is the answer.
     bool isFinished() const;
-    // Blocks until the worker has left or timeoutMs milliseconds have passed; true when it has left (at
-    // once when it never started: false then).
+    // Blocks until the worker has left or timeoutMs milliseconds have passed; true when it has finished (at once
+    // when it never started: false then). A failed job ends the wait at once, with false.
     bool waitUntilFinished(int timeoutMs) const;
     bool isWaiting() const;
     // 0 to 1 by jobs completed; a failed load counts as complete.

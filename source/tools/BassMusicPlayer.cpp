@@ -1,23 +1,30 @@
 // The music player's states. A clip's offset is its start position in the low 16 bits: a module's order, a
 // stream's byte of decoded sound.
-// Modules open on the main thread when first played: the theme's loading thread only stores the entries.
+// Modules open when the theme that names them is read, mostly on the loading thread.
 #include "tools/BassMusicPlayer.h"
 
 #include "data/PrintLog.h"
 #include "engine/Text.h"
 #include "simplesound/MusicBackend.h"
 #include "simplesound/SimpleSoundMusicBackend.h"
-#include "tools/IVelmarisApp.h"
-#include "tools/Theme.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
+// Not destroyed with the program's statics: the application releases the player at shutdown, and a program that ends
+// without one (a fatal error) must not have the player stop its sound after the sound system has gone, which the
+// first theme, read before the sound system starts, would otherwise bring about.
 engine::Ref<BassMusicPlayer>& processPlayer() {
-    static engine::Ref<BassMusicPlayer> player;
-    return player;
+    static engine::Ref<BassMusicPlayer>* const player = new engine::Ref<BassMusicPlayer>();
+    return *player;
+}
+
+// The first theme may be read on the loading thread while the main thread makes the application's screens.
+std::mutex& processPlayerLock() {
+    static std::mutex lock;
+    return lock;
 }
 
 std::string lowerExtension(const std::string& file) {
@@ -188,6 +195,7 @@ BassMusicPlayer::~BassMusicPlayer() {
 }
 
 BassMusicPlayer* BassMusicPlayer::getInstance() {
+    const std::lock_guard guard(processPlayerLock());
     engine::Ref<BassMusicPlayer>& player = processPlayer();
     if (!player) {
         player = new BassMusicPlayer(std::make_unique<simplesound::SimpleSoundMusicBackend>());
@@ -195,20 +203,28 @@ BassMusicPlayer* BassMusicPlayer::getInstance() {
     return player.get();
 }
 
+void BassMusicPlayer::setInstance(BassMusicPlayer* player) {
+    const std::lock_guard guard(processPlayerLock());
+    processPlayer() = player;
+}
+
 void BassMusicPlayer::releaseInstance() {
-    processPlayer().reset();
+    setInstance(nullptr);
 }
 
 void BassMusicPlayer::changeState(BassMusicPlayerState* state) {
+    const std::lock_guard guard(m_lock);
     m_states.changeState(state);
 }
 
 void BassMusicPlayer::update(engine::UpdateContext* ctx) {
+    const std::lock_guard guard(m_lock);
     const engine::Ref<BassMusicPlayerState> running(m_states.getCurrentState());
     m_states.update(ctx);
 }
 
 void BassMusicPlayer::loadMusic(const std::string& name, const std::string& file) {
+    const std::lock_guard guard(m_lock);
     if (m_modules.find(name) == m_modules.end()) {
         m_modules[name] = m_backendStarted ? m_backend->openClip(file, true) : 0;
     }
@@ -218,6 +234,7 @@ void BassMusicPlayer::play(GameMusicClip* descriptor) {
     if (!descriptor) {
         return;
     }
+    const std::lock_guard guard(m_lock);
     const engine::Ref<BassMusicPlayerState> state(m_states.getCurrentState());
     if (descriptor == m_current.get() && state->isPlaying() && !m_stopIssued) {
         return;
@@ -226,21 +243,25 @@ void BassMusicPlayer::play(GameMusicClip* descriptor) {
 }
 
 void BassMusicPlayer::stop() {
+    const std::lock_guard guard(m_lock);
     const engine::Ref<BassMusicPlayerState> state(m_states.getCurrentState());
     state->stop();
 }
 
 void BassMusicPlayer::pause() {
+    const std::lock_guard guard(m_lock);
     const engine::Ref<BassMusicPlayerState> state(m_states.getCurrentState());
     state->pause();
 }
 
 void BassMusicPlayer::unpause() {
+    const std::lock_guard guard(m_lock);
     const engine::Ref<BassMusicPlayerState> state(m_states.getCurrentState());
     state->unpause();
 }
 
 void BassMusicPlayer::setEnabled(bool enabled) {
+    const std::lock_guard guard(m_lock);
     const engine::Ref<BassMusicPlayerState> state(m_states.getCurrentState());
     state->setEnabled(enabled);
 }
@@ -248,6 +269,7 @@ void BassMusicPlayer::setEnabled(bool enabled) {
 void BassMusicPlayer::setVolume(float volume) {
     // Whole hundredths, as the volume has always been given.
     const float clamped = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+    const std::lock_guard guard(m_lock);
     m_backend->setGlobalVolume(std::trunc(clamped * 100.0f) / 100.0f);
 }
 
@@ -269,12 +291,6 @@ BassMusicPlayer::Clip BassMusicPlayer::openClipOf(const std::string& file) {
     const std::string extension = lowerExtension(file);
     if (extension == "wav" || extension == "ogg" || extension == "mp3") {
         return {m_backend->openClip(file, false), true};
-    }
-    if (m_modules.find(file) == m_modules.end()) {
-        Theme* const theme = IVelmarisApp::getInstance() ? IVelmarisApp::getInstance()->getTheme() : nullptr;
-        if (GameMusicClip* const entry = theme ? theme->getModule(file) : nullptr) {
-            loadMusic(file, entry->getFile());
-        }
     }
     const auto found = m_modules.find(file);
     if (found == m_modules.end()) {

@@ -10,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace engine {
@@ -46,8 +47,11 @@ public:
     BassMusicPlayer(const BassMusicPlayer&) = delete;
     BassMusicPlayer& operator=(const BassMusicPlayer&) = delete;
 
-    // The player of the process on the sound system's backend, made on the first call. Main thread only.
+    // The player of the process on the sound system's backend, made on the first call: from the loading thread when
+    // a theme's "mod" entry is read first.
     static BassMusicPlayer* getInstance();
+    // Makes player the player of the process (a tool's own, a test's); null drops it.
+    static void setInstance(BassMusicPlayer* player);
     // Drops the player of the process (at shutdown, and between tests).
     static void releaseInstance();
 
@@ -56,8 +60,9 @@ public:
     // The current state's update; a state that changes the state meanwhile lives until it returns.
     virtual void update(engine::UpdateContext* ctx);
 
-    // Opens the module resource file under name; a name already present keeps its first clip, and a
-    // module that cannot be opened is kept as a clip that never plays.
+    // Opens the module resource file under name, for a theme's "mod" entry as the theme is read; a name already
+    // present keeps its first clip, and a module that cannot be opened is kept as a clip that never plays. Safe on
+    // the loading thread while the main thread plays.
     void loadMusic(const std::string& name, const std::string& file);
     // Nothing for null, or for the track already playing with no stop issued.
     void play(GameMusicClip* descriptor);
@@ -90,6 +95,10 @@ private:
     void dropClip();
     Clip openClipOf(const std::string& file);
 
+    // Themes are read on the loading thread: every operation that reaches the module map or the backend holds this,
+    // so that a module opened there never meets the main thread's music. Recursive, as states call back into the
+    // player.
+    mutable std::recursive_mutex m_lock;
     std::unique_ptr<simplesound::MusicBackend> m_backend;
     std::map<std::string, int> m_modules;
     engine::Ref<GameMusicClip> m_current;

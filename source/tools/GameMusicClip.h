@@ -7,12 +7,11 @@
 
 class GameMusicClip : public engine::Object {
 public:
-    GameMusicClip(const std::string& file, float fadeInTime, float fadeOutTime, float volume, bool loop, int offset,
-                  bool module = false)
+    GameMusicClip(const std::string& file, float fadeInTime, float fadeOutTime, float volume, bool loop, int offset)
         : m_file(file), m_fadeInTime(fadeInTime), m_fadeOutTime(fadeOutTime), m_volume(volume), m_loop(loop),
-          m_offset(offset), m_module(module) {}
+          m_offset(offset) {}
 
-    // A file path for streamed music, or the module's file for module music.
+    // A file path for streamed music, or the name of a module the music player has loaded.
     std::string getFile() const { return m_file; }
     float getFadeInTime() const { return m_fadeInTime; }
     float getFadeOutTime() const { return m_fadeOutTime; }
@@ -20,8 +19,6 @@ public:
     bool getLoop() const { return m_loop; }
     // Only the low 16 bits are a start position.
     int getOffset() const { return m_offset; }
-    // Made from a "mod" entry: loaded up front as a module rather than streamed.
-    bool isModule() const { return m_module; }
 
 private:
     std::string m_file;
@@ -30,5 +27,4 @@ private:
     float m_volume;
     bool m_loop;
     int m_offset;
-    bool m_module;
 };

@@ -191,7 +191,6 @@ void Theme::clear() {
     m_effectDefs.clear();
     m_effectPools.clear();
     m_music.clear();
-    m_modules.clear();
     m_parent = nullptr;
 }
 
@@ -277,23 +276,6 @@ bool Theme::addMusic(const std::string& name, const std::string& file, float fad
             engine::Ref<GameMusicClip>(new GameMusicClip(file, fadeInTime, fadeOutTime, volume, loop, offset));
     }
     return true;
-}
-
-bool Theme::addModule(const std::string& name, const std::string& file) {
-    const Lock lock(m_mutex);
-    if (m_modules.find(name) == m_modules.end()) {
-        m_modules[name] = engine::Ref<GameMusicClip>(new GameMusicClip(file, 0.0f, 0.0f, 1.0f, true, 0, true));
-    }
-    return true;
-}
-
-GameMusicClip* Theme::getModule(const std::string& name) {
-    const Lock lock(m_mutex);
-    const auto found = m_modules.find(name);
-    if (found != m_modules.end()) {
-        return found->second.get();
-    }
-    return m_parent ? m_parent->getModule(name) : nullptr;
 }
 
 bool Theme::addFont(const std::string& name, const std::string& file) {

@@ -157,9 +157,6 @@ public:
     // As playSound, and gives the handle that plays (it stays the sound manager's); null when nothing plays.
     simplesound::SoundHandle* playSoundHandle(const std::string& name, float volume, float pitch);
     engine::Font* getFont(const std::string& name);
-    // A "mod" entry: module music under name as written; an earlier one of that name stays.
-    bool addModule(const std::string& name, const std::string& file);
-    GameMusicClip* getModule(const std::string& name);
 
     // Stores a copy of tracks under name; an empty name is the fatal error "NAMELESS RANDMUSIC!".
     void addRandomMusic(const WeightedNameTable& tracks, const std::string& name);
@@ -225,7 +222,6 @@ private:
     engine::Ref<SoundMgr> m_soundMgr;
     engine::Ref<Theme> m_parent;
     std::map<std::string, engine::Ref<GameMusicClip>> m_music;
-    std::map<std::string, engine::Ref<GameMusicClip>> m_modules;
     GameMusicClip* m_lastMusic = nullptr;
     std::map<std::string, engine::Ref<engine::AnimationData>> m_animData;
     std::map<std::string, engine::Color> m_colors;

@@ -7,6 +7,7 @@
 #include "engine/Params.h"
 #include "engine/Surface.h"
 #include "engine/Text.h"
+#include "tools/BassMusicPlayer.h"
 
 #include <cmath>
 #include <mutex>
@@ -80,8 +81,9 @@ void Theme::ThemeDocHandler::startElement(const std::string& name, const engine:
         m_theme->addSound(sound, path, attributes.getInt("count", 1), volume, attributes.getFloat("pitch", 1.0f),
                           attributes.getInt("category", 0));
     } else if (name == "mod") {
+        // Module music is the music player's, opened as the theme is read.
         const std::string module = attributes.getString("name", "");
-        m_theme->addModule(module, resolvePath(m_basePath, attributes));
+        BassMusicPlayer::getInstance()->loadMusic(module, resolvePath(m_basePath, attributes));
     } else if (name == "music") {
         const std::string music = attributes.getString("name", "");
         const std::string path = resolvePath(m_basePath, attributes);

@@ -51,7 +51,7 @@ TEST_F(BootstrapTest, TheBaseSetLoadsAndItsItemsAreFoundThroughTheChain) {
     auto* const loader = dynamic_cast<DataSetLoader*>(made.get());
     ASSERT_NE(loader, nullptr);
     loader->start(1);
-    ASSERT_TRUE(datatest::waitUntilFinished(*loader));
+    ASSERT_TRUE(datatest::waitUntilEnded(*loader));
     ASSERT_EQ(loader->getError(), "");
     loader->takeDataSet()->push();
 

@@ -316,11 +316,11 @@ const CellErrorCase kErrorCases[] = {
      "CELL CLASS x: repeat 65 IS OUTSIDE 0..64"},
     {"<cellclass name='x'><layers><layer name='a' resource='r' repeat='-1'/></layers></cellclass>",
      "CELL CLASS x: repeat -1 IS OUTSIDE 0..64"},
-    // A star glob takes at most the stars a meter holds, itself or through its base; other cells ignore the count.
-    {"<cellclass name='x' type='starglob' eatnumstars='101'/>", "CELL CLASS x: eatnumstars 101 IS ABOVE 100"},
+    // A star glob's count has no bound, itself or through its base: its attack ends when the meter has no star left.
+    {"<cellclass name='x' type='starglob' eatnumstars='101'/>", ""},
     {"<cellclass name='g' type='starglob'/><cellclass name='x' baseclass='g' eatnumstars='2000000000'/>"
      "<cellclass name='a' type='acidglob' eatnumstars='500'/>",
-     "CELL CLASS x: eatnumstars 2000000000 IS ABOVE 100"},
+     ""},
     {"<cellreward name='x' baseclass='none'/>", "COULD NOT LOAD REQUESTED ITEM \"cellrewardclass / none\""},
     {"<cellrewardsequence name='x' sequence='a' preparetimestep='0'/>",
      "CELLREWARDSEQUENCE x: preparetimestep 0 MUST BE ABOVE 0"},

@@ -33,9 +33,9 @@ std::string readDataFile(const std::string& file, DataSet* target) {
     return "";
 }
 
-bool waitUntilFinished(ILoadingThread& loader) {
+bool waitUntilEnded(ILoadingThread& loader) {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(300);
-    while (!loader.isFinished()) {
+    while (!loader.isFinished() && loader.getError().empty()) {
         if (std::chrono::steady_clock::now() > limit) {
             ADD_FAILURE() << "the loader did not finish";
             return false;

@@ -19,8 +19,9 @@ namespace datatest {
 // target is target; the error text, or empty.
 std::string readDataFile(const std::string& file, DataSet* target);
 
-// Waits until loader has finished; false (and a test failure) when it takes implausibly long.
-bool waitUntilFinished(ILoadingThread& loader);
+// Waits until loader has finished or failed (a failed load never finishes); false (and a test failure) when it
+// takes implausibly long.
+bool waitUntilEnded(ILoadingThread& loader);
 
 // Adds every file below folder to engine under its path relative to folder.
 void addFolder(testsupport::TestEngine& engine, const std::string& folder);

@@ -124,7 +124,7 @@ TEST_F(LoadingThreadTest, JobsRunInOrderIntoANewSetWithOneLoaderPerTag) {
     EXPECT_FALSE(loader->isFinished());
     EXPECT_EQ(loader->takeDataSet(), nullptr);
     loader->start(1);
-    ASSERT_TRUE(datatest::waitUntilFinished(*loader));
+    ASSERT_TRUE(datatest::waitUntilEnded(*loader));
 
     EXPECT_EQ(loader->getError(), "");
     EXPECT_EQ(loader->getProgress(), 1.0f);
@@ -157,7 +157,7 @@ TEST_F(LoadingThreadTest, AWaitJobHoldsTheWorkerUntilResumed) {
     EXPECT_NEAR(loader->getProgress(), 1.0f / 3.0f, 1e-6f);
 
     loader->resume();
-    ASSERT_TRUE(datatest::waitUntilFinished(*loader));
+    ASSERT_TRUE(datatest::waitUntilEnded(*loader));
     EXPECT_FALSE(loader->isWaiting());
     DataSet* const set = loader->takeDataSet()->getDataSet();
     EXPECT_TRUE(holds(set, "b"));
@@ -173,7 +173,7 @@ TEST_F(LoadingThreadTest, ANoUpdateJobHoldsUpdatesOnlyWhileMoreJobsWait) {
     waitForGate();
     EXPECT_FALSE(loader->allowsUpdate());
     openGate();
-    ASSERT_TRUE(datatest::waitUntilFinished(*loader));
+    ASSERT_TRUE(datatest::waitUntilEnded(*loader));
     EXPECT_TRUE(loader->allowsUpdate());
     EXPECT_EQ(gate.files, std::vector<std::string>{"look.xml"});
 
@@ -185,7 +185,7 @@ TEST_F(LoadingThreadTest, ANoUpdateJobHoldsUpdatesOnlyWhileMoreJobsWait) {
     waitForGate();
     EXPECT_TRUE(last->allowsUpdate());
     openGate();
-    ASSERT_TRUE(datatest::waitUntilFinished(*last));
+    ASSERT_TRUE(datatest::waitUntilEnded(*last));
     EXPECT_EQ(last->getError(), "");
     EXPECT_EQ(gate.files, (std::vector<std::string>{"look.xml", "look.xml"}));
 }
@@ -194,12 +194,15 @@ TEST_F(LoadingThreadTest, AnErrorInTheSecondOfThreeJobsEndsTheLoad) {
     const engine::Ref<DataSetLoader> loader =
         makeLoader({{"a.xml", "A", 0, false}, {"broken.xml", "Broken", 0, false}, {"c.xml", "C", 0, false}});
     loader->start(1);
-    ASSERT_TRUE(datatest::waitUntilFinished(*loader));
+    ASSERT_TRUE(datatest::waitUntilEnded(*loader));
     const std::string error = loader->getError();
     EXPECT_EQ(error.substr(0, error.find("\nXML Location")),
               "ERROR DURING LOADING JOB!\nJOB: Broken\nERROR:\n\"nonsense\" is not a recognized top level tag!");
     EXPECT_EQ(loader->getProgress(), 1.0f);
     EXPECT_TRUE(loader->allowsUpdate());
+    // A failed load never finishes, however long one waits: its error is the answer.
+    EXPECT_FALSE(loader->isFinished());
+    EXPECT_FALSE(loader->waitUntilFinished(0));
     // A failed set is never handed out; what it holds so far stays as it was.
     EXPECT_EQ(loader->takeDataSet(), nullptr);
     DataSet* const set = loader->getTargetDataSet();
@@ -217,7 +220,7 @@ TEST_F(LoadingThreadTest, AStopEndsAHoldAndNoFurtherJobStarts) {
     held->start(1);
     waitUntilWaiting(*held);
     held->requestStop();
-    ASSERT_TRUE(datatest::waitUntilFinished(*held));
+    ASSERT_TRUE(datatest::waitUntilEnded(*held));
     EXPECT_FALSE(held->isWaiting());
     // The jobs that never ran were let go before the end showed: the set alone holds its theme.
     EXPECT_EQ(held->getTargetDataSet()->getTheme()->getRefCount(), 1);
@@ -271,7 +274,7 @@ TEST_F(LoadingThreadTest, EdgesOfTheLoaderLife) {
     const engine::Ref<DataSetLoader> empty = makeLoader({});
     EXPECT_EQ(empty->getError(), "");
     empty->start(1);
-    ASSERT_TRUE(datatest::waitUntilFinished(*empty));
+    ASSERT_TRUE(datatest::waitUntilEnded(*empty));
     EXPECT_EQ(empty->getProgress(), 0.0f);
     IVelmarisDataSet* const set = empty->takeDataSet();
     ASSERT_NE(set, nullptr);
@@ -283,13 +286,13 @@ TEST_F(LoadingThreadTest, EdgesOfTheLoaderLife) {
     // A theme entry of a set without a theme fails with a message rather than reading nothing.
     const engine::Ref<DataSetLoader> themeless = makeLoader({{"look.xml", "Look", 0, true}});
     themeless->start(1);
-    ASSERT_TRUE(datatest::waitUntilFinished(*themeless));
+    ASSERT_TRUE(datatest::waitUntilEnded(*themeless));
     EXPECT_NE(themeless->getError().find("NO THEME TO READ \"look.xml\" INTO"), std::string::npos);
 
     // A missing data file is an error naming it.
     const engine::Ref<DataSetLoader> missing = makeLoader({{"gone.xml", "Gone", 0, false}});
     missing->start(1);
-    ASSERT_TRUE(datatest::waitUntilFinished(*missing));
+    ASSERT_TRUE(datatest::waitUntilEnded(*missing));
     EXPECT_EQ(missing->getError(),
               "ERROR DURING LOADING JOB!\nJOB: Gone\nERROR:\nCOULD NOT OPEN DATA FILE \"gone.xml\"");
 }

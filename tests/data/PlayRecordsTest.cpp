@@ -124,13 +124,6 @@ const PlayErrorCase kPlayErrors[] = {
     {"a HUD without layout file", "<hudclass name='h' layoutfile=''/>", "HUDs need a \"layoutfile\"!!"},
     {"a HUD child", "<hudclass name='h' layoutfile='l'><x/></hudclass>",
      "COULD NOT FIND OPENTAG HANDLER FOR NEWTAG x AND CURRENTTAG __root while loading velmarishudclass / h"},
-    {"no star slot", "<clickfrenzymeter name='m' numstars='0'/>", "CLICK FRENZY METER m: numstars 0 IS OUTSIDE 1..100"},
-    {"more star slots than any layout holds", "<clickfrenzymeter name='m' numstars='101'/>",
-     "CLICK FRENZY METER m: numstars 101 IS OUTSIDE 1..100"},
-    {"more stars to activate than slots", "<clickfrenzymeter name='m' numstars='4' minstarstoactivate='5'/>",
-     "CLICK FRENZY METER m: minstarstoactivate 5 IS OUTSIDE 0..4"},
-    {"a flight of -1 bounces", "<clickfrenzymeter name='m' throwstarnumbounces='-2'/>",
-     "CLICK FRENZY METER m: throwstarnumbounces -2 IS OUTSIDE -1..99"},
     {"a first stack without layout attach", "<coinscale name='c'><stack/></coinscale>",
      "NEED LAYOUT ATTACH FOR COIN SCALE STACK!"},
     {"a compartment size of 0", "<coinscale name='c'><stack layoutattach='a' compartmentsize='0'/></coinscale>",
@@ -151,9 +144,6 @@ const PlayErrorCase kPlayErrors[] = {
     {"an empty default layout element",
      "<midasdudeclass name='d' midasanimattach=''><event name='e' anim='wave'/></midasdudeclass>",
      "VISUAL HAS EMPTY LAYOUT ELEMENT!"},
-    {"an animation played without end",
-     "<midasdudeclass name='d'><event name='e' anim='a' repeatcount='1e9'/></midasdudeclass>",
-     "MIDAS DUDE CLASS d VISUAL: repeatcount 1e9 IS OUTSIDE 0..10000"},
     {"a quote outside quotes", "<midasdudeclass name='d'><state name='s'><quote string='q'/></state>",
      "COULD NOT FIND OPENTAG HANDLER FOR NEWTAG quote AND CURRENTTAG state while loading midasdudeclass / d"},
     {"a state inside a state", "<midasdudeclass name='d'><state name='s'><state name='t'/></state>",
@@ -234,7 +224,10 @@ TEST_F(PlayRecordsTest, HudAndMeterAttributesReadAsWritten) {
     ASSERT_EQ(read("<hudclass name='h' layoutfile='hud.xml' gametimerclass='' coinscaleclass='Heavy'/>"
                    "<clickfrenzymeter name='a' throwstarnumbounces='0' numstars='1' minstarstoactivate='0'"
                    " clickfrenzystartsounds='Horn,,horn,Bell' clickfrenzyendsounds=''/>"
-                   "<clickfrenzymeter name='b' throwstarnumbounces='-1' numstars='10' minstarstoactivate='10'/>"),
+                   "<clickfrenzymeter name='b' throwstarnumbounces='-1' numstars='10' minstarstoactivate='10'/>"
+                   // No range applies: the meter makes of these what its layout and its flights allow.
+                   "<clickfrenzymeter name='c' throwstarnumbounces='-2' numstars='0' minstarstoactivate='5'/>"
+                   "<clickfrenzymeter name='d' throwstarnumbounces='1e9' numstars='150' minstarstoactivate='200'/>"),
               "");
     auto* const hud = item<VelmarisHUDClass>("velmarishudclass / h");
     ASSERT_NE(hud, nullptr);
@@ -251,6 +244,16 @@ TEST_F(PlayRecordsTest, HudAndMeterAttributesReadAsWritten) {
     EXPECT_TRUE(a->frenzyEndSounds.empty());
     EXPECT_EQ(a->starCount, 1);
     EXPECT_EQ(b->starsToActivate, 10);
+    auto* const c = item<ClickFrenzyMeterClass>("clickfrenzymeterclass / c");
+    auto* const d = item<ClickFrenzyMeterClass>("clickfrenzymeterclass / d");
+    ASSERT_NE(c, nullptr);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(c->throwStarBounceCount, -1.0f);
+    EXPECT_EQ(c->starCount, 0);
+    EXPECT_EQ(c->starsToActivate, 5);
+    EXPECT_EQ(d->throwStarBounceCount, 1e9f + 1.0f);
+    EXPECT_EQ(d->starCount, 150);
+    EXPECT_EQ(d->starsToActivate, 200);
 }
 
 struct StackCase {
@@ -455,6 +458,10 @@ const VisualCase kVisuals[] = {
      "image:x@defaultmidaslayoutelementattach;", 4.0f},
     {"weight 0 makes nothing", "<visual image='x' weight='0'/>", "", 0.0f},
     {"a negative weight is left out", "<visual image='x' weight='-1'/>", "", 0.0f},
+    {"any frame, event frame and repeat count",
+     "<visual anim='wave' image='still' animframe='-5' repeatcount='1e9'"
+     " animeventframe='200000'/>",
+     "image:still@defaultmidaslayoutelementattach;", 0.25f},
 };
 
 TEST_F(PlayRecordsTest, CharacterVisualsTakeTheirKindAndDefaultElementFromTheirAttributes) {
@@ -469,6 +476,12 @@ TEST_F(PlayRecordsTest, CharacterVisualsTakeTheirKindAndDefaultElementFromTheirA
             EXPECT_EQ(state.visuals.entries[0].item->lifetime, row.lifetime);
         }
     }
+    // The numbers of the last row are kept as written: the visual clamps the frame it shows.
+    const MidasDudeVisualClass& any =
+        *item<MidasDudeClass>("midasdudeclass / d")->states.at("s")->visuals.entries.at(0).item;
+    EXPECT_EQ(any.animationFrame, -5);
+    EXPECT_EQ(any.repeatCount, 1e9f);
+    EXPECT_EQ(any.animationEventFrame, 200000);
     EXPECT_NE(engine.log.find("MIDAS DUDE CLASS d: VISUAL IN defaultmidaslayoutelementattach WITH WEIGHT -1 LEFT OUT"),
               std::string::npos)
         << engine.log;

@@ -81,6 +81,11 @@ TEST_F(ProgressionRecordsTest, AComponentJoinsTheSetThatIsCurrentWhenItIsRead) {
         // A phase closing leaves no set current until the tier closes; the time tier it interrupted is gone.
         {"<timepct pct='5'/><tier name='t'><finish/></tier><component componentname='c'/>", "own"},
         {"<component/>", "dropped"},
+        // A nameless tier is entered nowhere: its phases hold nothing, and a rank under it makes nothing, its
+        // components joining the set that was current before the tier.
+        {"<tier><finish><component componentname='c'/></finish></tier>", "dropped"},
+        {"<tier name=''><rank name='copper'><component componentname='c'/></rank></tier>", "own"},
+        {"<timepct pct='50'/><tier><rank><component componentname='c'/></rank></tier>", "time 50"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.elements);
@@ -130,6 +135,9 @@ TEST_F(ProgressionRecordsTest, TheBuildingReadsItsDefaultsTiersRanksAndHiddenCom
                    "<tier name='Wheel' bonuscoins='40'><rank name='copper' worldpoints='10'/>"
                    "<rank name='gold' worldpoints='30' ranktime='2'/></tier>"
                    "<tier name='WHEEL'><rank worldpoints='4'/></tier><tier name='roof'><rank worldpoints='6'/></tier>"
+                   // Nameless tiers count for nothing: a rank under one is not read, nor checked.
+                   "<tier><rank name='copper' worldpoints='99' maincomponents='nothing'/></tier>"
+                   "<tier name='' bonuscoins='5' coinspersecond='0'/>"
                    "<component componentname='Sky' startvisible='true'/><component componentname='Sun'/>"
                    "<bonustier name='Statue'/></buildingscript>"
                    "<buildingscript name='plain' layout='l'/>"),
@@ -143,7 +151,7 @@ TEST_F(ProgressionRecordsTest, TheBuildingReadsItsDefaultsTiersRanksAndHiddenCom
 
     const VelmarisBuildingClass& mill = *building("mill");
     EXPECT_EQ(mill.completeSounds, (std::set<std::string>{"hammer", "saw"}));
-    // The later of two tiers differing in case stays.
+    // The later of two tiers differing in case stays; the nameless ones are entered nowhere.
     ASSERT_EQ(mill.tiers.size(), 2u);
     const VelmarisBuildingTierClass& wheel = *mill.tiers.at("wheel");
     EXPECT_EQ(wheel.key, "mill:wheel");
@@ -205,8 +213,6 @@ TEST_F(ProgressionRecordsTest, BadBuildingsChaptersAndMapsStopTheLoadWithTheirMe
         const char* error;
     };
     const Case cases[] = {
-        {"<buildingscript name='b' layout='l'><tier><rank/></tier></buildingscript>", "TIER NEEDS A NAME"},
-        {"<buildingscript name='b' layout='l'><tier name=''/></buildingscript>", "TIER NEEDS A NAME"},
         {"<buildingscript name='b'/>", "NO LAYOUT FOR BUILDING b"},
         {"<buildingscript name='b' layout='l'><timepct/></buildingscript>",
          "TIME TIERS NEED A POSITIVE PCT!  pct=\"-2.00\""},

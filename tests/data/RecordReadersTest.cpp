@@ -556,7 +556,7 @@ engine::Ref<DataSet> loadOnLoadingThread(const std::string& name, const std::vec
     }
     const engine::Ref<DataSetLoader> loader(new DataSetLoader(loaderClass.get()));
     loader->start(1);
-    if (!datatest::waitUntilFinished(*loader)) {
+    if (!datatest::waitUntilEnded(*loader)) {
         return nullptr;
     }
     error = loader->getError();
@@ -605,7 +605,7 @@ TEST(RecordFixtureTest, TheStartUpContentLoadsThroughThePipelineAsItsDumpSays) {
         auto* const loader = dynamic_cast<DataSetLoader*>(made.get());
         ASSERT_NE(loader, nullptr);
         loader->start(1);
-        ASSERT_TRUE(datatest::waitUntilFinished(*loader));
+        ASSERT_TRUE(datatest::waitUntilEnded(*loader));
         ASSERT_EQ(loader->getError(), "");
         const engine::Ref<DataSet> set(loader->takeDataSet()->getDataSet());
         dump = dumpRecords(*access->getRootDataSet()) + dumpRecords(*set);

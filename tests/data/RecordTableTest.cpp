@@ -134,9 +134,9 @@ TEST_F(RecordTableTest, AValueOutsideItsBoundsIsADataError) {
         {R"(<coinscale name="x" acideatcoins="-1"/>)", "COIN SCALE CLASS x: acideatcoins -1 IS OUTSIDE 0..1000000"},
         {R"(<coinscale name="x"><stack layoutattach="a" compartmentsize="0"/></coinscale>)",
          "COIN SCALE CLASS x STACK: compartmentsize 0 IS OUTSIDE 1..10000"},
-        {R"(<clickfrenzymeter name="x" numstars="101"/>)", "CLICK FRENZY METER x: numstars 101 IS OUTSIDE 1..100"},
-        {R"(<midasdudeclass name="x"><state name="s"><visuals><visual image="i" repeatcount="-2"/></visuals></state></midasdudeclass>)",
-         "MIDAS DUDE CLASS x VISUAL: repeatcount -2 IS OUTSIDE 0..10000"},
+        {R"(<bonuslevel name="x" thingiesneeded="100"/>)", "BONUS LEVEL x: thingiesneeded 100 IS OUTSIDE 0..99"},
+        {R"(<gamelevel name="x"><celllimiter max="-1"/></gamelevel>)",
+         "GAME LEVEL CLASS x CELLLIMITER: max -1 IS OUTSIDE 0..4096"},
     };
     for (const auto& c : cases) {
         const engine::Ref<DataSet> fresh(new DataSet("bounds", 0));

@@ -22,6 +22,20 @@ using testsupport::ChildProcess;
 
 constexpr int kRate = 44100;
 
+// The lines of text that do not hold name.
+std::string withoutLinesNaming(const std::string& text, const std::string& name) {
+    std::string kept;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        const std::string line = text.substr(start, end - start);
+        if (line.find(name) == std::string::npos) {
+            kept += line + "\n";
+        }
+        start = end + 1;
+    }
+    return kept;
+}
+
 class MusicRenderTest : public testing::Test {
 protected:
     MusicRenderTest() {
@@ -148,7 +162,8 @@ TEST_F(MusicRenderTest, WaveAndMp3ClipsRenderAndLoop) {
         const std::string out = m_out / (std::string(clip) + ".wav");
         const ChildProcess::Result result = run({clip, "--seconds", "2.5", "--out", out});
         ASSERT_EQ(result.exitCode, 0) << result.errors;
-        EXPECT_EQ(result.errors, "");
+        // The theme's modules open as it is read: the cut one is warned of, whatever clip is rendered.
+        EXPECT_EQ(withoutLinesNaming(result.errors, "\"audio/cut.mod\""), "");
         const std::vector<int16_t> samples = samplesOf(out);
         EXPECT_EQ(samples.size(), 2.5 * kRate * 2);
         EXPECT_GT(peak(samples, 0.1, 0.4), 1000);

@@ -22,7 +22,8 @@ using engine::Ref;
 using testsupport::FakeMusicBackend;
 
 struct Step {
-    // "play NAME", "update", "end CLIP", "stop", "pause", "unpause", "enable", "disable", "volume V".
+    // "load NAME FILE" (a theme's "mod" entry), "play NAME", "update", "end CLIP", "stop", "pause", "unpause",
+    // "enable", "disable", "volume V".
     std::string request;
     std::vector<std::string> calls;
 };
@@ -34,7 +35,7 @@ struct Script {
 };
 
 // a: a looping stream with a fade-in and a fade-out; b: a stream in capitals with no fade-out, no loop and
-// an offset past 16 bits; tune: a module of the theme; missing: no module; c.wav: a format that cannot play.
+// an offset past 16 bits; tune: a module, once loaded; missing: no module; c.wav: a format that cannot play.
 const std::vector<Step> kPlayA = {
     {"play a", {}},
     {"update", {}},
@@ -85,10 +86,12 @@ const Script kScripts[] = {
      "Pause"},
     {"PauseWhileStoppingIssuesTheStopAgain", then(kPlayA, {{"stop", {"fadeOut 1 2"}}, {"pause", {"fadeOut 1 2"}}}),
      "Stopping"},
-    {"ModulesOpenFromTheThemeOnceAndStayOpen",
-     {{"play tune", {}},
+    {"ModulesOpenWhenLoadedOnceAndStayOpen",
+     {{"load tune music/tune.it", {"openModule music/tune.it -> 1"}},
+      {"load tune music/other.it", {}},
+      {"play tune", {}},
       {"update", {}},
-      {"update", {"openModule music/tune.it -> 1", "stop 1", "play 1 fadeIn=0 volume=1 loop=1 offset=3"}},
+      {"update", {"stop 1", "play 1 fadeIn=0 volume=1 loop=1 offset=3"}},
       {"play a", {}},
       {"update", {"stop 1"}},
       {"update", {}},
@@ -101,6 +104,13 @@ const Script kScripts[] = {
      "Play"},
     {"AMissingModuleLeavesThePlayerPaused",
      {{"play missing", {}}, {"update", {}}, {"update", {}}, {"update", {}}},
+     "Pause"},
+    {"AModuleThatCannotOpenNeverPlays",
+     {{"load missing music/gone.it", {"openModule music/gone.it -> 0"}},
+      {"play missing", {}},
+      {"update", {}},
+      {"update", {}},
+      {"update", {}}},
      "Pause"},
     {"WaveMusicLeavesThePlayerPaused",
      {{"play wave", {}}, {"update", {}}, {"update", {"openStream c.wav -> 0"}}, {"update", {}}},
@@ -118,7 +128,6 @@ const Script kScripts[] = {
 class MusicPlayerTest : public testing::TestWithParam<Script> {
 protected:
     MusicPlayerTest() {
-        m_theme->addModule("tune", "music/tune.it");
         m_backend.openable = {"a.ogg", "music/B.OGG", "music/tune.it"};
         m_clips["a"] = new GameMusicClip("a.ogg", 0.5f, 2.0f, 0.8f, true, 0);
         m_clips["b"] = new GameMusicClip("music/B.OGG", 0.0f, 0.0f, 1.0f, false, 65536 + 5);
@@ -129,9 +138,11 @@ protected:
 
     void run(const std::string& request) {
         std::istringstream words(request);
-        std::string verb, argument;
-        words >> verb >> argument;
-        if (verb == "play") {
+        std::string verb, argument, file;
+        words >> verb >> argument >> file;
+        if (verb == "load") {
+            m_player->loadMusic(argument, file);
+        } else if (verb == "play") {
             m_player->play(m_clips.at(argument).get());
         } else if (verb == "update") {
             m_player->update(nullptr);

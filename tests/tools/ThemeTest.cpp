@@ -1,13 +1,16 @@
 // Themes: the look-up matrix through the parent chain, the duplicate rule of each kind, resource
 // paths, degenerate theme files and the never-used report.
 #include "engine/Surface.h"
+#include "tests/support/FakeProcessMusicPlayer.h"
 #include "tests/tools/ThemeFixture.h"
 #include "tools/GameMusicClip.h"
 #include "tools/ThemeDocHandler.h"
 
 #include <atomic>
 #include <gmock/gmock.h>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace toolstest {
 namespace {
@@ -101,6 +104,8 @@ TEST_F(ThemeTest, SurfacesAreLoadedOnceOnDemandAndShared) {
 }
 
 TEST_F(ThemeTest, DuplicateRulePerKind) {
+    // Modules go to the music player of the process as the theme is read.
+    const testsupport::FakeProcessMusicPlayer music;
     addPicture("one.png", 1, 1, 0xff000001u);
     addPicture("two.png", 1, 1, 0xff000002u);
     m_engine.addFile("fx/one.xml", "<particleSystem/>");
@@ -127,7 +132,7 @@ TEST_F(ThemeTest, DuplicateRulePerKind) {
     // Kept from the first definition: music, modules, colours, vectors, effects.
     std::string resolved;
     EXPECT_EQ(m_theme->getMusic("song", resolved)->getFile(), "one.ogg");
-    EXPECT_EQ(m_theme->getModule("tune")->getFile(), "one.mod");
+    EXPECT_EQ(music.record.calls, (std::vector<std::string>{"start", "openModule one.mod -> 0"}));
     EXPECT_FLOAT_EQ(m_theme->getColor("c").r, 1.0f / 255.0f);
     EXPECT_FLOAT_EQ(m_theme->getColor("c").a, 1.0f);
     EXPECT_EQ(m_theme->getVector("v").x, 1.0f);

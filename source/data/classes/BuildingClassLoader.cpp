@@ -64,15 +64,16 @@ bool VelmarisBuildingClassLoader::endItem() {
 bool VelmarisBuildingClassLoader::openTier(const engine::Params& attributes) {
     const engine::Ref<VelmarisBuildingTierClass> tier(new VelmarisBuildingTierClass());
     m_tierName = engine::toLowerCopy(attributes.getString("name", ""));
-    if (m_tierName.empty()) {
-        raiseDataError("TIER NEEDS A NAME");
+    // A nameless tier is read but entered nowhere: no level can name it, and its phases and ranks make nothing.
+    m_tier = nullptr;
+    if (!m_tierName.empty()) {
+        m_typedItem->tiers[m_tierName] = tier;
+        m_tier = tier.get();
     }
-    m_typedItem->tiers[m_tierName] = tier;
-    m_tier = tier.get();
     VelmarisBuildingTierClass::fields().read(*tier, attributes, {"BUILDING CLASS", &getItemName(), " TIER"});
     tier->coinsPerSecond = attributes.getFloat("coinspersecond", static_cast<float>(tier->bonusCoins));
     // A statue without a positive rate would never finish throwing, and the chapter waits for it.
-    if (tier->bonusCoins > 0 && !(tier->coinsPerSecond > 0.0f)) {
+    if (m_tier && tier->bonusCoins > 0 && !(tier->coinsPerSecond > 0.0f)) {
         raiseDataError("BUILDING CLASS %s TIER %s: COINSPERSECOND MUST BE ABOVE 0 FOR %d BONUS COINS",
                        getItemName().c_str(), m_tierName.c_str(), tier->bonusCoins);
     }
@@ -87,7 +88,7 @@ bool VelmarisBuildingClassLoader::closeTier() {
 
 template <ComponentSet VelmarisBuildingTierClass::*Phase>
 bool VelmarisBuildingClassLoader::openPhase(const engine::Params&) {
-    m_currentSet = &(m_tier->*Phase);
+    m_currentSet = m_tier ? &(m_tier->*Phase) : nullptr;
     return true;
 }
 
@@ -96,7 +97,11 @@ bool VelmarisBuildingClassLoader::closePhase() {
     return true;
 }
 
+// Under a nameless tier a rank makes nothing, and its components join the set that was current before it.
 bool VelmarisBuildingClassLoader::openRank(const engine::Params& attributes) {
+    if (!m_tier) {
+        return true;
+    }
     const engine::Ref<VelmarisBuildingTierRankClass> rank(new VelmarisBuildingTierRankClass());
     m_rankName = attributes.getString("name", "__default");
     VelmarisBuildingTierRankClass::fields().read(*rank, attributes, {"BUILDING CLASS", &getItemName(), " RANK"});
@@ -109,6 +114,9 @@ bool VelmarisBuildingClassLoader::openRank(const engine::Params& attributes) {
 }
 
 bool VelmarisBuildingClassLoader::closeRank() {
+    if (!m_tier) {
+        return true;
+    }
     for (const std::string& main : m_rank->mainComponents) {
         const bool described = std::any_of(
             m_rank->components.begin(), m_rank->components.end(),
@@ -160,7 +168,7 @@ bool VelmarisBuildingClassLoader::openComponent(const engine::Params& attributes
 }
 
 bool VelmarisBuildingClassLoader::openBonusTier(const engine::Params& attributes) {
-    // Without a name the entry matches no tier, since every tier has one.
+    // Without a name the entry matches no tier, since a nameless tier is entered nowhere.
     m_typedItem->bonusTierNames.insert(engine::toLowerCopy(attributes.getString("name", "")));
     return true;
 }

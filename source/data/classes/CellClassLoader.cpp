@@ -3,7 +3,6 @@
 
 #include "data/PathId.h"
 #include "data/PrintLog.h"
-#include "data/classes/HudInstrumentClasses.h"
 #include "engine/ErrorReport.h"
 
 #include <cmath>
@@ -68,15 +67,6 @@ void CellClassLoader::checkBounds() const {
     if (!finite(c.fallStartSpeed) || !(c.fallStartSpeed.min >= 0.0f) || !(c.fallStartSpeed.max >= 0.0f)) {
         raiseDataError("CELL CLASS %s: fallstartspeed %g TO %g MUST NOT BE BELOW 0", name,
                        static_cast<double>(c.fallStartSpeed.min), static_cast<double>(c.fallStartSpeed.max));
-    }
-    // No meter holds more stars, so a star glob that takes more only makes every attack loop longer; zero or below is
-    // a glob that takes no star.
-    if (c.type == "starglob") {
-        const int stars = c.classAttributes.getInt("eatnumstars", 1);
-        if (stars > ClickFrenzyMeterClass::kMaxStars) {
-            raiseDataError("CELL CLASS %s: eatnumstars %s IS ABOVE %d", name,
-                           c.classAttributes.getString("eatnumstars", "").c_str(), ClickFrenzyMeterClass::kMaxStars);
-        }
     }
 }
 

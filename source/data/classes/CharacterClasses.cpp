@@ -5,11 +5,6 @@
 
 namespace {
 
-// Frames of one animation; far more than any animation file holds.
-constexpr int kMaxFrame = 100000;
-// Plays of one animation visual.
-constexpr float kMaxRepeatCount = 10000.0f;
-
 void writeKind(FieldWriter& out, const MidasDudeVisualClass& visual) {
     switch (visual.kind) {
     case MidasDudeVisualClass::kAnimation:
@@ -66,10 +61,11 @@ const RecordTable<MidasDudeVisualClass>& MidasDudeVisualClass::fields() {
         known("frametime"),
         field<&R::weak>("weak", "weak"),
         field<&R::switchWhenDone>("switchwhendone", "switchWhenDone", true),
-        field<&R::repeatCount>("repeatcount", "repeatCount", 1.0f).bounds(0.0f, kMaxRepeatCount),
-        field<&R::animationFrame>("animframe", "animationFrame", -1).bounds(-1, kMaxFrame),
+        // Any numbers: the visual shows a frame its animation has, and plays on while plays are left.
+        field<&R::repeatCount>("repeatcount", "repeatCount", 1.0f),
+        field<&R::animationFrame>("animframe", "animationFrame", -1),
         field<&R::animationSequence>("animsequence", "animationSequence"),
-        field<&R::animationEventFrame>("animeventframe", "animationEventFrame", -1).bounds(-1, kMaxFrame),
+        field<&R::animationEventFrame>("animeventframe", "animationEventFrame", -1),
         field<&R::animationEvent>("animevent", "animationEvent"),
         field<&R::effectAttach>("fxattach", "effectAttach"),
         field<&R::effects>("fx", "effects").replaces(),

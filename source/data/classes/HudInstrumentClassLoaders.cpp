@@ -66,12 +66,7 @@ void ClickFrenzyMeterClassLoader::readItemAttributes(const engine::Params& attri
     ClickFrenzyMeterClass& meter = *m_typedItem;
     const RecordOwner owner{"CLICK FRENZY METER", &getItemName()};
     ClickFrenzyMeterClass::fields().read(meter, attributes, owner);
-    const std::string what = owner.describe();
-    meter.throwStarBounceCount =
-        readBoundedFloat(attributes, "throwstarnumbounces", meter.throwStarBounceCount - 1.0f, -1.0f, 99.0f, what) +
-        1.0f;
-    meter.starsToActivate =
-        readBoundedInt(attributes, "minstarstoactivate", meter.starsToActivate, 0, meter.starCount, what);
+    meter.throwStarBounceCount = attributes.getFloat("throwstarnumbounces", meter.throwStarBounceCount - 1.0f) + 1.0f;
 }
 
 void VelmarisScoringEventClassLoader::registerTagHandlers(TagTable& table) {

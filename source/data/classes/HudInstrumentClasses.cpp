@@ -102,16 +102,17 @@ const RecordTable<ClickFrenzyMeterClass>& ClickFrenzyMeterClass::fields() {
     using R = ClickFrenzyMeterClass;
     static const RecordTable<R> table{
         field<&R::layout>("layout", "layout"),
-        field<&R::starCount>("numstars", "starCount", 10).bounds(1, kMaxStars),
-        // 0 to the star count, which the reader checks once the count is known.
-        field<&R::starsToActivate>("minstarstoactivate", "starsToActivate", 3).readByCode(),
+        // Any count: the meter stops at the first slot its layout lacks, and a count to activate above its slots
+        // leaves it never ready.
+        field<&R::starCount>("numstars", "starCount", 10),
+        field<&R::starsToActivate>("minstarstoactivate", "starsToActivate", 3),
         field<&R::frenzyTimePerStar>("frenzytimeperstar", "frenzyTimePerStar", 1.0f),
         field<&R::frenzySittingStarImage>("frenzysittingstarimg", "frenzySittingStarImage"),
         field<&R::frenzyStarSlotImage>("frenzystarslotimg", "frenzyStarSlotImage"),
         field<&R::sittingStarImage>("sittingstarimg", "sittingStarImage"),
         field<&R::throwStarImage>("throwstarimg", "throwStarImage"),
         field<&R::throwStarSound>("throwstarsound", "throwStarSound"),
-        // The bounces of a flight, -1 to 99, stored plus 1.
+        // The bounces of a flight, stored plus 1; the meter bounds what a flight makes of it.
         field<&R::throwStarBounceCount>("throwstarnumbounces", "throwStarBounceCount", 2.0f).readByCode(),
         field<&R::throwStarBounceFalloff>("throwstarbouncefalloff", "throwStarBounceFalloff", 1.0f),
         field<&R::throwStarSpeedMult>("throwstarspeedmult", "throwStarSpeedMult", 1.0f),

@@ -108,10 +108,6 @@ public:
     ClickFrenzyMeterClass() { fields().initialise(*this); }
     static const RecordTable<ClickFrenzyMeterClass>& fields();
 
-    // The star slots are layout items numbered in decimal ("starslot0", "starslot10"); a hundred is more than any
-    // layout holds.
-    static constexpr int kMaxStars = 100;
-
     std::string layout;
     int starCount;
     int starsToActivate;

@@ -48,15 +48,18 @@ void CAcidGlobCell::attack() {
 }
 
 CStarGlobCell::CStarGlobCell(CellClass* cellClass)
-    // The class's reader has bounded the count by what a meter holds.
     : CGlobCell(cellClass), m_eatNumStars(cellClass->classAttributes.getInt("eatnumstars", 1)) {}
 
+// Asking a meter that has no star left to give takes nothing, so the attack ends there: a count of any size costs
+// at most one ask past the meter's stars.
 void CStarGlobCell::attack() {
     IVelmarisGameMgr* const manager = IVelmarisGameMgr::getInstance();
     if (!manager) {
         return;
     }
     for (int i = 0; i < m_eatNumStars; ++i) {
-        manager->removeFrenzyStar(getScenePosition());
+        if (!manager->removeFrenzyStar(getScenePosition())) {
+            return;
+        }
     }
 }

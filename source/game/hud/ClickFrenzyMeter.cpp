@@ -23,6 +23,7 @@
 #include "tools/TextItem.h"
 #include "tools/ThemedImage.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -33,6 +34,14 @@ const engine::Vector2<float> kScreenCentre{500.0f, 300.0f};
 constexpr float kFastDrainFactor = 10.0f;
 constexpr const char* kFrenzyTooltip = "clickfrenzytooltip";
 constexpr const char* kFrenzyCursorMode = "clickfrenzy";
+// A flight takes one step of its bounce per hop at the least, and its slot stays busy until the star lands: more hops
+// than this would only hold the meter up.
+constexpr float kMaxStarHops = 100.0f;
+
+// The hops of a star's flight for the class's bounce count, which data may give as any float.
+int starHops(float bounceCount) {
+    return std::isnan(bounceCount) ? 0 : static_cast<int>(std::clamp(bounceCount, 0.0f, kMaxStarHops));
+}
 
 INormalGameLevel* currentNormalLevel() {
     IGameAppServices* const services = IGameAppServices::getInstance();
@@ -156,7 +165,7 @@ void ClickFrenzyMeter::StarSlot::launchStar(float scale, float launchSpeed, cons
     const float speed =
         (launchSpeed != 0.0f ? launchSpeed : std::fabs(target.x - start.x)) * meterClass.throwStarSpeedMult;
     ICoinFlightMaker* const maker = ICoinFlightMaker::getInstance();
-    starFlight = maker ? maker->makeBounce(star.get(), static_cast<int>(meterClass.throwStarBounceCount),
+    starFlight = maker ? maker->makeBounce(star.get(), starHops(meterClass.throwStarBounceCount),
                                            meterClass.throwStarBounceFalloff, meterClass.starBounceSound, 0, nullptr,
                                            speed, start, target, holder->getScale().x)
                        : nullptr;
@@ -380,13 +389,14 @@ void ClickFrenzyMeter::addStar(float scale, float launchSpeed, const engine::Vec
     target->launchStar(scale, launchSpeed, position);
 }
 
-void ClickFrenzyMeter::removeStar(const engine::Vector2<float>& position) {
+bool ClickFrenzyMeter::removeStar(const engine::Vector2<float>& position) {
     for (auto slot = m_normalSlots.rbegin(); slot != m_normalSlots.rend(); ++slot) {
         if ((*slot)->isFilled() && !(*slot)->acidFlight) {
             (*slot)->launchAcid(position);
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 void ClickFrenzyMeter::fireCellClickEvent(IGameCell* cell) {
@@ -442,10 +452,6 @@ int ClickFrenzyMeter::getFilledCount() const {
         filled += slot->isFilled() ? 1 : 0;
     }
     return filled;
-}
-
-int ClickFrenzyMeter::getStarsToActivate() const {
-    return std::min(getDataClass()->starsToActivate, getSlotCount());
 }
 
 bool ClickFrenzyMeter::anyNormalBusy() const {

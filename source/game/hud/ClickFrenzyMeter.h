@@ -132,8 +132,9 @@ public:
     // A star launched from a screen point flies into the first free slot; a launch speed of 0 derives one from
     // the distance.
     void addStar(float scale, float launchSpeed, const engine::Vector2<float>& position);
-    // Acid flies from a screen point to the highest filled slot not already under acid and removes its star.
-    void removeStar(const engine::Vector2<float>& position);
+    // Acid flies from a screen point to the highest filled slot not already under acid and removes its star; false
+    // (and nothing flies) when every filled slot has acid on its way already.
+    bool removeStar(const engine::Vector2<float>& position);
     // IClickFrenzyMeter: the cell-click scoring event at the cell ("meterfull" while the path meter is capped).
     void fireCellClickEvent(IGameCell* cell) override;
 
@@ -167,8 +168,8 @@ public:
     int getOverflowSlotCount() const { return static_cast<int>(m_overflowSlots.size()); }
     StarSlot& getOverflowSlot(int index) const { return *m_overflowSlots[static_cast<size_t>(index)]; }
     int getFilledCount() const;
-    // Filled slots needed for the ready state, at most the row's length.
-    int getStarsToActivate() const;
+    // Filled slots needed for the ready state; more than the row holds leaves the meter never ready.
+    int getStarsToActivate() const { return getDataClass()->starsToActivate; }
 
     sigslot::signal0 frenzyStarted;
     sigslot::signal0 frenzyEnded;

@@ -112,9 +112,10 @@ void MidasDudeVisualImage::show() {
                     index = 0;
                 }
                 const engine::AnimationData::Animation* const animation = data->getAnimation(index);
+                // Data may name any frame, also one below the first.
                 const int64_t frame =
-                    std::min<int64_t>(int64_t{m_definition->animationFrame} + (animation ? animation->startFrame : 0),
-                                      data->getFrameCount() - 1);
+                    std::clamp<int64_t>(int64_t{m_definition->animationFrame} + (animation ? animation->startFrame : 0),
+                                        0, data->getFrameCount() - 1);
                 m_image = engine::Ref<engine::Image>(new engine::Image(data->getFrame(static_cast<int>(frame))));
             }
         }

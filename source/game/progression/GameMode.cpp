@@ -298,7 +298,7 @@ void GameMode::GameModeChapterSelectState::update(float) {
     if (!titleMenuShown) {
         titleMenuShown = true;
         if (IGameFrameHost* host = IGameFrameHost::getInstance()) {
-            host->showTitleMenu();
+            host->cancelQuit();
         }
     }
     if (map->getOpacity() <= 0.0f) {

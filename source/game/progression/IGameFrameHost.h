@@ -27,9 +27,11 @@ public:
     virtual std::string getCurrentUserName() = 0;
     // Ends the program with the exit code.
     virtual void quit(int exitCode) = 0;
-    // Takes the title's main menu off its stack, or shows it again when a game was not started after all.
+    // Takes the title's main menu off its stack.
     virtual void removeTitleMenu() = 0;
-    virtual void showTitleMenu() = 0;
+    // Back on the title when a game was not started after all: clears a quit request, takes the quit question away
+    // and shows the main menu again.
+    virtual void cancelQuit() = 0;
     // Unlocks hero mode for the current user and stores it; false (and nothing changes) when it was unlocked
     // already or there is no user.
     virtual bool unlockHeroMode() = 0;

@@ -113,9 +113,9 @@ public:
     virtual void updateGrowStars() = 0;
     // The product of the active score multipliers (1 when none).
     virtual float getScoreMultiplier() = 0;
-    // The HUD's click-frenzy meter gives up a star toward the scene position (ClickFrenzyMeter::removeStar); nothing
-    // before the HUD is built.
-    virtual void removeFrenzyStar(const engine::Vector2<float>& position) = 0;
+    // The HUD's click-frenzy meter gives up a star toward the scene position (ClickFrenzyMeter::removeStar); false
+    // when it has none left to give, and before the HUD is built.
+    virtual bool removeFrenzyStar(const engine::Vector2<float>& position) = 0;
     // A line in the game's record of what happened, for those who follow the game; a manager without listeners
     // keeps none.
     virtual void logEvent(const std::string& /*event*/) {}

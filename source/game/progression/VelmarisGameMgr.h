@@ -396,7 +396,7 @@ public:
     ILevelHUD* getLevelHUD() override;
     void updateGrowStars() override;
     float getScoreMultiplier() override { return m_totalMultiplier; }
-    void removeFrenzyStar(const engine::Vector2<float>& position) override;
+    bool removeFrenzyStar(const engine::Vector2<float>& position) override;
 
     sigslot::signal1<bool> pausedSignal;
     float timeDivisor = 1.0f;

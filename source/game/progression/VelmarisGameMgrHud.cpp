@@ -62,10 +62,8 @@ void VelmarisGameMgr::addStar(float scale, float launchSpeed, const engine::Vect
     }
 }
 
-void VelmarisGameMgr::removeFrenzyStar(const engine::Vector2<float>& position) {
-    if (m_hud && m_hud->getClickFrenzyMeter()) {
-        m_hud->getClickFrenzyMeter()->removeStar(position);
-    }
+bool VelmarisGameMgr::removeFrenzyStar(const engine::Vector2<float>& position) {
+    return m_hud && m_hud->getClickFrenzyMeter() && m_hud->getClickFrenzyMeter()->removeStar(position);
 }
 
 void VelmarisGameMgr::triggerMidasEvent(const std::string& name) {

@@ -226,6 +226,10 @@ void VelmarisApp::shutdown() {
         m_options->save();
     }
     m_options = nullptr;
+    // The music player of the process goes with the application, while the sound system it plays on is still there.
+    stopMusic();
+    m_musicPlayer = nullptr;
+    BassMusicPlayer::releaseInstance();
 }
 
 void VelmarisApp::setState(AppState* state) {

@@ -133,7 +133,7 @@ public:
     std::string getCurrentUserName() override;
     void quit(int exitCode) override;
     void removeTitleMenu() override;
-    void showTitleMenu() override;
+    void cancelQuit() override;
     bool unlockHeroMode() override;
     bool showOptionsScreen() override;
 
@@ -166,7 +166,6 @@ public:
     void updateFullScreenOption(bool fullScreen);
     void updateRestoreButton();
     void requestClose();
-    void cancelQuit();
     void onQuitConfirmButton(const std::string& action);
     bool isQuitRequested() const { return m_quitRequested; }
     void setQuitRequested(bool requested) { m_quitRequested = requested; }

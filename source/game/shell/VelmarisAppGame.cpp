@@ -65,12 +65,6 @@ void VelmarisApp::removeTitleMenu() {
     popScreen(m_mainMenu.get());
 }
 
-void VelmarisApp::showTitleMenu() {
-    if (m_mainMenu && !isScreenShown(m_mainMenu.get())) {
-        pushScreen(m_mainMenu.get(), true, false, true);
-    }
-}
-
 bool VelmarisApp::startGameMode(bool heroMode) {
     releaseGameMode();
     m_lastGameWasStory = !heroMode;

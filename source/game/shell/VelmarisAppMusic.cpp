@@ -77,7 +77,8 @@ int VelmarisApp::stopMusic() {
     if (!m_musicPlayer || !m_musicPlayer->getCurrentState()) {
         return 0;
     }
-    m_musicPlayer->getCurrentState()->stop();
+    // Through the player, which holds its lock while the current state stops: a theme may be opening a module.
+    m_musicPlayer->stop();
     return 1;
 }
 

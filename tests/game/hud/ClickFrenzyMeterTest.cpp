@@ -22,6 +22,7 @@
 #include "tools/SceneObjectMixin.h"
 #include "tools/ThemedImage.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -441,6 +442,62 @@ TEST_F(ClickFrenzyMeterTest, AcidTakesTheHighestStarAndAFreedSlotTakesAStarFromB
     EXPECT_TRUE(meter->getSlot(3).holdsStar());
     EXPECT_EQ(m_manager.fired.back().names, "starpoints");
     EXPECT_EQ(m_manager.progress[ClickFrenzyMeter::kStarCountValue], 4);
+}
+
+// The meter tells a star glob when it has no star left to give, so that the glob's attack can end there.
+TEST_F(ClickFrenzyMeterTest, AcidIsRefusedOnceEveryStarHasAcidOnItsWay) {
+    Ref<ClickFrenzyMeter> meter = build(2);
+    EXPECT_TRUE(meter->removeStar({300.0f, 200.0f}));
+    EXPECT_TRUE(meter->removeStar({300.0f, 200.0f}));
+    EXPECT_FALSE(meter->removeStar({300.0f, 200.0f}));
+    EXPECT_EQ(m_flights.flights.size(), 2u);
+    // The upper acid moves down with its star when the lower one lands, and lands a frame later.
+    landAll();
+    meter->update(0.1f);
+    meter->update(0.1f);
+    EXPECT_EQ(meter->getFilledCount(), 0);
+    EXPECT_FALSE(meter->removeStar({300.0f, 200.0f}));
+    EXPECT_EQ(m_flights.flights.size(), 2u);
+}
+
+// "numstars" and "minstarstoactivate" take any number: a row the layout cuts short, or a count to activate above
+// it, leaves the meter never ready however full it is.
+TEST_F(ClickFrenzyMeterTest, MoreStarsToActivateThanTheRowHoldsLeaveTheMeterNeverReady) {
+    const struct {
+        int starCount;
+        int starsToActivate;
+        bool ready;
+    } cases[] = {{5, 5, true}, {5, 6, false}, {150, 6, false}, {150, 200, false}, {5, -3, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.starCount) + " slots, " + std::to_string(c.starsToActivate) + " to activate");
+        m_class.starCount = c.starCount;
+        m_class.starsToActivate = c.starsToActivate;
+        Ref<ClickFrenzyMeter> meter = build(5);
+        ASSERT_EQ(meter->getSlotCount(), 5);
+        meter->setLevelActive(true);
+        for (int frame = 0; frame < 3; ++frame) {
+            meter->update(0.1f);
+        }
+        EXPECT_EQ(meter->getState() == &meter->readyState, c.ready);
+        EXPECT_TRUE(meter->isMeterFull());
+    }
+}
+
+// "throwstarnumbounces" takes any float; a flight makes at most a hundred hops of it, so that no star keeps its slot
+// waiting for ever.
+TEST_F(ClickFrenzyMeterTest, AnyBounceCountGivesAStarFlightOfBoundedHops) {
+    Ref<ClickFrenzyMeter> meter = build();
+    const struct {
+        float bounceCount;
+        int hops;
+    } cases[] = {{3.0f, 3}, {100.0f, 100}, {1e30f, 100}, {0.5f, 0}, {-7.0f, 0}, {-1e30f, 0}, {NAN, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bounceCount);
+        m_class.throwStarBounceCount = c.bounceCount;
+        meter->addStar(1.0f, 100.0f, {40.0f, 300.0f});
+        ASSERT_FALSE(m_flights.flights.empty());
+        EXPECT_EQ(m_flights.flights.back()->hops, c.hops);
+    }
 }
 
 TEST_F(ClickFrenzyMeterTest, StarsBetweenFilledSlotsMoveDownInOrder) {

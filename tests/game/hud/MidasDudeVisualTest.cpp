@@ -133,10 +133,10 @@ TEST_F(MidasDudeVisualTest, ASlideShowOfThreeShowsSixSlidesInTwoPasses) {
     EXPECT_LE(lost, 0.6f);
 }
 
-TEST_F(MidasDudeVisualTest, AFrameOfAnAnimationShowsAsAStillImageNeverPastTheLastFrame) {
+TEST_F(MidasDudeVisualTest, AFrameOfAnAnimationShowsAsAStillImageNeverPastEitherEnd) {
     engine::AnimationData* const data = m_theme->getAnimationData("wave");
     ASSERT_NE(data, nullptr);
-    for (const auto& [event, frame] : {std::pair<const char*, int>{"frame", 2}, {"pastEnd", 3}}) {
+    for (const auto& [event, frame] : {std::pair<const char*, int>{"frame", 2}, {"pastEnd", 3}, {"beforeStart", 0}}) {
         SCOPED_TRACE(event);
         m_dude->triggerEvent(event);
         step(*m_dude);

@@ -220,25 +220,35 @@ TEST_F(SirenAndGlobTest, GlobsAttacksAndTheirDebugClick) {
     m_services.debugMode = false;
 }
 
-// Star globs that take as many stars as a meter can hold, and none (more than a meter holds is refused when the class
-// is read).
+// Star globs that take a hundred stars, any number at all, and none. An attack asks the meter for a star as often as
+// the class says, but stops at the first ask the meter cannot give: past its stars a huge count costs nothing.
 class StarGlobCountTest : public TricksterCellFixture {
 protected:
     StarGlobCountTest()
         : TricksterCellFixture("<cellclass name='allstarglob' baseclass='starglob' eatnumstars='100'/>"
+                               "<cellclass name='hugeglob' baseclass='starglob' eatnumstars='2000000000'/>"
                                "<cellclass name='shyglob' baseclass='starglob' eatnumstars='-2'/>") {}
 };
 
-TEST_F(StarGlobCountTest, StarsTakenAtAnAttackAreBoundedByWhatAMeterHolds) {
-    const std::pair<const char*, size_t> taken[] = {{"starglob", 3}, {"allstarglob", 100}, {"shyglob", 0}};
+TEST_F(StarGlobCountTest, AnAttackAsksForItsStarsUntilTheMeterHasNoneToGive) {
+    const struct {
+        const char* cellClass;
+        int metersStars;
+        size_t asks;
+    } cases[] = {
+        {"starglob", 1000, 3}, {"allstarglob", 1000, 100}, {"allstarglob", 4, 5},
+        {"hugeglob", 7, 8},    {"hugeglob", 0, 1},         {"shyglob", 1000, 0},
+    };
     int row = 0;
-    for (const auto& [cellClass, stars] : taken) {
-        SCOPED_TRACE(cellClass);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.cellClass) + " on a meter of " + std::to_string(c.metersStars));
         m_manager.starsRemoved.clear();
-        auto* const glob = placed<CGlobCell>(cellClass, 1, row++);
+        m_manager.frenzyStars = c.metersStars;
+        auto* const glob = placed<CGlobCell>(c.cellClass, 1 + row / 4, row % 4);
+        ++row;
         ASSERT_NE(glob, nullptr);
         glob->onTurn();
-        EXPECT_EQ(m_manager.starsRemoved.size(), stars);
+        EXPECT_EQ(m_manager.starsRemoved.size(), c.asks);
     }
 }
 

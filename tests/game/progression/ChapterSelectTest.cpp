@@ -1,7 +1,8 @@
 // The chapter select after a game, on the fixture story: the first chapter is played to its end and the game is
 // ended in the second; the next start of the mode runs on the application's own play state, whose frames bring the
 // chapter-select map in, and the chapter picked on it starts with the earlier chapter's building and bonus statue
-// carried into the game's own map.
+// carried into the game's own map. Left without a chapter, the map takes the player back to the title.
+#include "data/DataAccess.h"
 #include "engine/Random.h"
 #include "game/progression/BuildingCompRegistry.h"
 #include "game/progression/GameMode.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace storytest {
 namespace {
@@ -98,6 +100,33 @@ TEST(ChapterSelectTest, AfterAnEndedGameTheMapFadesInAndThePickStartsThatChapter
     ASSERT_NE(inGame->getBuildingRegistry(), nullptr);
     EXPECT_NE(inGame->getBuildingRegistry()->getComposite("a", wreath, value), nullptr);
     EXPECT_EQ(inGame->getBonusLevels(), (std::set<std::string>{"orchard"}));
+}
+
+// Back on the title as a cancelled quit leaves it: the host clears a quit request and shows the main menu once, and
+// the mode ends once the map has faded out, with no game.
+TEST(ChapterSelectTest, LeavingTheMapWithoutAChapterCancelsAQuitAndEndsTheMode) {
+    testsupport::TempFolder folder;
+    StoryRun run(folder / "store.sqlite3", folder / "data");
+    run.mode = restoreInstance<GameMode, GameModeClass>("storymode", "story", DataAccess::kUserRoot);
+    ASSERT_TRUE(run.mode);
+    run.mode->setAlwaysChapterSelect(true);
+    run.mode->start();
+    VelmarisMap* const select = run.mode->getChapterSelectMap();
+    ASSERT_NE(select, nullptr);
+    // The application's play state: the chapter-select map's frame, then the mode's.
+    run.play = [&](float dt) {
+        select->update(dt);
+        run.mode->update(dt);
+    };
+    ASSERT_TRUE(run.runUntil([&] { return select->getState() == &select->showingState; }, 50)) << mapState(*select);
+    ASSERT_EQ(run.mode->getState(), &run.mode->chapterSelectState);
+
+    select->onButton("returntomain");
+    ASSERT_TRUE(run.runUntil([&] { return run.mode->getState() == &run.mode->killState; })) << mapState(*select);
+    EXPECT_EQ(run.host.quitCancels, 1);
+    EXPECT_EQ(run.host.titles, std::vector<bool>{false});
+    EXPECT_LE(select->getOpacity(), 0.0f);
+    EXPECT_EQ(run.game(), nullptr);
 }
 
 } // namespace

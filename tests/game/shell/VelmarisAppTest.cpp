@@ -156,6 +156,10 @@ TEST_F(VelmarisAppTest, AQuitRequestDuringLoadingEndsAtOnceAndOnTheTitleItWaitsF
 
     app->onQuitConfirmButton("quitno");
     EXPECT_EQ(engine.quitCode, -1);
+    // Back on the title from a game that never started, a pending request is cancelled, not answered.
+    app->requestClose();
+    app->cancelQuit();
+    EXPECT_FALSE(app->isQuitRequested());
     app->onQuitConfirmButton("quityes");
     EXPECT_EQ(engine.quitCode, 0);
 }

@@ -63,7 +63,7 @@ public:
         }
     }
     void removeTitleMenu() override { ++titleMenuRemovals; }
-    void showTitleMenu() override { ++titleMenuShows; }
+    void cancelQuit() override { ++quitCancels; }
     bool unlockHeroMode() override {
         const bool wasLocked = !heroModeUnlocked;
         heroModeUnlocked = true;
@@ -99,7 +99,7 @@ public:
     std::function<void(int)> onHighScore;
     std::function<void(int)> onQuit;
     int titleMenuRemovals = 0;
-    int titleMenuShows = 0;
+    int quitCancels = 0;
     bool heroModeUnlocked = false;
     int optionsScreens = 0;
     std::string versionText = "Game Version: 1.0.0.7";

@@ -150,7 +150,15 @@ public:
     ILevelHUD* getLevelHUD() override { return levelHud; }
     void updateGrowStars() override { ++growStarUpdates; }
     float getScoreMultiplier() override { return scoreMultiplier; }
-    void removeFrenzyStar(const engine::Vector2<float>& position) override { starsRemoved.push_back(position); }
+    // Every ask is kept; the meter gives a star while it has one (frenzyStars).
+    bool removeFrenzyStar(const engine::Vector2<float>& position) override {
+        starsRemoved.push_back(position);
+        if (frenzyStars <= 0) {
+            return false;
+        }
+        --frenzyStars;
+        return true;
+    }
 
     IVelmarisChapter* chapter = nullptr;
     IGameLevel* currentLevel = nullptr;
@@ -190,6 +198,8 @@ public:
     };
     std::vector<AcidGlob> acidGlobs;
     std::vector<engine::Vector2<float>> starsRemoved;
+    // A meter far fuller than any layout holds.
+    int frenzyStars = 1000;
     std::map<std::string, int> progress;
     std::vector<CoinThrow> coins;
     std::vector<StarLaunch> stars;
