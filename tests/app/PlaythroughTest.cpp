@@ -74,11 +74,12 @@ constexpr int kRestY = 120;
 constexpr const char* kPlayerName = "Rowan";
 // The seed the run is measured with. The run follows the game's random draws, so a change to what the game draws
 // (the splats of a path's points draw theirs, the jackpots' and frenzy clicks' points theirs, the sparks where two
-// tracks clash theirs) moves every later board. With this seed the whole story ends (the bonus levels lost) and every
-// mechanism of the table below is met. With seeds 1, 3 to 6 and 8 the story ends too, but no frenzy clicks a storm cell
-// (seeds 3 to 6 and 8), the lucky cells never give their star (one draw in four; seeds 1, 5 and 8) or the crown never
-// shows (seeds 4 and 5); with seed 2 Reed Marsh's second level is lost after the restart.
-constexpr std::uint32_t kSeed = 7;
+// tracks clash theirs, a first-time tip its pause) moves every later board. With this seed the whole story ends (the
+// bonus levels lost) and every mechanism of the table below is met; of seeds 1 to 20, so do 5, 13 and 18. With the
+// others the story ends too, but most often no frenzy clicks a storm cell (hill03's storm cell pays on a path before
+// the frenzy comes), with some the lucky cells never give their star (one draw in four) or the crown never shows, and
+// with seed 10 Reed Marsh's second level is lost after the restart.
+constexpr std::uint32_t kSeed = 16;
 
 void pushText(const std::string& text) {
     SDL_Event event{};
