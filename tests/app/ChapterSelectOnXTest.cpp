@@ -109,7 +109,7 @@ TEST_F(ChapterSelectOnXTest, AfterALostGamePlayOpensTheChapterSelectAndThePicked
     // The declined game opened the high scores on the title; the player closes them.
     steps.push_back([](VelmarisApp& app) {
         VelmarisJournal* const scores = app.getHighScoreJournal();
-        return app.isScreenShown(scores) && scores->getState() == &scores->readingState &&
+        return app.isScreenShown(scores) && scores->getJournalState() == &scores->readingState &&
                scores->getOpenFraction() == 1.0f;
     });
     steps.push_back([](VelmarisApp& app) {

@@ -209,7 +209,7 @@ protected:
         steps.push_back([journal, &pages](VelmarisApp& app) {
             VelmarisJournal* const shown = (app.*journal)();
             pages = shown->getPages().size();
-            return app.isScreenShown(shown) && shown->getState() == &shown->readingState &&
+            return app.isScreenShown(shown) && shown->getJournalState() == &shown->readingState &&
                    shown->getOpenFraction() == 1.0f;
         });
         steps.push_back([journal, closeAction, whileOpen](VelmarisApp& app) {
@@ -221,7 +221,7 @@ protected:
         });
         steps.push_back([journal](VelmarisApp& app) {
             VelmarisJournal* const closed = (app.*journal)();
-            return !app.isScreenShown(closed) && closed->getState() == &closed->transparentState;
+            return !app.isScreenShown(closed) && closed->getJournalState() == &closed->transparentState;
         });
         steps.push_back(onTitle);
     }

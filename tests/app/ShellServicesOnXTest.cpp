@@ -164,7 +164,7 @@ TEST_F(ShellServicesOnXTest, EffectsReachTheSceneAndTheJournalRunsOnTheGamesTime
     steps.push_back([&](VelmarisApp&) {
         ++frame;
         VelmarisJournal* const journal = VelmarisGameMgr::get()->getJournal();
-        if (journal->getState() != &journal->openingState || journal->getOpenFraction() > 0.5f) {
+        if (journal->getJournalState() != &journal->openingState || journal->getOpenFraction() > 0.5f) {
             pressNowAndThen(SDLK_RETURN, SDL_SCANCODE_RETURN);
             return false;
         }

@@ -84,7 +84,7 @@ protected:
     // stays until everything is counted.
     bool statsPageShows(VelmarisGameMgr& game) {
         VelmarisJournal* const journal = game.getJournal();
-        if (pictures.count("chapter_stats") || !journal || journal->getState() != &journal->readingState) {
+        if (pictures.count("chapter_stats") || !journal || journal->getJournalState() != &journal->readingState) {
             return false;
         }
         for (GenericScreen* const page : journal->getActivePages()) {
@@ -110,7 +110,7 @@ protected:
     void closeTheHighScores() {
         const auto reading = [](VelmarisApp& app) {
             VelmarisJournal* const scores = app.getHighScoreJournal();
-            return app.isScreenShown(scores) && scores->getState() == &scores->readingState &&
+            return app.isScreenShown(scores) && scores->getJournalState() == &scores->readingState &&
                    scores->getOpenFraction() == 1.0f;
         };
         steps.push_back([this, reading](VelmarisApp& app) { return settled("high_scores_after_story", reading(app)); });

@@ -82,7 +82,7 @@ public:
     void addAcidFlight(ScaleCoinFlip* flight) { m_acidFlights.emplace_back(flight); }
 
     const CoinScaleStackClass& getStackClass() const { return m_class; }
-    CoinScale* getScale() const { return m_scale; }
+    CoinScale* getCoinScale() const { return m_scale; }
     engine::Container* getCoinContainer() const { return m_coinContainer.get(); }
     const std::vector<Coin>& getCoins() const { return m_coins; }
     int getCoinCount() const { return static_cast<int>(m_coins.size()); }

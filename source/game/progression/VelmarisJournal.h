@@ -101,7 +101,7 @@ public:
     float getOpenFraction() const;
     bool canPageDown();
 
-    JournalState* getState() const { return m_machine.getState(); }
+    JournalState* getJournalState() const { return m_machine.getState(); }
     bool isReady() const { return m_machine.getState() && m_machine.getState()->isReady(); }
     const std::vector<engine::Ref<GenericScreen>>& getPages() const { return m_pages; }
     const std::set<GenericScreen*>& getActivePages() const { return m_activePages; }

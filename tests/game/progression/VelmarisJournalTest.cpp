@@ -81,10 +81,10 @@ protected:
 
     // Frames until the journal is in the given state; false when it never gets there.
     bool runUntil(VelmarisJournal& journal, VelmarisJournal::JournalState* state, int frames = 200) {
-        for (int i = 0; i < frames && journal.getState() != state; ++i) {
+        for (int i = 0; i < frames && journal.getJournalState() != state; ++i) {
             frame(journal);
         }
-        return journal.getState() == state;
+        return journal.getJournalState() == state;
     }
 
     Ref<VelmarisJournal> openJournal(const std::vector<int>& heights) {
@@ -160,10 +160,10 @@ TEST_F(JournalTest, PageRequestsOutsideReadingAreIgnoredButScrollToPageSetsTheTa
     journal->addPageByName("pages/p700.xml", false, kPageSource);
     journal->pageDown();
     EXPECT_EQ(journal->scrollTarget, 0.0f);
-    EXPECT_EQ(journal->getState(), nullptr);
+    EXPECT_EQ(journal->getJournalState(), nullptr);
     journal->scrollToPage(journal->getPages()[1].get());
     EXPECT_EQ(journal->scrollTarget, 600.0f);
-    EXPECT_EQ(journal->getState(), nullptr);
+    EXPECT_EQ(journal->getJournalState(), nullptr);
 }
 
 TEST_F(JournalTest, OpeningAndClosingAlwaysFinish) {
@@ -299,7 +299,7 @@ TEST_F(JournalTest, ActionsBecomeSignalsAndScrollDownAndOkClosesOnTheLastView) {
     journal->actionSignal.connect(&listener, &Listener::onAction);
 
     journal->fireAction("scrolldownandok");
-    EXPECT_EQ(journal->getState(), &journal->pagingState);
+    EXPECT_EQ(journal->getJournalState(), &journal->pagingState);
     EXPECT_EQ(journal->scrollTarget, 600.0f);
     // Not ready while paging: passed on, nothing turns.
     journal->fireAction("scrolldownandok");
@@ -310,7 +310,7 @@ TEST_F(JournalTest, ActionsBecomeSignalsAndScrollDownAndOkClosesOnTheLastView) {
     EXPECT_EQ(journal->scrollPosition, 1200.0f);
     // On the last view the close request is fired instead.
     journal->fireAction("scrolldownandok");
-    EXPECT_EQ(journal->getState(), &journal->closingState);
+    EXPECT_EQ(journal->getJournalState(), &journal->closingState);
     EXPECT_EQ(journal->scrollTarget, 1200.0f);
     const std::vector<std::string> expected = {"scrolldown", "scrolldownandok", "scrolldown", "closejournal"};
     EXPECT_EQ(heard, expected);
