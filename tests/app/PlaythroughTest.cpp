@@ -75,11 +75,12 @@ constexpr const char* kPlayerName = "Rowan";
 // The seed the run is measured with. The run follows the game's random draws, so a change to what the game draws
 // (the splats of a path's points draw theirs, the jackpots' and frenzy clicks' points theirs, the sparks where two
 // tracks clash theirs, a first-time tip its pause) moves every later board. With this seed the whole story ends (the
-// bonus levels lost) and every mechanism of the table below is met; of seeds 1 to 20, so do 5, 13 and 18. With the
-// others the story ends too, but most often no frenzy clicks a storm cell (hill03's storm cell pays on a path before
-// the frenzy comes), with some the lucky cells never give their star (one draw in four) or the crown never shows, and
-// with seed 10 Reed Marsh's second level is lost after the restart.
-constexpr std::uint32_t kSeed = 16;
+// bonus levels lost) and every mechanism of the table below is met; of seeds 1 to 20, so does 5. With the others the
+// story ends too, but most often no frenzy clicks a storm cell (hill03's storm cell pays on a path before the frenzy
+// comes), with some neither siren stays on its board until it sings (16 and 18), the lucky cells never give their
+// star (one draw in four) or the crown never shows, and with seed 10 Reed Marsh's second level is lost after the
+// restart.
+constexpr std::uint32_t kSeed = 13;
 
 void pushText(const std::string& text) {
     SDL_Event event{};
@@ -657,6 +658,7 @@ TEST_F(PlaythroughTest, GoesOnAfterTheKillToTheEndOfTheStory) {
         {"a jackpot that pays", "scoring event jackpot pays ", nullptr},
         {"a frenzy click that pays", "scoring event frenzycellclick pays ", nullptr},
         {"a grow star with its picture", "grow star hud_growstar", nullptr},
+        {"a siren's song", "siren sings", nullptr},
     };
     std::string missing;
     for (const Mechanism& mechanism : mechanisms) {

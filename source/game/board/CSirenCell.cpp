@@ -7,6 +7,7 @@
 #include "game/board/IPot.h"
 #include "game/level/IGameLevel.h"
 #include "game/level/INormalGameLevel.h"
+#include "game/progression/IVelmarisGameMgr.h"
 #include "simplesound/SoundHandle.h"
 
 CSirenCell::CSirenCell(CellClass* cellClass)
@@ -51,6 +52,7 @@ void CSirenCell::startSong() {
         level->addMeterCell(this);
     }
     m_songTimer = m_songTime;
+    logGameEvent("siren sings");
 }
 
 bool CSirenCell::canSing() {
