@@ -298,8 +298,8 @@ TEST_F(BuildingOnXTest, TheMillStandsCompleteAtItsLastTierAndOnTheMap) {
     EXPECT_GE(itemsTotal, itemsClicked);
     const int percent = itemsTotal > 0.0f ? static_cast<int>(std::floor(itemsClicked / itemsTotal * 100.0f)) : 0;
     EXPECT_EQ(catchShown, std::to_string(percent) + "%");
-    expectGoldens(
-        {"scale_coins", "bonus_start", "bonus_play", "bonus_result", "level_rank", "building_last_tier", "map_rebuilt"});
+    expectGoldens({"scale_coins", "bonus_start", "bonus_play", "bonus_result", "level_rank", "building_last_tier",
+                   "map_rebuilt"});
 }
 
 } // namespace
