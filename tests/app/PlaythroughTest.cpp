@@ -75,12 +75,12 @@ constexpr const char* kPlayerName = "Rowan";
 // The seed the run is measured with. The run follows the game's random draws, so a change to what the game draws
 // (the splats of a path's points draw theirs, the jackpots' and frenzy clicks' points theirs, the sparks where two
 // tracks clash theirs, a first-time tip its pause) moves every later board. With this seed the whole story ends (the
-// bonus levels lost) and every mechanism of the table below is met; of seeds 1 to 20, so does 5. With the others the
-// story ends too, but most often no frenzy clicks a storm cell (hill03's storm cell pays on a path before the frenzy
-// comes), with some neither siren stays on its board until it sings (16 and 18), the lucky cells never give their
-// star (one draw in four) or the crown never shows, and with seed 10 Reed Marsh's second level is lost after the
-// restart.
-constexpr std::uint32_t kSeed = 13;
+// bonus levels lost) and every mechanism of the table below is met; of seeds 1 to 24, no other meets them all. Most
+// often no frenzy clicks a storm cell (hill03's storm cell pays on a path before the frenzy comes); with some seeds
+// no siren stays on its board until it sings or no medusa zaps (13, 16 and 18 miss only one of those), the lucky
+// cells never give their star (one draw in four) or the crown never shows; with seed 10 Reed Marsh's second level is
+// lost after the restart, and with 23 it is won before the first start's kill comes.
+constexpr std::uint32_t kSeed = 5;
 
 void pushText(const std::string& text) {
     SDL_Event event{};
@@ -659,6 +659,7 @@ TEST_F(PlaythroughTest, GoesOnAfterTheKillToTheEndOfTheStory) {
         {"a frenzy click that pays", "scoring event frenzycellclick pays ", nullptr},
         {"a grow star with its picture", "grow star hud_growstar", nullptr},
         {"a siren's song", "siren sings", nullptr},
+        {"a medusa's zap", "medusa zaps ", nullptr},
     };
     std::string missing;
     for (const Mechanism& mechanism : mechanisms) {

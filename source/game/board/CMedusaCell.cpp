@@ -13,6 +13,7 @@
 #include "game/board/ICellPathSegment.h"
 #include "game/board/IPot.h"
 #include "game/level/INormalGameLevel.h"
+#include "game/progression/IVelmarisGameMgr.h"
 #include "game/shell/ShellFunctions.h"
 #include "tools/ISceneObject.h"
 #include "tools/IVelmarisApp.h"
@@ -175,6 +176,7 @@ void CMedusaCell::zapTarget(IPot* pot) {
     cell->playSoundEvent("medusazapped");
     cell->setInactive();
     m_targets[pot] = target;
+    logGameEvent("medusa zaps " + cell->getClassName());
 }
 
 void CMedusaCell::createEyeBeam(bool right, Target& target) {
