@@ -4,7 +4,7 @@
 // shape. Both files live in a temporary folder, with the store's journal settings.
 #include "dxdriver/RegistryKey.h"
 #include "engine/Ref.h"
-#include "plat/KeyStore.h"
+#include "plat/store/KeyStore.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "engine/Md5.h"
 #include "engine/Object.h"
 #include "engine/PersistKey.h"
-#include "plat/KeyStore.h"
+#include "plat/store/KeyStore.h"
 
 #include <map>
 #include <memory>

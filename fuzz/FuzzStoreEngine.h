@@ -3,7 +3,7 @@
 
 #include "dxdriver/RegistryKey.h"
 #include "engine/Ref.h"
-#include "plat/KeyStore.h"
+#include "plat/store/KeyStore.h"
 #include "tests/support/TestEngine.h"
 
 #include <memory>

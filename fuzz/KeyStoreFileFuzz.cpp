@@ -4,7 +4,7 @@
 // in, and a damaged file is moved aside byte for byte, never lost.
 #include "fuzz/FuzzFolder.h"
 #include "fuzz/FuzzInput.h"
-#include "plat/KeyStore.h"
+#include "plat/store/KeyStore.h"
 
 #include <cstddef>
 #include <cstdint>

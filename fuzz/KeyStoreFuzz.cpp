@@ -10,7 +10,7 @@
 #include "game/progression/WorldPointRegistry.h"
 #include "game/shell/UserList.h"
 #include "game/shell/VelmarisOptions.h"
-#include "plat/KeyStore.h"
+#include "plat/store/KeyStore.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // block leaves the log out). Whatever the bytes, every page the files hold reads without a fault, each cell lies on
 // its page apart from the others, and the payloads read cost no more than the files hold.
 #include "fuzz/FuzzInput.h"
-#include "plat/BtreePage.h"
-#include "plat/DatabasePages.h"
+#include "plat/store/BtreePage.h"
+#include "plat/store/DatabasePages.h"
 
 #include <cstddef>
 #include <cstdint>

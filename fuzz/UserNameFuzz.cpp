@@ -5,7 +5,7 @@
 #include "fuzz/FuzzStoreEngine.h"
 #include "game/shell/UserList.h"
 #include "game/shell/UserName.h"
-#include "plat/KeyStore.h"
+#include "plat/store/KeyStore.h"
 #include "tools/EditBox.h"
 
 #include <cstddef>

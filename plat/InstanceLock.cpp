@@ -2,7 +2,7 @@
 #include "plat/InstanceLock.h"
 
 #include "plat/FileSystem.h"
-#include "plat/KeyStore.h"
+#include "plat/store/KeyStore.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // keys, and says of each "__verify" digest whether it matches the values it guards; a digest that does not
 // fails the dump.
 #include "dxdriver/RegistryKey.h"
-#include "plat/KeyStore.h"
+#include "plat/store/KeyStore.h"
 
 #include <algorithm>
 #include <cstdint>

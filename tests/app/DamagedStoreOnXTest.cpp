@@ -2,7 +2,7 @@
 // (run-game-stages.sh runs these after the story's end, in its home): a page of the file overwritten with noise, first
 // the keys' table, then the first page of the keys' index. Each start moves the file aside as it was found and says so
 // once, naming it and saying what could be kept, and the player comes back with hero mode open.
-#include "plat/KeyStore.h"
+#include "plat/store/KeyStore.h"
 #include "tests/app/GameOnX.h"
 #include "tests/support/StoreDamage.h"
 

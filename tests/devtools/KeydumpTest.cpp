@@ -1,7 +1,7 @@
 // Tests of keydump on stores made through the key store: a chain of keys deeper than any stack, a dump that
 // leaves nothing beside the store, digests that match and that do not, and a FIFO in place of a store.
 #include "dxdriver/RegistryKey.h"
-#include "plat/KeyStore.h"
+#include "plat/store/KeyStore.h"
 
 #include "plat/FileSystem.h"
 #include "tests/support/ChildProcess.h"

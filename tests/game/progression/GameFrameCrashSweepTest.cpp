@@ -6,7 +6,7 @@
 #include "engine/PersistSave.h"
 #include "engine/Ref.h"
 #include "game/progression/GameMode.h"
-#include "plat/KeyStore.h"
+#include "plat/store/KeyStore.h"
 #include "tests/game/progression/GameMgrFixture.h"
 #include "tests/game/progression/StoreDump.h"
 #include "tests/game/shell/ShellTestEngine.h"

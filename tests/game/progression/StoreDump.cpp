@@ -2,7 +2,7 @@
 #include "tests/game/progression/StoreDump.h"
 
 #include "dxdriver/RegistryKey.h"
-#include "plat/KeyStore.h"
+#include "plat/store/KeyStore.h"
 #include "tests/game/shell/ShellTestEngine.h"
 
 #include <algorithm>

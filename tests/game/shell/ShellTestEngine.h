@@ -2,7 +2,7 @@
 // and one whose keys are the real key store's, in a store file of the test's choosing.
 #pragma once
 
-#include "plat/KeyStore.h"
+#include "plat/store/KeyStore.h"
 #include "tests/support/PixelTestEngine.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestEngine.h"

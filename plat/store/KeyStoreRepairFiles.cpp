@@ -1,6 +1,6 @@
 // The repair's files: each change is made by one call that either happens whole or not at all (a rename, a removal),
 // or is written through before the rename that makes it count.
-#include "plat/KeyStoreRepairFiles.h"
+#include "plat/store/KeyStoreRepairFiles.h"
 
 #include "plat/FileSystem.h"
 

@@ -1,9 +1,9 @@
 // The log's layout: a 32-byte header (magic, format version, page size, checkpoint sequence, two salts, a checksum
 // of the first 24 bytes), then frames of a 24-byte header (page number, the page count after a save's last frame or
 // 0, the two salts, a checksum) and one page each. Checksums run on from frame to frame, seeded by the header's.
-#include "plat/WriteAheadLog.h"
+#include "plat/store/WriteAheadLog.h"
 
-#include "plat/WalChecksum.h"
+#include "plat/store/WalChecksum.h"
 
 #include <cstring>
 #include <unistd.h>

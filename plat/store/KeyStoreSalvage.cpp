@@ -1,10 +1,10 @@
 // Salvage of a damaged store from its pages, each row checked against its unique index, the row's second witness.
 // A damaged page ends SQLite's own reading of everything below it, and a damaged row reads as a whole one.
-#include "plat/KeyStoreSalvage.h"
+#include "plat/store/KeyStoreSalvage.h"
 
-#include "plat/BtreePage.h"
+#include "plat/store/BtreePage.h"
 #include "plat/Cp1252.h"
-#include "plat/DatabasePages.h"
+#include "plat/store/DatabasePages.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,9 +1,9 @@
 // Tests of the key store's repair of a damaged store: a kill after every change on the disk that the repair makes, a
 // table whose columns another hand changed, and a write-ahead log damaged in its middle.
 #include "plat/FileSystem.h"
-#include "plat/KeyStore.h"
-#include "plat/WriteAheadLog.h"
-#include "tests/plat/FileChangeKill.h"
+#include "plat/store/KeyStore.h"
+#include "plat/store/WriteAheadLog.h"
+#include "tests/plat/store/FileChangeKill.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/StoreDamage.h"
 #include "tests/support/TempFolder.h"

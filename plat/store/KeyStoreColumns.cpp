@@ -1,5 +1,5 @@
 // The layout's columns, held against what PRAGMA table_info lists of a store's tables.
-#include "plat/KeyStoreColumns.h"
+#include "plat/store/KeyStoreColumns.h"
 
 #include "plat/FileSystem.h"
 

@@ -2,7 +2,7 @@
 // child pages and records, every offset, count and length checked against the page and the database.
 #pragma once
 
-#include "plat/DatabasePages.h"
+#include "plat/store/DatabasePages.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // An SQLite database's pages read from its file and log by their documented layout; every size, offset and count read
 // from either is checked against what the files really hold before anything is read or kept by it.
-#include "plat/DatabasePages.h"
+#include "plat/store/DatabasePages.h"
 
-#include "plat/WalChecksum.h"
+#include "plat/store/WalChecksum.h"
 
 #include <algorithm>
 #include <array>

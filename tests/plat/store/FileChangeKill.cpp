@@ -1,7 +1,7 @@
 // The counting layer wraps SQLite's own default file layer: each of its files carries the real one right behind it.
-#include "tests/plat/FileChangeKill.h"
+#include "tests/plat/store/FileChangeKill.h"
 
-#include "plat/KeyStore.h"
+#include "plat/store/KeyStore.h"
 #include "tests/support/TempFolder.h"
 
 #include <sqlite3.h>

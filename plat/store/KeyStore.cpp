@@ -1,13 +1,13 @@
 // The key store on SQLite: two tables (keys and values), one connection under a mutex, WAL journal.
 // Every name reaches SQL as a bound parameter; names are stored as bytes beside their case-folded form.
-#include "plat/KeyStore.h"
+#include "plat/store/KeyStore.h"
 
 #include "plat/Cp1252.h"
 #include "plat/DataFolder.h"
-#include "plat/KeyStoreColumns.h"
-#include "plat/KeyStoreRepairFiles.h"
-#include "plat/KeyStoreSalvage.h"
-#include "plat/WriteAheadLog.h"
+#include "plat/store/KeyStoreColumns.h"
+#include "plat/store/KeyStoreRepairFiles.h"
+#include "plat/store/KeyStoreSalvage.h"
+#include "plat/store/WriteAheadLog.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,9 +1,9 @@
 // Tests of the reader of an SQLite database's own pages: what it reads of SQLite's files, with their write-ahead log,
 // must be what SQLite reads of them, whatever the page size and wherever payloads spill; damage loses only what it
 // hits.
-#include "plat/DatabasePages.h"
+#include "plat/store/DatabasePages.h"
 
-#include "plat/BtreePage.h"
+#include "plat/store/BtreePage.h"
 #include "plat/FileSystem.h"
 #include "tests/support/TempFolder.h"
 

@@ -1,6 +1,6 @@
 // B-tree pages and records by SQLite's documented file format. Nothing read from a page is trusted: each varint, count,
 // offset and payload size is checked against the bytes that remain before it is used, in 64-bit arithmetic.
-#include "plat/BtreePage.h"
+#include "plat/store/BtreePage.h"
 
 #include <algorithm>
 #include <bit>

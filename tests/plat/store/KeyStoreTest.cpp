@@ -1,6 +1,6 @@
 // Tests of the key store: file and folder, the registry's key and value rules, saves, threads, and a process
 // killed in the middle of writing.
-#include "plat/KeyStore.h"
+#include "plat/store/KeyStore.h"
 
 #include "plat/FileSystem.h"
 #include "tests/support/ChildProcess.h"
