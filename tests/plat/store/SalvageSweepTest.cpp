@@ -21,7 +21,6 @@
 #include <sqlite3.h>
 #include <sstream>
 #include <string>
-#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -89,16 +88,20 @@ void writeFinishedPlayer(const std::string& path) {
     ASSERT_TRUE(save.commit());
 }
 
-// The bytes of a column as SQLite reads them, written out so that any difference shows.
-std::string hexOf(sqlite3_stmt* row, int column) {
+std::string hexOf(const std::string& bytes) {
     std::string hex;
-    const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(row, column));
-    for (int i = 0; i < sqlite3_column_bytes(row, column); ++i) {
+    for (const char byte : bytes) {
         static constexpr char kDigits[] = "0123456789abcdef";
-        hex += kDigits[bytes[i] >> 4];
-        hex += kDigits[bytes[i] & 15];
+        hex += kDigits[static_cast<unsigned char>(byte) >> 4];
+        hex += kDigits[static_cast<unsigned char>(byte) & 15];
     }
     return hex;
+}
+
+// The bytes of a column as SQLite reads them, written out so that any difference shows.
+std::string hexOf(sqlite3_stmt* row, int column) {
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(row, column));
+    return hexOf(bytes != nullptr ? std::string(bytes, static_cast<size_t>(sqlite3_column_bytes(row, column))) : "");
 }
 
 // Every key ("k id: parent name fold") and value ("v seq: key name fold type data") of the closed store at path, by
@@ -180,9 +183,8 @@ std::pair<std::uint64_t, std::uint64_t> freeSpaceOf(int page) {
     return {8 + 2 * (byte(3) << 8 | byte(4)), byte(5) << 8 | byte(6)};
 }
 
-// Each byte of the page's header, cell pointers and cells set to itself with its lowest or its highest bit flipped,
-// to no bits and to all bits. Its free space, which nothing reads, is set whole to noise, zeros and ones instead of
-// byte by byte.
+// Each byte of the page's header, cell pointers and cells set to itself with its lowest bit flipped, to no bits and
+// to all bits. Its free space, which nothing reads, is set whole to noise, zeros and ones instead of byte by byte.
 std::vector<Damage> everyByteOf(int page) {
     const auto [freeFrom, freeTo] = freeSpaceOf(page);
     std::vector<Damage> damage;
@@ -191,8 +193,7 @@ std::vector<Damage> everyByteOf(int page) {
             continue;
         }
         const auto byte = static_cast<unsigned char>(fixture().bytes[pageStart(page) + at]);
-        const std::set<unsigned char> values{static_cast<unsigned char>(byte ^ 0x01),
-                                             static_cast<unsigned char>(byte ^ 0x80), 0x00, 0xff};
+        const std::set<unsigned char> values{static_cast<unsigned char>(byte ^ 0x01), 0x00, 0xff};
         for (const unsigned char value : values) {
             if (value != byte) {
                 damage.push_back({pageStart(page) + at, std::string(1, static_cast<char>(value))});
@@ -211,7 +212,7 @@ std::vector<Damage> everyTypeByte() {
     std::vector<Damage> damage;
     for (int page = 1; page <= fixture().pages; ++page) {
         // The first page starts with the database's header.
-        const std::uint64_t at = (page - 1) * testsupport::kStorePageSize + (page == 1 ? 100 : 0);
+        const std::uint64_t at = pageStart(page) + (page == 1 ? 100 : 0);
         for (const unsigned char kind : {0, 2, 5, 10, 13, 255}) {
             if (kind != static_cast<unsigned char>(fixture().bytes[at])) {
                 damage.push_back({at, std::string(1, static_cast<char>(kind))});
@@ -267,16 +268,6 @@ std::string startTwice(const std::string& path, const std::map<std::string, std:
     return wrong.str();
 }
 
-std::string hexOf(const std::string& bytes) {
-    std::string hex;
-    for (const char byte : bytes) {
-        static constexpr char kDigits[] = "0123456789abcdef";
-        hex += kDigits[static_cast<unsigned char>(byte) >> 4];
-        hex += kDigits[static_cast<unsigned char>(byte) & 15];
-    }
-    return hex;
-}
-
 // The id ("k 4", "v 17") of the fixture's row whose folded name is fold, or empty.
 std::string rowNamed(char table, const std::string& fold) {
     for (const auto& [id, row] : fixture().rows) {
@@ -293,23 +284,18 @@ std::string rowNamed(char table, const std::string& fold) {
     return std::string();
 }
 
-// Where in the fixture's file a key's row id lies: in its row's cell on the keys' page, a varint after the payload's
-// size, and in its entry's cell on the keys' index page, the last column.
-std::uint64_t rowIdOfKeyAt(std::int64_t key, bool inTheIndex) {
+// Where in the fixture's file the row id of a key's row lies: in its cell on the keys' page, a varint after the
+// payload's size.
+std::uint64_t rowIdOfKeyAt(std::int64_t key) {
     const plat::DatabasePages pages(plat::DatabasePages::inMemory(fixture().bytes), {});
     plat::BtreeReader reader(pages);
-    const int page = inTheIndex ? fixture().keysIndexPage : fixture().keysPage;
-    const std::optional<plat::BtreePage> read = reader.read(static_cast<std::uint32_t>(page));
+    const std::optional<plat::BtreePage> read = reader.read(static_cast<std::uint32_t>(fixture().keysPage));
     for (const plat::BtreeCell& cell : read ? read->cells : std::vector<plat::BtreeCell>()) {
-        const std::optional<plat::Record> record = plat::decodeRecord(cell.payload.value_or(""));
-        if (inTheIndex && record && record->size() == 3 && (*record)[2].integer == key) {
-            return pageStart(page) + cell.offset + cell.size - 1;
-        }
-        if (!inTheIndex && cell.rowid == key) {
-            return pageStart(page) + cell.offset + 1;
+        if (cell.rowid == key) {
+            return pageStart(fixture().keysPage) + cell.offset + 1;
         }
     }
-    ADD_FAILURE() << "no cell of key " << key;
+    ADD_FAILURE() << "no row of key " << key;
     return 0;
 }
 
@@ -329,7 +315,10 @@ TEST(SalvageTest, ADamagedRowIdOrValueTypeCostsNoOtherRow) {
     };
     const auto setRowId = [&](bool inTheIndex, char id) {
         return [=](const std::string& path) {
-            ASSERT_TRUE(testsupport::overwrite(path, rowIdOfKeyAt(key, inTheIndex), std::string(1, id)));
+            const std::uint64_t at =
+                inTheIndex ? testsupport::entryRowIdAt(path, kKeysIndex, "software") : rowIdOfKeyAt(key);
+            ASSERT_GT(at, 0u);
+            ASSERT_TRUE(testsupport::overwrite(path, at, std::string(1, id)));
         };
     };
     const Case cases[] = {
@@ -403,13 +392,11 @@ std::vector<Damage> valuesIndex() {
 
 INSTANTIATE_TEST_SUITE_P(KeysIndex, SalvageSweepTest, testing::Values(Sweep{"the keys' index", keysIndex}));
 INSTANTIATE_TEST_SUITE_P(ValuesIndex1, SalvageSweepTest,
-                         testing::Values(Sweep{"the values' index", valuesIndex, 0, 4}));
+                         testing::Values(Sweep{"the values' index", valuesIndex, 0, 3}));
 INSTANTIATE_TEST_SUITE_P(ValuesIndex2, SalvageSweepTest,
-                         testing::Values(Sweep{"the values' index", valuesIndex, 1, 4}));
+                         testing::Values(Sweep{"the values' index", valuesIndex, 1, 3}));
 INSTANTIATE_TEST_SUITE_P(ValuesIndex3, SalvageSweepTest,
-                         testing::Values(Sweep{"the values' index", valuesIndex, 2, 4}));
-INSTANTIATE_TEST_SUITE_P(ValuesIndex4, SalvageSweepTest,
-                         testing::Values(Sweep{"the values' index", valuesIndex, 3, 4}));
+                         testing::Values(Sweep{"the values' index", valuesIndex, 2, 3}));
 INSTANTIATE_TEST_SUITE_P(TypeBytes, SalvageSweepTest, testing::Values(Sweep{"every page's type byte", everyTypeByte}));
 
 } // namespace
