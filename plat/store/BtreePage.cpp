@@ -90,6 +90,19 @@ std::uint64_t localPayload(std::uint64_t size, BtreePage::Kind kind, std::uint64
     return spilled <= most ? spilled : least;
 }
 
+// The kind of b-tree page a type byte names, or nothing when it names none.
+std::optional<BtreePage::Kind> kindOf(std::uint8_t type) {
+    switch (type) {
+    case 2:
+    case 5:
+    case 10:
+    case 13:
+        return static_cast<BtreePage::Kind>(type);
+    default:
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 std::optional<Record> decodeRecord(std::string_view payload) {
@@ -128,6 +141,14 @@ std::optional<Record> decodeRecord(std::string_view payload) {
 BtreeReader::BtreeReader(const DatabasePages& pages) : m_pages(pages) {}
 
 std::optional<BtreePage> BtreeReader::read(std::uint32_t number) {
+    return read(number, std::nullopt);
+}
+
+std::optional<BtreePage> BtreeReader::readAs(std::uint32_t number, BtreePage::Kind kind) {
+    return read(number, kind);
+}
+
+std::optional<BtreePage> BtreeReader::read(std::uint32_t number, std::optional<BtreePage::Kind> kind) {
     std::vector<std::uint8_t> page;
     if (!m_pages.read(number, page)) {
         return std::nullopt;
@@ -136,16 +157,13 @@ std::optional<BtreePage> BtreeReader::read(std::uint32_t number) {
     // The first page starts with the database's header.
     const std::uint32_t start = number == 1 ? 100 : 0;
     BtreePage result;
-    switch (page[start]) {
-    case 2:
-    case 5:
-    case 10:
-    case 13:
-        result.kind = static_cast<BtreePage::Kind>(page[start]);
-        break;
-    default:
+    if (!kind) {
+        kind = kindOf(page[start]);
+    }
+    if (!kind) {
         return std::nullopt;
     }
+    result.kind = *kind;
     const std::uint32_t headerSize = result.isLeaf() ? 8 : 12;
     const std::uint32_t pointers = start + headerSize;
     // A count that damage made too high reads pointers from the bytes past the real ones, whose cells are checked as

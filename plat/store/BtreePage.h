@@ -66,8 +66,12 @@ public:
 
     // The page as a b-tree page, or nothing when it is none (a header that does not hold together).
     std::optional<BtreePage> read(std::uint32_t number);
+    // The page as a b-tree page of that kind, whatever its type byte says: a damaged type byte leaves its cells whole.
+    std::optional<BtreePage> readAs(std::uint32_t number, BtreePage::Kind kind);
 
 private:
+    // The page's cells read as the kind says, or as its type byte says where it says nothing.
+    std::optional<BtreePage> read(std::uint32_t number, std::optional<BtreePage::Kind> kind);
     // The cell at offset, unless it overlaps one of those taken (by where they start, their sizes), which it joins.
     std::optional<BtreeCell> readCell(const std::vector<std::uint8_t>& page, BtreePage::Kind kind, std::uint32_t offset,
                                       std::map<std::uint32_t, std::uint32_t>& taken);

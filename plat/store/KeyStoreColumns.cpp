@@ -33,13 +33,12 @@ constexpr LayoutColumn kValueColumns[] = {
 
 struct LayoutTable {
     const char* name;
-    const char* columnsSql;
     std::span<const LayoutColumn> columns;
 };
 
 constexpr LayoutTable kLayoutTables[] = {
-    {"keys", "SELECT name, type, \"notnull\", pk FROM pragma_table_info('keys')", kKeyColumns},
-    {"vals", "SELECT name, type, \"notnull\", pk FROM pragma_table_info('vals')", kValueColumns},
+    {"keys", kKeyColumns},
+    {"vals", kValueColumns},
 };
 
 struct FoundColumn {
@@ -61,10 +60,12 @@ bool isLayoutColumn(const FoundColumn& found, const LayoutColumn& expected) {
 
 std::optional<std::vector<FoundColumn>> readColumns(sqlite3* db, const LayoutTable& table) {
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, table.columnsSql, -1, &statement, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1)", -1, &statement,
+                           nullptr) != SQLITE_OK) {
         sqlite3_finalize(statement);
         return std::nullopt;
     }
+    sqlite3_bind_text(statement, 1, table.name, -1, SQLITE_STATIC);
     std::vector<FoundColumn> columns;
     int rc;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {

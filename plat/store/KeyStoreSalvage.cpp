@@ -2,12 +2,14 @@
 // A damaged page ends SQLite's own reading of everything below it, and a damaged row reads as a whole one.
 #include "plat/store/KeyStoreSalvage.h"
 
-#include "plat/store/BtreePage.h"
 #include "plat/Cp1252.h"
+#include "plat/store/BtreePage.h"
 #include "plat/store/DatabasePages.h"
+#include "plat/store/KeyStore.h"
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,6 +26,8 @@ namespace {
 
 constexpr const char* kKeysIndex = "sqlite_autoindex_keys_1";
 constexpr const char* kValuesIndex = "sqlite_autoindex_vals_1";
+constexpr KeyStore::ValueType kStoredTypes[] = {KeyStore::ValueType::String, KeyStore::ValueType::Binary,
+                                                KeyStore::ValueType::Int32};
 
 // A row of either table as far as the checks go: its owner (a key's parent, a value's key) and its name as written
 // and folded; a value's type and data besides.
@@ -36,11 +40,23 @@ struct Row {
     bool operator==(const Row&) const = default;
 };
 
-// What a table's unique index holds of a row besides its id.
+// An index entry's owner and folded name, in the order of the index: a NULL owner first, then owners by number, then
+// folded names byte by byte.
+using IndexKey = std::pair<std::optional<std::int64_t>, std::string>;
+
+// What a table's unique index holds of a row besides its id, and where: the entries beside it on its page.
 struct Entry {
     std::optional<std::int64_t> owner;
     std::string fold;
-    bool operator==(const Entry&) const = default;
+    std::optional<IndexKey> before;
+    std::optional<IndexKey> after;
+
+    bool operator==(const Entry& other) const { return owner == other.owner && fold == other.fold; }
+    // Whether an entry of the other owner and this folded name would sit in order in this one's place.
+    bool placeHolds(std::optional<std::int64_t> other) const {
+        const IndexKey key{other, fold};
+        return (!before || *before < key) && (!after || key < *after);
+    }
 };
 
 // A table as its pages hold it: the rows found under each row id (damage can give one several), and the entries
@@ -88,14 +104,25 @@ std::optional<std::int64_t> ownerOf(const RecordValue& value) {
     return isInteger(value) ? std::optional<std::int64_t>(value.integer) : std::nullopt;
 }
 
+// A value's type as the store writes them; any other is damage.
+bool isStoredType(const RecordValue& value) {
+    using Type = KeyStore::ValueType;
+    return isInteger(value) && std::any_of(std::begin(kStoredTypes), std::end(kStoredTypes),
+                                           [&](Type type) { return value.integer == static_cast<std::int64_t>(type); });
+}
+
+std::optional<Record> recordOf(const BtreeCell& cell) {
+    return cell.payload ? decodeRecord(*cell.payload) : std::nullopt;
+}
+
 // A table leaf's record by its shape: a key's row (its id, which is the row id, stored as NULL; its parent, NULL only
-// for the root; name and folded name), a value's row (its seq stored as NULL; key, name, folded name, type, data), or
-// the schema's row naming a table's or an index's root page.
+// for the root; name and folded name), a value's row (its seq stored as NULL; key, name, folded name, one of the
+// types the store writes, data), or the schema's row naming a table's or an index's root page.
 void addRecord(Found& found, std::int64_t rowid, const Record& record) {
     const auto names = [&](size_t at) { return isBlob(record[at]) && isBlob(record[at + 1]); };
     if (record.size() == 4 && isNull(record[0]) && (isNull(record[1]) || isInteger(record[1])) && names(2)) {
         addOnce(found.keys.rows[rowid], Row{ownerOf(record[1]), record[2].bytes, record[3].bytes, 0, {}});
-    } else if (record.size() == 6 && isNull(record[0]) && isInteger(record[1]) && names(2) && isInteger(record[4]) &&
+    } else if (record.size() == 6 && isNull(record[0]) && isInteger(record[1]) && names(2) && isStoredType(record[4]) &&
                isBlob(record[5])) {
         addOnce(found.values.rows[rowid],
                 Row{record[1].integer, record[2].bytes, record[3].bytes, record[4].integer, record[5].bytes});
@@ -121,10 +148,10 @@ IndexPage readIndexPage(std::uint32_t number, const BtreePage& page) {
     IndexPage read{number, {}, {}};
     std::vector<std::pair<std::int64_t, Entry>> entries;
     for (const BtreeCell& cell : page.cells) {
-        const std::optional<Record> record = cell.payload ? decodeRecord(*cell.payload) : std::nullopt;
+        const std::optional<Record> record = recordOf(cell);
         if (record && record->size() == 3 && (isNull((*record)[0]) || isInteger((*record)[0])) &&
             isBlob((*record)[1]) && isInteger((*record)[2])) {
-            entries.emplace_back((*record)[2].integer, Entry{ownerOf((*record)[0]), (*record)[1].bytes});
+            entries.emplace_back((*record)[2].integer, Entry{ownerOf((*record)[0]), (*record)[1].bytes, {}, {}});
         }
         if (!page.isLeaf()) {
             read.children.push_back(cell.leftChild);
@@ -133,32 +160,49 @@ IndexPage readIndexPage(std::uint32_t number, const BtreePage& page) {
     if (!page.isLeaf()) {
         read.children.push_back(page.rightChild);
     }
+    const auto keyOf = [&](size_t i) { return IndexKey{entries[i].second.owner, entries[i].second.fold}; };
     for (size_t i = 0; i < entries.size(); ++i) {
-        if ((i == 0 || entryBefore(entries[i - 1], entries[i])) &&
-            (i + 1 == entries.size() || entryBefore(entries[i], entries[i + 1]))) {
+        const bool first = i == 0;
+        const bool last = i + 1 == entries.size();
+        if ((first || entryBefore(entries[i - 1], entries[i])) && (last || entryBefore(entries[i], entries[i + 1]))) {
             read.entries.push_back(entries[i]);
+            read.entries.back().second.before = first ? std::nullopt : std::optional(keyOf(i - 1));
+            read.entries.back().second.after = last ? std::nullopt : std::optional(keyOf(i + 1));
         }
     }
     return read;
 }
 
-// Every table leaf cell whose record has the shape of a key's or a value's row, and every cell of an index page.
+void addRecords(Found& found, const BtreePage& leaf) {
+    for (const BtreeCell& cell : leaf.cells) {
+        if (const std::optional<Record> record = recordOf(cell)) {
+            addRecord(found, cell.rowid, *record);
+        }
+    }
+}
+
+// Every table leaf cell whose record has the shape of a key's or a value's row, and every cell of an index page. A
+// page whose type byte says it is no table leaf is read as one besides: a damaged type byte leaves its rows whole, and
+// the cells of any other page do not parse as rows (nor would they pass their index if they did).
 Found readPages(const DatabasePages& pages) {
     Found found;
     BtreeReader reader(pages);
+    std::vector<std::uint32_t> others;
     for (const std::uint32_t number : pages.heldPages()) {
         const std::optional<BtreePage> page = reader.read(number);
-        if (!page) {
-            continue;
-        }
-        if (page->isIndex()) {
+        if (page && page->isIndex()) {
             found.indexPages.push_back(readIndexPage(number, *page));
-        } else if (page->isLeaf()) {
-            for (const BtreeCell& cell : page->cells) {
-                if (const std::optional<Record> record = cell.payload ? decodeRecord(*cell.payload) : std::nullopt) {
-                    addRecord(found, cell.rowid, *record);
-                }
-            }
+        }
+        if (page && page->kind == BtreePage::Kind::TableLeaf) {
+            addRecords(found, *page);
+        } else {
+            others.push_back(number);
+        }
+    }
+    // After every page that says it is a table leaf, whose overflow pages are theirs to claim first.
+    for (const std::uint32_t number : others) {
+        if (const std::optional<BtreePage> leaf = reader.readAs(number, BtreePage::Kind::TableLeaf)) {
+            addRecords(found, *leaf);
         }
     }
     return found;
@@ -228,6 +272,8 @@ struct Kept {
     Row row;
     // The index entry agrees with the row as kept.
     bool confirmed = false;
+    // No row under the entry's row id passed: the row is the entry's alone.
+    bool entryAlone = false;
 };
 
 // The name as written, but for the letters that do not fold to the confirmed folded name, which damage changed: those
@@ -245,33 +291,48 @@ std::string restoreName(const std::string& written, const std::string& fold) {
     return name;
 }
 
-// A row checked against its index entry. A name is held three times (the row's name and folded name, the entry's
-// folded name); two that agree outvote the third, and without two the row is dropped. Where the entry is outvoted it
-// is the damaged one, and confirms nothing. The owner is held twice, and the entry's wins (a row's damaged key id
-// still reads as a key), unless only the row's is a possible owner. Without an entry, the row's two names must agree.
+// A name is held three times (the row's name folded, the row's folded name, the entry's folded name): the folded name
+// two of them agree on, which outvotes the third, or nothing without two.
+std::optional<std::string> votedFold(const std::string& written, const Row& row, const Entry& entry) {
+    if (written == row.fold || written == entry.fold) {
+        return written;
+    }
+    if (row.fold == entry.fold) {
+        return row.fold;
+    }
+    return std::nullopt;
+}
+
+// The owner is held twice, in the row and in its entry. Where only one of them is a possible owner, it wins. Else the
+// entry's wins where its place in the index bears it out, the row's owner being out of order there (a row's damaged
+// key id still reads as a key); where the row's would sit in order there too, nothing tells which of the two damage
+// changed, and the row, whole as far as anything can tell, wins.
+std::optional<std::int64_t> votedOwner(const Row& row, const Entry& entry, std::int64_t rowid, const OwnerCheck& owns) {
+    const bool rowOwns = owns(row.owner, rowid);
+    if (row.owner == entry.owner || rowOwns != owns(entry.owner, rowid)) {
+        return rowOwns ? row.owner : entry.owner;
+    }
+    return entry.placeHolds(row.owner) ? row.owner : entry.owner;
+}
+
+// A row checked against its index entry, or without one by its two names, which must agree. A row whose names are
+// outvoted is dropped; where the entry's name is outvoted it is the damaged one, and confirms nothing.
 std::optional<Kept> checkRow(const Row& row, const Entry* entry, std::int64_t rowid, const OwnerCheck& owns) {
     const std::string written = foldCp1252(row.name);
     if (entry == nullptr) {
-        return written == row.fold ? std::optional<Kept>(Kept{row, false}) : std::nullopt;
+        return written == row.fold ? std::optional<Kept>(Kept{row}) : std::nullopt;
     }
-    std::string fold;
-    if (written == row.fold || written == entry->fold) {
-        fold = written;
-    } else if (row.fold == entry->fold) {
-        fold = row.fold;
-    } else {
+    const std::optional<std::string> fold = votedFold(written, row, *entry);
+    if (!fold) {
         return std::nullopt;
     }
-    Kept kept{row, false};
-    kept.row.fold = fold;
-    kept.row.name = restoreName(row.name, fold);
-    if (fold != entry->fold) {
-        return kept;
+    Kept kept{row};
+    kept.row.fold = *fold;
+    kept.row.name = restoreName(row.name, *fold);
+    if (*fold == entry->fold) {
+        kept.row.owner = votedOwner(row, *entry, rowid, owns);
+        kept.confirmed = kept.row.owner == entry->owner;
     }
-    if (row.owner != entry->owner && (owns(entry->owner, rowid) || !owns(row.owner, rowid))) {
-        kept.row.owner = entry->owner;
-    }
-    kept.confirmed = kept.row.owner == entry->owner;
     return kept;
 }
 
@@ -294,7 +355,7 @@ std::optional<Kept> keptUnder(const Table& table, std::int64_t rowid, bool entry
     if (passed.empty() && entry != nullptr && entryAlone) {
         // The letters of a damaged row's name that still fold to the entry's keep their case.
         const std::string name = found.size() == 1 ? restoreName(found.front().name, entry->fold) : entry->fold;
-        passed.push_back({Row{entry->owner, name, entry->fold, 0, {}}, true});
+        passed.push_back({Row{entry->owner, name, entry->fold, 0, {}}, true, true});
     }
     const auto sameRow = [&](const Kept& kept) { return kept.row == passed.front().row; };
     if (!passed.empty() && !std::all_of(passed.begin(), passed.end(), sameRow)) {
@@ -306,11 +367,43 @@ std::optional<Kept> keptUnder(const Table& table, std::int64_t rowid, bool entry
     return passed.front();
 }
 
+// Which of the row ids kept for one owner and name, which are unique, stays. One of them holds a row found whole and
+// another only an index entry: one of the two row ids was damaged, and it is the entry's, which then never outranks the
+// row, unless the store's other rows name the entry's row id as their owner and never the row's (the row's own id was
+// damaged, and the entry's id keeps the row's name). Of rows found whole, the one its index confirms stays, and none
+// where none or several are: nothing is guessed.
+void settle(std::map<std::int64_t, Kept>& kept, std::vector<std::int64_t> rowids, const std::set<std::int64_t>& named) {
+    const auto alone =
+        std::partition(rowids.begin(), rowids.end(), [&](std::int64_t rowid) { return !kept.at(rowid).entryAlone; });
+    if (alone != rowids.begin() && alone != rowids.end()) {
+        const std::int64_t row = rowids.front();
+        const std::int64_t entry = *alone;
+        if (alone - rowids.begin() == 1 && rowids.end() - alone == 1 && named.count(entry) != 0 &&
+            named.count(row) == 0) {
+            kept.at(entry).row.name = kept.at(row).row.name;
+            kept.erase(row);
+            return;
+        }
+        std::for_each(alone, rowids.end(), [&](std::int64_t rowid) { kept.erase(rowid); });
+        rowids.erase(alone, rowids.end());
+    }
+    if (rowids.size() < 2) {
+        return;
+    }
+    const auto confirmed =
+        std::count_if(rowids.begin(), rowids.end(), [&](std::int64_t rowid) { return kept.at(rowid).confirmed; });
+    for (const std::int64_t rowid : rowids) {
+        if (confirmed != 1 || !kept.at(rowid).confirmed) {
+            kept.erase(rowid);
+        }
+    }
+}
+
 // The rows to keep of a table, by row id. A row whose index entry is lost (its index page damaged) but which is whole
 // on its page is kept when nothing contradicts it: its two names agree, its owner is kept (the fresh store's foreign
-// key), and no other row holds its owner and name, which is unique. Where two rows hold them, the one its index
-// confirms is kept, and neither where none or both are: nothing is guessed.
-std::map<std::int64_t, Kept> keptRows(const Table& table, bool entryAlone, const OwnerCheck& owns) {
+// key), and no other row holds its owner and name. named: the row ids that other rows name as their owner.
+std::map<std::int64_t, Kept> keptRows(const Table& table, bool entryAlone, const OwnerCheck& owns,
+                                      const std::set<std::int64_t>& named) {
     std::map<std::int64_t, Kept> kept;
     std::set<std::int64_t> rowids;
     for (const auto& rows : table.rows) {
@@ -327,19 +420,26 @@ std::map<std::int64_t, Kept> keptRows(const Table& table, bool entryAlone, const
         }
     }
     for (const auto& holder : holders) {
-        const std::vector<std::int64_t>& rows = holder.second;
-        if (rows.size() < 2) {
-            continue;
-        }
-        const auto confirmed =
-            std::count_if(rows.begin(), rows.end(), [&](std::int64_t rowid) { return kept.at(rowid).confirmed; });
-        for (const std::int64_t rowid : rows) {
-            if (confirmed != 1 || !kept.at(rowid).confirmed) {
-                kept.erase(rowid);
-            }
+        if (holder.second.size() > 1) {
+            settle(kept, holder.second, named);
         }
     }
     return kept;
+}
+
+// The key ids that the rows found name as their owner: a key's parent, a value's key.
+std::set<std::int64_t> ownersNamed(const Found& found) {
+    std::set<std::int64_t> named;
+    for (const Table* table : {&found.keys, &found.values}) {
+        for (const auto& rows : table->rows) {
+            for (const Row& row : rows.second) {
+                if (row.owner) {
+                    named.insert(*row.owner);
+                }
+            }
+        }
+    }
+    return named;
 }
 
 struct StatementDeleter {
@@ -376,7 +476,8 @@ bool inserted(sqlite3* to, sqlite3_stmt* insert) {
 // Inserts the keys in id order, so that each parent goes in before its children. A key is made after its parent, so
 // one whose parent id is not below its own is damage (a loop of keys, a second root) and is left out; so is one
 // whose parent is lost, which the fresh store's foreign key refuses.
-std::uint64_t copyKeys(const Table& keys, sqlite3* to) {
+std::uint64_t copyKeys(const Found& found, sqlite3* to) {
+    const Table& keys = found.keys;
     const StatementPtr insert = prepare(to, "INSERT OR IGNORE INTO keys(id, parent, name, fold)"
                                             " SELECT ?1, ?2, ?3, ?4 WHERE ?2 < ?1");
     if (!insert) {
@@ -386,7 +487,7 @@ std::uint64_t copyKeys(const Table& keys, sqlite3* to) {
         return parent && *parent < id && (keys.rows.count(*parent) != 0 || keys.entries.count(*parent) != 0);
     };
     std::uint64_t kept = 0;
-    for (const auto& [id, key] : keptRows(keys, true, madeBefore)) {
+    for (const auto& [id, key] : keptRows(keys, true, madeBefore, ownersNamed(found))) {
         sqlite3_bind_int64(insert.get(), 1, id);
         if (key.row.owner) {
             sqlite3_bind_int64(insert.get(), 2, *key.row.owner);
@@ -416,7 +517,7 @@ std::uint64_t copyValues(const Table& values, sqlite3* to) {
         return key && keys.count(*key) != 0;
     };
     std::uint64_t kept = 0;
-    for (const auto& [seq, value] : keptRows(values, false, isKept)) {
+    for (const auto& [seq, value] : keptRows(values, false, isKept, {})) {
         if (!isKept(value.row.owner, seq)) {
             continue;
         }
@@ -464,8 +565,10 @@ std::uint64_t copyReadable(sqlite3* from, sqlite3* to) {
     Found found = readPages(pages);
     assignIndexPages(found);
 
-    sqlite3_exec(to, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    const std::uint64_t kept = copyKeys(found.keys, to) + copyValues(found.values, to);
+    if (sqlite3_exec(to, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        return 0;
+    }
+    const std::uint64_t kept = copyKeys(found, to) + copyValues(found.values, to);
     if (sqlite3_exec(to, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
         if (sqlite3_get_autocommit(to) == 0) {
             sqlite3_exec(to, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -1,11 +1,13 @@
 // The game started on the settings store of a player who finished the story, damaged since the last start
 // (run-game-stages.sh runs these after the story's end, in its home): a page of the file overwritten with noise, first
-// the keys' table, then the first page of the keys' index. Each start moves the file aside as it was found and says so
-// once, naming it and saying what could be kept, and the player comes back with hero mode open.
+// the keys' table, then the first page of the keys' index; then a single byte, an index entry's row id, then a page's
+// type byte. Each start moves the file aside as it was found and says so once, naming it and saying what could be
+// kept, and the player comes back with hero mode open.
 #include "plat/store/KeyStore.h"
 #include "tests/app/GameOnX.h"
 #include "tests/support/StoreDamage.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -96,6 +98,32 @@ TEST_F(DamagedStoreOnXTest, ADamagedStoreAtAnIndexPageIsMovedAsideAndThePlayerCo
     const int page = testsupport::rootPage(path, "sqlite_autoindex_keys_1");
     ASSERT_GT(page, 1);
     ASSERT_TRUE(testsupport::damagePage(path, page)) << path;
+    checkThePlayerComesBack(path);
+}
+
+// One byte of the keys' index: the row id of the "Software" key's entry set to 0, which names no row. Every key and
+// value is whole on its page, and all of it is kept, under its own key.
+TEST_F(DamagedStoreOnXTest, AnIndexEntryNamingNoRowCostsNoKey) {
+    if (getenv("QUILLAMOOR_GAME_STAGE") == nullptr) {
+        GTEST_SKIP() << "run by run-game-stages.sh after the starts on a finished story's damaged store";
+    }
+    const std::string path = storePath();
+    const std::uint64_t at = testsupport::entryRowIdAt(path, "sqlite_autoindex_keys_1", "software");
+    ASSERT_GT(at, 0u);
+    ASSERT_TRUE(testsupport::overwrite(path, at, std::string(1, '\0'))) << path;
+    checkThePlayerComesBack(path);
+}
+
+// The type byte of the page that holds hero mode's value made an index leaf's: the page's rows are whole, and hero mode
+// stays open.
+TEST_F(DamagedStoreOnXTest, ADamagedPageTypeByteCostsNoneOfThePagesRows) {
+    if (getenv("QUILLAMOOR_GAME_STAGE") == nullptr) {
+        GTEST_SKIP() << "run by run-game-stages.sh after the starts on a finished story's damaged store";
+    }
+    const std::string path = storePath();
+    const int page = testsupport::pageOfRow(path, "heromodeunlocked");
+    ASSERT_GT(page, 1);
+    ASSERT_TRUE(testsupport::overwrite(path, (page - 1) * testsupport::kStorePageSize, "\x0a")) << path;
     checkThePlayerComesBack(path);
 }
 

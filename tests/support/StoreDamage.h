@@ -26,4 +26,12 @@ int firstLeafPage(const std::string& path, const std::string& name);
 // Noise over the page (counted from 1) of the store at path, as dd would write it; false when it could not be written.
 bool damagePage(const std::string& path, int page);
 
+// Where in the closed store at path the row id of the named index's entry for the folded name fold lies: the entry's
+// last byte, which holds all of a row id below 128. 0 when there is no such entry.
+std::uint64_t entryRowIdAt(const std::string& path, const std::string& index, const std::string& fold);
+
+// The table leaf page (counted from 1) of the closed store at path that holds the row whose folded name is fold; 0
+// when there is none.
+int pageOfRow(const std::string& path, const std::string& fold);
+
 } // namespace testsupport

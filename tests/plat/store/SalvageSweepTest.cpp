@@ -1,0 +1,402 @@
+// The repair of a finished player's store, swept over damage that leaves every row's cell whole: each byte of the keys'
+// index page and of the values' index page set to a few values, and each page's type byte set to every kind of page
+// and to none. Whatever the damage, the next start holds every key and value as they were written, under their own
+// ids, keys, names and letter case, and the start after it finds nothing more to tell.
+#include "plat/store/BtreePage.h"
+#include "plat/store/DatabasePages.h"
+#include "plat/store/KeyStore.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/StoreDamage.h"
+#include "tests/support/TempFolder.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <optional>
+#include <set>
+#include <sqlite3.h>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using plat::KeyStore;
+using testsupport::TempFolder;
+
+constexpr const char* kStoreName = "registry.sqlite3";
+constexpr const char* kKeysIndex = "sqlite_autoindex_keys_1";
+constexpr const char* kValuesIndex = "sqlite_autoindex_vals_1";
+
+// The store of a player who finished the story, in the shape the game leaves it: the active player and the options,
+// the untimed high-score table, the player's record with hero mode open, and each chapter's map. Its keys and their
+// index fit a page each, and so does the values' index; the values fill two pages below an interior one.
+void writeFinishedPlayer(const std::string& path) {
+    const KeyStore::OpenResult opened = KeyStore::open(path);
+    ASSERT_TRUE(opened.store) << opened.error;
+    KeyStore& store = *opened.store;
+    KeyStore::Transaction save(store);
+    const auto key = [&](const std::string& name) {
+        KeyStore::KeyId id = KeyStore::kNoKey;
+        EXPECT_EQ(store.createKey(store.hive(KeyStore::Hive::CurrentUser), "Software\\Velmaris\\Quillamoor" + name, id),
+                  KeyStore::Status::Ok);
+        return id;
+    };
+    const auto set = [&](KeyStore::KeyId id, const std::string& name, KeyStore::ValueType type,
+                         const std::string& data) {
+        EXPECT_EQ(store.setValue(id, name, type, data.data(), data.size()), KeyStore::Status::Ok) << name;
+    };
+    const auto setInt = [&](KeyStore::KeyId id, const std::string& name, std::int32_t number) {
+        set(id, name, KeyStore::ValueType::Int32, std::string(reinterpret_cast<const char*>(&number), sizeof number));
+    };
+    const auto setText = [&](KeyStore::KeyId id, const std::string& name, const std::string& text) {
+        set(id, name, KeyStore::ValueType::String, text + '\0');
+    };
+    const KeyStore::KeyId app = key("");
+    setText(app, "activeuser", "Ivy Stone");
+    setInt(app, "MusicVolume", 80);
+    setInt(app, "SoundVolume", 65);
+    setInt(app, "FullScreen", 1);
+    const KeyStore::KeyId scores = key("\\highscorescreenclass:untimed");
+    setText(scores, "classname", "untimed");
+    for (int place = 0; place < 10; ++place) {
+        setText(scores, "name" + std::to_string(place), place % 2 == 0 ? "Ivy Stone" : "Wren");
+        setInt(scores, "score" + std::to_string(place), 90000 - 7000 * place);
+    }
+    const KeyStore::KeyId user = key("\\users\\Ivy Stone\\VelmarisUserData:Ivy Stone");
+    setText(user, "classname", "velmarisuserdatafactory");
+    setInt(user, "heromodeunlocked", 1);
+    setText(user, "seentooltips", "coins|crown|frenzy|jackpot|medusa|minotaur|siren|storm");
+    for (int chapter = 1; chapter <= 8; ++chapter) {
+        const KeyStore::KeyId map = key("\\users\\Ivy Stone\\VelmarisMap:Chapter" + std::to_string(chapter));
+        setText(map, "currentLevel", "Level" + std::to_string(chapter) + "20");
+        set(map, "stars", KeyStore::ValueType::Binary, std::string(20, static_cast<char>('0' + chapter)));
+        set(map, "highscores", KeyStore::ValueType::Binary, std::string(80, static_cast<char>(chapter)));
+        setInt(map, "coins", 1000 * chapter);
+        setInt(map, "statue", chapter % 3);
+        setText(map, "journalPages", "page1|page2|page3|page4");
+        setInt(map, "visits", chapter + 4);
+        setInt(map, "bestTime", 600 - chapter);
+        setInt(map, "built", chapter * 2);
+        setText(map, "buildings", "mill|well|tower|bridge");
+    }
+    ASSERT_TRUE(save.commit());
+}
+
+std::string hexOf(const std::string& bytes) {
+    std::string hex;
+    for (const char byte : bytes) {
+        static constexpr char kDigits[] = "0123456789abcdef";
+        hex += kDigits[static_cast<unsigned char>(byte) >> 4];
+        hex += kDigits[static_cast<unsigned char>(byte) & 15];
+    }
+    return hex;
+}
+
+// The bytes of a column as SQLite reads them, written out so that any difference shows.
+std::string hexOf(sqlite3_stmt* row, int column) {
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(row, column));
+    return hexOf(bytes != nullptr ? std::string(bytes, static_cast<size_t>(sqlite3_column_bytes(row, column))) : "");
+}
+
+// Every key ("k id: parent name fold") and value ("v seq: key name fold type data") of the closed store at path, by
+// id, as SQLite reads them.
+std::map<std::string, std::string> rowsOf(const std::string& path) {
+    std::map<std::string, std::string> rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        for (const auto& [table, sql] : {std::pair{"k ", "SELECT id, coalesce(parent, 0), name, fold FROM keys"},
+                                         std::pair{"v ", "SELECT seq, key, name, fold, type, data FROM vals"}}) {
+            sqlite3_stmt* select = nullptr;
+            sqlite3_prepare_v2(db, sql, -1, &select, nullptr);
+            while (sqlite3_step(select) == SQLITE_ROW) {
+                std::string row = std::to_string(sqlite3_column_int64(select, 1));
+                for (int column = 2; column < sqlite3_column_count(select); ++column) {
+                    row += ' ' + (sqlite3_column_type(select, column) == SQLITE_INTEGER
+                                      ? std::to_string(sqlite3_column_int64(select, column))
+                                      : hexOf(select, column));
+                }
+                rows[table + std::to_string(sqlite3_column_int64(select, 0))] = row;
+            }
+            sqlite3_finalize(select);
+        }
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+// The page (from 1) that holds the whole named index, whose root is its one page.
+int onlyPageOf(const std::string& path, const char* index) {
+    const int root = testsupport::rootPage(path, index);
+    EXPECT_EQ(testsupport::firstLeafPage(path, index), root) << index << " fills more than a page";
+    return root;
+}
+
+// Bytes of the file set to others.
+struct Damage {
+    std::uint64_t at = 0;
+    std::string bytes;
+};
+
+// The finished player's store, written once for all sweeps.
+struct Fixture {
+    std::string bytes;
+    std::map<std::string, std::string> rows;
+    int keysPage = 0;
+    int keysIndexPage = 0;
+    int valuesIndexPage = 0;
+    int pages = 0;
+};
+
+const Fixture& fixture() {
+    static const Fixture built = [] {
+        TempFolder folder;
+        const std::string path = folder / kStoreName;
+        writeFinishedPlayer(path);
+        Fixture made{testsupport::readFile(path), rowsOf(path), onlyPageOf(path, "keys"), onlyPageOf(path, kKeysIndex),
+                     onlyPageOf(path, kValuesIndex)};
+        made.pages = static_cast<int>(made.bytes.size() / testsupport::kStorePageSize);
+        EXPECT_NE(testsupport::firstLeafPage(path, "vals"), testsupport::rootPage(path, "vals"))
+            << "the values fit one page";
+        return made;
+    }();
+    return built;
+}
+
+std::uint64_t pageStart(int page) {
+    return static_cast<std::uint64_t>(page - 1) * testsupport::kStorePageSize;
+}
+
+// The free space of a b-tree leaf page (below its first), between its cell pointers and its cells: [from, to).
+std::pair<std::uint64_t, std::uint64_t> freeSpaceOf(int page) {
+    const auto byte = [&](std::uint64_t at) {
+        return static_cast<std::uint64_t>(static_cast<unsigned char>(fixture().bytes[pageStart(page) + at]));
+    };
+    // A fresh store's page has neither free blocks nor fragments among its cells.
+    EXPECT_EQ(byte(1) << 8 | byte(2), 0u);
+    EXPECT_EQ(byte(7), 0u);
+    return {8 + 2 * (byte(3) << 8 | byte(4)), byte(5) << 8 | byte(6)};
+}
+
+// Each byte of the page's header, cell pointers and cells set to itself with its lowest bit flipped, to no bits and
+// to all bits. Its free space, which nothing reads, is set whole to noise, zeros and ones instead of byte by byte.
+std::vector<Damage> everyByteOf(int page) {
+    const auto [freeFrom, freeTo] = freeSpaceOf(page);
+    std::vector<Damage> damage;
+    for (std::uint64_t at = 0; at < testsupport::kStorePageSize; ++at) {
+        if (at >= freeFrom && at < freeTo) {
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(fixture().bytes[pageStart(page) + at]);
+        const std::set<unsigned char> values{static_cast<unsigned char>(byte ^ 0x01), 0x00, 0xff};
+        for (const unsigned char value : values) {
+            if (value != byte) {
+                damage.push_back({pageStart(page) + at, std::string(1, static_cast<char>(value))});
+            }
+        }
+    }
+    for (const std::string& fill : {testsupport::noise(freeTo - freeFrom), std::string(freeTo - freeFrom, '\0'),
+                                    std::string(freeTo - freeFrom, '\xff')}) {
+        damage.push_back({pageStart(page) + freeFrom, fill});
+    }
+    return damage;
+}
+
+// Each page's type byte set to each kind of b-tree page and to two that are none.
+std::vector<Damage> everyTypeByte() {
+    std::vector<Damage> damage;
+    for (int page = 1; page <= fixture().pages; ++page) {
+        // The first page starts with the database's header.
+        const std::uint64_t at = pageStart(page) + (page == 1 ? 100 : 0);
+        for (const unsigned char kind : {0, 2, 5, 10, 13, 255}) {
+            if (kind != static_cast<unsigned char>(fixture().bytes[at])) {
+                damage.push_back({at, std::string(1, static_cast<char>(kind))});
+            }
+        }
+    }
+    return damage;
+}
+
+// The cases of a sweep are split among a few ctest entries, each taking every parts-th case from part on, so that no
+// entry runs for minutes on a slow machine.
+struct Sweep {
+    const char* name;
+    std::function<std::vector<Damage>()> damage;
+    int part = 0;
+    int parts = 1;
+};
+
+void PrintTo(const Sweep& sweep, std::ostream* out) {
+    *out << sweep.name << ", part " << sweep.part + 1 << " of " << sweep.parts;
+}
+
+// What the start after the damage left in the store that differs from the rows expected, and what the next start found
+// to tell; empty when the store holds the rows expected and the next start finds nothing to tell.
+std::string startTwice(const std::string& path, const std::map<std::string, std::string>& expected = fixture().rows) {
+    KeyStore::ProgramStore first = KeyStore::openForProgram(path);
+    if (first.inMemory) {
+        return "the store went into memory: " + first.problem;
+    }
+    if (!first.problem.empty()) {
+        first.store->noticeTold();
+    }
+    first.store.reset();
+    const std::map<std::string, std::string> kept = rowsOf(path);
+    std::ostringstream wrong;
+    for (const auto& [id, row] : expected) {
+        const auto found = kept.find(id);
+        if (found == kept.end()) {
+            wrong << id << " lost (" << row << "); ";
+        } else if (found->second != row) {
+            wrong << id << " is " << found->second << ", was " << row << "; ";
+        }
+    }
+    for (const auto& [id, row] : kept) {
+        if (expected.count(id) == 0) {
+            wrong << id << " made up (" << row << "); ";
+        }
+    }
+    const KeyStore::ProgramStore next = KeyStore::openForProgram(path);
+    if (!next.problem.empty() || next.inMemory) {
+        wrong << "the next start: " << next.problem;
+    }
+    return wrong.str();
+}
+
+// The id ("k 4", "v 17") of the fixture's row whose folded name is fold, or empty.
+std::string rowNamed(char table, const std::string& fold) {
+    for (const auto& [id, row] : fixture().rows) {
+        std::istringstream columns(row);
+        std::string owner;
+        std::string name;
+        std::string folded;
+        columns >> owner >> name >> folded;
+        if (id[0] == table && folded == hexOf(fold)) {
+            return id;
+        }
+    }
+    ADD_FAILURE() << fold << " not found";
+    return std::string();
+}
+
+// Where in the fixture's file the row id of a key's row lies: in its cell on the keys' page, a varint after the
+// payload's size.
+std::uint64_t rowIdOfKeyAt(std::int64_t key) {
+    const plat::DatabasePages pages(plat::DatabasePages::inMemory(fixture().bytes), {});
+    plat::BtreeReader reader(pages);
+    const std::optional<plat::BtreePage> read = reader.read(static_cast<std::uint32_t>(fixture().keysPage));
+    for (const plat::BtreeCell& cell : read ? read->cells : std::vector<plat::BtreeCell>()) {
+        if (cell.rowid == key) {
+            return pageStart(fixture().keysPage) + cell.offset + 1;
+        }
+    }
+    ADD_FAILURE() << "no row of key " << key;
+    return 0;
+}
+
+// One key's row id damaged in its index entry or in its row, the two places that hold it (set to 0 or 127, which name
+// no row): the row id that the key's children and values name wins, and the key keeps its name as written. A value of
+// a type that the store never writes (as flipped bits leave it) is damage, dropped when the store is repaired.
+TEST(SalvageTest, ADamagedRowIdOrValueTypeCostsNoOtherRow) {
+    const std::string software = rowNamed('k', "software");
+    const std::int64_t key = std::stoll(software.substr(2));
+    const std::string coins = rowNamed('v', "coins");
+    std::map<std::string, std::string> withoutCoins = fixture().rows;
+    withoutCoins.erase(coins);
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> damage;
+        const std::map<std::string, std::string>& expected;
+    };
+    const auto setRowId = [&](bool inTheIndex, char id) {
+        return [=](const std::string& path) {
+            const std::uint64_t at =
+                inTheIndex ? testsupport::entryRowIdAt(path, kKeysIndex, "software") : rowIdOfKeyAt(key);
+            ASSERT_GT(at, 0u);
+            ASSERT_TRUE(testsupport::overwrite(path, at, std::string(1, id)));
+        };
+    };
+    const Case cases[] = {
+        {"the index entry's row id set to 0", setRowId(true, 0), fixture().rows},
+        {"the index entry's row id set to 127", setRowId(true, 127), fixture().rows},
+        {"the row's id set to 0", setRowId(false, 0), fixture().rows},
+        {"the row's id set to 127", setRowId(false, 127), fixture().rows},
+        {"a value's type -111 beside a damaged index page",
+         [&](const std::string& path) {
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+             const std::string update = "UPDATE vals SET type = -111 WHERE seq = " + coins.substr(2);
+             EXPECT_EQ(sqlite3_exec(db, update.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+             sqlite3_close(db);
+             ASSERT_TRUE(testsupport::damagePage(path, fixture().valuesIndexPage));
+         },
+         withoutCoins},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string path = folder / kStoreName;
+        std::ofstream(path, std::ios::binary) << fixture().bytes;
+        c.damage(path);
+        EXPECT_EQ(startTwice(path, c.expected), "");
+    }
+}
+
+class SalvageSweepTest : public testing::TestWithParam<Sweep> {};
+
+TEST_P(SalvageSweepTest, EveryWholeRowIsKeptAsItWasWritten) {
+    // Thousands of repairs would each wait on the disk's flushes: the stores live in memory where the system has a
+    // folder there.
+    std::error_code error;
+    const testsupport::ScopedEnv inMemory("TMPDIR", std::filesystem::is_directory("/dev/shm", error) &&
+                                                            ::access("/dev/shm", W_OK) == 0
+                                                        ? std::optional<std::string>("/dev/shm")
+                                                        : std::getenv("TMPDIR"));
+    const Sweep& sweep = GetParam();
+    const std::vector<Damage> damage = sweep.damage();
+    ASSERT_FALSE(damage.empty());
+    int cases = 0;
+    int failed = 0;
+    for (size_t i = static_cast<size_t>(sweep.part); i < damage.size(); i += static_cast<size_t>(sweep.parts)) {
+        const Damage& one = damage[i];
+        TempFolder folder;
+        const std::string path = folder / kStoreName;
+        std::string bytes = fixture().bytes;
+        bytes.replace(one.at, one.bytes.size(), one.bytes);
+        std::ofstream(path, std::ios::binary) << bytes;
+        const std::string wrong = startTwice(path);
+        ++cases;
+        // The first few cases that fail are enough to tell what went wrong.
+        if (!wrong.empty() && ++failed <= 5) {
+            ADD_FAILURE() << "page " << one.at / testsupport::kStorePageSize + 1 << " byte "
+                          << one.at % testsupport::kStorePageSize << " set to "
+                          << int(static_cast<unsigned char>(one.bytes[0])) << (one.bytes.size() > 1 ? " and on" : "")
+                          << ": " << wrong;
+        }
+    }
+    EXPECT_EQ(failed, 0) << "of " << cases << " cases";
+}
+
+std::vector<Damage> keysIndex() {
+    return everyByteOf(fixture().keysIndexPage);
+}
+
+std::vector<Damage> valuesIndex() {
+    return everyByteOf(fixture().valuesIndexPage);
+}
+
+INSTANTIATE_TEST_SUITE_P(KeysIndex, SalvageSweepTest, testing::Values(Sweep{"the keys' index", keysIndex}));
+INSTANTIATE_TEST_SUITE_P(ValuesIndex1, SalvageSweepTest,
+                         testing::Values(Sweep{"the values' index", valuesIndex, 0, 3}));
+INSTANTIATE_TEST_SUITE_P(ValuesIndex2, SalvageSweepTest,
+                         testing::Values(Sweep{"the values' index", valuesIndex, 1, 3}));
+INSTANTIATE_TEST_SUITE_P(ValuesIndex3, SalvageSweepTest,
+                         testing::Values(Sweep{"the values' index", valuesIndex, 2, 3}));
+INSTANTIATE_TEST_SUITE_P(TypeBytes, SalvageSweepTest, testing::Values(Sweep{"every page's type byte", everyTypeByte}));
+
+} // namespace
