@@ -11,6 +11,7 @@
 #include "game/progression/GameMode.h"
 #include "game/progression/ScreenCenter.h"
 #include "game/progression/VelmarisMap.h"
+#include "game/shell/VelmarisOptions.h"
 #include "tests/app/GameOnX.h"
 
 #include <SDL.h>
@@ -202,15 +203,29 @@ TEST_F(ChapterSelectOnXTest, AfterALostGamePlayOpensTheChapterSelectAndThePicked
     expectGoldens({"chapter_select", "chapter_select_lit", "chapter_select_level"});
 }
 
-// A second start in the same home: hero mode's Play brings the chapter-select map in again, and its "Title" button
-// leaves it without a chapter. The title menu comes back while the map fades, no quit question shows, and the mode
-// ends once the map has faded out.
-TEST_F(ChapterSelectOnXTest, ChapterSelectLeftWithoutAChapterGoesBackToTheTitle) {
+// A second start in the same home, in the whole screen (the stage runs with a window manager, which gives it): hero
+// mode's Play brings the chapter-select map in again. There the player clicks the window overlay's close box and the
+// map's "Title" button before the game's next frame: the close raises the quit request, and leaving the map without a
+// chapter takes it and its question away again before the map has faded out. The title menu comes back while the map
+// fades, the mode ends once the map has faded out, and no quit follows: the title stays, without the question, until
+// the stage quits through the title's own dialog.
+TEST_F(ChapterSelectOnXTest, ChapterSelectLeftWithoutAChapterAsTheOverlayClosesGoesBackToTheTitle) {
+    bool fullScreen = false;
     bool mapShown = false;
+    bool questionRaised = false;
     bool menuWhileFading = false;
-    bool questionAsked = false;
+    bool questionAsTheMapFadesOut = true;
+    bool questionLeft = true;
     bool titleAfter = false;
     steps.push_back(onTitle);
+    steps.push_back([this](VelmarisApp&) {
+        engine.setFullScreen(true);
+        return true;
+    });
+    steps.push_back([&](VelmarisApp& app) {
+        fullScreen = engine.isFullScreen() && app.getOptions()->getFullScreen();
+        return fullScreen;
+    });
     steps.push_back([](VelmarisApp& app) {
         app.onTitleButton("startheromode");
         return true;
@@ -221,24 +236,26 @@ TEST_F(ChapterSelectOnXTest, ChapterSelectLeftWithoutAChapterGoesBackToTheTitle)
         return mapShown;
     });
     steps.push_back(waitFrames(kSettleFrames));
-    steps.push_back([](VelmarisApp& app) {
-        VelmarisMap* const map = chapterSelectMap(app);
-        gametest::pushClick(
-            gametest::inWindow(app, getScreenCenter(map->getScreen()->getComponent("returntomainmenubutton", true))));
+    steps.push_back([this](VelmarisApp& app) {
+        clickShown(app, app.getWindowOverlay()->getComponent("close", true));
+        clickShown(app, chapterSelectMap(app)->getScreen()->getComponent("returntomainmenubutton", true));
         return true;
     });
-    // Until the mode has gone: the menu is back before the map has faded out, and no question comes up meanwhile.
+    // Until the mode has gone: the close raised the request, the menu is back before the map has faded out, and the
+    // question is gone again while the map still fades (the title's return would take it away on its own).
     steps.push_back([&](VelmarisApp& app) {
         GameMode* const mode = app.getGameMode();
-        questionAsked = questionAsked || app.isScreenShown(app.getQuitConfirm()) || app.isQuitRequested();
-        if (mode && mode->getState() == &mode->chapterSelectState && app.isScreenShown(app.getMainMenu())) {
-            menuWhileFading = true;
+        const bool question = app.isQuitRequested() || app.isScreenShown(app.getQuitConfirm());
+        questionRaised = questionRaised || question;
+        if (mode && mode->getState() == &mode->chapterSelectState) {
+            menuWhileFading = menuWhileFading || app.isScreenShown(app.getMainMenu());
+            questionAsTheMapFadesOut = question;
         }
         return mode == nullptr && onTitle(app);
     });
     steps.push_back(waitFrames(kSettleFrames));
     steps.push_back([&](VelmarisApp& app) {
-        questionAsked = questionAsked || app.isScreenShown(app.getQuitConfirm()) || app.isQuitRequested();
+        questionLeft = app.isScreenShown(app.getQuitConfirm()) || app.isQuitRequested();
         titleAfter = onTitle(app) && app.getGameMode() == nullptr;
         return true;
     });
@@ -247,10 +264,13 @@ TEST_F(ChapterSelectOnXTest, ChapterSelectLeftWithoutAChapterGoesBackToTheTitle)
     if (!runStage(kSelectClockSpeed, kSelectSeed)) {
         GTEST_SKIP() << "run by run-game-stages.sh in a home of its own";
     }
+    EXPECT_TRUE(fullScreen) << "the window manager did not give the window the whole screen";
     EXPECT_TRUE(mapShown);
+    EXPECT_TRUE(questionRaised) << "the overlay's close box did not ask whether to quit";
     EXPECT_TRUE(menuWhileFading) << "the title menu came back only after the map had gone";
-    EXPECT_FALSE(questionAsked) << "leaving the map asked whether to quit";
-    EXPECT_TRUE(titleAfter);
+    EXPECT_FALSE(questionAsTheMapFadesOut) << "leaving the map left the quit question in place";
+    EXPECT_FALSE(questionLeft) << "the quit question came back on the title";
+    EXPECT_TRUE(titleAfter) << "the title did not stay after the map";
 }
 
 } // namespace

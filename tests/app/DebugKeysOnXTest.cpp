@@ -205,8 +205,8 @@ TEST_F(DebugKeysOnXTest, DebugKeysThroughTheXServer) {
         return true;
     });
 
-    if (!hasXdotool()) {
-        GTEST_SKIP() << "xdotool is not installed (scripts/setup-deps installs it)";
+    if (stageLacksXdotool()) {
+        FAIL() << kNoXdotool;
     }
     if (!runStage(1, kDebugKeysSeed)) {
         GTEST_SKIP() << "run by run-game-stages.sh in a home of its own";

@@ -9,12 +9,14 @@
 #include "engine/sigslot.h"
 #include "game/level/GameLevel.h"
 #include "game/level/ILevelHost.h"
+#include "game/progression/ScreenCenter.h"
 #include "game/progression/VelmarisChapter.h"
 #include "game/progression/VelmarisGameMgr.h"
 #include "game/progression/VelmarisJournal.h"
 #include "game/shell/VelmarisApp.h"
 #include "game/shell/VelmarisOptionScreen.h"
 #include "game/shell/VelmarisUserData.h"
+#include "plat/MouseMapping.h"
 #include "plat/SdlWindow.h"
 #include "tests/app/ShownCopy.h"
 #include "tests/app/SteppedClock.h"
@@ -37,6 +39,7 @@
 #include <set>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace gametest {
@@ -156,6 +159,24 @@ protected:
         } else {
             ++waited;
         }
+    }
+
+    // The size the window shows on the X server.
+    std::pair<int, int> windowSize() const {
+        int width = 0;
+        int height = 0;
+        engine.getWindow()->drawableSize(width, height);
+        return {width, height};
+    }
+
+    // A click on a component where it shows: one to one in a window, scaled in the whole screen.
+    void clickShown(VelmarisApp& app, engine::Component* component) {
+        const engine::Vector2<int> logical = inWindow(app, getScreenCenter(component));
+        const auto [width, height] = windowSize();
+        const plat::MousePoint at =
+            plat::MouseMapping::letterboxed(engine.getScreenWidth(), engine.getScreenHeight(), width, height)
+                .toWindow(logical.x, logical.y);
+        pushClick(engine::Vector2<int>(at.x, at.y));
     }
 
     // The running game's chapter, or null.
@@ -278,13 +299,17 @@ protected:
         quitThroughTheDialog();
     }
 
-    // Whether the stage can send key presses through the X server (scripts/setup-deps installs xdotool).
-    static bool hasXdotool() { return std::system("command -v xdotool >/dev/null") == 0; }
+    // Whether this start is a stage's, run by run-game-stages.sh in a home of its own.
+    static bool isStageRun() { return std::getenv("QUILLAMOOR_GAME_STAGE") != nullptr; }
+    // A stage that sends its input through the X server cannot play its road without xdotool, which
+    // scripts/setup-deps installs: it fails rather than skip, so that a missing install shows.
+    static bool stageLacksXdotool() { return isStageRun() && std::system("command -v xdotool >/dev/null") != 0; }
+    static constexpr const char* kNoXdotool = "xdotool is not installed (scripts/setup-deps installs it)";
 
     // The stage's run on a stepped clock and a fixed seed, when run-game-stages.sh runs it in a home of its own;
     // false (nothing run) otherwise, and the caller skips.
     bool runStage(std::uint64_t clockSpeed, std::uint32_t seed) {
-        if (std::getenv("QUILLAMOOR_GAME_STAGE") == nullptr) {
+        if (!isStageRun()) {
             return false;
         }
         useSteppedClock(clockSpeed);

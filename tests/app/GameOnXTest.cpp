@@ -247,8 +247,8 @@ TEST_F(GameOnXTest, SteppedTitleMatchesItsGoldenAndTheSwitchWordOpensTheTimingDi
     });
     quitThroughTheDialog();
 
-    if (!hasXdotool()) {
-        GTEST_SKIP() << "xdotool is not installed (scripts/setup-deps installs it)";
+    if (stageLacksXdotool()) {
+        FAIL() << kNoXdotool;
     }
     if (!runStage(1, kSeed)) {
         GTEST_SKIP() << "run by run-game-stages.sh in a home of its own";
@@ -352,8 +352,8 @@ TEST_F(GameOnXTest, PlayStartsTheFirstChapterAndEscapePausesItOnTheWayBackToTheT
     });
     quitThroughTheDialog();
 
-    if (!hasXdotool()) {
-        GTEST_SKIP() << "xdotool is not installed (scripts/setup-deps installs it)";
+    if (stageLacksXdotool()) {
+        FAIL() << kNoXdotool;
     }
     // The seconds of thinking take some 720 frames on this clock.
     giveUpFrame = 4500;

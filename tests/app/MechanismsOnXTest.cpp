@@ -629,8 +629,8 @@ TEST_F(MechanismsOnXTest, TrickstersShakeSpitAndTurn) {
     });
     leaveTheGameAndQuit();
 
-    if (!hasXdotool()) {
-        GTEST_SKIP() << "xdotool is not installed (scripts/setup-deps installs it)";
+    if (stageLacksXdotool()) {
+        FAIL() << kNoXdotool;
     }
     giveUpFrame = 12000;
     if (!runStage(kPlayClockSpeed, kSeed)) {
@@ -816,27 +816,10 @@ struct WindowSeen {
 // there: the manager's requests go through xdotool, as its taskbar would send them.
 class WindowModesOnXTest : public MechanismsOnXTest {
 protected:
-    // The size the window shows on the X server.
-    std::pair<int, int> windowSize() const {
-        int width = 0;
-        int height = 0;
-        engine.getWindow()->drawableSize(width, height);
-        return {width, height};
-    }
     std::pair<int, int> gameSize() { return {engine.getScreenWidth(), engine.getScreenHeight()}; }
     static std::pair<int, int> desktopSize() {
         SDL_DisplayMode mode{};
         return SDL_GetDesktopDisplayMode(0, &mode) == 0 ? std::pair{mode.w, mode.h} : std::pair{0, 0};
-    }
-
-    // A click on a component where it shows: one to one in a window, scaled in the whole screen.
-    void clickShown(VelmarisApp& app, engine::Component* component) {
-        const engine::Vector2<int> logical = gametest::inWindow(app, getScreenCenter(component));
-        const auto [width, height] = windowSize();
-        const plat::MousePoint at =
-            plat::MouseMapping::letterboxed(engine.getScreenWidth(), engine.getScreenHeight(), width, height)
-                .toWindow(logical.x, logical.y);
-        gametest::pushClick(engine::Vector2<int>(at.x, at.y));
     }
 
     // A request to the window manager about the game's window (found by this process's id), in xdotool's words; in
@@ -981,8 +964,8 @@ TEST_F(WindowModesOnXTest, FullScreenFromTheOptionsMinimisedAndRestored) {
     });
     leaveTheGameAndQuit();
 
-    if (!hasXdotool()) {
-        GTEST_SKIP() << "xdotool is not installed (scripts/setup-deps installs it)";
+    if (stageLacksXdotool()) {
+        FAIL() << kNoXdotool;
     }
     if (!runStage(kPlayClockSpeed, kSeed)) {
         GTEST_SKIP() << "run by run-game-stages.sh in a home of its own";

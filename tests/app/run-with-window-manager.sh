@@ -3,12 +3,17 @@
 # of its own for the settings it writes there at its first start. Xvfb alone has none, and a window is then never
 # minimised, restored or given the whole screen: SDL asks the window manager for those (the ICCCM's iconic state, the
 # EWMH's full-screen state and active window), and without one nothing answers. (pekwm, lighter, marks a window that
-# leaves full screen as maximised, which the game takes for the player's maximise: full screen again.) Exits 77, which
-# the test counts as skipped, when fluxbox is not installed or does not take the display.
+# leaves full screen as maximised, which the game takes for the player's maximise: full screen again.) Fails when
+# fluxbox is not installed (scripts/setup-deps installs it) or does not take the display: the stage cannot play its
+# road without one.
 set -u
+if ! command -v xdotool >/dev/null 2>&1; then
+    echo "window manager stage failed: xdotool is not installed (scripts/setup-deps installs it)"
+    exit 1
+fi
 if ! command -v fluxbox >/dev/null 2>&1; then
-    echo "window manager stage skipped: fluxbox is not installed (scripts/setup-deps installs it)"
-    exit 77
+    echo "window manager stage failed: fluxbox is not installed (scripts/setup-deps installs it)"
+    exit 1
 fi
 home=$(mktemp -d) || exit 1
 manager=""
@@ -27,9 +32,9 @@ manager=$!
 tries=0
 until xdotool get_num_desktops >/dev/null 2>&1; do
     if ! kill -0 "$manager" 2>/dev/null || [ "$tries" -ge 6000 ]; then
-        echo "window manager stage skipped: fluxbox did not take the display:"
+        echo "window manager stage failed: fluxbox did not take the display:"
         cat "$home/log"
-        exit 77
+        exit 1
     fi
     tries=$((tries + 1))
     sleep 0.1
