@@ -11,6 +11,7 @@
 #include "engine/PersistKey.h"
 #include "game/GameFactories.h"
 #include "game/shell/VelmarisApp.h"
+#include "simplesound/SimpleSoundDX.h"
 
 #include <filesystem>
 #include <system_error>
@@ -102,4 +103,12 @@ engine::Application* createGameApplication(engine::AppDescriptor* descriptor) {
         fatalErrorf("The application cannot be made from its class \"std\".");
     }
     return app;
+}
+
+void releaseGameData() {
+    DataAccess::resetInstance();
+    if (engine::gEngine != nullptr) {
+        engine::gEngine->setSound(nullptr);
+    }
+    simplesounddx::SimpleSoundDX::destroy();
 }

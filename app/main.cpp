@@ -58,7 +58,8 @@ std::string contentRoot() {
 
 // After an exception has left the run the engine is not deleted: whatever threw may have left the application,
 // the display or the sound half torn down, and their destructors would only fault on it. The process ends at once
-// and the engine stays reachable through gEngine until then.
+// and the engine stays reachable through gEngine until then. Either way the game's data goes before the sound it
+// plays on, rather than in whatever order the process's statics would leave.
 int runEngine(int argc, char** argv) {
     auto engine = std::make_unique<dxdriver::EngineImpl>();
     engine::gEngine = engine.get();
@@ -74,6 +75,7 @@ int runEngine(int argc, char** argv) {
     } catch (...) {
         dxdriver::logUnhandledException("unknown", "unknown");
     }
+    releaseGameData();
     if (escaped) {
         (void)engine.release();
         return -1;

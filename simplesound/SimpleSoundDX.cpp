@@ -15,9 +15,11 @@ namespace simplesounddx {
 
 namespace {
 
+// Never destroyed with the process's statics: those that hold handles of the sound object (a data set's theme and its
+// sound pools) may go after it, and would release handles it had freed. Only destroy ends it, once they are gone.
 std::unique_ptr<SimpleSoundDX>& current() {
-    static std::unique_ptr<SimpleSoundDX> sound;
-    return sound;
+    static auto* const sound = new std::unique_ptr<SimpleSoundDX>();
+    return *sound;
 }
 
 float unitVolume(float volume) {

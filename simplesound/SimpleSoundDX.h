@@ -30,7 +30,8 @@ public:
     using DeviceFactory = std::function<std::shared_ptr<plat::AudioDevice>(std::string& error)>;
 
     // Starts sound on the default audio output. The object becomes the process's current sound object
-    // (replacing, and destroying, an earlier one) and lives until destroy. Without a device it logs why,
+    // (replacing, and destroying, an earlier one) and lives until destroy, which the process calls on its way out
+    // once nothing holds its handles any more (else it is left to the process's end). Without a device it logs why,
     // leaves no current object and returns null: the game then runs silent.
     static SimpleSoundDX* create(engine::WindowHandle window);
     // The same on the device that openDevice gives.

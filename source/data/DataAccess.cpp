@@ -72,6 +72,42 @@ std::string hexId(uint64_t id) {
     return text;
 }
 
+// A key that can no longer be trusted starts over as a new one, keeping count of how often that happened. The reset
+// is one save: a key is never left half cleared.
+void startOver(engine::PersistKey& key) {
+    const int failures = key.getInt("__hax0rz", 0);
+    engine::PersistSave save(&key);
+    key.clear();
+    key.deleteValue("__verify");
+    key.setInt("__hax0rz", failures + 1);
+    save.commit();
+}
+
+// Whether the chain holds a data class under the class path; a miss is not reported.
+bool holdsDataClass(const DataAccess& access, const std::string& classPath) {
+    const engine::Ref<DataSet> current = access.getCurrentDataSet();
+    return current && dynamic_cast<IBaseDataClass*>(current->findItem(classPath)) != nullptr;
+}
+
+// A stored class name comes from the player's file, not from the content: one that names no class of its kind (a
+// damaged byte) is no reason to refuse the game, so the key starts over as one whose digest failed, and the default
+// makes the object (the name returned is then empty). When the default names no class either, nothing could be made
+// in its place: the key is left as it is and the stored name returned, so that making its object reports it.
+std::string trustedClassName(const DataAccess& access, engine::PersistKey& key, const std::string& stored,
+                             const std::string& defaultClassName, const std::string& classPathPrefix,
+                             const std::string& instanceId) {
+    if (stored.empty() || holdsDataClass(access, classPathPrefix + " / " + stored)) {
+        return stored;
+    }
+    if (defaultClassName.empty() || !holdsDataClass(access, classPathPrefix + " / " + defaultClassName)) {
+        return stored;
+    }
+    printLog("--------------\nSTORED CLASS \"%s / %s\" NOT FOUND WHILE RESTORING \"%s\"\n--------------\n",
+             classPathPrefix.c_str(), stored.c_str(), instanceId.c_str());
+    startOver(key);
+    return {};
+}
+
 } // namespace
 
 DataAccess* DataAccess::peekInstance() {
@@ -292,8 +328,8 @@ engine::Ref<engine::PersistKey>& DataAccess::getPersistRootSlot(int id) {
 }
 
 // The key name is the caller's id when it already starts with keyPrefix (compared with case), else
-// keyPrefix + ":" + id; an empty id becomes a fresh unique id. A key whose values fail their digest
-// is cleared, its failure count raised, and the object is then made as if the key were new.
+// keyPrefix + ":" + id; an empty id becomes a fresh unique id. A key whose values fail their digest, or whose stored
+// class name names no class of its kind, starts over, and the object is then made as if the key were new.
 void DataAccess::restorePersistedInstance(const std::string& instanceId, int rootId,
                                           const std::string& defaultClassName, const std::string& keyPrefix,
                                           const std::string& classPathPrefix, std::string& classPath,
@@ -320,16 +356,11 @@ void DataAccess::restorePersistedInstance(const std::string& instanceId, int roo
     std::string className;
     if (opened->isOpen()) {
         if (!opened->checkVerifyDigest()) {
-            const int failures = opened->getInt("__hax0rz", 0);
             printLog("--------------\nHASH CHECK FAILED WHILE RESTORING \"%s\"\n--------------\n", instanceId.c_str());
-            // The reset is one save: a key is never left half cleared.
-            engine::PersistSave save(opened.get());
-            opened->clear();
-            opened->deleteValue("__verify");
-            opened->setInt("__hax0rz", failures + 1);
-            save.commit();
+            startOver(*opened);
         }
-        className = opened->getString("classname", "");
+        className = trustedClassName(*this, *opened, opened->getString("classname", ""), defaultClassName,
+                                     classPathPrefix, instanceId);
     }
     if (className.empty()) {
         className = defaultClassName;

@@ -126,6 +126,41 @@ TEST_F(PersistedInstanceTest, AKeyThatFailsItsDigestIsClearedAndCounted) {
     }
 }
 
+// A stored class name one byte off ("deluxf") names no class: the player's file is what is wrong, so the key is taken
+// as one whose digest failed, and its object is made from the default class. Keys beside it are left alone.
+TEST_F(PersistedInstanceTest, AStoredClassNameThatNamesNoClassStartsTheKeyOver) {
+    MemoryPersistKey neighbour = stored("persistedthing:other");
+    neighbour.setString("classname", "deluxe");
+    neighbour.setInt("coins", 7);
+    neighbour.updateVerifyDigest();
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        MemoryPersistKey key = stored("persistedthing:save");
+        key.setString("classname", "deluxf");
+        key.setInt("coins", 500);
+        key.writeStringMap("visits", {{"meadowford", "3"}});
+        key.updateVerifyDigest();
+        engine.log.clear();
+
+        const engine::Ref<PersistedThing> restored = restore("save");
+        ASSERT_NE(restored, nullptr);
+        EXPECT_EQ(restored->getDataClass()->name, "std");
+        EXPECT_NE(engine.log.find("--------------\nSTORED CLASS \"velmarisappclass / deluxf\" NOT FOUND WHILE "
+                                  "RESTORING \"save\"\n--------------\n"),
+                  std::string::npos)
+            << engine.log;
+        EXPECT_EQ(key.getInt("coins", -1), -1);
+        EXPECT_TRUE(subKeys(key).empty());
+        EXPECT_EQ(key.getString("__verify", "gone"), "gone");
+        EXPECT_EQ(key.getInt("__hax0rz", 0), run);
+        // The class used is the one the key keeps from now on.
+        EXPECT_EQ(restored->getPersistKey()->getString("classname", ""), "std");
+    }
+    EXPECT_EQ(restore("other")->getDataClass()->name, "deluxe");
+    EXPECT_EQ(neighbour.getInt("coins", -1), 7);
+    EXPECT_EQ(neighbour.getInt("__hax0rz", 0), 0);
+}
+
 TEST_F(PersistedInstanceTest, MissingRootsAndClassesAreFatal) {
     const auto reportOf = [this](const std::string& id, const std::string& defaultClass, int root) {
         try {
@@ -141,6 +176,22 @@ TEST_F(PersistedInstanceTest, MissingRootsAndClassesAreFatal) {
     // A slot asked for but never filled is no root either.
     access->getPersistRootSlot(DataAccess::kUserRoot);
     EXPECT_EQ(reportOf("x", "std", DataAccess::kUserRoot), "NO PERSIST ROOT OF ID 502");
+
+    // A default that names no class is the content's own error, on a new key as on one whose stored class is gone
+    // too: nothing can be made in its place, and a stored key is left as it was found.
+    const std::string notFound = "COULD NOT LOAD REQUESTED ITEM ";
+    EXPECT_EQ(reportOf("fresh", "untiled", DataAccess::kApplicationRoot)
+                  .rfind(notFound + "\"velmarisappclass / untiled\"", 0),
+              0u);
+    MemoryPersistKey key = stored("persistedthing:save");
+    key.setString("classname", "deluxf");
+    key.setInt("coins", 500);
+    key.updateVerifyDigest();
+    EXPECT_EQ(
+        reportOf("save", "untiled", DataAccess::kApplicationRoot).rfind(notFound + "\"velmarisappclass / deluxf\"", 0),
+        0u);
+    EXPECT_EQ(key.getInt("coins", -1), 500);
+    EXPECT_EQ(key.getInt("__hax0rz", 0), 0);
 }
 
 } // namespace
