@@ -1,7 +1,8 @@
 // Saving persisted values: a digest-guarded save of 20 values through the engine's registry key on
 // the SQLite key store (one transaction, the values, then the key's "__verify" digest over all of
 // them), beside the same 20 rows written in one plain SQLite transaction to a table of the same
-// shape. Both files live in a temporary folder, with the store's journal settings.
+// shape. Both files live in a temporary folder, with the store's journal settings. And the program's
+// start on a finished player's store, with every check it makes as it opens.
 #include "dxdriver/RegistryKey.h"
 #include "engine/Ref.h"
 #include "plat/store/KeyStore.h"
@@ -126,7 +127,52 @@ void KeySave_Sqlite(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kValues);
 }
 
+// A store of a finished player's size: a few hundred values under a few dozen keys, numbers and texts.
+bool writeFinishedPlayer(const std::string& path) {
+    using plat::KeyStore;
+    KeyStore::OpenResult opened = KeyStore::open(path);
+    if (!opened.store) {
+        return false;
+    }
+    KeyStore& store = *opened.store;
+    KeyStore::Transaction save(store);
+    for (int k = 0; k < 30; ++k) {
+        KeyStore::KeyId key = KeyStore::kNoKey;
+        const std::string name = "Software\\Quillamoor\\Ivy Stone\\Chapter" + std::to_string(k);
+        bool stored = store.createKey(store.hive(KeyStore::Hive::CurrentUser), name, key) == KeyStore::Status::Ok;
+        for (int32_t i = 0; stored && i < 10; ++i) {
+            const std::string text = textValue(i, k);
+            const KeyStore::Status status =
+                i % 2 == 0
+                    ? store.setValue(key, valueName(i), KeyStore::ValueType::Int32, &i, sizeof i)
+                    : store.setValue(key, valueName(i), KeyStore::ValueType::String, text.c_str(), text.size() + 1);
+            stored = status == KeyStore::Status::Ok;
+        }
+        if (!stored) {
+            return false;
+        }
+    }
+    return save.commit();
+}
+
+void KeyStoreStart(benchmark::State& state) {
+    const TempFolder folder;
+    const std::string path = folder.path() + "/registry.sqlite3";
+    if (!writeFinishedPlayer(path)) {
+        state.SkipWithError("the player's store could not be written");
+        return;
+    }
+    for (auto _ : state) {
+        plat::KeyStore::ProgramStore opened = plat::KeyStore::openForProgram(path);
+        if (!opened.problem.empty() || opened.inMemory) {
+            state.SkipWithError(opened.problem.c_str());
+            break;
+        }
+    }
+}
+
 } // namespace
 
 BENCHMARK(KeySave_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(KeySave_Sqlite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(KeyStoreStart)->Unit(benchmark::kMicrosecond);
