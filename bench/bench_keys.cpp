@@ -127,7 +127,8 @@ void KeySave_Sqlite(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kValues);
 }
 
-// A store of a finished player's size: a few hundred values under a few dozen keys, numbers and texts.
+// The store of a player who finished the story, as the engine's tests make it: the active player, each chapter's map
+// with its levels' high scores and stars, and the player's own record.
 bool writeFinishedPlayer(const std::string& path) {
     using plat::KeyStore;
     KeyStore::OpenResult opened = KeyStore::open(path);
@@ -136,23 +137,35 @@ bool writeFinishedPlayer(const std::string& path) {
     }
     KeyStore& store = *opened.store;
     KeyStore::Transaction save(store);
-    for (int k = 0; k < 30; ++k) {
-        KeyStore::KeyId key = KeyStore::kNoKey;
-        const std::string name = "Software\\Quillamoor\\Ivy Stone\\Chapter" + std::to_string(k);
-        bool stored = store.createKey(store.hive(KeyStore::Hive::CurrentUser), name, key) == KeyStore::Status::Ok;
-        for (int32_t i = 0; stored && i < 10; ++i) {
-            const std::string text = textValue(i, k);
-            const KeyStore::Status status =
-                i % 2 == 0
-                    ? store.setValue(key, valueName(i), KeyStore::ValueType::Int32, &i, sizeof i)
-                    : store.setValue(key, valueName(i), KeyStore::ValueType::String, text.c_str(), text.size() + 1);
-            stored = status == KeyStore::Status::Ok;
-        }
-        if (!stored) {
-            return false;
+    bool stored = true;
+    const auto key = [&](const std::string& name) {
+        KeyStore::KeyId id = KeyStore::kNoKey;
+        stored = stored && store.createKey(store.hive(KeyStore::Hive::CurrentUser),
+                                           "Software\\Velmaris\\Quillamoor\\" + name, id) == KeyStore::Status::Ok;
+        return id;
+    };
+    const auto setInt = [&](KeyStore::KeyId id, const std::string& name, int32_t number) {
+        stored = stored &&
+                 store.setValue(id, name, KeyStore::ValueType::Int32, &number, sizeof number) == KeyStore::Status::Ok;
+    };
+    const auto setText = [&](KeyStore::KeyId id, const std::string& name, const std::string& text) {
+        stored = stored && store.setValue(id, name, KeyStore::ValueType::String, text.c_str(), text.size() + 1) ==
+                               KeyStore::Status::Ok;
+    };
+    setText(key(""), "activeuser", "Ivy Stone");
+    for (int chapter = 1; chapter <= 8; ++chapter) {
+        const std::string map = "users\\Ivy Stone\\VelmarisMap:Chapter" + std::to_string(chapter);
+        setText(key(map), "currentlevel", "Level" + std::to_string(chapter) + "20");
+        for (int level = 1; level <= 20; ++level) {
+            const KeyStore::KeyId id = key(map + "\\GameLevel:Level" + std::to_string(chapter * 100 + level));
+            setInt(id, "highscore", 1000 * chapter + level);
+            setInt(id, "stars", level % 4);
         }
     }
-    return save.commit();
+    const KeyStore::KeyId user = key("users\\Ivy Stone\\VelmarisUserData:Ivy Stone");
+    setText(user, "seentooltips", "coins|crown|frenzy|jackpot|medusa|minotaur|siren|storm");
+    setInt(user, "heromodeunlocked", 1);
+    return stored && save.commit();
 }
 
 void KeyStoreStart(benchmark::State& state) {

@@ -152,7 +152,7 @@ LogDamage damagedLog(const std::string& file) {
     const std::string log = file + std::string(repairfiles::kLogSuffix);
     // A log shorter than its header holds nothing: a full disk stopped its first write.
     const std::optional<std::uint64_t> size = fs::fileSize(log);
-    if (!size || *size < 32) {
+    if (!size || *size < kWalHeaderSize) {
         return {};
     }
     const int fd = ::open(log.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
