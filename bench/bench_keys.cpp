@@ -1,7 +1,8 @@
 // Saving persisted values: a digest-guarded save of 20 values through the engine's registry key on
 // the SQLite key store (one transaction, the values, then the key's "__verify" digest over all of
 // them), beside the same 20 rows written in one plain SQLite transaction to a table of the same
-// shape. Both files live in a temporary folder, with the store's journal settings.
+// shape. Both files live in a temporary folder, with the store's journal settings. And the program's
+// start on a finished player's store, with every check it makes as it opens.
 #include "dxdriver/RegistryKey.h"
 #include "engine/Ref.h"
 #include "plat/store/KeyStore.h"
@@ -126,7 +127,65 @@ void KeySave_Sqlite(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kValues);
 }
 
+// The store of a player who finished the story, as the engine's tests make it: the active player, each chapter's map
+// with its levels' high scores and stars, and the player's own record.
+bool writeFinishedPlayer(const std::string& path) {
+    using plat::KeyStore;
+    KeyStore::OpenResult opened = KeyStore::open(path);
+    if (!opened.store) {
+        return false;
+    }
+    KeyStore& store = *opened.store;
+    KeyStore::Transaction save(store);
+    bool stored = true;
+    const auto key = [&](const std::string& name) {
+        KeyStore::KeyId id = KeyStore::kNoKey;
+        stored = stored && store.createKey(store.hive(KeyStore::Hive::CurrentUser),
+                                           "Software\\Velmaris\\Quillamoor\\" + name, id) == KeyStore::Status::Ok;
+        return id;
+    };
+    const auto setInt = [&](KeyStore::KeyId id, const std::string& name, int32_t number) {
+        stored = stored &&
+                 store.setValue(id, name, KeyStore::ValueType::Int32, &number, sizeof number) == KeyStore::Status::Ok;
+    };
+    const auto setText = [&](KeyStore::KeyId id, const std::string& name, const std::string& text) {
+        stored = stored && store.setValue(id, name, KeyStore::ValueType::String, text.c_str(), text.size() + 1) ==
+                               KeyStore::Status::Ok;
+    };
+    setText(key(""), "activeuser", "Ivy Stone");
+    for (int chapter = 1; chapter <= 8; ++chapter) {
+        const std::string map = "users\\Ivy Stone\\VelmarisMap:Chapter" + std::to_string(chapter);
+        setText(key(map), "currentlevel", "Level" + std::to_string(chapter) + "20");
+        for (int level = 1; level <= 20; ++level) {
+            const KeyStore::KeyId id = key(map + "\\GameLevel:Level" + std::to_string(chapter * 100 + level));
+            setInt(id, "highscore", 1000 * chapter + level);
+            setInt(id, "stars", level % 4);
+        }
+    }
+    const KeyStore::KeyId user = key("users\\Ivy Stone\\VelmarisUserData:Ivy Stone");
+    setText(user, "seentooltips", "coins|crown|frenzy|jackpot|medusa|minotaur|siren|storm");
+    setInt(user, "heromodeunlocked", 1);
+    return stored && save.commit();
+}
+
+void KeyStoreStart(benchmark::State& state) {
+    const TempFolder folder;
+    const std::string path = folder.path() + "/registry.sqlite3";
+    if (!writeFinishedPlayer(path)) {
+        state.SkipWithError("the player's store could not be written");
+        return;
+    }
+    for (auto _ : state) {
+        plat::KeyStore::ProgramStore opened = plat::KeyStore::openForProgram(path);
+        if (!opened.problem.empty() || opened.inMemory) {
+            state.SkipWithError(opened.problem.c_str());
+            break;
+        }
+    }
+}
+
 } // namespace
 
 BENCHMARK(KeySave_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(KeySave_Sqlite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(KeyStoreStart)->Unit(benchmark::kMicrosecond);

@@ -130,6 +130,9 @@ plat::KeyStore::OpenResult RegistryKey::userStore() {
     gUserStore = opened.store;
     gUserStorePath = path.path;
     gSaveFailureTold = false;
+    if (!opened.logNote.empty() && engine::gEngine != nullptr) {
+        engine::gEngine->logPrintf("Settings: %s\n", opened.logNote.c_str());
+    }
     // A store that tries its file again at each save is told as a save that failed, until one is stored.
     if (!opened.problem.empty() && !opened.retrying) {
         gStoreNotice = noticeFor(path.path, opened);

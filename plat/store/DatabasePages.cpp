@@ -2,27 +2,22 @@
 // from either is checked against what the files really hold before anything is read or kept by it.
 #include "plat/store/DatabasePages.h"
 
-#include "plat/store/WalChecksum.h"
+#include "plat/store/WriteAheadLog.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace plat {
 
 namespace {
 
-constexpr std::uint32_t kLowestPageSize = 512;
-constexpr std::uint32_t kHighestPageSize = 65536;
 // SQLite refuses a page whose usable part is smaller.
 constexpr std::uint32_t kLeastUsableSize = 480;
 // Page numbers are 32-bit, and 0 is none.
 constexpr std::uint64_t kMostPages = 0xffffffff;
-
-bool isPageSize(std::uint64_t size) {
-    return size >= kLowestPageSize && size <= kHighestPageSize && (size & (size - 1)) == 0;
-}
 
 // Exactly size bytes at offset, with zeros where the file ends first (as SQLite reads a short page).
 void readFully(const DatabasePages::File& file, std::uint64_t offset, std::uint8_t* to, std::size_t size) {
@@ -76,7 +71,7 @@ void DatabasePages::readHeader() {
     }
     // 1 stands for 65536, which two bytes cannot hold.
     const std::uint32_t stored = static_cast<std::uint32_t>(header[16]) << 8 | header[17];
-    const std::uint32_t size = stored == 1 ? kHighestPageSize : stored;
+    const std::uint32_t size = stored == 1 ? 65536 : stored;
     if (!isPageSize(size) || size - header[20] < kLeastUsableSize) {
         return;
     }
@@ -86,43 +81,32 @@ void DatabasePages::readHeader() {
 }
 
 void DatabasePages::readLog() {
-    std::array<std::uint8_t, kWalHeaderSize> header{};
-    if (!m_log.read || m_log.size < header.size()) {
+    std::array<std::uint8_t, kWalHeaderSize> bytes{};
+    if (!m_log.read || m_log.size < bytes.size()) {
         return;
     }
-    readFully(m_log, 0, header.data(), header.size());
-    const std::uint32_t magic = bigEndian32(header.data());
-    const std::uint32_t size = bigEndian32(header.data() + 8);
-    if ((magic & ~1u) != kWalMagic || bigEndian32(header.data() + 4) != kWalVersion || !isPageSize(size) ||
-        (m_sizeFromHeader && size != m_pageSize)) {
-        return;
-    }
-    const bool bigEndianWords = (magic & 1u) != 0;
-    WalChecksum sum = WalChecksum{}.add(header.data(), 24, bigEndianWords);
-    if (sum != WalChecksum::stored(header.data() + 24)) {
+    readFully(m_log, 0, bytes.data(), bytes.size());
+    const std::optional<WalHeader> header = WalHeader::read(bytes.data());
+    if (!header || (m_sizeFromHeader && header->pageSize != m_pageSize)) {
         return;
     }
     if (!m_sizeFromHeader) {
-        m_pageSize = size;
-        m_usableSize = size;
+        m_pageSize = header->pageSize;
+        m_usableSize = header->pageSize;
     }
-    std::vector<std::uint8_t> frame(kWalFrameHeaderSize + m_pageSize);
+    std::vector<std::uint8_t> frame(header->frameSize());
+    WalChecksum chain = header->checksum;
     // The frames of a save not yet known to be committed.
     std::vector<std::pair<std::uint32_t, std::uint64_t>> pending;
     for (std::uint64_t at = kWalHeaderSize; at <= m_log.size && m_log.size - at >= frame.size(); at += frame.size()) {
         readFully(m_log, at, frame.data(), frame.size());
-        const std::uint32_t number = bigEndian32(frame.data());
-        // A frame of an earlier round of the log (other salts), or one torn or damaged, ends what can be trusted.
-        if (number == 0 || std::memcmp(frame.data() + 8, header.data() + 16, 8) != 0) {
+        // A frame of an earlier round of the log, or one torn or damaged, ends what can be trusted.
+        if (!header->holds(frame.data(), chain)) {
             break;
         }
-        sum = sum.add(frame.data(), 8, bigEndianWords)
-                  .add(frame.data() + kWalFrameHeaderSize, m_pageSize, bigEndianWords);
-        if (sum != WalChecksum::stored(frame.data() + 16)) {
-            break;
-        }
-        pending.emplace_back(number, at + kWalFrameHeaderSize);
-        if (const std::uint32_t committed = bigEndian32(frame.data() + 4); committed != 0) {
+        chain = WalHeader::storedChecksum(frame.data());
+        pending.emplace_back(WalHeader::pageOf(frame.data()), at + kWalFrameHeaderSize);
+        if (const std::uint32_t committed = WalHeader::pagesAfterSave(frame.data()); committed != 0) {
             for (const auto& [page, offset] : pending) {
                 m_logged[page] = offset;
             }

@@ -149,10 +149,10 @@ struct LogDamage {
 };
 
 LogDamage damagedLog(const std::string& file) {
-    const std::string log = file + "-wal";
+    const std::string log = file + std::string(repairfiles::kLogSuffix);
     // A log shorter than its header holds nothing: a full disk stopped its first write.
     const std::optional<std::uint64_t> size = fs::fileSize(log);
-    if (!size || *size < 32) {
+    if (!size || *size < kWalHeaderSize) {
         return {};
     }
     const int fd = ::open(log.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -255,11 +255,13 @@ public:
     }
 
     std::int64_t intColumn(int column) { return sqlite3_column_int64(m_stmt, column); }
-    std::string bytesColumn(int column) {
+    std::string bytesColumn(int column) { return std::string(bytesView(column)); }
+    // The column's bytes where SQLite holds them, until the next step.
+    std::string_view bytesView(int column) {
         const void* data = sqlite3_column_blob(m_stmt, column);
         const int size = sqlite3_column_bytes(m_stmt, column);
-        return data != nullptr && size > 0 ? std::string(static_cast<const char*>(data), static_cast<size_t>(size))
-                                           : std::string();
+        return data != nullptr && size > 0 ? std::string_view(static_cast<const char*>(data), static_cast<size_t>(size))
+                                           : std::string_view();
     }
 
 private:
@@ -366,8 +368,9 @@ KeyStore::OpenResult KeyStore::openFile(const std::string& path, OpenMode mode, 
         access = SQLITE_OPEN_READONLY;
         // An empty log holds nothing to read through, whatever its index beside it holds (a full disk leaves
         // both as stubs).
-        if (mode == OpenMode::MainFile || fs::entryKind(file + "-wal") == fs::EntryKind::Missing ||
-            fs::fileSize(file + "-wal") == std::optional<std::uint64_t>(0)) {
+        const std::string log = file + std::string(repairfiles::kLogSuffix);
+        if (mode == OpenMode::MainFile || fs::entryKind(log) == fs::EntryKind::Missing ||
+            fs::fileSize(log) == std::optional<std::uint64_t>(0)) {
             access |= SQLITE_OPEN_URI;
             target = immutableUri(file);
         }
@@ -391,9 +394,8 @@ KeyStore::OpenResult KeyStore::openFile(const std::string& path, OpenMode mode, 
     // as it was found. A log damaged in its middle is read up to there, as SQLite reads it.
     Status status = Status::Ok;
     if (!logDamage.reason.empty()) {
-        // One read opens the log, so that the salvage reads it as SQLite does, up to its damaged frame.
-        std::int64_t version = 0;
-        store->layoutVersion(version);
+        // The salvage reads the log as SQLite does, up to its damaged frame.
+        store->openLog();
         tLastFailure = logDamage.reason;
         store->m_damaged = true;
         status = Status::Failed;
@@ -402,6 +404,10 @@ KeyStore::OpenResult KeyStore::openFile(const std::string& path, OpenMode mode, 
     }
     if (status == Status::Ok) {
         status = mode == OpenMode::Create ? store->prepareSchema(false) : store->checkSchema();
+    }
+    // Once the layout is known to be this one's; nothing has been written to the file yet.
+    if (status == Status::Ok && mode == OpenMode::Create) {
+        status = store->checkNames();
     }
     if (status != Status::Ok) {
         OpenResult refused{nullptr, "cannot use " + path + ": " + lastFailure(), store->m_damaged};
@@ -442,27 +448,16 @@ KeyStore::OpenResult KeyStore::openInMemory(KeyStore* from) {
     return {std::move(store), {}};
 }
 
+// What a repair did, or what the repairs an earlier run left beside the store did, as the program is told it; with the
+// marks of those the player has not been told of yet.
 struct KeyStore::Repair {
-    // The repaired store at the path, or null.
-    std::shared_ptr<KeyStore> store;
-    // Where the damaged store went; empty while it is still in its place.
-    std::string movedTo;
-    bool kept = false;
-    // Why the repair is not in place, for want of a store.
-    std::string error;
-    // The mark that the player has not been told of it yet.
-    std::string untold;
-};
-
-struct KeyStore::Unfinished {
-    // The last repair an earlier run made and did not tell of, as this start would tell it.
-    std::string movedTo;
-    bool kept = false;
-    std::string problem;
+    // The repaired store at the path, or null; where the damaged store went (empty while it is still in its place);
+    // whether anything was kept; why the repair is not in place, or the untold repair of an earlier run as this start
+    // tells it.
+    ProgramStore outcome;
     std::vector<std::string> untold;
-    // A whole repair that could not be put in place, and why.
+    // A whole repair of the store that could not be put in its place.
     std::string waiting;
-    std::string error;
 };
 
 void KeyStore::setChangeObserver(ChangeObserver observer) {
@@ -472,78 +467,90 @@ void KeyStore::setChangeObserver(ChangeObserver observer) {
 KeyStore::Repair KeyStore::repair(const std::string& path, sqlite3* from) {
     using namespace repairfiles;
     Repair result;
+    ProgramStore& outcome = result.outcome;
     const std::string aside = freeAsideName(path);
     if (aside.empty()) {
-        result.error = "it cannot be moved aside: every name beside it is taken";
+        outcome.problem = "it cannot be moved aside: every name beside it is taken";
         return result;
     }
     // Built beside the damaged store, which stays in its place until the repair is whole on the disk.
     const std::string building = buildingName(aside);
-    const std::string untold = untoldName(aside);
     std::string error;
     {
         const OpenResult built = open(building);
         if (built.store) {
-            result.kept = built.store->keepReadable(from);
+            outcome.kept = built.store->keepReadable(from);
         }
         error = built.error;
         // Closed, the store carries its log over into its file and removes it.
     }
-    if (error.empty() && fs::entryKind(building + "-wal") != fs::EntryKind::Missing) {
+    if (error.empty() && fs::entryKind(building + std::string(kLogSuffix)) != fs::EntryKind::Missing) {
         error = "the log of " + building + " cannot be carried over into it";
     }
     // The mark goes first: the rename after it makes the repair stand, and a kill then leaves it for the next start to
     // put in place and tell.
-    if (!error.empty() || !writeThrough(building, false, {}, error) ||
-        !writeThrough(untold, true, result.kept ? kKeptMark : std::string_view(), error) ||
+    if (!error.empty() || !writeThrough(building, false, {}, error) || !writeMark(path, aside, outcome.kept, error) ||
         !moveTo(building, wholeName(aside), error)) {
         removeUnfinished(building);
-        removeIfThere(untold);
-        result.error = "no new store can be made beside it: " + error;
+        removeIfThere(untoldName(aside));
+        outcome.problem = "no new store can be made beside it: " + error;
         return result;
     }
     const bool installed = syncFolderOf(path, error) && installRepair(path, aside, error);
     if (fs::entryKind(aside) != fs::EntryKind::Missing) {
-        result.movedTo = aside;
+        outcome.movedTo = aside;
     }
     if (!installed) {
-        result.error = "it cannot be moved aside: " + error;
+        outcome.problem = "it cannot be moved aside: " + error;
         return result;
     }
-    result.untold = untold;
+    result.untold.push_back(untoldName(aside));
     const OpenResult opened = open(path);
-    result.store = opened.store;
+    outcome.store = opened.store;
     if (!opened.store) {
-        result.error = "no new store can be made in its place: " + opened.error;
+        outcome.problem = "no new store can be made in its place: " + opened.error;
     }
     return result;
 }
 
-KeyStore::Unfinished KeyStore::finishRepairs(const std::string& path) {
+KeyStore::Repair KeyStore::finishRepairs(const std::string& path) {
     using namespace repairfiles;
-    Unfinished result;
+    Repair result;
+    ProgramStore& outcome = result.outcome;
     const LeftBehind left = leftBehind(path);
     for (const std::string& aside : left.building) {
         removeUnfinished(buildingName(aside));
     }
+    std::vector<std::string> leftAlone;
     for (const std::string& aside : left.whole) {
-        if (!installRepair(path, aside, result.error)) {
+        if (!belongsAt(path, aside)) {
+            leftAlone.push_back(aside);
+            outcome.logNote += (outcome.logNote.empty() ? "" : "; ") + wholeName(aside) +
+                               " is the repair of no damaged store in the place of " + path + ", and is left alone";
+            continue;
+        }
+        std::string error;
+        if (!installRepair(path, aside, error)) {
             result.waiting = wholeName(aside);
+            outcome.problem = "cannot use " + path + ": its repair cannot be put in place: " + error;
             return result;
         }
     }
     for (const std::string& aside : left.untold) {
+        if (std::find(leftAlone.begin(), leftAlone.end(), aside) != leftAlone.end()) {
+            continue;
+        }
         // A mark beside no damaged store is that of a repair that never stood: the store is repaired again.
         if (fs::entryKind(aside) == fs::EntryKind::Missing) {
             removeIfThere(untoldName(aside));
             continue;
         }
-        result.movedTo = aside;
-        result.kept = markSaysKept(untoldName(aside));
+        outcome.movedTo = aside;
+        outcome.kept = markSaysKept(untoldName(aside));
         result.untold.push_back(untoldName(aside));
     }
-    if (!result.movedTo.empty()) {
-        result.problem =
+    if (!outcome.movedTo.empty()) {
+        outcome.problem =
             "cannot use " + path + ": an earlier run of the game found it damaged, and ended before telling the player";
     }
     return result;
@@ -551,10 +558,11 @@ KeyStore::Unfinished KeyStore::finishRepairs(const std::string& path) {
 
 KeyStore::ProgramStore KeyStore::openForProgram(const std::string& path) {
     ProgramStore result;
-    Unfinished unfinished = finishRepairs(path);
+    Repair unfinished = finishRepairs(path);
+    result.logNote = unfinished.outcome.logNote;
     if (!unfinished.waiting.empty()) {
         // A whole repair that cannot take its place is all there is to go on with, until it can.
-        result.problem = "cannot use " + path + ": its repair cannot be put in place: " + unfinished.error;
+        result.problem = unfinished.outcome.problem;
         if (const OpenResult waiting = open(unfinished.waiting, OpenMode::Existing); waiting.store) {
             result.store = openInMemory(waiting.store.get()).store;
             result.kept = result.store != nullptr;
@@ -573,12 +581,10 @@ KeyStore::ProgramStore KeyStore::openForProgram(const std::string& path) {
     std::shared_ptr<KeyStore> damaged;
     OpenResult opened = openFile(path, OpenMode::Create, &damaged);
     if (opened.store) {
+        result = std::move(unfinished.outcome);
         result.store = std::move(opened.store);
         result.store->m_programPath = path;
         result.store->m_untold = std::move(unfinished.untold);
-        result.movedTo = unfinished.movedTo;
-        result.kept = unfinished.kept;
-        result.problem = unfinished.problem;
         return result;
     }
     result.problem = opened.error;
@@ -587,17 +593,17 @@ KeyStore::ProgramStore KeyStore::openForProgram(const std::string& path) {
     const SqliteConnection alone = foundDamaged && !damaged ? openAlone(path) : nullptr;
     sqlite3* const from = damaged ? damaged->m_db : alone.get();
     if (foundDamaged) {
-        const Repair repaired = repair(path, from);
-        result.movedTo = repaired.movedTo;
-        if (repaired.store) {
-            result.store = repaired.store;
+        Repair repaired = repair(path, from);
+        result.movedTo = repaired.outcome.movedTo;
+        if (repaired.outcome.store) {
+            result.store = repaired.outcome.store;
             result.store->m_programPath = path;
             result.store->m_untold = std::move(unfinished.untold);
-            result.store->m_untold.push_back(repaired.untold);
-            result.kept = repaired.kept;
+            result.store->m_untold.insert(result.store->m_untold.end(), repaired.untold.begin(), repaired.untold.end());
+            result.kept = repaired.outcome.kept;
             return result;
         }
-        result.problem += "; " + repaired.error;
+        result.problem += "; " + repaired.outcome.problem;
     }
     // A store that can still be read (in a folder that cannot be written, say) starts the one in memory. Where
     // its journal files cannot be read through (on a full disk, an index that could not be made), the file
@@ -839,6 +845,48 @@ KeyStore::Status KeyStore::checkWhole() {
     return Status::Ok;
 }
 
+KeyStore::Status KeyStore::checkNames() {
+    std::lock_guard lock(m_mutex);
+    const auto namesDamaged = [&](const std::string& damage) {
+        tLastFailure = "the file is damaged (" + damage + ")";
+        m_damaged = true;
+        return Status::Failed;
+    };
+    struct Table {
+        const char* sql;
+        const char* row;
+        const char* children;
+    };
+    // The root key's parent reads as 0, which names no key.
+    for (const Table& table : {Table{"SELECT id, parent, name, fold FROM keys", "key", "sub-keys"},
+                               Table{"SELECT seq, key, name, fold FROM vals", "value", "values"}}) {
+        Statement rows(*this, table.sql);
+        // Each row's owner and folded name.
+        std::vector<std::pair<KeyId, std::string>> names;
+        int rc;
+        while ((rc = rows.step()) == SQLITE_ROW) {
+            names.emplace_back(rows.intColumn(1), foldName(rows.bytesView(2)));
+            if (names.back().second != rows.bytesView(3)) {
+                return namesDamaged("the name of " + std::string(table.row) + " " + std::to_string(rows.intColumn(0)) +
+                                    " does not fold to the folded name stored with it");
+            }
+        }
+        if (rc != SQLITE_DONE) {
+            return failure("checking the names");
+        }
+        std::sort(names.begin(), names.end());
+        if (const auto twice = std::adjacent_find(names.begin(), names.end()); twice != names.end()) {
+            return namesDamaged("key " + std::to_string(twice->first) + " holds two " + table.children +
+                                " named alike");
+        }
+    }
+    return Status::Ok;
+}
+
+void KeyStore::openLog() {
+    sqlite3_exec(m_db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+}
+
 void KeyStore::checkpoint() {
     // Passive: a reader elsewhere (a dump tool) is not waited for, and whatever it holds back is carried over at
     // the next save. A failure leaves the saves in the log, where they are read as before.
@@ -861,7 +909,7 @@ bool KeyStore::recoverFromDamage() {
     }
     const std::string failed = lastFailure();
     const Repair repaired = repair(m_programPath, m_db);
-    std::shared_ptr<KeyStore> fresh = repaired.store;
+    std::shared_ptr<KeyStore> fresh = repaired.outcome.store;
     const bool inFile = fresh != nullptr;
     if (!inFile) {
         fresh = openInMemory().store;
@@ -878,10 +926,10 @@ bool KeyStore::recoverFromDamage() {
     // Keys that could not be read are gone: handles got before may name them.
     ++m_rollbacks;
     std::string notice = "The settings file " + m_programPath + " was damaged";
-    if (repaired.movedTo.empty()) {
-        notice += " and cannot be moved aside (" + repaired.error + ")";
+    if (repaired.outcome.movedTo.empty()) {
+        notice += " and cannot be moved aside (" + repaired.outcome.problem + ")";
     } else {
-        notice += ", so it has been moved to " + repaired.movedTo;
+        notice += ", so it has been moved to " + repaired.outcome.movedTo;
     }
     notice += inFile ? "; the game goes on with what could still be read from it."
                      : "; the game goes on with what could still be read from it, and keeps changes only until it "
@@ -924,9 +972,8 @@ void KeyStore::adopt(KeyStore& other) {
 
 std::string KeyStore::takeDamageNotice() {
     const std::lock_guard lock(m_writeFailureMutex);
-    if (!m_untoldInUse.empty()) {
-        m_untold.push_back(std::exchange(m_untoldInUse, std::string()));
-    }
+    m_untold.insert(m_untold.end(), m_untoldInUse.begin(), m_untoldInUse.end());
+    m_untoldInUse.clear();
     return std::exchange(m_damageNotice, std::string());
 }
 

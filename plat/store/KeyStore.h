@@ -78,6 +78,9 @@ public:
         // The store in memory tries to write the file at the path at each save, and lives there once it can:
         // the file could be read but not written (a full disk), or there was none yet.
         bool retrying = false;
+        // For the program's log, not the player: files found beside the store and left as they were (a repair that
+        // belongs to no damaged store in the store's place). Empty when there were none.
+        std::string logNote;
     };
 
     // Key name components are at most this long, as in the registry.
@@ -90,16 +93,16 @@ public:
     // A store of this layout that lives in memory only, for a program that must run on without its file;
     // it starts as a copy of from when one is given.
     static OpenResult openInMemory(KeyStore* from = nullptr);
-    // The program's own store at path, checked whole as it is first opened. A file that is no store (damaged, of
-    // other columns than this layout's, or beside a log that cannot be read through or that goes on past a damaged
-    // frame) is repaired: a fresh store holding every key and value that can still be read of it (kept) is built
-    // beside it and, once whole on the disk, takes its place, while the damaged file is renamed aside with its
-    // journal files, never deleted. A kill at any moment of that leaves the damaged file in place (repaired again at
-    // the next start) or the repair whole (finished at the next start). Where no store can be kept at path at all,
-    // a store in memory stands in.
-    // Either way the program gets a store. Damage met later while it is in use is dealt with the same way
-    // (takeDamageNotice), and a store in memory that could not write its file at the start tries it again at
-    // each save.
+    // The program's own store at path, checked whole as it is first opened. A file that is no store (damaged, a name
+    // in it that does not fold to the folded name stored with it, of other columns than this layout's, or beside a log
+    // that cannot be read through or that goes on past a damaged frame) is repaired: a fresh store holding every key
+    // and value that can still be read of it (kept) is built beside it and, once whole on the disk, takes its place,
+    // while the damaged file is renamed aside with its journal files, never deleted. A kill at any moment of that
+    // leaves the damaged file in place (repaired again at the next start) or the repair whole (finished at the next
+    // start, only in the place of the damaged file it was made from; any other is left alone). Where no store can be
+    // kept at path at all, a store in memory stands in. Either way the program gets a store. Damage met later while it
+    // is in use is dealt with the same way (takeDamageNotice), and a store in memory that could not write its file at
+    // the start tries it again at each save.
     static ProgramStore openForProgram(const std::string& path);
 
     // Called after each change the key store itself makes on the disk while it repairs a damaged store (a file
@@ -182,13 +185,12 @@ private:
     // open, but a store found damaged by its checks is handed to damaged, when given, instead of being closed.
     static OpenResult openFile(const std::string& path, OpenMode mode, std::shared_ptr<KeyStore>* damaged);
     struct Repair;
-    struct Unfinished;
     // Builds a fresh store beside the damaged one at path from what from still reads of it, and puts it in the
     // damaged store's place.
     static Repair repair(const std::string& path, sqlite3* from);
     // Finishes what repairs of the store at path left beside it when a kill cut them short, and finds those the
     // player was not told of.
-    static Unfinished finishRepairs(const std::string& path);
+    static Repair finishRepairs(const std::string& path);
     // Copies into this fresh store what can still be read of a damaged one, through from. Nothing of it is written.
     // True when anything was kept.
     bool keepReadable(sqlite3* from);
@@ -201,6 +203,11 @@ private:
     Status checkColumns();
     // Reads every page, so that damage anywhere is found at the open rather than at some later read.
     Status checkWhole();
+    // Reads every name, which checkWhole cannot judge: each key's and value's name folds to the folded name stored
+    // beside it, and no key holds two sub-keys or two values of one name.
+    Status checkNames();
+    // Opens the log beside the file, which SQLite does at the first read, so that the salvage finds it open.
+    void openLog();
     // Carries the log's saves over into the file, so that the file alone holds them.
     void checkpoint();
     // Runs one call, and once more after damage met on the way has been dealt with.
@@ -261,7 +268,7 @@ private:
     // The marks beside the store of repairs whose notice was given but not yet told, and of the repair of damage
     // met in use, whose notice is still to be taken.
     std::vector<std::string> m_untold;
-    std::string m_untoldInUse;
+    std::vector<std::string> m_untoldInUse;
     // The store lives in memory in place of the file at m_programPath, which each save tries again.
     bool m_retryFile = false;
 };

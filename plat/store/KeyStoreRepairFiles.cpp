@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
+#include <optional>
+#include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace plat::repairfiles {
@@ -20,7 +23,8 @@ constexpr const char* kAsideInfix = ".damaged-";
 constexpr const char* kBuilding = ".repairing";
 constexpr const char* kWhole = ".repaired";
 constexpr const char* kUntold = ".untold";
-constexpr const char* kJournals[] = {"-wal", "-shm", "-journal"};
+constexpr std::string_view kKeptWord = "kept";
+constexpr std::string_view kNoneKeptWord = "none";
 
 std::string folderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -29,6 +33,49 @@ std::string folderOf(const std::string& path) {
 
 bool endsWith(std::string_view text, std::string_view end) {
     return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// Which file a path names, links not followed: its device and inode, which no rename changes.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+std::optional<FileIdentity> identityOf(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return std::nullopt;
+    }
+    return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+// A mark's text is a word, "kept" or "none", and the damaged store's identity. A mark without one (as an earlier
+// version wrote it) names no store.
+struct Mark {
+    bool kept = false;
+    std::optional<FileIdentity> damaged;
+};
+
+Mark readMark(const std::string& path) {
+    // A few bytes are all a mark of this program holds.
+    char contents[64] = {};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return {};
+    }
+    const ssize_t got = ::read(fd, contents, sizeof contents);
+    ::close(fd);
+    std::istringstream text(std::string(contents, static_cast<size_t>(std::max<ssize_t>(got, 0))));
+    std::string word;
+    FileIdentity identity;
+    Mark mark;
+    text >> word >> identity.device >> identity.inode;
+    mark.kept = word == kKeptWord;
+    if (text) {
+        mark.damaged = identity;
+    }
+    return mark;
 }
 
 } // namespace
@@ -49,9 +96,11 @@ std::string freeAsideName(const std::string& path) {
     for (int i = 0; i < kTries; ++i) {
         const std::string aside = i == 0 ? base : base + "-" + std::to_string(i);
         bool taken = false;
-        for (const std::string& name :
-             {aside, aside + "-wal", aside + "-shm", buildingName(aside), wholeName(aside), untoldName(aside)}) {
+        for (const std::string& name : {aside, buildingName(aside), wholeName(aside), untoldName(aside)}) {
             taken = taken || fs::entryKind(name) != fs::EntryKind::Missing;
+        }
+        for (const std::string_view companion : kCompanionSuffixes) {
+            taken = taken || fs::entryKind(aside + std::string(companion)) != fs::EntryKind::Missing;
         }
         if (!taken) {
             return aside;
@@ -92,9 +141,12 @@ LeftBehind leftBehind(const std::string& path) {
         if (name.rfind(prefix, 0) != 0 || entry.kind != fs::EntryKind::File) {
             continue;
         }
-        for (const std::string journal : {"", "-wal", "-shm", "-journal"}) {
-            if (endsWith(name, kBuilding + journal)) {
-                add(found.building, name, kBuilding + journal);
+        if (endsWith(name, kBuilding)) {
+            add(found.building, name, kBuilding);
+        }
+        for (const std::string_view companion : kCompanionSuffixes) {
+            if (endsWith(name, kBuilding + std::string(companion))) {
+                add(found.building, name, kBuilding + std::string(companion));
             }
         }
         if (endsWith(name, kWhole)) {
@@ -155,26 +207,40 @@ void removeIfThere(const std::string& path) {
 
 void removeUnfinished(const std::string& file) {
     removeIfThere(file);
-    for (const char* journal : kJournals) {
-        removeIfThere(file + journal);
+    for (const std::string_view companion : kCompanionSuffixes) {
+        removeIfThere(file + std::string(companion));
     }
+}
+
+bool writeMark(const std::string& path, const std::string& aside, bool kept, std::string& error) {
+    const std::optional<FileIdentity> damaged = identityOf(path);
+    std::string text(kept ? kKeptWord : kNoneKeptWord);
+    if (damaged) {
+        text += " " + std::to_string(damaged->device) + " " + std::to_string(damaged->inode);
+    }
+    return writeThrough(untoldName(aside), true, text, error);
 }
 
 bool markSaysKept(const std::string& mark) {
-    // A few bytes are all a mark of this program holds.
-    char contents[8] = {};
-    const int fd = ::open(mark.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    const ssize_t got = ::read(fd, contents, sizeof contents);
-    ::close(fd);
-    return got >= 0 && std::string_view(contents, static_cast<size_t>(got)) == kKeptMark;
+    return readMark(mark).kept;
+}
+
+bool belongsAt(const std::string& path, const std::string& aside) {
+    const Mark mark = readMark(untoldName(aside));
+    const std::string& damaged = fs::entryKind(path) != fs::EntryKind::Missing ? path : aside;
+    return mark.damaged && identityOf(damaged) == mark.damaged;
 }
 
 bool installRepair(const std::string& path, const std::string& aside, std::string& error) {
-    for (const char* suffix : {"", "-wal", "-shm"}) {
-        if (fs::entryKind(path + suffix) != fs::EntryKind::Missing && !moveTo(path + suffix, aside + suffix, error)) {
+    const auto moveAside = [&](std::string_view suffix) {
+        const std::string from = path + std::string(suffix);
+        return fs::entryKind(from) == fs::EntryKind::Missing || moveTo(from, aside + std::string(suffix), error);
+    };
+    if (!moveAside({})) {
+        return false;
+    }
+    for (const std::string_view companion : kCompanionSuffixes) {
+        if (!moveAside(companion)) {
             return false;
         }
     }

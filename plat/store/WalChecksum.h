@@ -1,5 +1,4 @@
-// The write-ahead log's fixed layout and its running checksum, shared by the reader of a damaged store's pages and the
-// check of a log before SQLite opens it.
+// The write-ahead log's fixed layout and its running checksum.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +15,12 @@ constexpr std::uint64_t kWalFrameHeaderSize = 24;
 inline std::uint32_t bigEndian32(const std::uint8_t* bytes) {
     return static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
            static_cast<std::uint32_t>(bytes[2]) << 8 | static_cast<std::uint32_t>(bytes[3]);
+}
+
+// A page size SQLite takes: a power of two from 512 to 65536. Only a database's own header writes 65536 as 1, for its
+// two bytes cannot hold it; a log's header holds it whole, and SQLite refuses a log whose header says 1.
+constexpr bool isPageSize(std::uint64_t size) {
+    return size >= 512 && size <= 65536 && (size & (size - 1)) == 0;
 }
 
 // Pairs of 32-bit words summed into two running words; each part of the log is summed on from the sum before it.

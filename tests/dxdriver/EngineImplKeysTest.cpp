@@ -2,10 +2,10 @@
 #include "engine/PersistKey.h"
 #include "engine/PersistSave.h"
 #include "engine/Ref.h"
-#include "plat/store/BtreePage.h"
 #include "plat/Cp1252.h"
-#include "plat/store/DatabasePages.h"
 #include "plat/FileSystem.h"
+#include "plat/store/BtreePage.h"
+#include "plat/store/DatabasePages.h"
 #include "plat/store/KeyStore.h"
 #include "tests/dxdriver/EngineImplFixture.h"
 #include "tests/dxdriver/EngineRunFixture.h"
@@ -254,7 +254,8 @@ StoreCells cellsOf(const std::string& path) {
     return cells;
 }
 
-// Whether SQLite's own check finds the store at path damaged.
+// Whether the store at path is found damaged as it opens: by SQLite's own check, or by a name that does not fold to the
+// folded name stored with it.
 bool damageFound(const std::string& path) {
     sqlite3* db = openRows(path, true);
     sqlite3_stmt* check = nullptr;
@@ -262,7 +263,15 @@ bool damageFound(const std::string& path) {
     const bool found = sqlite3_step(check) != SQLITE_ROW || bytesColumn(check, 0) != "ok";
     sqlite3_finalize(check);
     sqlite3_close(db);
-    return found;
+    if (found) {
+        return true;
+    }
+    const StoreRows rows = allRows(path);
+    const auto misnamed = [](const auto& row) {
+        return plat::foldCp1252(std::get<1>(row.second)) != std::get<2>(row.second);
+    };
+    return std::any_of(rows.keys.begin(), rows.keys.end(), misnamed) ||
+           std::any_of(rows.values.begin(), rows.values.end(), misnamed);
 }
 
 enum class Damage { Junk, Zeros, FlippedBytes, KeyColumn, Cut };
@@ -450,8 +459,8 @@ TEST_F(EngineImplFixture, EveryRowThatCanStillBeReadIsKeptWhicheverPageIsDamaged
             const std::string told = testing::internal::GetCapturedStderr();
             ASSERT_TRUE(app);
             if (!found) {
-                // Bytes flipped where nothing holds a second copy of them (in a name as written, in a value's data)
-                // cannot be told from what was written, by SQLite or the store: the store goes on as it is.
+                // Bytes flipped where nothing holds a second copy of them (in a value's data) cannot be told from what
+                // was written, by SQLite or the store: the store goes on as it is.
                 EXPECT_EQ(how, Damage::FlippedBytes);
                 EXPECT_EQ(told, "");
                 ++unseen;

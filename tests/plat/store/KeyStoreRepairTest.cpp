@@ -1,7 +1,9 @@
 // Tests of the key store's repair of a damaged store: a kill after every change on the disk that the repair makes, a
-// table whose columns another hand changed, and a write-ahead log damaged in its middle.
+// table whose columns another hand changed, names that do not fold to their folded names, a repair beside a store it
+// does not belong to, and a write-ahead log damaged in its middle or in its header.
 #include "plat/FileSystem.h"
 #include "plat/store/KeyStore.h"
+#include "plat/store/WalChecksum.h"
 #include "plat/store/WriteAheadLog.h"
 #include "tests/plat/store/FileChangeKill.h"
 #include "tests/support/ChildProcess.h"
@@ -82,6 +84,23 @@ void flipByte(const std::string& path, std::uint64_t at) {
     const std::string bytes = readFile(path);
     ASSERT_LT(at, bytes.size());
     ASSERT_TRUE(testsupport::overwrite(path, at, std::string(1, static_cast<char>(~bytes[at]))));
+}
+
+// The log's header made to name another page size, with a checksum that holds for it.
+void setLogPageSize(const std::string& log, std::uint32_t size) {
+    std::string header = readFile(log).substr(0, 32);
+    ASSERT_EQ(header.size(), 32u);
+    const auto put = [&](size_t at, std::uint32_t word) {
+        for (int i = 0; i < 4; ++i) {
+            header[at + i] = static_cast<char>(word >> (24 - 8 * i));
+        }
+    };
+    put(8, size);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(header.data());
+    const plat::WalChecksum sum = plat::WalChecksum{}.add(bytes, 24, (plat::bigEndian32(bytes) & 1) != 0);
+    put(24, sum.s0);
+    put(28, sum.s1);
+    ASSERT_TRUE(testsupport::overwrite(log, 0, header));
 }
 
 // Where frame (counted from 1) of a log of 4096-byte pages starts.
@@ -366,6 +385,156 @@ TEST(KeyStoreColumnsTest, AStoreOfOtherColumnsIsRepairedWithWhatItsColumnsHold) 
     }
 }
 
+// What SQLite's own check says of the store at path.
+std::string integrityOf(const std::string& path) {
+    sqlite3* db = nullptr;
+    std::string result;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* check = nullptr;
+        sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr);
+        if (sqlite3_step(check) == SQLITE_ROW) {
+            result = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+        }
+        sqlite3_finalize(check);
+    }
+    sqlite3_close(db);
+    return result;
+}
+
+// A row holds its name twice, as written and folded, and only the folded name is indexed, so a bit flipped in the name
+// as written passes SQLite's own check: a key would hold every value under a wrong name, or two values of one name.
+// It is damage, told once and kept aside; the name comes back from its folded form, each other letter in its case.
+TEST(KeyStoreNamesTest, ANameThatDoesNotFoldToItsFoldedNameIsDamage) {
+    struct Case {
+        const char* name;
+        // A row's two names side by side, and which byte of them the flipped bit is in.
+        const char* names;
+        size_t at;
+    };
+    for (const Case& c : {Case{"a key's name: Softw`re", "Softwaresoftware", 5},
+                          Case{"a value's name: the other value's", "score:10score:10", 7}}) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string path = folder / kStoreName;
+        {
+            const KeyStore::OpenResult opened = KeyStore::open(path);
+            ASSERT_TRUE(opened.store) << opened.error;
+            KeyStore::KeyId key = KeyStore::kNoKey;
+            ASSERT_EQ(opened.store->createKey(opened.store->hive(KeyStore::Hive::CurrentUser), "Software\\Game", key),
+                      Status::Ok);
+            for (const int32_t score : {10, 11}) {
+                ASSERT_EQ(opened.store->setValue(key, "score:" + std::to_string(score), KeyStore::ValueType::Int32,
+                                                 &score, sizeof score),
+                          Status::Ok);
+            }
+        }
+        const std::string rows = rowsOf(path);
+        const size_t names = readFile(path).find(c.names);
+        ASSERT_NE(names, std::string::npos);
+        const char flipped = static_cast<char>(c.names[c.at] ^ 1);
+        ASSERT_TRUE(testsupport::overwrite(path, names + c.at, std::string(1, flipped)));
+        ASSERT_EQ(integrityOf(path), "ok");
+        const std::string file = readFile(path);
+
+        KeyStore::ProgramStore opened = KeyStore::openForProgram(path);
+        ASSERT_TRUE(opened.store);
+        EXPECT_FALSE(opened.inMemory);
+        EXPECT_NE(opened.problem.find("the file is damaged ("), std::string::npos) << opened.problem;
+        EXPECT_EQ(opened.movedTo.rfind(path + ".damaged-", 0), 0u) << opened.movedTo;
+        EXPECT_TRUE(opened.kept);
+        opened.store->noticeTold();
+        opened.store.reset();
+        EXPECT_EQ(rowsOf(path), rows);
+        expectKeptAsideOnce(folder.path(), file, "");
+        expectASaveLands(KeyStore::openForProgram(path), path);
+    }
+}
+
+// The folder in which the first whole repair ends the process, and that repair's name.
+std::string gRepairFolder;
+std::string gRepairFound;
+
+bool findRepair() {
+    for (const auto& entry : std::filesystem::directory_iterator(gRepairFolder)) {
+        if (entry.path().string().ends_with(".repaired")) {
+            gRepairFound = entry.path().string();
+            return true;
+        }
+    }
+    return false;
+}
+
+// The whole repair of a damaged store at path that a run killed before putting it in place leaves beside it, with its
+// mark; its name.
+std::string repairLeftByAKill(const std::string& path) {
+    writeStore(path);
+    if (!testsupport::damagePage(path, testsupport::rootPage(path, "sqlite_autoindex_keys_1"))) {
+        return {};
+    }
+    gRepairFolder = std::filesystem::path(path).parent_path().string();
+    ChildProcess child([&](int) {
+        KeyStore::setChangeObserver([] {
+            if (findRepair()) {
+                _exit(plattest::kKilledExit);
+            }
+        });
+        KeyStore::openForProgram(path);
+        return 0;
+    });
+    return child.finish().exitCode == plattest::kKilledExit && findRepair() ? gRepairFound : std::string();
+}
+
+// A whole repair beside the store is put in its place only as the last step of its own repair: its mark is there and
+// the store in its place is the damaged one it was made from. Any other (a copy, or the repair of a store that has
+// been put back since) leaves the player's store and itself as they were, and is logged, not told.
+TEST(KeyStoreRepairFilesTest, ARepairBesideAStoreItWasNotMadeFromIsLeftAlone) {
+    struct Case {
+        const char* name;
+        // Leaves a repair beside the store at path, and says its name.
+        std::function<std::string(const std::string& path)> leave;
+    };
+    const Case cases[] = {
+        {"a copy without a mark",
+         [](const std::string& path) {
+             const std::string stray = path + ".damaged-1700000000.repaired";
+             writeStore(stray);
+             return stray;
+         }},
+        {"an earlier repair's, the damaged store since replaced", repairLeftByAKill},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string path = folder / (std::string("store/") + kStoreName);
+        std::filesystem::create_directories(folder / "store");
+        const std::string stray = c.leave(path);
+        ASSERT_NE(stray, "");
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            std::filesystem::remove(path + suffix);
+        }
+        TempFolder good;
+        writeStore(good / kStoreName);
+        std::filesystem::copy_file(good / kStoreName, path);
+        const std::string file = readFile(path);
+        const std::string repair = readFile(stray);
+
+        for (int start = 0; start < 2; ++start) {
+            KeyStore::ProgramStore opened = KeyStore::openForProgram(path);
+            ASSERT_TRUE(opened.store);
+            EXPECT_EQ(opened.problem, "");
+            EXPECT_EQ(opened.movedTo, "");
+            EXPECT_NE(opened.logNote.find(stray), std::string::npos) << opened.logNote;
+            int numbers = 0;
+            for (int i = 0; i < kKeys; ++i) {
+                numbers += numberOf(*opened.store, i) == i;
+            }
+            EXPECT_EQ(numbers, kKeys);
+        }
+        EXPECT_EQ(readFile(path), file);
+        EXPECT_EQ(readFile(stray), repair);
+    }
+}
+
 // What SQLite would read of a log, and what the program does with it: a frame damaged before a finished save is
 // damage, told once with the store and its log kept aside, and what SQLite reads up to there is kept; a torn or cut
 // last save is the ordinary end of a log that a kill left, read as SQLite reads it, without a word. Save i of four
@@ -401,6 +570,9 @@ TEST(KeyStoreLogTest, AFrameDamagedBeforeAFinishedSaveIsToldAndTheLogKeptAside) 
          [](const std::string& log) { ASSERT_EQ(::truncate(log.c_str(), static_cast<off_t>(frameAt(4) + 1000)), 0); },
          LogState::Whole, 0, 3},
         {"the header's salt", [](const std::string& log) { flipByte(log, 16); }, LogState::DamagedHeader, 0, 0},
+        // SQLite takes 1 for 65536 in a database's header only, and passes over a log whose header says 1.
+        {"the header's page size 1, its checksum made to hold", [](const std::string& log) { setLogPageSize(log, 1); },
+         LogState::DamagedHeader, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
