@@ -2,6 +2,8 @@
 // offset and payload size is checked against the bytes that remain before it is used, in 64-bit arithmetic.
 #include "plat/store/BtreePage.h"
 
+#include "plat/store/BigEndian.h"
+
 #include <algorithm>
 #include <bit>
 #include <iterator>
@@ -13,15 +15,6 @@ namespace {
 
 // The most bytes a varint takes.
 constexpr std::size_t kLongestVarint = 9;
-
-std::uint32_t btreeBigEndian16(const std::uint8_t* bytes) {
-    return static_cast<std::uint32_t>(bytes[0]) << 8 | bytes[1];
-}
-
-std::uint32_t btreeBigEndian32(const std::uint8_t* bytes) {
-    return static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
-           static_cast<std::uint32_t>(bytes[2]) << 8 | static_cast<std::uint32_t>(bytes[3]);
-}
 
 // The varint at bytes[at], which must end before limit; at moves past it.
 bool readVarint(const std::uint8_t* bytes, std::size_t limit, std::size_t& at, std::uint64_t& value) {
@@ -168,14 +161,14 @@ std::optional<BtreePage> BtreeReader::read(std::uint32_t number, std::optional<B
     const std::uint32_t pointers = start + headerSize;
     // A count that damage made too high reads pointers from the bytes past the real ones, whose cells are checked as
     // every cell is: the real cells are still found.
-    const std::uint32_t count = std::min(btreeBigEndian16(page.data() + start + 3), (usable - pointers) / 2);
+    const std::uint32_t count = std::min(bigEndian16(page.data() + start + 3), (usable - pointers) / 2);
     if (!result.isLeaf()) {
-        result.rightChild = btreeBigEndian32(page.data() + start + 8);
+        result.rightChild = bigEndian32(page.data() + start + 8);
     }
     // The bytes of the cells read so far, by where they start.
     std::map<std::uint32_t, std::uint32_t> taken;
     for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint32_t offset = btreeBigEndian16(page.data() + pointers + 2 * i);
+        const std::uint32_t offset = bigEndian16(page.data() + pointers + 2 * i);
         if (offset >= pointers && offset < usable) {
             if (std::optional<BtreeCell> cell = readCell(page, result.kind, offset, taken)) {
                 result.cells.push_back(std::move(*cell));
@@ -195,7 +188,7 @@ std::optional<BtreeCell> BtreeReader::readCell(const std::vector<std::uint8_t>& 
         if (limit - at < 4) {
             return std::nullopt;
         }
-        cell.leftChild = btreeBigEndian32(page.data() + at);
+        cell.leftChild = bigEndian32(page.data() + at);
         at += 4;
     }
     std::uint64_t number = 0;
@@ -246,7 +239,7 @@ std::optional<std::string> BtreeReader::readPayload(const std::vector<std::uint8
     if (rest > static_cast<std::uint64_t>(m_pages.pageCount()) * room) {
         return std::nullopt;
     }
-    std::uint32_t next = btreeBigEndian32(page.data() + at + local);
+    std::uint32_t next = bigEndian32(page.data() + at + local);
     // Each page is claimed once, so the pages bound the chain.
     while (rest > 0) {
         if (next == 0 || next > m_pages.pageCount() || !m_claimed.insert(next).second) {
@@ -259,7 +252,7 @@ std::optional<std::string> BtreeReader::readPayload(const std::vector<std::uint8
         const std::uint64_t take = std::min(rest, room);
         payload.append(reinterpret_cast<const char*>(m_overflowPage.data()) + 4, take);
         rest -= take;
-        next = btreeBigEndian32(m_overflowPage.data());
+        next = bigEndian32(m_overflowPage.data());
     }
     return payload;
 }

@@ -2,6 +2,7 @@
 // from either is checked against what the files really hold before anything is read or kept by it.
 #include "plat/store/DatabasePages.h"
 
+#include "plat/store/BigEndian.h"
 #include "plat/store/WriteAheadLog.h"
 
 #include <algorithm>
@@ -70,7 +71,7 @@ void DatabasePages::readHeader() {
         return;
     }
     // 1 stands for 65536, which two bytes cannot hold.
-    const std::uint32_t stored = static_cast<std::uint32_t>(header[16]) << 8 | header[17];
+    const std::uint32_t stored = bigEndian16(header.data() + 16);
     const std::uint32_t size = stored == 1 ? 65536 : stored;
     if (!isPageSize(size) || size - header[20] < kLeastUsableSize) {
         return;

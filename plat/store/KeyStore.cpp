@@ -4,9 +4,9 @@
 
 #include "plat/Cp1252.h"
 #include "plat/DataFolder.h"
-#include "plat/store/KeyStoreColumns.h"
 #include "plat/store/KeyStoreRepairFiles.h"
 #include "plat/store/KeyStoreSalvage.h"
+#include "plat/store/StoreLayout.h"
 #include "plat/store/WriteAheadLog.h"
 
 #include <algorithm>
@@ -25,8 +25,6 @@ namespace plat {
 
 namespace {
 
-// Layout version of the file; a newer one is refused rather than misread.
-constexpr int kSchemaVersion = 1;
 // How long a statement waits for another process (a dump tool, say) before it fails.
 constexpr int kBusyTimeoutMs = 5000;
 
@@ -707,25 +705,7 @@ KeyStore::Status KeyStore::prepareSchema(bool inMemory) {
     std::int64_t found = 0;
     Status status = layoutVersion(found);
     if (status == Status::Ok && found == 0) {
-        // Key ids are never reused (AUTOINCREMENT), so a handle to a deleted key finds nothing. Values
-        // are listed by seq, which an overwrite keeps. Folded names make the unique keys case-blind.
-        static constexpr const char* kCreate = "CREATE TABLE keys("
-                                               " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-                                               " parent INTEGER REFERENCES keys(id),"
-                                               " name BLOB NOT NULL,"
-                                               " fold BLOB NOT NULL,"
-                                               " UNIQUE(parent, fold));"
-                                               "CREATE TABLE vals("
-                                               " seq INTEGER PRIMARY KEY,"
-                                               " key INTEGER NOT NULL REFERENCES keys(id) ON DELETE CASCADE,"
-                                               " name BLOB NOT NULL,"
-                                               " fold BLOB NOT NULL,"
-                                               " type INTEGER NOT NULL,"
-                                               " data BLOB NOT NULL,"
-                                               " UNIQUE(key, fold));"
-                                               "INSERT INTO keys(parent, name, fold) VALUES(NULL, x'', x'');"
-                                               "PRAGMA user_version=1;";
-        status = exec(kCreate);
+        status = exec(layout::kCreateSql);
         for (const char* hiveName : kHiveNames) {
             if (status == Status::Ok) {
                 Statement insert(*this, "INSERT INTO keys(parent, name, fold)"
@@ -756,7 +736,7 @@ KeyStore::Status KeyStore::layoutVersion(std::int64_t& found) {
         return failure("reading the layout version");
     }
     found = version.intColumn(0);
-    if (found > kSchemaVersion) {
+    if (found > layout::kVersion) {
         tLastFailure = "written by a newer version (layout " + std::to_string(found) + ")";
         return Status::Failed;
     }
@@ -787,7 +767,7 @@ KeyStore::Status KeyStore::checkSchema(bool newAllowed) {
     }
     std::int64_t found = 0;
     Status status = layoutVersion(found);
-    if (status == Status::Ok && newAllowed && found != kSchemaVersion) {
+    if (status == Status::Ok && newAllowed && found != layout::kVersion) {
         sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
         return status;
     }
@@ -795,7 +775,7 @@ KeyStore::Status KeyStore::checkSchema(bool newAllowed) {
         Statement tables(*this, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('keys', 'vals')");
         if (tables.step() != SQLITE_ROW) {
             status = failure("listing the tables");
-        } else if (found != kSchemaVersion) {
+        } else if (found != layout::kVersion) {
             tLastFailure = "not a key store (layout version " + std::to_string(found) + ")";
             status = Status::Failed;
         } else if (tables.intColumn(0) != 2) {
@@ -816,7 +796,7 @@ KeyStore::Status KeyStore::checkSchema(bool newAllowed) {
 
 KeyStore::Status KeyStore::checkColumns() {
     errno = 0;
-    const std::optional<std::string> differing = tableOfOtherColumns(m_db);
+    const std::optional<std::string> differing = layout::tableOfOtherColumns(m_db);
     if (!differing) {
         return failure("listing the columns");
     }

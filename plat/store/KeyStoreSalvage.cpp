@@ -6,6 +6,7 @@
 #include "plat/store/BtreePage.h"
 #include "plat/store/DatabasePages.h"
 #include "plat/store/KeyStore.h"
+#include "plat/store/StoreLayout.h"
 
 #include <algorithm>
 #include <functional>
@@ -24,8 +25,6 @@ namespace plat {
 
 namespace {
 
-constexpr const char* kKeysIndex = "sqlite_autoindex_keys_1";
-constexpr const char* kValuesIndex = "sqlite_autoindex_vals_1";
 constexpr KeyStore::ValueType kStoredTypes[] = {KeyStore::ValueType::String, KeyStore::ValueType::Binary,
                                                 KeyStore::ValueType::Int32};
 
@@ -119,13 +118,17 @@ std::optional<Record> recordOf(const BtreeCell& cell) {
 // for the root; name and folded name), a value's row (its seq stored as NULL; key, name, folded name, one of the
 // types the store writes, data), or the schema's row naming a table's or an index's root page.
 void addRecord(Found& found, std::int64_t rowid, const Record& record) {
+    using namespace layout;
     const auto names = [&](size_t at) { return isBlob(record[at]) && isBlob(record[at + 1]); };
-    if (record.size() == 4 && isNull(record[0]) && (isNull(record[1]) || isInteger(record[1])) && names(2)) {
-        addOnce(found.keys.rows[rowid], Row{ownerOf(record[1]), record[2].bytes, record[3].bytes, 0, {}});
-    } else if (record.size() == 6 && isNull(record[0]) && isInteger(record[1]) && names(2) && isStoredType(record[4]) &&
-               isBlob(record[5])) {
+    if (record.size() == kKeyColumns && isNull(record[kKeyId]) &&
+        (isNull(record[kKeyParent]) || isInteger(record[kKeyParent])) && names(kKeyName)) {
+        addOnce(found.keys.rows[rowid],
+                Row{ownerOf(record[kKeyParent]), record[kKeyName].bytes, record[kKeyFold].bytes, 0, {}});
+    } else if (record.size() == kValueColumns && isNull(record[kValueSeq]) && isInteger(record[kValueKey]) &&
+               names(kValueName) && isStoredType(record[kValueType]) && isBlob(record[kValueData])) {
         addOnce(found.values.rows[rowid],
-                Row{record[1].integer, record[2].bytes, record[3].bytes, record[4].integer, record[5].bytes});
+                Row{record[kValueKey].integer, record[kValueName].bytes, record[kValueFold].bytes,
+                    record[kValueType].integer, record[kValueData].bytes});
     } else if (record.size() == 5 && record[1].type == RecordValue::Type::Text && isInteger(record[3]) &&
                record[3].integer > 0 && record[3].integer <= 0xffffffff) {
         const auto root = static_cast<std::uint32_t>(record[3].integer);
@@ -246,8 +249,8 @@ size_t agreeing(const IndexPage& page, const Table& table) {
 // agree with more of them. Where they cannot tell (the rows are lost too), the schema's root pages do, as long as the
 // page is reached from one index's root only.
 void assignIndexPages(Found& found) {
-    const std::set<std::uint32_t> belowKeys = pagesBelow(found, kKeysIndex);
-    const std::set<std::uint32_t> belowValues = pagesBelow(found, kValuesIndex);
+    const std::set<std::uint32_t> belowKeys = pagesBelow(found, layout::kKeysIndex);
+    const std::set<std::uint32_t> belowValues = pagesBelow(found, layout::kValuesIndex);
     for (const IndexPage& page : found.indexPages) {
         const size_t keys = agreeing(page, found.keys);
         const size_t values = agreeing(page, found.values);

@@ -1,6 +1,8 @@
 // The write-ahead log's fixed layout and its running checksum.
 #pragma once
 
+#include "plat/store/BigEndian.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -11,11 +13,6 @@ constexpr std::uint32_t kWalMagic = 0x377f0682;
 constexpr std::uint32_t kWalVersion = 3007000;
 constexpr std::uint64_t kWalHeaderSize = 32;
 constexpr std::uint64_t kWalFrameHeaderSize = 24;
-
-inline std::uint32_t bigEndian32(const std::uint8_t* bytes) {
-    return static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
-           static_cast<std::uint32_t>(bytes[2]) << 8 | static_cast<std::uint32_t>(bytes[3]);
-}
 
 // A page size SQLite takes: a power of two from 512 to 65536. Only a database's own header writes 65536 as 1, for its
 // two bytes cannot hold it; a log's header holds it whole, and SQLite refuses a log whose header says 1.

@@ -5,6 +5,7 @@
 #include "plat/store/BtreePage.h"
 #include "plat/store/DatabasePages.h"
 #include "plat/store/KeyStore.h"
+#include "plat/store/StoreLayout.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/StoreDamage.h"
 #include "tests/support/TempFolder.h"
@@ -29,9 +30,9 @@ namespace {
 using plat::KeyStore;
 using testsupport::TempFolder;
 
-constexpr const char* kStoreName = "registry.sqlite3";
-constexpr const char* kKeysIndex = "sqlite_autoindex_keys_1";
-constexpr const char* kValuesIndex = "sqlite_autoindex_vals_1";
+constexpr const char* kSweptStoreName = "registry.sqlite3";
+using plat::layout::kKeysIndex;
+using plat::layout::kValuesIndex;
 
 // The store of a player who finished the story, in the shape the game leaves it: the active player and the options,
 // the untimed high-score table, the player's record with hero mode open, and each chapter's map. Its keys and their
@@ -106,7 +107,7 @@ std::string hexOf(sqlite3_stmt* row, int column) {
 
 // Every key ("k id: parent name fold") and value ("v seq: key name fold type data") of the closed store at path, by
 // id, as SQLite reads them.
-std::map<std::string, std::string> rowsOf(const std::string& path) {
+std::map<std::string, std::string> rowsById(const std::string& path) {
     std::map<std::string, std::string> rows;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
@@ -156,9 +157,9 @@ struct Fixture {
 const Fixture& fixture() {
     static const Fixture built = [] {
         TempFolder folder;
-        const std::string path = folder / kStoreName;
+        const std::string path = folder / kSweptStoreName;
         writeFinishedPlayer(path);
-        Fixture made{testsupport::readFile(path), rowsOf(path), onlyPageOf(path, "keys"), onlyPageOf(path, kKeysIndex),
+        Fixture made{testsupport::readFile(path), rowsById(path), onlyPageOf(path, "keys"), onlyPageOf(path, kKeysIndex),
                      onlyPageOf(path, kValuesIndex)};
         made.pages = static_cast<int>(made.bytes.size() / testsupport::kStorePageSize);
         EXPECT_NE(testsupport::firstLeafPage(path, "vals"), testsupport::rootPage(path, "vals"))
@@ -246,7 +247,7 @@ std::string startTwice(const std::string& path, const std::map<std::string, std:
         first.store->noticeTold();
     }
     first.store.reset();
-    const std::map<std::string, std::string> kept = rowsOf(path);
+    const std::map<std::string, std::string> kept = rowsById(path);
     std::ostringstream wrong;
     for (const auto& [id, row] : expected) {
         const auto found = kept.find(id);
@@ -340,7 +341,7 @@ TEST(SalvageTest, ADamagedRowIdOrValueTypeCostsNoOtherRow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder folder;
-        const std::string path = folder / kStoreName;
+        const std::string path = folder / kSweptStoreName;
         std::ofstream(path, std::ios::binary) << fixture().bytes;
         c.damage(path);
         EXPECT_EQ(startTwice(path, c.expected), "");
@@ -365,7 +366,7 @@ TEST_P(SalvageSweepTest, EveryWholeRowIsKeptAsItWasWritten) {
     for (size_t i = static_cast<size_t>(sweep.part); i < damage.size(); i += static_cast<size_t>(sweep.parts)) {
         const Damage& one = damage[i];
         TempFolder folder;
-        const std::string path = folder / kStoreName;
+        const std::string path = folder / kSweptStoreName;
         std::string bytes = fixture().bytes;
         bytes.replace(one.at, one.bytes.size(), one.bytes);
         std::ofstream(path, std::ios::binary) << bytes;

@@ -1,5 +1,5 @@
-// The layout's columns, held against what PRAGMA table_info lists of a store's tables.
-#include "plat/store/KeyStoreColumns.h"
+// The layout's tables as they are made, and their columns held against what PRAGMA table_info lists of a store's.
+#include "plat/store/StoreLayout.h"
 
 #include "plat/FileSystem.h"
 
@@ -9,7 +9,27 @@
 #include <string_view>
 #include <vector>
 
-namespace plat {
+namespace plat::layout {
+
+// Key ids are never reused (AUTOINCREMENT), so a handle to a deleted key finds nothing. Values are listed by seq, which
+// an overwrite keeps. Folded names make the unique keys case-blind.
+const char* const kCreateSql = "CREATE TABLE keys("
+                               " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                               " parent INTEGER REFERENCES keys(id),"
+                               " name BLOB NOT NULL,"
+                               " fold BLOB NOT NULL,"
+                               " UNIQUE(parent, fold));"
+                               "CREATE TABLE vals("
+                               " seq INTEGER PRIMARY KEY,"
+                               " key INTEGER NOT NULL REFERENCES keys(id) ON DELETE CASCADE,"
+                               " name BLOB NOT NULL,"
+                               " fold BLOB NOT NULL,"
+                               " type INTEGER NOT NULL,"
+                               " data BLOB NOT NULL,"
+                               " UNIQUE(key, fold));"
+                               "INSERT INTO keys(parent, name, fold) VALUES(NULL, x'', x'');"
+                               "PRAGMA user_version=1;";
+static_assert(kVersion == 1, "kCreateSql sets the version");
 
 namespace {
 
@@ -20,16 +40,19 @@ struct LayoutColumn {
     bool key;
 };
 
-constexpr LayoutColumn kKeyColumns[] = {
+// The columns as kCreateSql makes them, in the order of KeyColumn and ValueColumn.
+constexpr LayoutColumn kKeyColumnList[] = {
     {"id", "INTEGER", false, true},
     {"parent", "INTEGER", false, false},
     {"name", "BLOB", true, false},
     {"fold", "BLOB", true, false},
 };
-constexpr LayoutColumn kValueColumns[] = {
+constexpr LayoutColumn kValueColumnList[] = {
     {"seq", "INTEGER", false, true}, {"key", "INTEGER", true, false},  {"name", "BLOB", true, false},
     {"fold", "BLOB", true, false},   {"type", "INTEGER", true, false}, {"data", "BLOB", true, false},
 };
+
+static_assert(std::size(kKeyColumnList) == kKeyColumns && std::size(kValueColumnList) == kValueColumns);
 
 struct LayoutTable {
     const char* name;
@@ -37,8 +60,8 @@ struct LayoutTable {
 };
 
 constexpr LayoutTable kLayoutTables[] = {
-    {"keys", kKeyColumns},
-    {"vals", kValueColumns},
+    {"keys", kKeyColumnList},
+    {"vals", kValueColumnList},
 };
 
 struct FoundColumn {
@@ -98,4 +121,4 @@ std::optional<std::string> tableOfOtherColumns(sqlite3* db) {
     return std::string();
 }
 
-} // namespace plat
+} // namespace plat::layout
