@@ -1,10 +1,10 @@
 #!/bin/sh
-# Runs a test program on a private Xvfb display of its own. Exits 77, which the test counts as skipped, when
-# no X server can be started here. The program finds the server's process in XVFB_PID (to take the display away
+# Runs a test program on a private Xvfb display of its own. Exits 77 when no X server can be started here, which fails
+# every test that runs it: scripts/setup-deps installs Xvfb, so a missing one is a missing install step. The program finds the server's process in XVFB_PID (to take the display away
 # from under a game), and QUILLAMOOR_NO_MESSAGE_BOXES set: nobody sits at this display to click a box away.
 set -u
 if ! command -v Xvfb >/dev/null 2>&1; then
-    echo "display test skipped: Xvfb is not installed (scripts/setup-deps installs it)"
+    echo "Xvfb is not installed (scripts/setup-deps installs it)"
     exit 77
 fi
 work=$(mktemp -d) || exit 1
@@ -25,7 +25,7 @@ server=$!
 tries=0
 while [ ! -s "$work/display" ]; do
     if ! kill -0 "$server" 2>/dev/null || [ "$tries" -ge 6000 ]; then
-        echo "display test skipped: Xvfb did not start:"
+        echo "Xvfb did not start:"
         cat "$work/log"
         exit 77
     fi
