@@ -19,9 +19,9 @@
 #include "engine/Text.h"
 #include "game/board/BoardFactories.h"
 #include "game/board/Gameboard.h"
+#include "game/board/PathJointCheck.h"
 #include "tests/support/HeadlessRender.h"
 #include "tests/support/game/BoardDriver.h"
-#include "tests/support/game/BoardJoints.h"
 #include "tools/Theme.h"
 #include "tools/VelmarisTheme.h"
 
@@ -171,7 +171,7 @@ int viewLevel(DataSet* set, const std::string& levelName, const std::vector<test
         std::ofstream(run.dumpFile) << driver.log << driver.dumpBoard();
     }
     if (run.joints) {
-        for (const std::string& fault : testsupport::findJointFaults(*board)) {
+        for (const std::string& fault : findPathJointFaults(*board)) {
             std::printf("joint: %s: %s\n", levelName.c_str(), fault.c_str());
             status = 1;
         }
