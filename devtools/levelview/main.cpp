@@ -64,7 +64,8 @@ constexpr const char* kUsage =
     "  --joints       after the run, check every arm of the board's tracks: an arm of an active track\n"
     "                 has a layer; two joined arms that share a class with a connection picture show\n"
     "                 that picture once between them and nothing else; joined arms that share none\n"
-    "                 each show their own picture. Each fault is printed as a line \"joint: LEVEL: ...\".\n"
+    "                 each show their own picture. Each fault is printed as a line \"joint: LEVEL: ...\";\n"
+    "                 with none, one closing line \"levelview: every joint drawn right on N levels\".\n"
     "                 With --joints, --out may be left out, and several levels may be named: each is\n"
     "                 built and run in turn, its printed lines starting with its name\n"
     "  --clicks-dir DIR  with several levels: a level's clicks from DIR/LEVEL-clicks.txt where there\n"
@@ -274,6 +275,10 @@ int main(int argc, char** argv) {
         const LevelRun run{setName, seconds, joints, several, dumpFile, out};
         for (size_t i = 0; i < levelNames.size(); ++i) {
             status = std::max(status, viewLevel(set.get(), levelNames[i], clicks[i], run));
+        }
+        // A clean check says what it covered, so that silence is never mistaken for a check of nothing.
+        if (joints && status == 0) {
+            std::printf("levelview: every joint drawn right on %zu level%s\n", levelNames.size(), several ? "s" : "");
         }
     } catch (const engine::Exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
