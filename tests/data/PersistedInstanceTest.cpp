@@ -127,7 +127,7 @@ TEST_F(PersistedInstanceTest, AKeyThatFailsItsDigestIsClearedAndCounted) {
 }
 
 TEST_F(PersistedInstanceTest, MissingRootsAndClassesAreFatal) {
-    const auto reportOf = [this](const std::string& id, const std::string& defaultClass, int root) {
+    const auto reportOf = [](const std::string& id, const std::string& defaultClass, int root) {
         try {
             restoreInstance<PersistedThing, VelmarisAppClass>(id, defaultClass, root);
         } catch (const engine::Exception& e) {
