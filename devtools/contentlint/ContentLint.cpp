@@ -275,6 +275,15 @@ ContentLint::~ContentLint() {
     DataAccess::resetInstance();
 }
 
+std::string ContentLint::checked() const {
+    const auto count = [](size_t n, const std::string& what) {
+        return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+    };
+    std::string text = m_walkFiles ? count(m_textFiles, "text file") + ", " : std::string();
+    return text + count(m_sets.size(), "data set") + ", " + count(m_checkedPaths.size(), "screen layout") + ", " +
+           count(m_levels, "level");
+}
+
 void ContentLint::add(const std::string& file, int line, const std::string& message) {
     m_findings.push_back(Finding{file, line, message});
 }
@@ -331,6 +340,7 @@ void ContentLint::checkTextFiles() {
         }
     }
     std::sort(files.begin(), files.end());
+    m_textFiles = files.size();
     for (const std::string& file : files) {
         std::ifstream in(file, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -757,6 +767,7 @@ void ContentLint::checkLevelLayouts() {
     // that serves only as a base keeps the default layout, which it never shows. Each layout that is there is
     // loaded with the other screen layouts.
     std::vector<std::string> bonusNames;
+    std::set<std::string> levels;
     for (const engine::Ref<DataSet>& set : m_sets) {
         forEachRecord(*set, [&](const std::string&, IBaseDataItem* item) {
             if (auto* const game = dynamic_cast<VelmarisGameMgrClass*>(item)) {
@@ -779,6 +790,7 @@ void ContentLint::checkLevelLayouts() {
                                                         : findItem<GameLevelClass>("gamelevel", lower(entry), false);
                 if (level) {
                     check("level", entry, level->levelLayoutFile);
+                    levels.insert(lower(entry));
                 }
             }
         });
@@ -788,6 +800,7 @@ void ContentLint::checkLevelLayouts() {
             check("bonus level", name, bonus->levelLayout);
         }
     }
+    m_levels = levels.size();
 }
 
 void ContentLint::checkLayout(const std::string& owner, const std::string& file, bool themed,

@@ -55,6 +55,8 @@ public:
     // Runs every check on the content the engine reads; the engine must be a drawing tool engine.
     void run();
     const std::vector<Finding>& findings() const { return m_findings; }
+    // What the run read, in words: "N text files, N data sets, N screen layouts, N levels" (no files for an archive).
+    std::string checked() const;
 
 private:
     // A name the data gives (its file and line) or the game asks for by itself.
@@ -132,6 +134,8 @@ private:
 
     bool m_walkFiles;
     std::vector<Finding> m_findings;
+    size_t m_textFiles = 0;
+    size_t m_levels = 0;
     std::set<std::string> m_checkedPaths;
     std::set<std::string> m_waitingChecked;
     std::set<std::string> m_labelsChecked;

@@ -30,9 +30,10 @@ constexpr const char* kUsage =
     "                 files; the file checks (paths, ASCII) then have no files to read and are left out\n"
     "  --log          write the engine's log to standard error\n"
     "\n"
-    "Exit status: 0 when nothing was found; 1 with one line per finding on standard output\n"
-    "(FILE:LINE: what, or FILE: what); 2 on a usage error or when the root or an archive cannot be\n"
-    "opened.\n";
+    "Exit status: 0 when nothing was found, with one closing line on standard output that says what\n"
+    "was read (\"contentlint: no faults in N text files, N data sets, N screen layouts, N levels\");\n"
+    "1 with one line per finding on standard output (FILE:LINE: what, or FILE: what); 2 on a usage\n"
+    "error or when the root or an archive cannot be opened.\n";
 
 } // namespace
 
@@ -63,6 +64,10 @@ int main(int argc, char** argv) {
             std::printf("%s\n", finding.text().c_str());
         }
         count = lint.findings().size();
+        // A clean run says what it read, so that silence is never mistaken for a check of nothing.
+        if (count == 0) {
+            std::printf("contentlint: no faults in %s\n", lint.checked().c_str());
+        }
     }
     return count == 0 ? 0 : 1;
 }

@@ -19,9 +19,9 @@
 #include "engine/Text.h"
 #include "game/board/BoardFactories.h"
 #include "game/board/Gameboard.h"
+#include "game/board/PathJointCheck.h"
 #include "tests/support/HeadlessRender.h"
 #include "tests/support/game/BoardDriver.h"
-#include "tests/support/game/BoardJoints.h"
 #include "tools/Theme.h"
 #include "tools/VelmarisTheme.h"
 
@@ -64,7 +64,8 @@ constexpr const char* kUsage =
     "  --joints       after the run, check every arm of the board's tracks: an arm of an active track\n"
     "                 has a layer; two joined arms that share a class with a connection picture show\n"
     "                 that picture once between them and nothing else; joined arms that share none\n"
-    "                 each show their own picture. Each fault is printed as a line \"joint: LEVEL: ...\".\n"
+    "                 each show their own picture. Each fault is printed as a line \"joint: LEVEL: ...\";\n"
+    "                 with none, one closing line \"levelview: every joint drawn right on N levels\".\n"
     "                 With --joints, --out may be left out, and several levels may be named: each is\n"
     "                 built and run in turn, its printed lines starting with its name\n"
     "  --clicks-dir DIR  with several levels: a level's clicks from DIR/LEVEL-clicks.txt where there\n"
@@ -171,7 +172,7 @@ int viewLevel(DataSet* set, const std::string& levelName, const std::vector<test
         std::ofstream(run.dumpFile) << driver.log << driver.dumpBoard();
     }
     if (run.joints) {
-        for (const std::string& fault : testsupport::findJointFaults(*board)) {
+        for (const std::string& fault : findPathJointFaults(*board)) {
             std::printf("joint: %s: %s\n", levelName.c_str(), fault.c_str());
             status = 1;
         }
@@ -274,6 +275,10 @@ int main(int argc, char** argv) {
         const LevelRun run{setName, seconds, joints, several, dumpFile, out};
         for (size_t i = 0; i < levelNames.size(); ++i) {
             status = std::max(status, viewLevel(set.get(), levelNames[i], clicks[i], run));
+        }
+        // A clean check says what it covered, so that silence is never mistaken for a check of nothing.
+        if (joints && status == 0) {
+            std::printf("levelview: every joint drawn right on %zu level%s\n", levelNames.size(), several ? "s" : "");
         }
     } catch (const engine::Exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -162,7 +162,7 @@ TEST_F(PersistedInstanceTest, AStoredClassNameThatNamesNoClassStartsTheKeyOver) 
 }
 
 TEST_F(PersistedInstanceTest, MissingRootsAndClassesAreFatal) {
-    const auto reportOf = [this](const std::string& id, const std::string& defaultClass, int root) {
+    const auto reportOf = [](const std::string& id, const std::string& defaultClass, int root) {
         try {
             restoreInstance<PersistedThing, VelmarisAppClass>(id, defaultClass, root);
         } catch (const engine::Exception& e) {

@@ -517,9 +517,12 @@ TEST_F(EngineImplFixture, EveryRowThatCanStillBeReadIsKeptWhicheverPageIsDamaged
                 if (wholeValues.values.count(seq) != 0) {
                     continue;
                 }
+                // The key and the folded name are named apart: a lambda of clang 14 cannot capture a structured
+                // binding.
+                const int64_t keyId = std::get<0>(value);
+                const std::string& fold = std::get<2>(value);
                 const auto own = std::find_if(whole.values.begin(), whole.values.end(), [&](const auto& original) {
-                    return std::get<0>(original.second) == std::get<0>(value) &&
-                           std::get<2>(original.second) == std::get<2>(value);
+                    return std::get<0>(original.second) == keyId && std::get<2>(original.second) == fold;
                 });
                 ASSERT_NE(own, whole.values.end()) << "a value under another key or name: " << std::get<1>(value);
                 EXPECT_TRUE(damaged->hit(cells.values.at(own->first))) << std::get<1>(value);

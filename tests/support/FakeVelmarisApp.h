@@ -15,7 +15,7 @@ class VelmarisScene;
 
 namespace testsupport {
 
-class FakeVelmarisApp : public IVelmarisApp {
+class FakeVelmarisApp final : public IVelmarisApp {
 public:
     struct Push {
         GenericScreen* screen;

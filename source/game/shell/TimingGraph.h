@@ -32,7 +32,6 @@ public:
     RectangleItem* getBackground() const { return m_background.get(); }
 
 private:
-    int m_count = 0;
     std::vector<Entry> m_entries;
     engine::Ref<RectangleItem> m_background;
     engine::Ref<Graph> m_graph;

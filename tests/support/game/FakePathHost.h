@@ -55,7 +55,7 @@ public:
     bool canBeReplaced() override { return replaceable; }
 };
 
-class FakePathHost : public IPathHost {
+class FakePathHost final : public IPathHost {
 public:
     FakePathHost() { cell.host = this; }
     // As a cell does: the segment forgets its host before it is let go.

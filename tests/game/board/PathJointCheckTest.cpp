@@ -1,7 +1,7 @@
 // What a board draws where its tracks meet, on a column of two gems joined by one track: a gem whose arms carry the
 // class it spreads loses them to the energy passes, and the joint check names the arm; a gem with an arm class of
 // its own that is compatible with the spread class keeps its arm, its colour and one connection at each joint.
-#include "tests/support/game/BoardJoints.h"
+#include "game/board/PathJointCheck.h"
 
 #include "data/classes/BoardClasses.h"
 #include "game/board/CellImageLayerStack.h"
@@ -33,9 +33,9 @@ const char* const kJointClasses =
     "<cellclass name='keeping0' baseclass='red0' explicitpathclass='keeping'/>"
     "<cellclass name='keeping3' baseclass='red0' explicitpathclass='keeping' explicitpathid='3'/>";
 
-class BoardJointsTest : public gametest::BoardFixture {
+class PathJointCheckTest : public gametest::BoardFixture {
 protected:
-    BoardJointsTest() : BoardFixture(kJointClasses) {}
+    PathJointCheckTest() : BoardFixture(kJointClasses) {}
 
     // Two gems of the kind at rows 0 and 2 joined by a straight track, after several energy passes.
     void buildColumn(const std::string& kind) {
@@ -65,20 +65,20 @@ protected:
     engine::Ref<GameboardClass> m_boardClass;
 };
 
-TEST_F(BoardJointsTest, AGemThatSpreadsItsOwnArmClassLosesItsArms) {
+TEST_F(PathJointCheckTest, AGemThatSpreadsItsOwnArmClassLosesItsArms) {
     buildColumn("stripping");
     EXPECT_TRUE(arm(0, 0)->getLayers().empty());
     EXPECT_TRUE(arm(2, 3)->getLayers().empty());
     // Without its arm the gem loses its colour too.
     EXPECT_EQ(cellAt(0, 0)->getLayerStack()->getCurrentViewMode(), "normal");
-    const std::vector<std::string> faults = testsupport::findJointFaults(*m_driver.getBoard());
+    const std::vector<std::string> faults = findPathJointFaults(*m_driver.getBoard());
     ASSERT_FALSE(faults.empty());
     EXPECT_EQ(faults.front().rfind("0,0 side 0: an arm of an active track with no layer", 0), 0u) << faults.front();
 }
 
-TEST_F(BoardJointsTest, AGemWithAnArmClassOfItsOwnKeepsItsArmAndItsColour) {
+TEST_F(PathJointCheckTest, AGemWithAnArmClassOfItsOwnKeepsItsArmAndItsColour) {
     buildColumn("keeping");
-    EXPECT_EQ(testsupport::findJointFaults(*m_driver.getBoard()), std::vector<std::string>());
+    EXPECT_EQ(findPathJointFaults(*m_driver.getBoard()), std::vector<std::string>());
     for (const int row : {0, 2}) {
         CPathedCell* const gem = cellAt(0, row);
         PathEndpointImage* const gemArm = arm(row, row == 0 ? 0 : 3);

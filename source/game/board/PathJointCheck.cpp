@@ -1,5 +1,5 @@
-// BoardJoints: the arms of every pot's track and the pictures each pair of joined arms shows.
-#include "tests/support/game/BoardJoints.h"
+// PathJointCheck: the arms of every pot's track and the pictures each pair of joined arms shows.
+#include "game/board/PathJointCheck.h"
 
 #include "data/classes/BoardClasses.h"
 #include "engine/Component.h"
@@ -10,8 +10,6 @@
 #include "game/board/IPot.h"
 #include "game/board/PathEndpointImage.h"
 #include "tools/ThemedImage.h"
-
-namespace testsupport {
 
 namespace {
 
@@ -109,7 +107,7 @@ void checkPair(const PathEndpointImage& arm, const PathEndpointImage& partner, s
 
 } // namespace
 
-std::vector<std::string> findJointFaults(const Gameboard& board) {
+std::vector<std::string> findPathJointFaults(const Gameboard& board) {
     std::vector<std::string> faults;
     for (IPot* pot : board.getPots()) {
         ICellPathSegment* const segment = segmentOf(pot);
@@ -140,5 +138,3 @@ std::vector<std::string> findJointFaults(const Gameboard& board) {
     }
     return faults;
 }
-
-} // namespace testsupport
