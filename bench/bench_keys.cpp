@@ -6,6 +6,7 @@
 #include "dxdriver/RegistryKey.h"
 #include "engine/Ref.h"
 #include "plat/store/KeyStore.h"
+#include "tests/support/FinishedStoryStore.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdint>
@@ -127,51 +128,10 @@ void KeySave_Sqlite(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kValues);
 }
 
-// The store of a player who finished the story, as the engine's tests make it: the active player, each chapter's map
-// with its levels' high scores and stars, and the player's own record.
-bool writeFinishedPlayer(const std::string& path) {
-    using plat::KeyStore;
-    KeyStore::OpenResult opened = KeyStore::open(path);
-    if (!opened.store) {
-        return false;
-    }
-    KeyStore& store = *opened.store;
-    KeyStore::Transaction save(store);
-    bool stored = true;
-    const auto key = [&](const std::string& name) {
-        KeyStore::KeyId id = KeyStore::kNoKey;
-        stored = stored && store.createKey(store.hive(KeyStore::Hive::CurrentUser),
-                                           "Software\\Velmaris\\Quillamoor\\" + name, id) == KeyStore::Status::Ok;
-        return id;
-    };
-    const auto setInt = [&](KeyStore::KeyId id, const std::string& name, int32_t number) {
-        stored = stored &&
-                 store.setValue(id, name, KeyStore::ValueType::Int32, &number, sizeof number) == KeyStore::Status::Ok;
-    };
-    const auto setText = [&](KeyStore::KeyId id, const std::string& name, const std::string& text) {
-        stored = stored && store.setValue(id, name, KeyStore::ValueType::String, text.c_str(), text.size() + 1) ==
-                               KeyStore::Status::Ok;
-    };
-    setText(key(""), "activeuser", "Ivy Stone");
-    for (int chapter = 1; chapter <= 8; ++chapter) {
-        const std::string map = "users\\Ivy Stone\\VelmarisMap:Chapter" + std::to_string(chapter);
-        setText(key(map), "currentlevel", "Level" + std::to_string(chapter) + "20");
-        for (int level = 1; level <= 20; ++level) {
-            const KeyStore::KeyId id = key(map + "\\GameLevel:Level" + std::to_string(chapter * 100 + level));
-            setInt(id, "highscore", 1000 * chapter + level);
-            setInt(id, "stars", level % 4);
-        }
-    }
-    const KeyStore::KeyId user = key("users\\Ivy Stone\\VelmarisUserData:Ivy Stone");
-    setText(user, "seentooltips", "coins|crown|frenzy|jackpot|medusa|minotaur|siren|storm");
-    setInt(user, "heromodeunlocked", 1);
-    return stored && save.commit();
-}
-
 void KeyStoreStart(benchmark::State& state) {
     const TempFolder folder;
     const std::string path = folder.path() + "/registry.sqlite3";
-    if (!writeFinishedPlayer(path)) {
+    if (!testsupport::writeFinishedStory(path)) {
         state.SkipWithError("the player's store could not be written");
         return;
     }

@@ -1,6 +1,7 @@
 # The program on content that fails as it loads: it says so once and ends with status 255 (a fatal report's),
-# rather than run on without its title and menu. The content is a copy of the built one, damaged one way:
-# cmake -DGAME=... -DCONTENT=... -DWORK=... -DCASE=empty|truncated_picture|missing_picture|missing_layout
+# rather than run on without its title and menu, and its way out touches nothing it has freed, which the sanitizers of
+# a debug build would report (and end with their own status). The content is a copy of the built one, damaged one way:
+# cmake -DGAME=... -DCONTENT=... -DWORK=... -DCASE=empty|truncated_picture|missing_picture|missing_layout|missing_class
 #       -P StartFailureCheck.cmake
 
 file(REMOVE_RECURSE ${WORK})
@@ -27,14 +28,30 @@ else()
         # Without it the title's Options would open an empty screen that nothing closes.
         file(REMOVE ${WORK}/content/config/screens/menus/options.xml)
         set(expected "APPLICATION \"std\", KEY \"optionsmenulayout\": COULD NOT LOAD THE LAYOUT \"config/screens/menus/options.xml\"")
+    elseif(CASE STREQUAL "missing_class")
+        # Met only once the title is built, its sounds loaded and the theme's sound pools holding their handles.
+        set(tables ${WORK}/content/config/base/highscores.xml)
+        file(READ ${tables} text)
+        string(REPLACE "<highscorescreen name=\"untimed\"" "<highscorescreen name=\"untilled\"" renamed "${text}")
+        if(renamed STREQUAL text)
+            message(FATAL_ERROR "the untimed table's class is not where this check looks for it in ${tables}")
+        endif()
+        file(WRITE ${tables} "${renamed}")
+        set(expected "COULD NOT LOAD REQUESTED ITEM \"highscorescreenclass / untimed\"")
     else()
         message(FATAL_ERROR "unknown case ${CASE}")
     endif()
 endif()
 
 execute_process(COMMAND ${CMAKE_COMMAND} -E env QUILLAMOOR_DATA=${WORK}/content XDG_DATA_HOME=${WORK}/home
-        XDG_RUNTIME_DIR=${WORK}/run SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ${GAME}
-    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+        XDG_RUNTIME_DIR=${WORK}/run SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy QUILLAMOOR_NO_MESSAGE_BOXES=1 ${GAME}
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 300)
+foreach(report "AddressSanitizer" "LeakSanitizer" "runtime error:")
+    string(FIND "${err}" "${report}" at)
+    if(NOT at EQUAL -1)
+        message(FATAL_ERROR "the way out was reported by the sanitizers:\n${err}")
+    endif()
+endforeach()
 if(NOT status EQUAL 255)
     message(FATAL_ERROR "the program ended with ${status}, not 255:\n${out}${err}")
 endif()

@@ -10,6 +10,7 @@
 #include "tests/dxdriver/EngineImplFixture.h"
 #include "tests/dxdriver/EngineRunFixture.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/FinishedStoryStore.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/StoreDamage.h"
 
@@ -372,45 +373,6 @@ std::optional<Damaged> damage(const std::string& path, uint32_t page, Damage how
     return damaged;
 }
 
-// The store of a player who finished the story: the active player, each chapter's map with its levels' high scores
-// and stars, and last the player's own record with hero mode open. Its keys fill more than one page, and so do the
-// keys' index and the values.
-void writeFinishedStory(const std::string& path) {
-    using plat::KeyStore;
-    const KeyStore::OpenResult opened = KeyStore::open(path);
-    ASSERT_TRUE(opened.store) << opened.error;
-    KeyStore& store = *opened.store;
-    KeyStore::Transaction save(store);
-    const auto key = [&](const std::string& name) {
-        KeyStore::KeyId id = KeyStore::kNoKey;
-        EXPECT_EQ(
-            store.createKey(store.hive(KeyStore::Hive::CurrentUser), "Software\\Velmaris\\Quillamoor\\" + name, id),
-            KeyStore::Status::Ok);
-        return id;
-    };
-    const auto setInt = [&](KeyStore::KeyId id, const std::string& name, int32_t number) {
-        EXPECT_EQ(store.setValue(id, name, KeyStore::ValueType::Int32, &number, sizeof number), KeyStore::Status::Ok);
-    };
-    const auto setText = [&](KeyStore::KeyId id, const std::string& name, const std::string& text) {
-        EXPECT_EQ(store.setValue(id, name, KeyStore::ValueType::String, text.c_str(), text.size() + 1),
-                  KeyStore::Status::Ok);
-    };
-    setText(key(""), "activeuser", "Ivy Stone");
-    for (int chapter = 1; chapter <= 8; ++chapter) {
-        const std::string map = "users\\Ivy Stone\\VelmarisMap:Chapter" + std::to_string(chapter);
-        setText(key(map), "currentlevel", "Level" + std::to_string(chapter) + "20");
-        for (int level = 1; level <= 20; ++level) {
-            const KeyStore::KeyId id = key(map + "\\GameLevel:Level" + std::to_string(chapter * 100 + level));
-            setInt(id, "highscore", 1000 * chapter + level);
-            setInt(id, "stars", level % 4);
-        }
-    }
-    const KeyStore::KeyId user = key("users\\Ivy Stone\\VelmarisUserData:Ivy Stone");
-    setText(user, "seentooltips", "coins|crown|frenzy|jackpot|medusa|minotaur|siren|storm");
-    setInt(user, "heromodeunlocked", 1);
-    ASSERT_TRUE(save.commit());
-}
-
 // Each page of a finished story's store damaged in turn, as a hostile user would: noise or zeros over it, a few bytes
 // flipped, a byte flipped in a row's key column, the file cut in its middle. The store is moved aside and the player
 // told once (flipped bytes that nothing can see aside), and the fresh store holds every key whose row or index entry is
@@ -423,7 +385,7 @@ TEST_F(EngineImplFixture, EveryRowThatCanStillBeReadIsKeptWhicheverPageIsDamaged
     const testsupport::ScopedEnv noWayland("WAYLAND_DISPLAY", std::nullopt);
     engine.getDescriptor().registryPath = "Velmaris\\Quillamoor";
     const std::string fixture = home / "story.sqlite3";
-    writeFinishedStory(fixture);
+    ASSERT_TRUE(testsupport::writeFinishedStory(fixture));
     const StoreRows whole = allRows(fixture);
     const StoreCells cells = cellsOf(fixture);
     ASSERT_EQ(cells.keys.size(), whole.keys.size());
