@@ -55,11 +55,12 @@ public:
     bool canBeReplaced() override { return replaceable; }
 };
 
-class FakePathHost final : public IPathHost {
+class FakePathHost : public IPathHost {
 public:
     FakePathHost() { cell.host = this; }
-    // As a cell does: the segment forgets its host before it is let go.
-    ~FakePathHost() {
+    // As a cell does: the segment forgets its host before it is let go. Virtual: the benchmarks derive hosts of their
+    // own from it, and the tests own it through its own type.
+    virtual ~FakePathHost() {
         if (segment) {
             segment->detachHost();
         }
