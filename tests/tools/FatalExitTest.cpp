@@ -35,7 +35,7 @@ void exitWithSoundsInTheData(testsupport::TestEngine& engine) {
         set->addItem("soundsitem / blip", item.get());
         DataAccess::instance()->pushDataSet(set.get(), "");
     }
-    engine::reportError("unspecified", 0, engine::kErrorLog, "bye");
+    engine::reportError("unspecified", 0, engine::kErrorLog, "a fatal report while the data still holds sound handles");
 }
 
 TEST_F(FatalExitTest, AFatalExitWithSoundHandlesInTheDataSetsTouchesNothingFreed) {
