@@ -611,6 +611,7 @@ void ContentLint::checkItems() {
         {"the random coins", [&] { checkRandomCoins(); }},
         {"the bonus tiers", [&] { checkBonusTiers(); }},
         {"the world points", [&] { checkWorldPoints(); }},
+        {"the chapters' building tiers", [&] { checkChapterTiers(); }},
         {"the animation events", [&] { checkAnimationEvents(); }},
     };
     for (const auto& [what, check] : checks) {

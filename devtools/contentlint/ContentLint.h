@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class DataSet;
@@ -127,6 +128,10 @@ private:
     void checkWorldPoints();
     // The most world points the chapter's levels award.
     int chapterWorldPoints(const VelmarisChapterClass& chapter);
+    // No two levels of a chapter build the same building tier.
+    void checkChapterTiers();
+    // A chapter's levels, each with the building tier it names.
+    std::vector<std::pair<std::string, std::string>> chapterLevelTiers(const VelmarisChapterClass& chapter);
 
     // An item of the loaded sets by element tag and name; null (after a finding) when none.
     template <typename T>

@@ -1,5 +1,6 @@
-// ContentLint: the world points. A game's "totalworldpointsavailable" is the most its chapters award and the total
-// the map counts its share rebuilt against, so that a village rebuilt at its best shows 100 %.
+// ContentLint: the world points and the building tiers of a chapter's levels. A game's "totalworldpointsavailable" is
+// the most its chapters award and the total the map counts its share rebuilt against, so that a village rebuilt at its
+// best shows 100 %; a tier that two levels of a chapter build is raised again by the second, which shows nothing new.
 #include "data/ClassNameOf.h"
 #include "data/DataSet.h"
 #include "data/classes/ApplicationClasses.h"
@@ -8,6 +9,7 @@
 #include "data/classes/ProgressionClasses.h"
 #include "devtools/contentlint/ContentLint.h"
 
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -54,6 +56,27 @@ void ContentLint::checkWorldPoints() {
     }
 }
 
+// A chapter's levels in their order, each with the building tier it names (lower-cased, as the building keeps its
+// tiers). Bonus levels build their statues, whichever chapter plays them, and are left out.
+std::vector<std::pair<std::string, std::string>> ContentLint::chapterLevelTiers(const VelmarisChapterClass& chapter) {
+    std::vector<std::pair<std::string, std::string>> tiers;
+    for (const std::string& entry : chapter.levelProgression) {
+        if (entry == kBonusEntry) {
+            continue;
+        }
+        // The chapter finds its levels in its own set first, as the game does.
+        const std::string key = classNameOf<GameLevelClass>() + " / " + entry;
+        DataSet* const own = chapter.privateDataSet.get();
+        const GameLevelClass* const level = own && own->holds(key)
+                                                ? dynamic_cast<GameLevelClass*>(own->findItem(key))
+                                                : findItem<GameLevelClass>("gamelevel", entry, false);
+        if (level) {
+            tiers.emplace_back(entry, lower(level->buildingTierName));
+        }
+    }
+    return tiers;
+}
+
 // Each level pays the points of the rank it reached under its building tier's name, and the chapter keeps one value
 // per name: every tier its levels build counts once, at its best rank. Bonus levels pay none.
 int ContentLint::chapterWorldPoints(const VelmarisChapterClass& chapter) {
@@ -66,19 +89,8 @@ int ContentLint::chapterWorldPoints(const VelmarisChapterClass& chapter) {
         return 0;
     }
     std::set<std::string> tiers;
-    for (const std::string& entry : chapter.levelProgression) {
-        if (entry == kBonusEntry) {
-            continue;
-        }
-        // The chapter finds its levels in its own set first, as the game does.
-        const std::string key = classNameOf<GameLevelClass>() + " / " + entry;
-        DataSet* const own = chapter.privateDataSet.get();
-        const GameLevelClass* const level = own && own->holds(key)
-                                                ? dynamic_cast<GameLevelClass*>(own->findItem(key))
-                                                : findItem<GameLevelClass>("gamelevel", entry, false);
-        if (level) {
-            tiers.insert(lower(level->buildingTierName));
-        }
+    for (const auto& level : chapterLevelTiers(chapter)) {
+        tiers.insert(level.second);
     }
     int points = 0;
     for (const std::string& tier : tiers) {
@@ -87,6 +99,28 @@ int ContentLint::chapterWorldPoints(const VelmarisChapterClass& chapter) {
         }
     }
     return points;
+}
+
+void ContentLint::checkChapterTiers() {
+    std::vector<std::pair<std::string, const VelmarisChapterClass*>> chapters;
+    for (const engine::Ref<DataSet>& set : m_sets) {
+        forEachRecord(*set, [&](const std::string& key, IBaseDataItem* item) {
+            if (auto* const chapter = dynamic_cast<VelmarisChapterClass*>(item)) {
+                chapters.emplace_back(itemName(key), chapter);
+            }
+        });
+    }
+    for (const auto& [name, chapter] : chapters) {
+        std::map<std::string, std::string> builtBy;
+        for (const auto& [level, tier] : chapterLevelTiers(*chapter)) {
+            const auto [first, added] = builtBy.emplace(tier, level);
+            if (!added) {
+                add(kDataSetList, 0,
+                    "the levels \"" + first->second + "\" and \"" + level + "\" of the chapter \"" + name +
+                        "\" both build the tier \"" + tier + "\": winning the second raises nothing new");
+            }
+        }
+    }
 }
 
 } // namespace contentlint
