@@ -196,13 +196,17 @@ private:
     bool keepReadable(sqlite3* from);
 
     Status prepareSchema(bool inMemory);
-    // Refuses anything but a store of this layout, writing nothing; newAllowed checks only a file of this layout's
-    // version, and lets others pass (a new file, for the layout to be made in it).
+    // Refuses anything but a store of this layout, writing nothing; newAllowed (the program's open) checks only a file
+    // of this layout's version, and lets others pass (a new file, for the layout to be made in it) unless their tables
+    // are this layout's.
     Status checkSchema(bool newAllowed = false);
     // Refuses tables whose columns are not this layout's: every later write would fail.
     Status checkColumns();
     // Reads every page, so that damage anywhere is found at the open rather than at some later read.
     Status checkWhole();
+    // After a failed read: SQLite refuses a file whose header names a schema format it does not know before it reads
+    // any table. Where the file's tables are exactly this layout's, that header is damage.
+    void judgeSchemaFormat();
     // Reads every name, which checkWhole cannot judge: each key's and value's name folds to the folded name stored
     // beside it, and no key holds two sub-keys or two values of one name.
     Status checkNames();
@@ -222,6 +226,10 @@ private:
     void adopt(KeyStore& other);
     // The file's layout version in found; Failed for a layout newer than this one.
     Status layoutVersion(std::int64_t& found);
+    // For the program's open: one bit of the header can give this layout's tables a version no program of it writes,
+    // which would lock the player out of a store whose rows are whole. Where the tables are exactly this layout's, that
+    // version is damage; true then.
+    bool versionDamaged(std::int64_t found);
     // Finds the two root keys.
     Status findHives();
     Status exec(const char* sql);
