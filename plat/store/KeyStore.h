@@ -94,7 +94,8 @@ public:
     // it starts as a copy of from when one is given.
     static OpenResult openInMemory(KeyStore* from = nullptr);
     // The program's own store at path, checked whole as it is first opened. A file that is no store (damaged, a name
-    // in it that does not fold to the folded name stored with it, of other columns than this layout's, or beside a log
+    // in it that does not fold to the folded name stored with it, of other columns than this layout's, this layout's
+    // tables under a header that gives another layout version or a schema format SQLite does not know, or beside a log
     // that cannot be read through or that goes on past a damaged frame) is repaired: a fresh store holding every key
     // and value that can still be read of it (kept) is built beside it and, once whole on the disk, takes its place,
     // while the damaged file is renamed aside with its journal files, never deleted. A kill at any moment of that
