@@ -46,41 +46,47 @@ protected:
         EXPECT_EQ(aside, 1);
     }
 
-    // Starts on the damaged store: the player is told once that the game goes on with what could still be read, and
-    // the title greets the story's player again, with hero mode open, instead of asking for a name. The name is the
-    // folded one that the keys' index holds.
-    void checkThePlayerComesBack(const std::string& path) {
+    // What the title shows of the player once a start reaches it.
+    struct Player {
         bool entryShown = true;
-        std::string shownName;
+        std::string name;
         bool heroModeUnlocked = false;
+    };
+
+    // Queues the steps that read the player on the title into seen.
+    void readThePlayer(Player& seen) {
         steps.push_back(onTitle);
         steps.push_back(waitFrames(10));
-        steps.push_back([&](VelmarisApp& app) {
-            entryShown = app.isScreenShown(app.getUserManager()->getEntryScreen());
-            shownName = getCurrentUserName();
-            heroModeUnlocked = app.getUserData() != nullptr && app.getUserData()->heroModeUnlocked;
+        steps.push_back([&seen](VelmarisApp& app) {
+            seen.entryShown = app.isScreenShown(app.getUserManager()->getEntryScreen());
+            seen.name = getCurrentUserName();
+            seen.heroModeUnlocked = app.getUserData() != nullptr && app.getUserData()->heroModeUnlocked;
             return true;
         });
-        startAndCheck(path, "; the game goes on with what could still be read from it.");
-        EXPECT_FALSE(entryShown) << "the start asked for a name again";
-        EXPECT_EQ(shownName, "wren");
-        EXPECT_TRUE(heroModeUnlocked);
     }
 
-    // Starts on the repaired store: nothing is told, the player comes back with hero mode open, and the store on the
-    // disk has this layout's header.
+    // The title greets the story's player again, with hero mode open, instead of asking for a name. The name is the
+    // folded one that the keys' index holds.
+    static void expectThePlayerBack(const Player& seen) {
+        EXPECT_FALSE(seen.entryShown) << "the start asked for a name again";
+        EXPECT_EQ(seen.name, "wren");
+        EXPECT_TRUE(seen.heroModeUnlocked);
+    }
+
+    // Starts on the damaged store: the player is told once that the game goes on with what could still be read, and
+    // comes back.
+    void checkThePlayerComesBack(const std::string& path) {
+        Player seen;
+        readThePlayer(seen);
+        startAndCheck(path, "; the game goes on with what could still be read from it.");
+        expectThePlayerBack(seen);
+    }
+
+    // Starts on the repaired store: nothing is told, the player comes back, and the store on the disk has this
+    // layout's header.
     void checkTheRepairStands(const std::string& path) {
-        bool entryShown = true;
-        std::string shownName;
-        bool heroModeUnlocked = false;
-        steps.push_back(onTitle);
-        steps.push_back(waitFrames(10));
-        steps.push_back([&](VelmarisApp& app) {
-            entryShown = app.isScreenShown(app.getUserManager()->getEntryScreen());
-            shownName = getCurrentUserName();
-            heroModeUnlocked = app.getUserData() != nullptr && app.getUserData()->heroModeUnlocked;
-            return true;
-        });
+        Player seen;
+        readThePlayer(seen);
         quitThroughTheDialog();
         testing::internal::CaptureStderr();
         const int status = run();
@@ -88,9 +94,7 @@ protected:
         EXPECT_EQ(status, 0);
         EXPECT_EQ(failedAt, static_cast<std::size_t>(-1)) << "stuck at step " << failedAt;
         EXPECT_EQ(told.find("The settings"), std::string::npos) << "told again: " << told;
-        EXPECT_FALSE(entryShown) << "the start asked for a name again";
-        EXPECT_EQ(shownName, "wren");
-        EXPECT_TRUE(heroModeUnlocked);
+        expectThePlayerBack(seen);
         EXPECT_EQ(testsupport::headerNumber(path, testsupport::kUserVersionAt), 1u);
         EXPECT_EQ(testsupport::headerNumber(path, testsupport::kSchemaFormatAt), 4u);
     }
