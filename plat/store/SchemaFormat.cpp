@@ -37,6 +37,26 @@ std::vector<std::uint8_t> readWhole(const std::string& path) {
 struct CopyCloser {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 };
+using Copy = std::unique_ptr<sqlite3, CopyCloser>;
+
+// A database in memory, read-only, that holds bytes; null where none can be made.
+Copy openCopy(const std::vector<std::uint8_t>& bytes) {
+    sqlite3* opened = nullptr;
+    const int rc = sqlite3_open_v2(":memory:", &opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    Copy db(opened);
+    // SQLite frees the bytes it is given with the connection, or at once where it refuses them.
+    auto* held = static_cast<unsigned char*>(rc == SQLITE_OK ? sqlite3_malloc64(bytes.size()) : nullptr);
+    if (held == nullptr) {
+        return nullptr;
+    }
+    std::memcpy(held, bytes.data(), bytes.size());
+    const auto size = static_cast<sqlite3_int64>(bytes.size());
+    if (sqlite3_deserialize(db.get(), "main", held, size, size,
+                            SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) != SQLITE_OK) {
+        return nullptr;
+    }
+    return db;
+}
 
 } // namespace
 
@@ -58,24 +78,8 @@ bool holdsThisLayoutInKnownFormat(const std::string& path) {
     std::memcpy(bytes.data() + kFormatAt, kWrittenFormat, sizeof kWrittenFormat);
     bytes[kWriteVersionAt] = kRollbackJournal;
     bytes[kReadVersionAt] = kRollbackJournal;
-    sqlite3* opened = nullptr;
-    const int rc = sqlite3_open_v2(":memory:", &opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    const std::unique_ptr<sqlite3, CopyCloser> db(opened);
-    if (rc != SQLITE_OK) {
-        return false;
-    }
-    // SQLite frees the copy with the connection.
-    auto* copy = static_cast<unsigned char*>(sqlite3_malloc64(bytes.size()));
-    if (copy == nullptr) {
-        return false;
-    }
-    std::memcpy(copy, bytes.data(), bytes.size());
-    const auto size = static_cast<sqlite3_int64>(bytes.size());
-    if (sqlite3_deserialize(db.get(), "main", copy, size, size,
-                            SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) != SQLITE_OK) {
-        return false;
-    }
-    return layout::holdsThisLayout(db.get()).value_or(false);
+    const Copy copy = openCopy(bytes);
+    return copy && layout::holdsThisLayout(copy.get()).value_or(false);
 }
 
 } // namespace plat
