@@ -1,7 +1,8 @@
 // Fuzz target for the key store's files themselves, as the program opens them at its start: the input is the
 // store file, its write-ahead log and the log's index, each a block (two bytes of length, little-endian, then the
 // bytes; an empty block leaves that file out). Whatever the bytes, the program gets a store it can read and save
-// in, and a damaged file is moved aside byte for byte, never lost.
+// in, and a damaged file is moved aside byte for byte, never lost. A repair passes every check of the open that made
+// it: the repaired store is the one in use, and the next start, once the player was told, has nothing to tell.
 #include "fuzz/FuzzFolder.h"
 #include "fuzz/FuzzInput.h"
 #include "plat/store/KeyStore.h"
@@ -67,10 +68,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     KeyStore::ProgramStore opened = KeyStore::openForProgram(path.string());
     fuzzCheck(opened.store != nullptr, kTarget, "no store");
-    if (!opened.movedTo.empty()) {
+    const bool repaired = !opened.movedTo.empty();
+    if (repaired) {
         fuzzCheck(fuzzReadFile(opened.movedTo) == file, kTarget, "the file moved aside is not the one found");
+        fuzzCheck(!opened.inMemory, kTarget, "the repair's own open refuses it");
     }
     KeyStore& store = *opened.store;
+    if (!opened.problem.empty()) {
+        store.noticeTold();
+    }
     readAll(store, store.hive(KeyStore::Hive::CurrentUser), 0);
     // The game's first save: it is stored, and reads back.
     {
@@ -87,5 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // A store in memory (one of a newer layout is left alone) keeps it only until the program ends.
     fuzzCheck(opened.inMemory || store.lastWriteFailure().empty(), kTarget, "the save is reported as failed");
+    if (repaired) {
+        opened.store.reset();
+        const KeyStore::ProgramStore again = KeyStore::openForProgram(path.string());
+        fuzzCheck(again.problem.empty() && !again.inMemory, kTarget, "the repaired store is refused at the next start");
+    }
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "plat/DataFolder.h"
 #include "plat/store/KeyStoreRepairFiles.h"
 #include "plat/store/KeyStoreSalvage.h"
+#include "plat/store/SchemaFormat.h"
 #include "plat/store/StoreLayout.h"
 #include "plat/store/WriteAheadLog.h"
 
@@ -743,6 +744,16 @@ KeyStore::Status KeyStore::layoutVersion(std::int64_t& found) {
     return Status::Ok;
 }
 
+bool KeyStore::versionDamaged(std::int64_t found) {
+    if (found == layout::kVersion || layout::holdsThisLayout(m_db) != std::optional(true)) {
+        return false;
+    }
+    tLastFailure = "the file is damaged (its header gives layout " + std::to_string(found) +
+                   ", but its tables are those of layout " + std::to_string(layout::kVersion) + ")";
+    m_damaged = true;
+    return true;
+}
+
 KeyStore::Status KeyStore::findHives() {
     for (int i = 0; i < 2; ++i) {
         Statement find(*this, "SELECT id FROM keys WHERE fold = ?1 AND parent = (SELECT id FROM keys WHERE "
@@ -767,6 +778,10 @@ KeyStore::Status KeyStore::checkSchema(bool newAllowed) {
     }
     std::int64_t found = 0;
     Status status = layoutVersion(found);
+    const bool versionRead = status == Status::Ok || found > layout::kVersion;
+    if (newAllowed && versionRead && versionDamaged(found)) {
+        status = Status::Failed;
+    }
     if (status == Status::Ok && newAllowed && found != layout::kVersion) {
         sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
         return status;
@@ -815,7 +830,9 @@ KeyStore::Status KeyStore::checkWhole() {
     Statement check(*this, "PRAGMA integrity_check(1)");
     const int rc = check.step();
     if (rc != SQLITE_ROW) {
-        return failure("checking the file");
+        const Status failed = failure("checking the file");
+        judgeSchemaFormat();
+        return failed;
     }
     if (const std::string found = check.bytesColumn(0); found != "ok") {
         tLastFailure = "the file is damaged (" + found + ")";
@@ -823,6 +840,20 @@ KeyStore::Status KeyStore::checkWhole() {
         return Status::Failed;
     }
     return Status::Ok;
+}
+
+void KeyStore::judgeSchemaFormat() {
+    const char* file = sqlite3_db_filename(m_db, "main");
+    if (m_damaged || file == nullptr || *file == '\0') {
+        return;
+    }
+    const std::optional<std::uint32_t> format = unknownSchemaFormat(file);
+    if (format && holdsThisLayoutInKnownFormat(file)) {
+        tLastFailure = "the file is damaged (its header gives schema format " + std::to_string(*format) +
+                       ", which SQLite does not know, but its tables are those of layout " +
+                       std::to_string(layout::kVersion) + ")";
+        m_damaged = true;
+    }
 }
 
 KeyStore::Status KeyStore::checkNames() {

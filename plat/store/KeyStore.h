@@ -94,7 +94,8 @@ public:
     // it starts as a copy of from when one is given.
     static OpenResult openInMemory(KeyStore* from = nullptr);
     // The program's own store at path, checked whole as it is first opened. A file that is no store (damaged, a name
-    // in it that does not fold to the folded name stored with it, of other columns than this layout's, or beside a log
+    // in it that does not fold to the folded name stored with it, of other columns than this layout's, this layout's
+    // tables under a header that gives another layout version or a schema format SQLite does not know, or beside a log
     // that cannot be read through or that goes on past a damaged frame) is repaired: a fresh store holding every key
     // and value that can still be read of it (kept) is built beside it and, once whole on the disk, takes its place,
     // while the damaged file is renamed aside with its journal files, never deleted. A kill at any moment of that
@@ -196,13 +197,17 @@ private:
     bool keepReadable(sqlite3* from);
 
     Status prepareSchema(bool inMemory);
-    // Refuses anything but a store of this layout, writing nothing; newAllowed checks only a file of this layout's
-    // version, and lets others pass (a new file, for the layout to be made in it).
+    // Refuses anything but a store of this layout, writing nothing; newAllowed (the program's open) checks only a file
+    // of this layout's version, and lets others pass (a new file, for the layout to be made in it) unless their tables
+    // are this layout's.
     Status checkSchema(bool newAllowed = false);
     // Refuses tables whose columns are not this layout's: every later write would fail.
     Status checkColumns();
     // Reads every page, so that damage anywhere is found at the open rather than at some later read.
     Status checkWhole();
+    // After a failed read: SQLite refuses a file whose header names a schema format it does not know before it reads
+    // any table. Where the file's tables are exactly this layout's, that header is damage.
+    void judgeSchemaFormat();
     // Reads every name, which checkWhole cannot judge: each key's and value's name folds to the folded name stored
     // beside it, and no key holds two sub-keys or two values of one name.
     Status checkNames();
@@ -222,6 +227,10 @@ private:
     void adopt(KeyStore& other);
     // The file's layout version in found; Failed for a layout newer than this one.
     Status layoutVersion(std::int64_t& found);
+    // For the program's open: one bit of the header can give this layout's tables a version no program of it writes,
+    // which would lock the player out of a store whose rows are whole. Where the tables are exactly this layout's, that
+    // version is damage; true then.
+    bool versionDamaged(std::int64_t found);
     // Finds the two root keys.
     Status findHives();
     Status exec(const char* sql);

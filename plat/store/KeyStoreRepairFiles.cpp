@@ -35,10 +35,15 @@ bool endsWith(std::string_view text, std::string_view end) {
     return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
-// Which file a path names, links not followed: its device and inode, which no rename changes.
+// Which file a path names, links not followed: its device and inode, which no rename changes, and its size and time of
+// last change, which nothing changes while the damaged file waits for its repair. The file system gives a deleted
+// file's inode to the next file made at once, a store put back from a backup say, which must not take the repair.
 struct FileIdentity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t changedSeconds = 0;
+    std::int64_t changedNanoseconds = 0;
     bool operator==(const FileIdentity&) const = default;
 };
 
@@ -47,11 +52,13 @@ std::optional<FileIdentity> identityOf(const std::string& path) {
     if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return std::nullopt;
     }
-    return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                        static_cast<std::uint64_t>(info.st_size), static_cast<std::int64_t>(info.st_mtim.tv_sec),
+                        static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
 }
 
-// A mark's text is a word, "kept" or "none", and the damaged store's identity. A mark without one (as an earlier
-// version wrote it) names no store.
+// A mark's text is a word, "kept" or "none", and the damaged store's identity. A mark without the whole of it (as
+// earlier versions wrote it: no identity, or the device and inode alone) names no store.
 struct Mark {
     bool kept = false;
     std::optional<FileIdentity> damaged;
@@ -59,7 +66,7 @@ struct Mark {
 
 Mark readMark(const std::string& path) {
     // A few bytes are all a mark of this program holds.
-    char contents[64] = {};
+    char contents[160] = {};
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return {};
@@ -70,7 +77,8 @@ Mark readMark(const std::string& path) {
     std::string word;
     FileIdentity identity;
     Mark mark;
-    text >> word >> identity.device >> identity.inode;
+    text >> word >> identity.device >> identity.inode >> identity.size >> identity.changedSeconds >>
+        identity.changedNanoseconds;
     mark.kept = word == kKeptWord;
     if (text) {
         mark.damaged = identity;
@@ -216,7 +224,9 @@ bool writeMark(const std::string& path, const std::string& aside, bool kept, std
     const std::optional<FileIdentity> damaged = identityOf(path);
     std::string text(kept ? kKeptWord : kNoneKeptWord);
     if (damaged) {
-        text += " " + std::to_string(damaged->device) + " " + std::to_string(damaged->inode);
+        text += " " + std::to_string(damaged->device) + " " + std::to_string(damaged->inode) + " " +
+                std::to_string(damaged->size) + " " + std::to_string(damaged->changedSeconds) + " " +
+                std::to_string(damaged->changedNanoseconds);
     }
     return writeThrough(untoldName(aside), true, text, error);
 }

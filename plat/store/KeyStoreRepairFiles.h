@@ -55,7 +55,8 @@ bool writeMark(const std::string& path, const std::string& aside, bool kept, std
 bool markSaysKept(const std::string& mark);
 // Whether the whole repair waiting at wholeName(aside) belongs in the place of the store at path: its mark is there,
 // and names the file there, or the file at aside where the repair had moved it before a kill. A repair that does not
-// (a file copied there, or left from another store) must never take the place of the store at path.
+// (a file copied there, left from another store, or from a damaged store since replaced by another file, even one
+// given its inode) must never take the place of the store at path.
 bool belongsAt(const std::string& path, const std::string& aside);
 
 // Puts the whole repair of the store at path, waiting at wholeName(aside), in its place. The damaged store and its

@@ -95,6 +95,12 @@ bool isInteger(const RecordValue& value) {
     return value.type == RecordValue::Type::Integer;
 }
 
+// A name's bytes: the store writes blobs, but a hand's edit in SQL writes text, and one bit of a column's serial type
+// turns a blob into text of the same bytes.
+bool isBytes(const RecordValue& value) {
+    return isBlob(value) || value.type == RecordValue::Type::Text;
+}
+
 bool isNull(const RecordValue& value) {
     return value.type == RecordValue::Type::Null;
 }
@@ -119,7 +125,7 @@ std::optional<Record> recordOf(const BtreeCell& cell) {
 // types the store writes, data), or the schema's row naming a table's or an index's root page.
 void addRecord(Found& found, std::int64_t rowid, const Record& record) {
     using namespace layout;
-    const auto names = [&](size_t at) { return isBlob(record[at]) && isBlob(record[at + 1]); };
+    const auto names = [&](size_t at) { return isBytes(record[at]) && isBytes(record[at + 1]); };
     if (record.size() == kKeyColumns && isNull(record[kKeyId]) &&
         (isNull(record[kKeyParent]) || isInteger(record[kKeyParent])) && names(kKeyName)) {
         addOnce(found.keys.rows[rowid],
@@ -153,7 +159,7 @@ IndexPage readIndexPage(std::uint32_t number, const BtreePage& page) {
     for (const BtreeCell& cell : page.cells) {
         const std::optional<Record> record = recordOf(cell);
         if (record && record->size() == 3 && (isNull((*record)[0]) || isInteger((*record)[0])) &&
-            isBlob((*record)[1]) && isInteger((*record)[2])) {
+            isBytes((*record)[1]) && isInteger((*record)[2])) {
             entries.emplace_back((*record)[2].integer, Entry{ownerOf((*record)[0]), (*record)[1].bytes, {}, {}});
         }
         if (!page.isLeaf()) {
@@ -294,14 +300,23 @@ std::string restoreName(const std::string& written, const std::string& fold) {
     return name;
 }
 
+// A folded name that does not fold to itself is the fold of no name (a hand's edit changes a row and its entry alike),
+// and witnesses nothing: kept, it would fail the open's own check of names.
+bool isFold(const std::string& fold) {
+    return foldCp1252(fold) == fold;
+}
+
 // A name is held three times (the row's name folded, the row's folded name, the entry's folded name): the folded name
-// two of them agree on, which outvotes the third, or nothing without two.
+// two of them agree on, which outvotes the third; the name's own where the other two are no folds; else nothing.
 std::optional<std::string> votedFold(const std::string& written, const Row& row, const Entry& entry) {
     if (written == row.fold || written == entry.fold) {
         return written;
     }
-    if (row.fold == entry.fold) {
+    if (row.fold == entry.fold && isFold(row.fold)) {
         return row.fold;
+    }
+    if (!isFold(row.fold) && !isFold(entry.fold)) {
+        return written;
     }
     return std::nullopt;
 }
@@ -355,7 +370,7 @@ std::optional<Kept> keptUnder(const Table& table, std::int64_t rowid, bool entry
             passed.push_back(std::move(*kept));
         }
     }
-    if (passed.empty() && entry != nullptr && entryAlone) {
+    if (passed.empty() && entry != nullptr && entryAlone && isFold(entry->fold)) {
         // The letters of a damaged row's name that still fold to the entry's keep their case.
         const std::string name = found.size() == 1 ? restoreName(found.front().name, entry->fold) : entry->fold;
         passed.push_back({Row{entry->owner, name, entry->fold, 0, {}}, true, true});

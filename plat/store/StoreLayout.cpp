@@ -4,9 +4,11 @@
 #include "plat/FileSystem.h"
 
 #include <algorithm>
+#include <iterator>
 #include <span>
 #include <sqlite3.h>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace plat::layout {
@@ -64,6 +66,16 @@ constexpr LayoutTable kLayoutTables[] = {
     {"vals", kValueColumnList},
 };
 
+// What kCreateSql makes in the schema, by type and name in the order of their names; AUTOINCREMENT adds the sequence.
+struct SchemaObject {
+    std::string_view type;
+    std::string_view name;
+    bool operator==(const SchemaObject&) const = default;
+};
+constexpr SchemaObject kSchemaObjects[] = {
+    {"table", "keys"}, {"index", kKeysIndex}, {"index", kValuesIndex}, {"table", "sqlite_sequence"}, {"table", "vals"},
+};
+
 struct FoundColumn {
     std::string name;
     std::string type;
@@ -106,6 +118,30 @@ std::optional<std::vector<FoundColumn>> readColumns(sqlite3* db, const LayoutTab
     return columns;
 }
 
+// The schema's objects by type and name, in the order of their names.
+std::optional<std::vector<std::pair<std::string, std::string>>> readSchemaObjects(sqlite3* db) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT type, name FROM sqlite_schema ORDER BY name", -1, &statement, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return std::nullopt;
+    }
+    std::vector<std::pair<std::string, std::string>> objects;
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        const auto text = [&](int column) {
+            const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+            return bytes != nullptr ? std::string(bytes) : std::string();
+        };
+        objects.emplace_back(text(0), text(1));
+    }
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_DONE) {
+        return std::nullopt;
+    }
+    return objects;
+}
+
 } // namespace
 
 std::optional<std::string> tableOfOtherColumns(sqlite3* db) {
@@ -119,6 +155,24 @@ std::optional<std::string> tableOfOtherColumns(sqlite3* db) {
         }
     }
     return std::string();
+}
+
+std::optional<bool> holdsThisLayout(sqlite3* db) {
+    const std::optional<std::vector<std::pair<std::string, std::string>>> objects = readSchemaObjects(db);
+    if (!objects) {
+        return std::nullopt;
+    }
+    const auto same = [](const std::pair<std::string, std::string>& found, const SchemaObject& made) {
+        return SchemaObject{found.first, found.second} == made;
+    };
+    if (!std::equal(objects->begin(), objects->end(), std::begin(kSchemaObjects), std::end(kSchemaObjects), same)) {
+        return false;
+    }
+    const std::optional<std::string> differing = tableOfOtherColumns(db);
+    if (!differing) {
+        return std::nullopt;
+    }
+    return differing->empty();
 }
 
 } // namespace plat::layout

@@ -30,4 +30,8 @@ extern const char* const kCreateSql;
 // for no write to them would ever land (salvage reads rows by their shape, whatever their columns' names).
 std::optional<std::string> tableOfOtherColumns(sqlite3* db);
 
+// Whether db's schema is exactly this layout's: its two tables, their unique indexes and the sequence of key ids, and
+// nothing else, each table with this layout's columns. Nothing when it cannot be read.
+std::optional<bool> holdsThisLayout(sqlite3* db);
+
 } // namespace plat::layout

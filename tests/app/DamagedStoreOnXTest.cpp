@@ -1,8 +1,10 @@
 // The game started on the settings store of a player who finished the story, damaged since the last start
 // (run-game-stages.sh runs these after the story's end, in its home): a page of the file overwritten with noise, first
 // the keys' table, then the first page of the keys' index; then a single byte, an index entry's row id, then a page's
-// type byte. Each start moves the file aside as it was found and says so once, naming it and saying what could be
-// kept, and the player comes back with hero mode open.
+// type byte; then one number of the database header each, the layout version one bit off, the layout version 0 and the
+// schema format one bit off, each started on twice. Each start on damage moves the file aside as it was found and says
+// so once, naming it and saying what could be kept, and the player comes back with hero mode open; the start after it
+// says nothing, and finds the store with this layout's header again.
 #include "plat/store/KeyStore.h"
 #include "tests/app/GameOnX.h"
 #include "tests/support/StoreDamage.h"
@@ -44,25 +46,65 @@ protected:
         EXPECT_EQ(aside, 1);
     }
 
-    // Starts on the damaged store: the player is told once that the game goes on with what could still be read, and
-    // the title greets the story's player again, with hero mode open, instead of asking for a name. The name is the
-    // folded one that the keys' index holds.
-    void checkThePlayerComesBack(const std::string& path) {
+    // What the title shows of the player once a start reaches it.
+    struct Player {
         bool entryShown = true;
-        std::string shownName;
+        std::string name;
         bool heroModeUnlocked = false;
+    };
+
+    // Queues the steps that read the player on the title into seen.
+    void readThePlayer(Player& seen) {
         steps.push_back(onTitle);
         steps.push_back(waitFrames(10));
-        steps.push_back([&](VelmarisApp& app) {
-            entryShown = app.isScreenShown(app.getUserManager()->getEntryScreen());
-            shownName = getCurrentUserName();
-            heroModeUnlocked = app.getUserData() != nullptr && app.getUserData()->heroModeUnlocked;
+        steps.push_back([&seen](VelmarisApp& app) {
+            seen.entryShown = app.isScreenShown(app.getUserManager()->getEntryScreen());
+            seen.name = getCurrentUserName();
+            seen.heroModeUnlocked = app.getUserData() != nullptr && app.getUserData()->heroModeUnlocked;
             return true;
         });
+    }
+
+    // The title greets the story's player again, with hero mode open, instead of asking for a name. The name is the
+    // folded one that the keys' index holds.
+    static void expectThePlayerBack(const Player& seen) {
+        EXPECT_FALSE(seen.entryShown) << "the start asked for a name again";
+        EXPECT_EQ(seen.name, "wren");
+        EXPECT_TRUE(seen.heroModeUnlocked);
+    }
+
+    // Starts on the damaged store: the player is told once that the game goes on with what could still be read, and
+    // comes back.
+    void checkThePlayerComesBack(const std::string& path) {
+        Player seen;
+        readThePlayer(seen);
         startAndCheck(path, "; the game goes on with what could still be read from it.");
-        EXPECT_FALSE(entryShown) << "the start asked for a name again";
-        EXPECT_EQ(shownName, "wren");
-        EXPECT_TRUE(heroModeUnlocked);
+        expectThePlayerBack(seen);
+    }
+
+    // Starts on the repaired store: nothing is told, the player comes back, and the store on the disk has this
+    // layout's header.
+    void checkTheRepairStands(const std::string& path) {
+        Player seen;
+        readThePlayer(seen);
+        quitThroughTheDialog();
+        testing::internal::CaptureStderr();
+        const int status = run();
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(failedAt, static_cast<std::size_t>(-1)) << "stuck at step " << failedAt;
+        EXPECT_EQ(told.find("The settings"), std::string::npos) << "told again: " << told;
+        expectThePlayerBack(seen);
+        EXPECT_EQ(testsupport::headerNumber(path, testsupport::kUserVersionAt), 1u);
+        EXPECT_EQ(testsupport::headerNumber(path, testsupport::kSchemaFormatAt), 4u);
+    }
+
+    // One number of the store's header changed, the store left whole otherwise, and the start on it.
+    void checkAHeaderNumber(std::uint64_t at, std::uint32_t number) {
+        const std::string path = storePath();
+        ASSERT_EQ(testsupport::headerNumber(path, testsupport::kUserVersionAt), 1u);
+        ASSERT_TRUE(testsupport::setHeaderNumber(path, at, number)) << path;
+        checkThePlayerComesBack(path);
     }
 
     static std::string readAll(const std::string& path) {
@@ -125,6 +167,37 @@ TEST_F(DamagedStoreOnXTest, ADamagedPageTypeByteCostsNoneOfThePagesRows) {
     ASSERT_GT(page, 1);
     ASSERT_TRUE(testsupport::overwrite(path, (page - 1) * testsupport::kStorePageSize, "\x0a")) << path;
     checkThePlayerComesBack(path);
+}
+
+// The header's layout version one bit off, as a newer layout's would read; then 0, as a new file's; then the schema
+// format one bit off, which SQLite refuses to read at all. The tables are this layout's: damage, repaired once.
+TEST_F(DamagedStoreOnXTest, AHeaderLayoutVersionOneBitOffIsRepaired) {
+    if (getenv("QUILLAMOOR_GAME_STAGE") == nullptr) {
+        GTEST_SKIP() << "run by run-game-stages.sh after the starts on a finished story's damaged store";
+    }
+    checkAHeaderNumber(testsupport::kUserVersionAt, 0x01000001);
+}
+
+TEST_F(DamagedStoreOnXTest, AHeaderLayoutVersionOfZeroIsRepaired) {
+    if (getenv("QUILLAMOOR_GAME_STAGE") == nullptr) {
+        GTEST_SKIP() << "run by run-game-stages.sh after the starts on a finished story's damaged store";
+    }
+    checkAHeaderNumber(testsupport::kUserVersionAt, 0);
+}
+
+TEST_F(DamagedStoreOnXTest, AHeaderSchemaFormatOneBitOffIsRepaired) {
+    if (getenv("QUILLAMOOR_GAME_STAGE") == nullptr) {
+        GTEST_SKIP() << "run by run-game-stages.sh after the starts on a finished story's damaged store";
+    }
+    checkAHeaderNumber(testsupport::kSchemaFormatAt, 5);
+}
+
+// The start after each repair of the header.
+TEST_F(DamagedStoreOnXTest, TheRepairedHeaderStartsWithoutAWord) {
+    if (getenv("QUILLAMOOR_GAME_STAGE") == nullptr) {
+        GTEST_SKIP() << "run by run-game-stages.sh after a start on a damaged header";
+    }
+    checkTheRepairStands(storePath());
 }
 
 } // namespace

@@ -30,6 +30,25 @@ bool overwrite(const std::string& path, std::uint64_t at, const std::string& byt
     return file.good();
 }
 
+std::uint32_t headerNumber(const std::string& path, std::uint64_t at) {
+    std::ifstream file(path, std::ios::binary);
+    file.seekg(static_cast<std::streamoff>(at));
+    unsigned char bytes[4] = {};
+    if (!file.read(reinterpret_cast<char*>(bytes), sizeof bytes)) {
+        return 0;
+    }
+    return static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
+           static_cast<std::uint32_t>(bytes[2]) << 8 | bytes[3];
+}
+
+bool setHeaderNumber(const std::string& path, std::uint64_t at, std::uint32_t number) {
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i) {
+        bytes[i] = static_cast<char>(number >> (24 - 8 * i));
+    }
+    return overwrite(path, at, bytes);
+}
+
 namespace {
 
 // The pages the query finds for the name, its one parameter, in the order it finds them.

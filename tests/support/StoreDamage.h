@@ -16,6 +16,15 @@ std::string noise(std::size_t size);
 // Writes bytes over part of a file, keeping its size; false when the file could not be written.
 bool overwrite(const std::string& path, std::uint64_t at, const std::string& bytes);
 
+// Where the database header holds two of its 4-byte big-endian numbers: the schema format, which SQLite checks before
+// it reads a table, and the user version, which holds the key store's layout version.
+constexpr std::uint64_t kSchemaFormatAt = 44;
+constexpr std::uint64_t kUserVersionAt = 60;
+
+// The header's number at offset at in the file at path, 0 where the file is shorter; writes one there.
+std::uint32_t headerNumber(const std::string& path, std::uint64_t at);
+bool setHeaderNumber(const std::string& path, std::uint64_t at, std::uint32_t number);
+
 // The first page (counted from 1) of the named table or index of the store at path; 0 when there is none.
 int rootPage(const std::string& path, const std::string& name);
 

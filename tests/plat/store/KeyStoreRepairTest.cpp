@@ -1,19 +1,23 @@
 // Tests of the key store's repair of a damaged store: a kill after every change on the disk that the repair makes, a
-// table whose columns another hand changed, names that do not fold to their folded names, a repair beside a store it
-// does not belong to, and a write-ahead log damaged in its middle or in its header.
+// table whose columns another hand changed, a header whose version or schema format does not fit its tables, names
+// that do not fold to their folded names or folded names that fold no name, a repair beside a store it does not belong
+// to, and a write-ahead log damaged in its middle or in its header.
 #include "plat/FileSystem.h"
 #include "plat/store/KeyStore.h"
 #include "plat/store/WalChecksum.h"
 #include "plat/store/WriteAheadLog.h"
 #include "tests/plat/store/FileChangeKill.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/FinishedStoryStore.h"
 #include "tests/support/StoreDamage.h"
 #include "tests/support/TempFolder.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -450,6 +454,113 @@ TEST(KeyStoreNamesTest, ANameThatDoesNotFoldToItsFoldedNameIsDamage) {
     }
 }
 
+// One bit of the header makes this layout's tables claim a version no program of it writes, or a schema format SQLite
+// does not know and refuses before reading a table. The tables are exactly this layout's: it is damage, told once, kept
+// aside, every row kept, and the store in its place has this layout's header again.
+TEST(KeyStoreHeaderTest, AHeaderThatDoesNotFitThisLayoutsTablesIsDamage) {
+    struct Case {
+        const char* name;
+        std::uint64_t at;
+        std::uint32_t number;
+    };
+    for (const Case& c : {Case{"the user version one bit off", testsupport::kUserVersionAt, 0x01000001},
+                          Case{"the user version 0", testsupport::kUserVersionAt, 0},
+                          Case{"the user version's sign bit", testsupport::kUserVersionAt, 0x80000001},
+                          Case{"the schema format one bit off", testsupport::kSchemaFormatAt, 5},
+                          Case{"the schema format's last byte 0xff", testsupport::kSchemaFormatAt, 0xff}}) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string path = folder / kStoreName;
+        writeStore(path);
+        ASSERT_EQ(testsupport::headerNumber(path, testsupport::kSchemaFormatAt), 4u);
+        ASSERT_TRUE(testsupport::setHeaderNumber(path, c.at, c.number));
+        const std::string file = readFile(path);
+
+        KeyStore::ProgramStore opened = KeyStore::openForProgram(path);
+        ASSERT_TRUE(opened.store);
+        EXPECT_FALSE(opened.inMemory);
+        EXPECT_NE(opened.problem.find("the file is damaged (its header gives"), std::string::npos) << opened.problem;
+        EXPECT_EQ(opened.movedTo.rfind(path + ".damaged-", 0), 0u) << opened.movedTo;
+        int numbers = 0;
+        for (int i = 0; i < kKeys; ++i) {
+            numbers += numberOf(*opened.store, i) == i;
+        }
+        EXPECT_EQ(numbers, kKeys);
+        opened.store->noticeTold();
+        opened.store.reset();
+        EXPECT_EQ(testsupport::headerNumber(path, testsupport::kUserVersionAt), 1u);
+        EXPECT_EQ(testsupport::headerNumber(path, testsupport::kSchemaFormatAt), 4u);
+        expectKeptAsideOnce(folder.path(), file, "");
+        expectASaveLands(KeyStore::openForProgram(path), path);
+    }
+}
+
+// A store whose tables are another layout's, under a newer version or a schema format SQLite does not know, is no
+// damage this program can judge: it stays as it is, never moved, and the game goes on in memory.
+TEST(KeyStoreHeaderTest, AnotherLayoutsStoreStaysRefused) {
+    struct Case {
+        const char* name;
+        const char* change;
+        std::uint32_t format;
+    };
+    for (const Case& c : {Case{"a newer layout with a table more", "CREATE TABLE more(x); PRAGMA user_version=2", 4},
+                          Case{"a newer layout with a renamed column",
+                               "ALTER TABLE vals RENAME COLUMN data TO datum; PRAGMA user_version=2", 4},
+                          Case{"a table more in a schema format SQLite does not know", "CREATE TABLE more(x)", 5}}) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string path = folder / kStoreName;
+        writeStore(path);
+        execOn(path, c.change);
+        ASSERT_TRUE(testsupport::setHeaderNumber(path, testsupport::kSchemaFormatAt, c.format));
+        const std::string file = readFile(path);
+
+        for (int start = 0; start < 2; ++start) {
+            const KeyStore::ProgramStore opened = KeyStore::openForProgram(path);
+            ASSERT_TRUE(opened.store);
+            EXPECT_TRUE(opened.inMemory);
+            EXPECT_NE(opened.problem, "");
+            EXPECT_EQ(opened.movedTo, "");
+            EXPECT_EQ(opened.problem.find("damaged"), std::string::npos) << opened.problem;
+        }
+        EXPECT_EQ(readFile(path), file);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+    }
+}
+
+// A folded name that the row and its index entry agree on but that is the fold of no name, as a hand's edit in SQL
+// leaves it (SQLite's own check finds nothing): the repair keeps the player's key under its name's own fold, so that
+// the repaired store passes the open's checks: over three starts one store is moved aside, and none starts in memory.
+TEST(KeyStoreNamesTest, AFoldedNameThatFoldsNoNameIsRepairedOnce) {
+    const std::string user = "Software\\Velmaris\\Quillamoor\\users\\Ivy Stone\\VelmarisUserData:Ivy Stone";
+    for (const char* edit :
+         {"UPDATE keys SET fold = 'Ivy None' WHERE fold = CAST('ivy stone' AS BLOB)",
+          "UPDATE keys SET fold = CAST('Ivy None' AS BLOB) WHERE fold = CAST('ivy stone' AS BLOB)"}) {
+        SCOPED_TRACE(edit);
+        TempFolder folder;
+        const std::string path = folder / kStoreName;
+        ASSERT_TRUE(testsupport::writeFinishedStory(path));
+        execOn(path, edit);
+        ASSERT_EQ(integrityOf(path), "ok");
+
+        int moved = 0;
+        for (int start = 0; start < 3; ++start) {
+            SCOPED_TRACE("start " + std::to_string(start));
+            KeyStore::ProgramStore opened = KeyStore::openForProgram(path);
+            ASSERT_TRUE(opened.store);
+            EXPECT_FALSE(opened.inMemory) << opened.problem;
+            EXPECT_EQ(opened.problem.empty(), start > 0) << opened.problem;
+            moved += !opened.movedTo.empty();
+            KeyStore::KeyId key = KeyStore::kNoKey;
+            KeyStore::Value heroMode;
+            EXPECT_EQ(opened.store->openKey(opened.store->hive(KeyStore::Hive::CurrentUser), user, key), Status::Ok);
+            EXPECT_EQ(opened.store->queryValue(key, "heromodeunlocked", heroMode), Status::Ok);
+            opened.store->noticeTold();
+        }
+        EXPECT_EQ(moved, 1);
+    }
+}
+
 // The folder in which the first whole repair ends the process, and that repair's name.
 std::string gRepairFolder;
 std::string gRepairFound;
@@ -484,14 +595,53 @@ std::string repairLeftByAKill(const std::string& path) {
     return child.finish().exitCode == plattest::kKilledExit && findRepair() ? gRepairFound : std::string();
 }
 
+// The good store of kKeys keys put in the place of the store at path: a new file, as a copy made anew, or written over
+// the file there, as a backup put back with its own older time. Either way the file system may give it the inode of
+// the damaged store it replaces.
+void putBackAsANewFile(const std::string& path, const std::string& good) {
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        std::filesystem::remove(path + suffix);
+    }
+    std::filesystem::copy_file(good, path);
+}
+
+void putBackOverTheFile(const std::string& path, const std::string& good) {
+    for (const char* suffix : {"-wal", "-shm"}) {
+        std::filesystem::remove(path + suffix);
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << readFile(good);
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) - std::chrono::hours(24));
+}
+
+// The mark of the repair waiting as stray rewritten as an earlier version wrote it: the damaged store's device and
+// inode alone.
+void markAsBefore(const std::string& stray) {
+    const std::string mark = stray.substr(0, stray.size() - std::string(".repaired").size()) + ".untold";
+    std::istringstream text(readFile(mark));
+    std::string word, device, inode;
+    text >> word >> device >> inode;
+    ASSERT_TRUE(text);
+    std::filesystem::remove(mark);
+    std::ofstream(mark) << word << ' ' << device << ' ' << inode;
+}
+
 // A whole repair beside the store is put in its place only as the last step of its own repair: its mark is there and
 // the store in its place is the damaged one it was made from. Any other (a copy, or the repair of a store that has
-// been put back since) leaves the player's store and itself as they were, and is logged, not told.
+// been put back since, even in the damaged one's inode) leaves the player's store and itself as they were, and is
+// logged, not told; so does a repair whose mark names the damaged store by its device and inode alone.
 TEST(KeyStoreRepairFilesTest, ARepairBesideAStoreItWasNotMadeFromIsLeftAlone) {
     struct Case {
         const char* name;
         // Leaves a repair beside the store at path, and says its name.
         std::function<std::string(const std::string& path)> leave;
+        std::function<void(const std::string& path, const std::string& good)> putBack;
+    };
+    const auto repairMarkedAsBefore = [](const std::string& path) {
+        const std::string stray = repairLeftByAKill(path);
+        if (!stray.empty()) {
+            markAsBefore(stray);
+        }
+        return stray;
     };
     const Case cases[] = {
         {"a copy without a mark",
@@ -499,8 +649,11 @@ TEST(KeyStoreRepairFilesTest, ARepairBesideAStoreItWasNotMadeFromIsLeftAlone) {
              const std::string stray = path + ".damaged-1700000000.repaired";
              writeStore(stray);
              return stray;
-         }},
-        {"an earlier repair's, the damaged store since replaced", repairLeftByAKill},
+         },
+         putBackAsANewFile},
+        {"an earlier repair's, the damaged store since replaced", repairLeftByAKill, putBackAsANewFile},
+        {"an earlier repair's, the damaged store since written over", repairLeftByAKill, putBackOverTheFile},
+        {"an earlier repair's marked by device and inode alone", repairMarkedAsBefore, putBackOverTheFile},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -509,12 +662,9 @@ TEST(KeyStoreRepairFilesTest, ARepairBesideAStoreItWasNotMadeFromIsLeftAlone) {
         std::filesystem::create_directories(folder / "store");
         const std::string stray = c.leave(path);
         ASSERT_NE(stray, "");
-        for (const char* suffix : {"", "-wal", "-shm"}) {
-            std::filesystem::remove(path + suffix);
-        }
         TempFolder good;
         writeStore(good / kStoreName);
-        std::filesystem::copy_file(good / kStoreName, path);
+        c.putBack(path, good / kStoreName);
         const std::string file = readFile(path);
         const std::string repair = readFile(stray);
 
