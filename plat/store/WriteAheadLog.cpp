@@ -1,6 +1,8 @@
 // The log's rules as SQLite's own reading of it applies them, and the check of a whole log by them.
 #include "plat/store/WriteAheadLog.h"
 
+#include "plat/store/DatabasePages.h"
+
 #include <cstring>
 #include <unistd.h>
 #include <vector>

@@ -6,6 +6,7 @@
 #include "plat/store/DatabasePages.h"
 #include "plat/store/KeyStore.h"
 #include "plat/store/StoreLayout.h"
+#include "tests/support/FinishedStoryStore.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/StoreDamage.h"
 #include "tests/support/TempFolder.h"
@@ -142,6 +143,9 @@ int onlyPageOf(const std::string& path, const char* index) {
 struct Damage {
     std::uint64_t at = 0;
     std::string bytes;
+    // The id of the row ("k 4", "v 17") whose cell or cell pointer holds the bytes, which alone may be lost; empty
+    // where they belong to no row.
+    std::string row;
 };
 
 // The finished player's store, written once for all sweeps.
@@ -159,8 +163,8 @@ const Fixture& fixture() {
         TempFolder folder;
         const std::string path = folder / kSweptStoreName;
         writeFinishedPlayer(path);
-        Fixture made{testsupport::readFile(path), rowsById(path), onlyPageOf(path, "keys"), onlyPageOf(path, kKeysIndex),
-                     onlyPageOf(path, kValuesIndex)};
+        Fixture made{testsupport::readFile(path), rowsById(path), onlyPageOf(path, "keys"),
+                     onlyPageOf(path, kKeysIndex), onlyPageOf(path, kValuesIndex)};
         made.pages = static_cast<int>(made.bytes.size() / testsupport::kStorePageSize);
         EXPECT_NE(testsupport::firstLeafPage(path, "vals"), testsupport::rootPage(path, "vals"))
             << "the values fit one page";
@@ -197,13 +201,13 @@ std::vector<Damage> everyByteOf(int page) {
         const std::set<unsigned char> values{static_cast<unsigned char>(byte ^ 0x01), 0x00, 0xff};
         for (const unsigned char value : values) {
             if (value != byte) {
-                damage.push_back({pageStart(page) + at, std::string(1, static_cast<char>(value))});
+                damage.push_back({pageStart(page) + at, std::string(1, static_cast<char>(value)), {}});
             }
         }
     }
     for (const std::string& fill : {testsupport::noise(freeTo - freeFrom), std::string(freeTo - freeFrom, '\0'),
                                     std::string(freeTo - freeFrom, '\xff')}) {
-        damage.push_back({pageStart(page) + freeFrom, fill});
+        damage.push_back({pageStart(page) + freeFrom, fill, {}});
     }
     return damage;
 }
@@ -216,7 +220,7 @@ std::vector<Damage> everyTypeByte() {
         const std::uint64_t at = pageStart(page) + (page == 1 ? 100 : 0);
         for (const unsigned char kind : {0, 2, 5, 10, 13, 255}) {
             if (kind != static_cast<unsigned char>(fixture().bytes[at])) {
-                damage.push_back({at, std::string(1, static_cast<char>(kind))});
+                damage.push_back({at, std::string(1, static_cast<char>(kind)), {}});
             }
         }
     }
@@ -230,6 +234,7 @@ struct Sweep {
     std::function<std::vector<Damage>()> damage;
     int part = 0;
     int parts = 1;
+    std::function<const Fixture&()> store = fixture;
 };
 
 void PrintTo(const Sweep& sweep, std::ostream* out) {
@@ -238,7 +243,10 @@ void PrintTo(const Sweep& sweep, std::ostream* out) {
 
 // What the start after the damage left in the store that differs from the rows expected, and what the next start found
 // to tell; empty when the store holds the rows expected and the next start finds nothing to tell.
-std::string startTwice(const std::string& path, const std::map<std::string, std::string>& expected = fixture().rows) {
+// own: the one row that may be lost, or kept with its owner and folded name but another name (taken from its index
+// entry alone).
+std::string startTwice(const std::string& path, const std::map<std::string, std::string>& expected = fixture().rows,
+                       const std::string& own = {}) {
     KeyStore::ProgramStore first = KeyStore::openForProgram(path);
     if (first.inMemory) {
         return "the store went into memory: " + first.problem;
@@ -249,8 +257,20 @@ std::string startTwice(const std::string& path, const std::map<std::string, std:
     first.store.reset();
     const std::map<std::string, std::string> kept = rowsById(path);
     std::ostringstream wrong;
+    // A row's owner and folded name, the first and third of its columns.
+    const auto ownerAndFold = [](const std::string& row) {
+        std::istringstream columns(row);
+        std::string owner;
+        std::string name;
+        std::string fold;
+        columns >> owner >> name >> fold;
+        return owner + ' ' + fold;
+    };
     for (const auto& [id, row] : expected) {
         const auto found = kept.find(id);
+        if (id == own && (found == kept.end() || ownerAndFold(found->second) == ownerAndFold(row))) {
+            continue;
+        }
         if (found == kept.end()) {
             wrong << id << " lost (" << row << "); ";
         } else if (found->second != row) {
@@ -258,7 +278,11 @@ std::string startTwice(const std::string& path, const std::map<std::string, std:
         }
     }
     for (const auto& [id, row] : kept) {
-        if (expected.count(id) == 0) {
+        // A value whose own row id was damaged and that was the last of its table keeps its key and name under another
+        // id: nothing tells which of its row and its index entry holds the id as written.
+        const bool ownRenumbered = !own.empty() && kept.count(own) == 0 && id[0] == own[0] &&
+                                   ownerAndFold(row) == ownerAndFold(expected.at(own));
+        if (expected.count(id) == 0 && !ownRenumbered) {
             wrong << id << " made up (" << row << "); ";
         }
     }
@@ -350,6 +374,107 @@ TEST(SalvageTest, ADamagedRowIdOrValueTypeCostsNoOtherRow) {
 
 class SalvageSweepTest : public testing::TestWithParam<Sweep> {};
 
+// The finished story's store that the game's own tests and the benchmark start on, written once.
+const Fixture& story() {
+    static const Fixture built = [] {
+        TempFolder folder;
+        const std::string path = folder / kSweptStoreName;
+        EXPECT_TRUE(testsupport::writeFinishedStory(path));
+        Fixture made{testsupport::readFile(path), rowsById(path)};
+        made.pages = static_cast<int>(made.bytes.size() / testsupport::kStorePageSize);
+        return made;
+    }();
+    return built;
+}
+
+// The table ('k' for keys, 'v' for values) whose rows each b-tree page of the story's store holds or indexes, from
+// the roots its schema names down.
+std::map<std::uint32_t, char> tableOfPages(plat::BtreeReader& reader) {
+    TempFolder folder;
+    const std::string path = folder / kSweptStoreName;
+    std::ofstream(path, std::ios::binary) << story().bytes;
+    std::map<std::uint32_t, char> tables;
+    for (const auto& [tree, table] :
+         {std::pair{"keys", 'k'}, std::pair{kKeysIndex, 'k'}, std::pair{"vals", 'v'}, std::pair{kValuesIndex, 'v'}}) {
+        std::vector<std::uint32_t> next{static_cast<std::uint32_t>(testsupport::rootPage(path, tree))};
+        while (!next.empty()) {
+            const std::uint32_t number = next.back();
+            next.pop_back();
+            const std::optional<plat::BtreePage> page = reader.read(number);
+            if (page && tables.emplace(number, table).second && !page->isLeaf()) {
+                for (const plat::BtreeCell& cell : page->cells) {
+                    next.push_back(cell.leftChild);
+                }
+                next.push_back(page->rightChild);
+            }
+        }
+    }
+    return tables;
+}
+
+// How many bytes the varint at bytes[at] takes.
+std::uint64_t varintSize(const std::string& bytes, std::uint64_t at) {
+    std::uint64_t size = 1;
+    while (size < 9 && (static_cast<unsigned char>(bytes[at + size - 1]) & 0x80) != 0) {
+        ++size;
+    }
+    return size;
+}
+
+// The header's schema format and user version, which the open takes as the store's layout: the store is refused, not
+// repaired, where they name another.
+const std::set<std::uint64_t> kLayoutHeaderBytes{47, 60, 61, 62, 63};
+
+// Every byte of the story's store that gives its pages their structure, each set to itself with its lowest bit
+// flipped, to no bits and to all bits: the database's header, each page's header, each cell pointer and each row id.
+std::vector<Damage> everyStructuralByte() {
+    const std::string& bytes = story().bytes;
+    const plat::DatabasePages pages(plat::DatabasePages::inMemory(bytes), {});
+    plat::BtreeReader reader(pages);
+    const std::map<std::uint32_t, char> tables = tableOfPages(reader);
+    std::vector<Damage> damage;
+    const auto setEachByte = [&](std::uint64_t from, std::uint64_t size, const std::string& row) {
+        for (std::uint64_t at = from; at < from + size; ++at) {
+            const auto byte = static_cast<unsigned char>(bytes[at]);
+            for (const unsigned char value :
+                 std::set<unsigned char>{static_cast<unsigned char>(byte ^ 0x01), 0x00, 0xff}) {
+                if (value != byte) {
+                    damage.push_back({at, std::string(1, static_cast<char>(value)), row});
+                }
+            }
+        }
+    };
+    for (std::uint64_t at = 0; at < plat::DatabasePages::kHeaderSize; ++at) {
+        if (!kLayoutHeaderBytes.contains(at)) {
+            setEachByte(at, 1, "");
+        }
+    }
+    for (const auto& [number, table] : tables) {
+        const std::optional<plat::BtreePage> page = reader.read(number);
+        const std::uint64_t start = pageStart(static_cast<int>(number)) + plat::DatabasePages::btreeHeaderAt(number);
+        const std::uint64_t header = page->isLeaf() ? 8 : 12;
+        setEachByte(start, header, "");
+        for (size_t i = 0; i < page->cells.size(); ++i) {
+            const plat::BtreeCell& cell = page->cells[i];
+            const std::uint64_t at = pageStart(static_cast<int>(number)) + cell.offset;
+            std::string row;
+            if (page->kind == plat::BtreePage::Kind::TableLeaf) {
+                row = std::string(1, table) + ' ' + std::to_string(cell.rowid);
+            } else if (const std::optional<plat::Record> entry = plat::decodeRecord(cell.payload.value_or(""))) {
+                row = std::string(1, table) + ' ' + std::to_string(entry->back().integer);
+            }
+            setEachByte(start + header + 2 * i, 2, row);
+            if (page->kind == plat::BtreePage::Kind::TableLeaf) {
+                const std::uint64_t rowidAt = at + varintSize(bytes, at);
+                setEachByte(rowidAt, varintSize(bytes, rowidAt), row);
+            } else if (page->kind == plat::BtreePage::Kind::TableInterior) {
+                setEachByte(at + 4, varintSize(bytes, at + 4), row);
+            }
+        }
+    }
+    return damage;
+}
+
 TEST_P(SalvageSweepTest, EveryWholeRowIsKeptAsItWasWritten) {
     // Thousands of repairs would each wait on the disk's flushes: the stores live in memory where the system has a
     // folder there.
@@ -367,10 +492,11 @@ TEST_P(SalvageSweepTest, EveryWholeRowIsKeptAsItWasWritten) {
         const Damage& one = damage[i];
         TempFolder folder;
         const std::string path = folder / kSweptStoreName;
-        std::string bytes = fixture().bytes;
+        const Fixture& store = sweep.store();
+        std::string bytes = store.bytes;
         bytes.replace(one.at, one.bytes.size(), one.bytes);
         std::ofstream(path, std::ios::binary) << bytes;
-        const std::string wrong = startTwice(path);
+        const std::string wrong = startTwice(path, store.rows, one.row);
         ++cases;
         // The first few cases that fail are enough to tell what went wrong.
         if (!wrong.empty() && ++failed <= 5) {
@@ -381,6 +507,65 @@ TEST_P(SalvageSweepTest, EveryWholeRowIsKeptAsItWasWritten) {
         }
     }
     EXPECT_EQ(failed, 0) << "of " << cases << " cases";
+}
+
+// A store written where SQLite leaves freed content in place (its default, though this system's library zeroes it):
+// 400 rows added and deleted, their content left on the pages the freelist holds and beside the live cells of others.
+// Whatever damage makes the store repaired, none of them comes back.
+TEST(SalvageTest, NoDeletedRowComesBack) {
+    TempFolder written;
+    const std::string fixture = written / kSweptStoreName;
+    std::ofstream(fixture, std::ios::binary) << story().bytes;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(fixture.c_str(), &db), SQLITE_OK);
+    const std::string add =
+        "PRAGMA secure_delete=OFF; BEGIN;"
+        " WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100)"
+        " INSERT INTO keys(parent, name, fold) SELECT 1, CAST('gone' || i AS BLOB),"
+        " CAST('gone' || i AS BLOB) FROM n;"
+        " INSERT INTO vals(key, name, fold, type, data) SELECT k.id, CAST('gone' || v.i AS BLOB),"
+        " CAST('gone' || v.i AS BLOB), 4, x'01020304' FROM keys k,"
+        " (SELECT 1 AS i UNION ALL SELECT 2 UNION ALL SELECT 3) v WHERE CAST(k.name AS TEXT) LIKE 'gone%';"
+        " COMMIT;"
+        " DELETE FROM vals WHERE CAST(name AS TEXT) LIKE 'gone%';"
+        " DELETE FROM keys WHERE CAST(name AS TEXT) LIKE 'gone%';";
+    ASSERT_EQ(sqlite3_exec(db, add.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    ASSERT_NE(testsupport::readFile(fixture).find("gone99"), std::string::npos) << "the deleted rows were zeroed";
+    ASSERT_TRUE(rowsById(fixture) == story().rows) << "the rows added are not all deleted";
+    const auto setCellCount = [](int page) {
+        return [page](const std::string& path) {
+            ASSERT_TRUE(testsupport::overwrite(path, pageStart(page) + 3, std::string(2, '\0')));
+        };
+    };
+    const auto damagePage = [](int page) {
+        return [page](const std::string& path) { ASSERT_TRUE(testsupport::damagePage(path, page)); };
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> damage;
+    };
+    const Case cases[] = {
+        {"noise over the keys' index root", damagePage(testsupport::rootPage(fixture, kKeysIndex))},
+        {"noise over the values' index root", damagePage(testsupport::rootPage(fixture, kValuesIndex))},
+        {"the first keys leaf's cell count 0", setCellCount(testsupport::firstLeafPage(fixture, "keys"))},
+        {"the first values leaf's cell count 0", setCellCount(testsupport::firstLeafPage(fixture, "vals"))},
+        {"the first keys index leaf's cell count 0", setCellCount(testsupport::firstLeafPage(fixture, kKeysIndex))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string path = folder / kSweptStoreName;
+        std::filesystem::copy_file(fixture, path);
+        c.damage(path);
+        KeyStore::ProgramStore opened = KeyStore::openForProgram(path);
+        ASSERT_FALSE(opened.inMemory) << opened.problem;
+        EXPECT_NE(opened.problem, "") << "the damage went unseen";
+        opened.store.reset();
+        for (const auto& [id, row] : rowsById(path)) {
+            EXPECT_EQ(story().rows.count(id), 1u) << id << " came back: " << row;
+        }
+    }
 }
 
 std::vector<Damage> keysIndex() {
@@ -399,5 +584,16 @@ INSTANTIATE_TEST_SUITE_P(ValuesIndex2, SalvageSweepTest,
 INSTANTIATE_TEST_SUITE_P(ValuesIndex3, SalvageSweepTest,
                          testing::Values(Sweep{"the values' index", valuesIndex, 2, 3}));
 INSTANTIATE_TEST_SUITE_P(TypeBytes, SalvageSweepTest, testing::Values(Sweep{"every page's type byte", everyTypeByte}));
+
+// The structure sweep, the longest, in parts that ctest runs side by side.
+constexpr int kStructureParts = 6;
+INSTANTIATE_TEST_SUITE_P(
+    Structure, SalvageSweepTest, testing::ValuesIn([] {
+        std::vector<Sweep> parts;
+        for (int part = 0; part < kStructureParts; ++part) {
+            parts.push_back({"every structural byte", everyStructuralByte, part, kStructureParts, story});
+        }
+        return parts;
+    }()));
 
 } // namespace
