@@ -586,14 +586,17 @@ INSTANTIATE_TEST_SUITE_P(ValuesIndex3, SalvageSweepTest,
 INSTANTIATE_TEST_SUITE_P(TypeBytes, SalvageSweepTest, testing::Values(Sweep{"every page's type byte", everyTypeByte}));
 
 // The structure sweep, the longest, in parts that ctest runs side by side.
-constexpr int kStructureParts = 6;
-INSTANTIATE_TEST_SUITE_P(
-    Structure, SalvageSweepTest, testing::ValuesIn([] {
-        std::vector<Sweep> parts;
-        for (int part = 0; part < kStructureParts; ++part) {
-            parts.push_back({"every structural byte", everyStructuralByte, part, kStructureParts, story});
-        }
-        return parts;
-    }()));
+INSTANTIATE_TEST_SUITE_P(Structure1, SalvageSweepTest,
+                         testing::Values(Sweep{"every structural byte", everyStructuralByte, 0, 6, story}));
+INSTANTIATE_TEST_SUITE_P(Structure2, SalvageSweepTest,
+                         testing::Values(Sweep{"every structural byte", everyStructuralByte, 1, 6, story}));
+INSTANTIATE_TEST_SUITE_P(Structure3, SalvageSweepTest,
+                         testing::Values(Sweep{"every structural byte", everyStructuralByte, 2, 6, story}));
+INSTANTIATE_TEST_SUITE_P(Structure4, SalvageSweepTest,
+                         testing::Values(Sweep{"every structural byte", everyStructuralByte, 3, 6, story}));
+INSTANTIATE_TEST_SUITE_P(Structure5, SalvageSweepTest,
+                         testing::Values(Sweep{"every structural byte", everyStructuralByte, 4, 6, story}));
+INSTANTIATE_TEST_SUITE_P(Structure6, SalvageSweepTest,
+                         testing::Values(Sweep{"every structural byte", everyStructuralByte, 5, 6, story}));
 
 } // namespace
