@@ -518,14 +518,15 @@ TEST(SalvageTest, NoDeletedRowComesBack) {
     std::ofstream(fixture, std::ios::binary) << story().bytes;
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(fixture.c_str(), &db), SQLITE_OK);
+    // 100 keys below the root, and 300 values of the player's own record.
     const std::string add =
         "PRAGMA secure_delete=OFF; BEGIN;"
         " WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100)"
-        " INSERT INTO keys(parent, name, fold) SELECT 1, CAST('gone' || i AS BLOB),"
-        " CAST('gone' || i AS BLOB) FROM n;"
-        " INSERT INTO vals(key, name, fold, type, data) SELECT k.id, CAST('gone' || v.i AS BLOB),"
-        " CAST('gone' || v.i AS BLOB), 4, x'01020304' FROM keys k,"
-        " (SELECT 1 AS i UNION ALL SELECT 2 UNION ALL SELECT 3) v WHERE CAST(k.name AS TEXT) LIKE 'gone%';"
+        " INSERT INTO keys(parent, name, fold) SELECT 1, CAST('gone' || i AS BLOB), CAST('gone' || i AS BLOB) FROM n;"
+        " WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300)"
+        " INSERT INTO vals(key, name, fold, type, data) SELECT (SELECT key FROM vals WHERE"
+        " CAST(name AS TEXT) = 'heromodeunlocked'), CAST('gone' || i AS BLOB), CAST('gone' || i AS BLOB), 4,"
+        " x'01020304' FROM n;"
         " COMMIT;"
         " DELETE FROM vals WHERE CAST(name AS TEXT) LIKE 'gone%';"
         " DELETE FROM keys WHERE CAST(name AS TEXT) LIKE 'gone%';";
