@@ -91,26 +91,27 @@ void DatabasePages::readLog() {
     if (!m_sizeFromHeader) {
         m_pageSize = header->pageSize;
     }
-    std::vector<std::uint8_t> frame(header->frameSize());
-    WalChecksum chain = header->checksum;
     // The frames of a save not yet known to be committed.
     std::vector<std::pair<std::uint32_t, std::uint64_t>> pending;
-    for (std::uint64_t at = kWalHeaderSize; at <= m_log.size && m_log.size - at >= frame.size(); at += frame.size()) {
-        readFully(m_log, at, frame.data(), frame.size());
+    const auto read = [this](std::uint64_t at, std::uint8_t* to, std::size_t size) {
+        readFully(m_log, at, to, size);
+        return true;
+    };
+    header->walkFrames(m_log.size, read, [&](const std::uint8_t* frame, std::uint64_t at, bool taken, WalChecksum) {
         // A frame of an earlier round of the log, or one torn or damaged, ends what can be trusted.
-        if (!header->holds(frame.data(), chain)) {
-            break;
+        if (!taken) {
+            return false;
         }
-        chain = WalHeader::storedChecksum(frame.data());
-        pending.emplace_back(WalHeader::pageOf(frame.data()), at + kWalFrameHeaderSize);
-        if (const std::uint32_t committed = WalHeader::pagesAfterSave(frame.data()); committed != 0) {
+        pending.emplace_back(WalHeader::pageOf(frame), at + kWalFrameHeaderSize);
+        if (const std::uint32_t committed = WalHeader::pagesAfterSave(frame); committed != 0) {
             for (const auto& [page, offset] : pending) {
                 m_logged[page] = offset;
             }
             pending.clear();
             m_logPages = committed;
         }
-    }
+        return true;
+    });
 }
 
 std::vector<std::uint32_t> DatabasePages::heldPages() const {

@@ -45,8 +45,9 @@ void writeFinishedPlayer(const std::string& path) {
     KeyStore::Transaction save(store);
     const auto key = [&](const std::string& name) {
         KeyStore::KeyId id = KeyStore::kNoKey;
-        EXPECT_EQ(store.createKey(store.hive(KeyStore::Hive::CurrentUser), "Software\\Velmaris\\Quillamoor" + name, id),
-                  KeyStore::Status::Ok);
+        EXPECT_EQ(
+            store.createKey(store.hive(KeyStore::Hive::CurrentUser), "Software\\Quillworks\\Quillamoor" + name, id),
+            KeyStore::Status::Ok);
         return id;
     };
     const auto set = [&](KeyStore::KeyId id, const std::string& name, KeyStore::ValueType type,
