@@ -1,7 +1,8 @@
-// The repair of a finished player's store, swept over damage that leaves every row's cell whole: each byte of the keys'
-// index page and of the values' index page set to a few values, and each page's type byte set to every kind of page
-// and to none. Whatever the damage, the next start holds every key and value as they were written, under their own
-// ids, keys, names and letter case, and the start after it finds nothing more to tell.
+// The repair of a finished player's store, swept over damage that leaves every row's cell whole (each byte of the root
+// and the first leaf of the keys' index and of the values' index set to a few values, and each page's type byte set to
+// every kind of page and to none), and over damage to each byte of its pages' structure, which may cost only the row
+// whose cell pointer or row id holds it. Whatever the damage, the next start holds every other key and value as they
+// were written, under their own ids, keys, names and letter case, and the start after it finds nothing more to tell.
 #include "plat/store/BtreePage.h"
 #include "plat/store/DatabasePages.h"
 #include "plat/store/KeyStore.h"
@@ -34,62 +35,6 @@ using testsupport::TempFolder;
 constexpr const char* kSweptStoreName = "registry.sqlite3";
 using plat::layout::kKeysIndex;
 using plat::layout::kValuesIndex;
-
-// The store of a player who finished the story, in the shape the game leaves it: the active player and the options,
-// the untimed high-score table, the player's record with hero mode open, and each chapter's map. Its keys and their
-// index fit a page each, and so does the values' index; the values fill two pages below an interior one.
-void writeFinishedPlayer(const std::string& path) {
-    const KeyStore::OpenResult opened = KeyStore::open(path);
-    ASSERT_TRUE(opened.store) << opened.error;
-    KeyStore& store = *opened.store;
-    KeyStore::Transaction save(store);
-    const auto key = [&](const std::string& name) {
-        KeyStore::KeyId id = KeyStore::kNoKey;
-        EXPECT_EQ(
-            store.createKey(store.hive(KeyStore::Hive::CurrentUser), "Software\\Quillworks\\Quillamoor" + name, id),
-            KeyStore::Status::Ok);
-        return id;
-    };
-    const auto set = [&](KeyStore::KeyId id, const std::string& name, KeyStore::ValueType type,
-                         const std::string& data) {
-        EXPECT_EQ(store.setValue(id, name, type, data.data(), data.size()), KeyStore::Status::Ok) << name;
-    };
-    const auto setInt = [&](KeyStore::KeyId id, const std::string& name, std::int32_t number) {
-        set(id, name, KeyStore::ValueType::Int32, std::string(reinterpret_cast<const char*>(&number), sizeof number));
-    };
-    const auto setText = [&](KeyStore::KeyId id, const std::string& name, const std::string& text) {
-        set(id, name, KeyStore::ValueType::String, text + '\0');
-    };
-    const KeyStore::KeyId app = key("");
-    setText(app, "activeuser", "Ivy Stone");
-    setInt(app, "MusicVolume", 80);
-    setInt(app, "SoundVolume", 65);
-    setInt(app, "FullScreen", 1);
-    const KeyStore::KeyId scores = key("\\highscorescreenclass:untimed");
-    setText(scores, "classname", "untimed");
-    for (int place = 0; place < 10; ++place) {
-        setText(scores, "name" + std::to_string(place), place % 2 == 0 ? "Ivy Stone" : "Wren");
-        setInt(scores, "score" + std::to_string(place), 90000 - 7000 * place);
-    }
-    const KeyStore::KeyId user = key("\\users\\Ivy Stone\\VelmarisUserData:Ivy Stone");
-    setText(user, "classname", "velmarisuserdatafactory");
-    setInt(user, "heromodeunlocked", 1);
-    setText(user, "seentooltips", "coins|crown|frenzy|jackpot|medusa|minotaur|siren|storm");
-    for (int chapter = 1; chapter <= 8; ++chapter) {
-        const KeyStore::KeyId map = key("\\users\\Ivy Stone\\VelmarisMap:Chapter" + std::to_string(chapter));
-        setText(map, "currentLevel", "Level" + std::to_string(chapter) + "20");
-        set(map, "stars", KeyStore::ValueType::Binary, std::string(20, static_cast<char>('0' + chapter)));
-        set(map, "highscores", KeyStore::ValueType::Binary, std::string(80, static_cast<char>(chapter)));
-        setInt(map, "coins", 1000 * chapter);
-        setInt(map, "statue", chapter % 3);
-        setText(map, "journalPages", "page1|page2|page3|page4");
-        setInt(map, "visits", chapter + 4);
-        setInt(map, "bestTime", 600 - chapter);
-        setInt(map, "built", chapter * 2);
-        setText(map, "buildings", "mill|well|tower|bridge");
-    }
-    ASSERT_TRUE(save.commit());
-}
 
 std::string hexOf(const std::string& bytes) {
     std::string hex;
@@ -133,13 +78,6 @@ std::map<std::string, std::string> rowsById(const std::string& path) {
     return rows;
 }
 
-// The page (from 1) that holds the whole named index, whose root is its one page.
-int onlyPageOf(const std::string& path, const char* index) {
-    const int root = testsupport::rootPage(path, index);
-    EXPECT_EQ(testsupport::firstLeafPage(path, index), root) << index << " fills more than a page";
-    return root;
-}
-
 // Bytes of the file set to others.
 struct Damage {
     std::uint64_t at = 0;
@@ -149,13 +87,16 @@ struct Damage {
     std::string row;
 };
 
-// The finished player's store, written once for all sweeps.
+// The finished story's store that the game's own tests and the benchmark start on, written once for all sweeps.
 struct Fixture {
     std::string bytes;
     std::map<std::string, std::string> rows;
+    // The leaf that holds the key "software", and each index's root and first leaf.
     int keysPage = 0;
-    int keysIndexPage = 0;
-    int valuesIndexPage = 0;
+    int keysIndexRoot = 0;
+    int keysIndexLeaf = 0;
+    int valuesIndexRoot = 0;
+    int valuesIndexLeaf = 0;
     int pages = 0;
 };
 
@@ -163,12 +104,15 @@ const Fixture& fixture() {
     static const Fixture built = [] {
         TempFolder folder;
         const std::string path = folder / kSweptStoreName;
-        writeFinishedPlayer(path);
-        Fixture made{testsupport::readFile(path), rowsById(path), onlyPageOf(path, "keys"),
-                     onlyPageOf(path, kKeysIndex), onlyPageOf(path, kValuesIndex)};
+        EXPECT_TRUE(testsupport::writeFinishedStory(path));
+        Fixture made{testsupport::readFile(path),
+                     rowsById(path),
+                     testsupport::pageOfRow(path, "software"),
+                     testsupport::rootPage(path, kKeysIndex),
+                     testsupport::firstLeafPage(path, kKeysIndex),
+                     testsupport::rootPage(path, kValuesIndex),
+                     testsupport::firstLeafPage(path, kValuesIndex)};
         made.pages = static_cast<int>(made.bytes.size() / testsupport::kStorePageSize);
-        EXPECT_NE(testsupport::firstLeafPage(path, "vals"), testsupport::rootPage(path, "vals"))
-            << "the values fit one page";
         return made;
     }();
     return built;
@@ -178,15 +122,17 @@ std::uint64_t pageStart(int page) {
     return static_cast<std::uint64_t>(page - 1) * testsupport::kStorePageSize;
 }
 
-// The free space of a b-tree leaf page (below its first), between its cell pointers and its cells: [from, to).
+// The free space of a b-tree page (below its first), between its cell pointers and its cells: [from, to). Free blocks
+// that a page split left among its cells are not counted.
 std::pair<std::uint64_t, std::uint64_t> freeSpaceOf(int page) {
     const auto byte = [&](std::uint64_t at) {
         return static_cast<std::uint64_t>(static_cast<unsigned char>(fixture().bytes[pageStart(page) + at]));
     };
-    // A fresh store's page has neither free blocks nor fragments among its cells.
-    EXPECT_EQ(byte(1) << 8 | byte(2), 0u);
-    EXPECT_EQ(byte(7), 0u);
-    return {8 + 2 * (byte(3) << 8 | byte(4)), byte(5) << 8 | byte(6)};
+    const std::uint64_t header = byte(0) == static_cast<std::uint8_t>(plat::BtreePage::Kind::IndexInterior) ||
+                                         byte(0) == static_cast<std::uint8_t>(plat::BtreePage::Kind::TableInterior)
+                                     ? 12
+                                     : 8;
+    return {header + 2 * (byte(3) << 8 | byte(4)), byte(5) << 8 | byte(6)};
 }
 
 // Each byte of the page's header, cell pointers and cells set to itself with its lowest bit flipped, to no bits and
@@ -235,7 +181,6 @@ struct Sweep {
     std::function<std::vector<Damage>()> damage;
     int part = 0;
     int parts = 1;
-    std::function<const Fixture&()> store = fixture;
 };
 
 void PrintTo(const Sweep& sweep, std::ostream* out) {
@@ -331,7 +276,7 @@ std::uint64_t rowIdOfKeyAt(std::int64_t key) {
 TEST(SalvageTest, ADamagedRowIdOrValueTypeCostsNoOtherRow) {
     const std::string software = rowNamed('k', "software");
     const std::int64_t key = std::stoll(software.substr(2));
-    const std::string coins = rowNamed('v', "coins");
+    const std::string coins = rowNamed('v', "stars");
     std::map<std::string, std::string> withoutCoins = fixture().rows;
     withoutCoins.erase(coins);
     struct Case {
@@ -359,7 +304,7 @@ TEST(SalvageTest, ADamagedRowIdOrValueTypeCostsNoOtherRow) {
              const std::string update = "UPDATE vals SET type = -111 WHERE seq = " + coins.substr(2);
              EXPECT_EQ(sqlite3_exec(db, update.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
              sqlite3_close(db);
-             ASSERT_TRUE(testsupport::damagePage(path, fixture().valuesIndexPage));
+             ASSERT_TRUE(testsupport::damagePage(path, fixture().valuesIndexLeaf));
          },
          withoutCoins},
     };
@@ -375,25 +320,12 @@ TEST(SalvageTest, ADamagedRowIdOrValueTypeCostsNoOtherRow) {
 
 class SalvageSweepTest : public testing::TestWithParam<Sweep> {};
 
-// The finished story's store that the game's own tests and the benchmark start on, written once.
-const Fixture& story() {
-    static const Fixture built = [] {
-        TempFolder folder;
-        const std::string path = folder / kSweptStoreName;
-        EXPECT_TRUE(testsupport::writeFinishedStory(path));
-        Fixture made{testsupport::readFile(path), rowsById(path)};
-        made.pages = static_cast<int>(made.bytes.size() / testsupport::kStorePageSize);
-        return made;
-    }();
-    return built;
-}
-
 // The table ('k' for keys, 'v' for values) whose rows each b-tree page of the story's store holds or indexes, from
 // the roots its schema names down.
 std::map<std::uint32_t, char> tableOfPages(plat::BtreeReader& reader) {
     TempFolder folder;
     const std::string path = folder / kSweptStoreName;
-    std::ofstream(path, std::ios::binary) << story().bytes;
+    std::ofstream(path, std::ios::binary) << fixture().bytes;
     std::map<std::uint32_t, char> tables;
     for (const auto& [tree, table] :
          {std::pair{"keys", 'k'}, std::pair{kKeysIndex, 'k'}, std::pair{"vals", 'v'}, std::pair{kValuesIndex, 'v'}}) {
@@ -429,7 +361,7 @@ const std::set<std::uint64_t> kLayoutHeaderBytes{47, 60, 61, 62, 63};
 // Every byte of the story's store that gives its pages their structure, each set to itself with its lowest bit
 // flipped, to no bits and to all bits: the database's header, each page's header, each cell pointer and each row id.
 std::vector<Damage> everyStructuralByte() {
-    const std::string& bytes = story().bytes;
+    const std::string& bytes = fixture().bytes;
     const plat::DatabasePages pages(plat::DatabasePages::inMemory(bytes), {});
     plat::BtreeReader reader(pages);
     const std::map<std::uint32_t, char> tables = tableOfPages(reader);
@@ -493,11 +425,10 @@ TEST_P(SalvageSweepTest, EveryWholeRowIsKeptAsItWasWritten) {
         const Damage& one = damage[i];
         TempFolder folder;
         const std::string path = folder / kSweptStoreName;
-        const Fixture& store = sweep.store();
-        std::string bytes = store.bytes;
+        std::string bytes = fixture().bytes;
         bytes.replace(one.at, one.bytes.size(), one.bytes);
         std::ofstream(path, std::ios::binary) << bytes;
-        const std::string wrong = startTwice(path, store.rows, one.row);
+        const std::string wrong = startTwice(path, fixture().rows, one.row);
         ++cases;
         // The first few cases that fail are enough to tell what went wrong.
         if (!wrong.empty() && ++failed <= 5) {
@@ -515,10 +446,10 @@ TEST_P(SalvageSweepTest, EveryWholeRowIsKeptAsItWasWritten) {
 // Whatever damage makes the store repaired, none of them comes back.
 TEST(SalvageTest, NoDeletedRowComesBack) {
     TempFolder written;
-    const std::string fixture = written / kSweptStoreName;
-    std::ofstream(fixture, std::ios::binary) << story().bytes;
+    const std::string store = written / kSweptStoreName;
+    std::ofstream(store, std::ios::binary) << fixture().bytes;
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(fixture.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(store.c_str(), &db), SQLITE_OK);
     // 100 keys below the root, and 300 values of the player's own record.
     const std::string add =
         "PRAGMA secure_delete=OFF; BEGIN;"
@@ -533,8 +464,8 @@ TEST(SalvageTest, NoDeletedRowComesBack) {
         " DELETE FROM keys WHERE CAST(name AS TEXT) LIKE 'gone%';";
     ASSERT_EQ(sqlite3_exec(db, add.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     sqlite3_close(db);
-    ASSERT_NE(testsupport::readFile(fixture).find("gone99"), std::string::npos) << "the deleted rows were zeroed";
-    ASSERT_TRUE(rowsById(fixture) == story().rows) << "the rows added are not all deleted";
+    ASSERT_NE(testsupport::readFile(store).find("gone99"), std::string::npos) << "the deleted rows were zeroed";
+    ASSERT_TRUE(rowsById(store) == fixture().rows) << "the rows added are not all deleted";
     const auto setCellCount = [](int page) {
         return [page](const std::string& path) {
             ASSERT_TRUE(testsupport::overwrite(path, pageStart(page) + 3, std::string(2, '\0')));
@@ -548,37 +479,45 @@ TEST(SalvageTest, NoDeletedRowComesBack) {
         std::function<void(const std::string& path)> damage;
     };
     const Case cases[] = {
-        {"noise over the keys' index root", damagePage(testsupport::rootPage(fixture, kKeysIndex))},
-        {"noise over the values' index root", damagePage(testsupport::rootPage(fixture, kValuesIndex))},
-        {"the first keys leaf's cell count 0", setCellCount(testsupport::firstLeafPage(fixture, "keys"))},
-        {"the first values leaf's cell count 0", setCellCount(testsupport::firstLeafPage(fixture, "vals"))},
-        {"the first keys index leaf's cell count 0", setCellCount(testsupport::firstLeafPage(fixture, kKeysIndex))},
+        {"noise over the keys' index root", damagePage(testsupport::rootPage(store, kKeysIndex))},
+        {"noise over the values' index root", damagePage(testsupport::rootPage(store, kValuesIndex))},
+        {"the first keys leaf's cell count 0", setCellCount(testsupport::firstLeafPage(store, "keys"))},
+        {"the first values leaf's cell count 0", setCellCount(testsupport::firstLeafPage(store, "vals"))},
+        {"the first keys index leaf's cell count 0", setCellCount(testsupport::firstLeafPage(store, kKeysIndex))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder folder;
         const std::string path = folder / kSweptStoreName;
-        std::filesystem::copy_file(fixture, path);
+        std::filesystem::copy_file(store, path);
         c.damage(path);
         KeyStore::ProgramStore opened = KeyStore::openForProgram(path);
         ASSERT_FALSE(opened.inMemory) << opened.problem;
         EXPECT_NE(opened.problem, "") << "the damage went unseen";
         opened.store.reset();
         for (const auto& [id, row] : rowsById(path)) {
-            EXPECT_EQ(story().rows.count(id), 1u) << id << " came back: " << row;
+            EXPECT_EQ(fixture().rows.count(id), 1u) << id << " came back: " << row;
         }
     }
 }
 
 std::vector<Damage> keysIndex() {
-    return everyByteOf(fixture().keysIndexPage);
+    std::vector<Damage> damage = everyByteOf(fixture().keysIndexRoot);
+    const std::vector<Damage> leaf = everyByteOf(fixture().keysIndexLeaf);
+    damage.insert(damage.end(), leaf.begin(), leaf.end());
+    return damage;
 }
 
 std::vector<Damage> valuesIndex() {
-    return everyByteOf(fixture().valuesIndexPage);
+    std::vector<Damage> damage = everyByteOf(fixture().valuesIndexRoot);
+    const std::vector<Damage> leaf = everyByteOf(fixture().valuesIndexLeaf);
+    damage.insert(damage.end(), leaf.begin(), leaf.end());
+    return damage;
 }
 
-INSTANTIATE_TEST_SUITE_P(KeysIndex, SalvageSweepTest, testing::Values(Sweep{"the keys' index", keysIndex}));
+INSTANTIATE_TEST_SUITE_P(KeysIndex1, SalvageSweepTest, testing::Values(Sweep{"the keys' index", keysIndex, 0, 3}));
+INSTANTIATE_TEST_SUITE_P(KeysIndex2, SalvageSweepTest, testing::Values(Sweep{"the keys' index", keysIndex, 1, 3}));
+INSTANTIATE_TEST_SUITE_P(KeysIndex3, SalvageSweepTest, testing::Values(Sweep{"the keys' index", keysIndex, 2, 3}));
 INSTANTIATE_TEST_SUITE_P(ValuesIndex1, SalvageSweepTest,
                          testing::Values(Sweep{"the values' index", valuesIndex, 0, 3}));
 INSTANTIATE_TEST_SUITE_P(ValuesIndex2, SalvageSweepTest,
@@ -589,16 +528,16 @@ INSTANTIATE_TEST_SUITE_P(TypeBytes, SalvageSweepTest, testing::Values(Sweep{"eve
 
 // The structure sweep, the longest, in parts that ctest runs side by side.
 INSTANTIATE_TEST_SUITE_P(Structure1, SalvageSweepTest,
-                         testing::Values(Sweep{"every structural byte", everyStructuralByte, 0, 6, story}));
+                         testing::Values(Sweep{"every structural byte", everyStructuralByte, 0, 6}));
 INSTANTIATE_TEST_SUITE_P(Structure2, SalvageSweepTest,
-                         testing::Values(Sweep{"every structural byte", everyStructuralByte, 1, 6, story}));
+                         testing::Values(Sweep{"every structural byte", everyStructuralByte, 1, 6}));
 INSTANTIATE_TEST_SUITE_P(Structure3, SalvageSweepTest,
-                         testing::Values(Sweep{"every structural byte", everyStructuralByte, 2, 6, story}));
+                         testing::Values(Sweep{"every structural byte", everyStructuralByte, 2, 6}));
 INSTANTIATE_TEST_SUITE_P(Structure4, SalvageSweepTest,
-                         testing::Values(Sweep{"every structural byte", everyStructuralByte, 3, 6, story}));
+                         testing::Values(Sweep{"every structural byte", everyStructuralByte, 3, 6}));
 INSTANTIATE_TEST_SUITE_P(Structure5, SalvageSweepTest,
-                         testing::Values(Sweep{"every structural byte", everyStructuralByte, 4, 6, story}));
+                         testing::Values(Sweep{"every structural byte", everyStructuralByte, 4, 6}));
 INSTANTIATE_TEST_SUITE_P(Structure6, SalvageSweepTest,
-                         testing::Values(Sweep{"every structural byte", everyStructuralByte, 5, 6, story}));
+                         testing::Values(Sweep{"every structural byte", everyStructuralByte, 5, 6}));
 
 } // namespace
