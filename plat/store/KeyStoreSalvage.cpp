@@ -224,16 +224,18 @@ void addRecords(Found& found, std::uint32_t number, const BtreePage& leaf) {
             sure.push_back(&cell);
         }
     }
-    const auto rowidOf = [](const BtreeCell* cell) { return std::optional<std::int64_t>(cell->rowid); };
+    const auto rowidAt = [&](std::size_t at) {
+        return at < sure.size() ? std::optional<std::int64_t>(sure[at]->rowid) : std::nullopt;
+    };
+    // The place in sure of the next cell that nothing contradicts.
+    std::size_t next = 0;
     for (const BtreeCell& cell : leaf.cells) {
-        const std::optional<Record> record = recordOf(cell);
-        if (!record) {
-            continue;
+        const bool placed = next < sure.size() && sure[next] == &cell;
+        if (const std::optional<Record> record = recordOf(cell)) {
+            addRecord(found, number, cell, *record, placed && next > 0 ? rowidAt(next - 1) : std::nullopt,
+                      placed ? rowidAt(next + 1) : std::nullopt);
         }
-        const auto at = std::find(sure.begin(), sure.end(), &cell);
-        const bool placed = at != sure.end();
-        addRecord(found, number, cell, *record, placed && at != sure.begin() ? rowidOf(*std::prev(at)) : std::nullopt,
-                  placed && std::next(at) != sure.end() ? rowidOf(*std::next(at)) : std::nullopt);
+        next += placed ? 1 : 0;
     }
 }
 
