@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <iterator>
-#include <map>
+#include <unordered_set>
 
 namespace plat {
 
@@ -85,18 +85,34 @@ std::uint64_t localPayload(std::uint64_t size, BtreePage::Kind kind, std::uint64
 
 // The kind of b-tree page a type byte names, or nothing when it names none.
 std::optional<BtreePage::Kind> kindOf(std::uint8_t type) {
-    switch (type) {
-    case 2:
-    case 5:
-    case 10:
-    case 13:
-        return static_cast<BtreePage::Kind>(type);
-    default:
-        return std::nullopt;
+    for (const BtreePage::Kind kind : BtreePage::kKinds) {
+        if (static_cast<std::uint8_t>(kind) == type) {
+            return kind;
+        }
     }
+    return std::nullopt;
 }
 
 } // namespace
+
+// A cell overlaps another where the cells before it (by where they start) reach past its start, or the one after it
+// starts before its end.
+void BtreeReader::markOverlaps(std::vector<Pending>& cells) {
+    std::vector<Pending*> byStart;
+    for (Pending& cell : cells) {
+        byStart.push_back(&cell);
+    }
+    std::sort(byStart.begin(), byStart.end(),
+              [](const Pending* a, const Pending* b) { return a->cell.offset < b->cell.offset; });
+    std::uint64_t reached = 0;
+    for (std::size_t i = 0; i < byStart.size(); ++i) {
+        BtreeCell& cell = byStart[i]->cell;
+        const std::uint64_t end = static_cast<std::uint64_t>(cell.offset) + cell.size;
+        const bool after = i + 1 < byStart.size() && byStart[i + 1]->cell.offset < end;
+        cell.doubtful = cell.doubtful || reached > cell.offset || after;
+        reached = std::max(reached, end);
+    }
+}
 
 std::optional<Record> decodeRecord(std::string_view payload) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(payload.data());
@@ -147,8 +163,7 @@ std::optional<BtreePage> BtreeReader::read(std::uint32_t number, std::optional<B
         return std::nullopt;
     }
     const std::uint32_t usable = m_pages.usableSize();
-    // The first page starts with the database's header.
-    const std::uint32_t start = number == 1 ? 100 : 0;
+    const std::uint32_t start = DatabasePages::btreeHeaderAt(number);
     BtreePage result;
     if (!kind) {
         kind = kindOf(page[start]);
@@ -157,32 +172,96 @@ std::optional<BtreePage> BtreeReader::read(std::uint32_t number, std::optional<B
         return std::nullopt;
     }
     result.kind = *kind;
-    const std::uint32_t headerSize = result.isLeaf() ? 8 : 12;
-    const std::uint32_t pointers = start + headerSize;
-    // A count that damage made too high reads pointers from the bytes past the real ones, whose cells are checked as
+    const std::uint32_t pointers = start + (result.isLeaf() ? 8 : 12);
+    // A count that damage made too high reads pointers from the bytes past the real ones, whose cells are judged as
     // every cell is: the real cells are still found.
     const std::uint32_t count = std::min(bigEndian16(page.data() + start + 3), (usable - pointers) / 2);
     if (!result.isLeaf()) {
         result.rightChild = bigEndian32(page.data() + start + 8);
     }
-    // The bytes of the cells read so far, by where they start.
-    std::map<std::uint32_t, std::uint32_t> taken;
+    std::vector<Pending> cells;
+    // Where the cells read start: a pointer that repeats one before it adds nothing.
+    std::unordered_set<std::uint32_t> starts;
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint32_t offset = bigEndian16(page.data() + pointers + 2 * i);
-        if (offset >= pointers && offset < usable) {
-            if (std::optional<BtreeCell> cell = readCell(page, result.kind, offset, taken)) {
-                result.cells.push_back(std::move(*cell));
+        if (offset >= pointers && offset < usable && starts.insert(offset).second) {
+            if (std::optional<Pending> cell = readCell(page, result.kind, offset)) {
+                cells.push_back(std::move(*cell));
             }
+        }
+    }
+    readPastCount(page, result.kind, pointers, count, starts, cells);
+    markOverlaps(cells);
+    // The cells no other cell contradicts claim their overflow pages first; the doubtful ones are read after them, as
+    // long as they hold no more than twice the page.
+    std::vector<bool> kept(cells.size(), false);
+    std::uint64_t doubtfulRoom = 2 * static_cast<std::uint64_t>(usable);
+    for (const bool doubtful : {false, true}) {
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            Pending& cell = cells[i];
+            if (cell.cell.doubtful != doubtful || (doubtful && cell.cell.size > doubtfulRoom)) {
+                continue;
+            }
+            doubtfulRoom -= doubtful ? cell.cell.size : 0;
+            if (result.kind != BtreePage::Kind::TableInterior) {
+                cell.cell.payload = readPayload(page, cell.payloadAt, cell.payloadSize, cell.local, cell.cell);
+            }
+            kept[i] = true;
+        }
+    }
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (kept[i]) {
+            result.cells.push_back(std::move(cells[i].cell));
         }
     }
     return result;
 }
 
-std::optional<BtreeCell> BtreeReader::readCell(const std::vector<std::uint8_t>& page, BtreePage::Kind kind,
-                                               std::uint32_t offset, std::map<std::uint32_t, std::uint32_t>& taken) {
+void BtreeReader::readPastCount(const std::vector<std::uint8_t>& page, BtreePage::Kind kind, std::uint32_t pointers,
+                                std::uint32_t count, std::unordered_set<std::uint32_t>& starts,
+                                std::vector<Pending>& cells) const {
+    const std::uint32_t usable = m_pages.usableSize();
+    // Cells that do not overlap hold the page once at most.
+    std::uint64_t room = usable;
+    for (std::uint32_t i = count; i < (usable - pointers) / 2; ++i) {
+        const std::uint32_t offset = bigEndian16(page.data() + pointers + 2 * i);
+        if (offset < pointers || offset >= usable) {
+            return;
+        }
+        // A pointer left past the count when a cell was dropped repeats one before it.
+        if (starts.count(offset) != 0) {
+            continue;
+        }
+        std::optional<Pending> cell = readCell(page, kind, offset);
+        if (!cell || cell->cell.size > room || !decodes(page, kind, *cell)) {
+            return;
+        }
+        room -= cell->cell.size;
+        starts.insert(offset);
+        cell->cell.doubtful = true;
+        cells.push_back(std::move(*cell));
+    }
+}
+
+bool BtreeReader::decodes(const std::vector<std::uint8_t>& page, BtreePage::Kind kind, const Pending& cell) const {
+    if (kind == BtreePage::Kind::TableInterior) {
+        return true;
+    }
+    if (cell.local < cell.payloadSize) {
+        // The rest of the record lies on overflow pages, read once only: the first of them must be one.
+        const std::uint32_t next = bigEndian32(page.data() + cell.payloadAt + cell.local);
+        return next != 0 && next <= m_pages.pageCount();
+    }
+    return decodeRecord(std::string_view(reinterpret_cast<const char*>(page.data()) + cell.payloadAt, cell.local))
+        .has_value();
+}
+
+std::optional<BtreeReader::Pending> BtreeReader::readCell(const std::vector<std::uint8_t>& page, BtreePage::Kind kind,
+                                                          std::uint32_t offset) const {
     const std::size_t limit = m_pages.usableSize();
     std::size_t at = offset;
-    BtreeCell cell;
+    Pending pending;
+    BtreeCell& cell = pending.cell;
     cell.offset = offset;
     if (kind == BtreePage::Kind::IndexInterior || kind == BtreePage::Kind::TableInterior) {
         if (limit - at < 4) {
@@ -192,39 +271,29 @@ std::optional<BtreeCell> BtreeReader::readCell(const std::vector<std::uint8_t>& 
         at += 4;
     }
     std::uint64_t number = 0;
-    std::uint64_t size = 0;
-    std::uint64_t local = 0;
     if (kind == BtreePage::Kind::TableInterior) {
         if (!readVarint(page.data(), limit, at, number)) {
             return std::nullopt;
         }
         cell.rowid = static_cast<std::int64_t>(number);
     } else {
+        std::uint64_t& size = pending.payloadSize;
         if (!readVarint(page.data(), limit, at, size) ||
             (kind == BtreePage::Kind::TableLeaf && !readVarint(page.data(), limit, at, number))) {
             return std::nullopt;
         }
         cell.rowid = static_cast<std::int64_t>(number);
-        local = localPayload(size, kind, limit);
+        pending.local = localPayload(size, kind, limit);
+        pending.payloadAt = at;
         // A payload that does not fit on the page whole ends in the number of its first overflow page.
-        const std::uint64_t onPage = local + (local < size ? 4 : 0);
+        const std::uint64_t onPage = pending.local + (pending.local < size ? 4 : 0);
         if (onPage > limit - at) {
             return std::nullopt;
         }
         at += onPage;
     }
     cell.size = static_cast<std::uint32_t>(at - offset);
-    const auto after = taken.lower_bound(offset);
-    if ((after != taken.end() && after->first < at) ||
-        (after != taken.begin() && std::prev(after)->first + std::prev(after)->second > offset)) {
-        return std::nullopt;
-    }
-    taken.emplace(offset, cell.size);
-    if (kind != BtreePage::Kind::TableInterior) {
-        const std::size_t payloadAt = at - local - (local < size ? 4 : 0);
-        cell.payload = readPayload(page, payloadAt, size, local, cell);
-    }
-    return cell;
+    return pending;
 }
 
 std::optional<std::string> BtreeReader::readPayload(const std::vector<std::uint8_t>& page, std::size_t at,

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,24 +41,30 @@ struct BtreeCell {
     std::optional<std::string> payload;
     // The pages that hold the rest of the payload, in order.
     std::vector<std::uint32_t> overflow;
+    // Its pointer lies past the page's cell count, or its bytes overlap another cell's: one of the two was misread, and
+    // only a second witness (its row's index entry) can tell which.
+    bool doubtful = false;
 };
 
 struct BtreePage {
+    // The page's type byte.
     enum class Kind : std::uint8_t { IndexInterior = 2, TableInterior = 5, IndexLeaf = 10, TableLeaf = 13 };
+    static constexpr Kind kKinds[] = {Kind::IndexInterior, Kind::TableInterior, Kind::IndexLeaf, Kind::TableLeaf};
     Kind kind = Kind::TableLeaf;
     // An interior page's right-most child.
     std::uint32_t rightChild = 0;
-    // In the order of the page's cell pointers; a cell that does not lie whole on the page, or overlaps one before it,
-    // is left out.
+    // In the order of the page's cell pointers, each judged on its own: a cell that does not lie whole on the page is
+    // left out, one that overlaps another is doubtful. Past the page's count, the pointers that lead to cells that
+    // decode are read too (damage can make the count smaller), their cells doubtful.
     std::vector<BtreeCell> cells;
 
     bool isIndex() const { return kind == Kind::IndexInterior || kind == Kind::IndexLeaf; }
     bool isLeaf() const { return kind == Kind::IndexLeaf || kind == Kind::TableLeaf; }
 };
 
-// Reads the pages of one database. Cells may not overlap, and an overflow page is read for one payload only, as in a
-// whole database: damage that points several cells or payloads at the same bytes cannot make them cost more than the
-// files hold.
+// Reads the pages of one database. An overflow page is read for one payload only, as in a whole database, and the
+// doubtful cells of a page hold twice its bytes at most, which cells that do not overlap never reach: damage that
+// points several cells or payloads at the same bytes cannot make them cost more than a few times what the files hold.
 class BtreeReader {
 public:
     explicit BtreeReader(const DatabasePages& pages);
@@ -72,9 +77,25 @@ public:
 private:
     // The page's cells read as the kind says, or as its type byte says where it says nothing.
     std::optional<BtreePage> read(std::uint32_t number, std::optional<BtreePage::Kind> kind);
-    // The cell at offset, unless it overlaps one of those taken (by where they start, their sizes), which it joins.
-    std::optional<BtreeCell> readCell(const std::vector<std::uint8_t>& page, BtreePage::Kind kind, std::uint32_t offset,
-                                      std::map<std::uint32_t, std::uint32_t>& taken);
+    // A cell found on its page, its payload not yet read.
+    struct Pending {
+        BtreeCell cell;
+        std::uint64_t payloadSize = 0;
+        // How much of the payload lies on the page, from payloadAt on.
+        std::uint64_t local = 0;
+        std::size_t payloadAt = 0;
+    };
+    // The cell at offset as far as its own bytes on the page go; nothing where it does not lie whole on the page.
+    std::optional<Pending> readCell(const std::vector<std::uint8_t>& page, BtreePage::Kind kind,
+                                    std::uint32_t offset) const;
+    // Whether the cell's record decodes, as far as its bytes on the page tell.
+    bool decodes(const std::vector<std::uint8_t>& page, BtreePage::Kind kind, const Pending& cell) const;
+    // Adds to cells those of the pointers past the count, up to the first that does not lead to a cell that decodes.
+    void readPastCount(const std::vector<std::uint8_t>& page, BtreePage::Kind kind, std::uint32_t pointers,
+                       std::uint32_t count, std::unordered_set<std::uint32_t>& starts,
+                       std::vector<Pending>& cells) const;
+    // Marks each cell that overlaps another doubtful.
+    static void markOverlaps(std::vector<Pending>& cells);
     // The payload of size bytes whose first local bytes lie at page[at], followed by its overflow pages, or nothing.
     std::optional<std::string> readPayload(const std::vector<std::uint8_t>& page, std::size_t at, std::uint64_t size,
                                            std::uint64_t local, BtreeCell& cell);

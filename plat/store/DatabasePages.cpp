@@ -15,8 +15,6 @@ namespace plat {
 
 namespace {
 
-// SQLite refuses a page whose usable part is smaller.
-constexpr std::uint32_t kLeastUsableSize = 480;
 // Page numbers are 32-bit, and 0 is none.
 constexpr std::uint64_t kMostPages = 0xffffffff;
 
@@ -61,7 +59,7 @@ DatabasePages::DatabasePages(File file, File log) : m_file(std::move(file)), m_l
 }
 
 void DatabasePages::readHeader() {
-    std::array<std::uint8_t, 100> header{};
+    std::array<std::uint8_t, kHeaderSize> header{};
     if (m_file.size < header.size()) {
         return;
     }
@@ -73,11 +71,10 @@ void DatabasePages::readHeader() {
     // 1 stands for 65536, which two bytes cannot hold.
     const std::uint32_t stored = bigEndian16(header.data() + 16);
     const std::uint32_t size = stored == 1 ? 65536 : stored;
-    if (!isPageSize(size) || size - header[20] < kLeastUsableSize) {
+    if (!isPageSize(size)) {
         return;
     }
     m_pageSize = size;
-    m_usableSize = size - header[20];
     m_sizeFromHeader = true;
 }
 
@@ -93,28 +90,28 @@ void DatabasePages::readLog() {
     }
     if (!m_sizeFromHeader) {
         m_pageSize = header->pageSize;
-        m_usableSize = header->pageSize;
     }
-    std::vector<std::uint8_t> frame(header->frameSize());
-    WalChecksum chain = header->checksum;
     // The frames of a save not yet known to be committed.
     std::vector<std::pair<std::uint32_t, std::uint64_t>> pending;
-    for (std::uint64_t at = kWalHeaderSize; at <= m_log.size && m_log.size - at >= frame.size(); at += frame.size()) {
-        readFully(m_log, at, frame.data(), frame.size());
+    const auto read = [this](std::uint64_t at, std::uint8_t* to, std::size_t size) {
+        readFully(m_log, at, to, size);
+        return true;
+    };
+    header->walkFrames(m_log.size, read, [&](const std::uint8_t* frame, std::uint64_t at, bool taken, WalChecksum) {
         // A frame of an earlier round of the log, or one torn or damaged, ends what can be trusted.
-        if (!header->holds(frame.data(), chain)) {
-            break;
+        if (!taken) {
+            return false;
         }
-        chain = WalHeader::storedChecksum(frame.data());
-        pending.emplace_back(WalHeader::pageOf(frame.data()), at + kWalFrameHeaderSize);
-        if (const std::uint32_t committed = WalHeader::pagesAfterSave(frame.data()); committed != 0) {
+        pending.emplace_back(WalHeader::pageOf(frame), at + kWalFrameHeaderSize);
+        if (const std::uint32_t committed = WalHeader::pagesAfterSave(frame); committed != 0) {
             for (const auto& [page, offset] : pending) {
                 m_logged[page] = offset;
             }
             pending.clear();
             m_logPages = committed;
         }
-    }
+        return true;
+    });
 }
 
 std::vector<std::uint32_t> DatabasePages::heldPages() const {
@@ -148,6 +145,41 @@ bool DatabasePages::read(std::uint32_t number, std::vector<std::uint8_t>& page) 
         readFully(m_file, static_cast<std::uint64_t>(number - 1) * m_pageSize, page.data(), page.size());
     }
     return true;
+}
+
+std::unordered_set<std::uint32_t> DatabasePages::freePages() const {
+    // Where the header keeps the first trunk page of the freelist and how many pages the list holds.
+    constexpr std::size_t kFirstTrunkAt = 32;
+    constexpr std::size_t kFreeCountAt = 36;
+    std::unordered_set<std::uint32_t> free;
+    std::vector<std::uint8_t> page;
+    if (!read(1, page)) {
+        return free;
+    }
+    const std::uint32_t count = bigEndian32(page.data() + kFreeCountAt);
+    const auto takes = [&](std::uint32_t number) {
+        return number > 1 && number <= m_pageCount && free.insert(number).second;
+    };
+    // A trunk page: the next trunk, how many leaves it lists, and their numbers.
+    for (std::uint32_t trunk = bigEndian32(page.data() + kFirstTrunkAt); trunk != 0;) {
+        if (free.size() >= count || !takes(trunk) || !read(trunk, page)) {
+            return {};
+        }
+        const std::uint32_t leaves = bigEndian32(page.data() + 4);
+        if (leaves > m_pageSize / 4 - 2 || leaves > count - free.size()) {
+            return {};
+        }
+        for (std::uint32_t i = 0; i < leaves; ++i) {
+            if (!takes(bigEndian32(page.data() + 8 + 4 * i))) {
+                return {};
+            }
+        }
+        trunk = bigEndian32(page.data());
+    }
+    if (free.size() != count) {
+        return {};
+    }
+    return free;
 }
 
 } // namespace plat

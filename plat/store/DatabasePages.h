@@ -7,12 +7,24 @@
 #include <functional>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace plat {
 
+// A page size SQLite takes: a power of two from 512 to 65536. Only a database's own header writes 65536 as 1, for its
+// two bytes cannot hold it; a log's header holds it whole, and SQLite refuses a log whose header says 1.
+constexpr bool isPageSize(std::uint64_t size) {
+    return size >= 512 && size <= 65536 && (size & (size - 1)) == 0;
+}
+
 class DatabasePages {
 public:
+    // The database's header, which the first page starts with.
+    static constexpr std::uint32_t kHeaderSize = 100;
+    // Where on page number (from 1) its b-tree page header starts: past the database's header on the first page.
+    static constexpr std::uint32_t btreeHeaderAt(std::uint32_t number) { return number == 1 ? kHeaderSize : 0; }
+
     // Reads up to size bytes at offset into to and returns how many it read.
     using ReadAt = std::function<std::size_t(std::uint64_t offset, std::uint8_t* to, std::size_t size)>;
     struct File {
@@ -28,8 +40,9 @@ public:
     DatabasePages(File file, File log);
 
     std::uint32_t pageSize() const { return m_pageSize; }
-    // The bytes at the start of each page that hold b-tree content; the rest is reserved.
-    std::uint32_t usableSize() const { return m_usableSize; }
+    // The bytes of each page that hold b-tree content: all of them. The key store never reserves bytes at the end of a
+    // page, so a header that says it does is damaged, and would make every cell that reaches past them unreadable.
+    std::uint32_t usableSize() const { return m_pageSize; }
     // The highest page number of the database.
     std::uint32_t pageCount() const { return m_pageCount; }
     // The numbers of the pages the file (whole or cut short) or the log holds, in order: where the log names more pages
@@ -38,6 +51,10 @@ public:
     // Page number (from 1) as the database holds it: the copy of the log's last committed save where it has one, else
     // the file's, with zeros where the file ends first. False for a page that neither holds.
     bool read(std::uint32_t number, std::vector<std::uint8_t>& page) const;
+    // The pages the database's freelist holds, walked from its header: free pages keep what was deleted (unless SQLite
+    // zeroed them), so none of them is read for rows. Empty where the list does not hold together (a page out of
+    // range or listed twice, or another count than the header's), which then names no page.
+    std::unordered_set<std::uint32_t> freePages() const;
 
 private:
     void readHeader();
@@ -47,7 +64,6 @@ private:
     File m_file;
     File m_log;
     std::uint32_t m_pageSize = 4096;
-    std::uint32_t m_usableSize = 4096;
     std::uint32_t m_pageCount = 0;
     std::uint32_t m_filePages = 0;
     // The page size came from the file's own header.

@@ -699,8 +699,10 @@ KeyStore::Status KeyStore::prepareSchema(bool inMemory) {
             return Status::Failed;
         }
     }
+    // Freed content is zeroed whatever the library's build default, so that no deleted row waits in the file for a
+    // repair to find.
     if (exec("PRAGMA synchronous=NORMAL") != Status::Ok || exec("PRAGMA foreign_keys=ON") != Status::Ok ||
-        exec("BEGIN IMMEDIATE") != Status::Ok) {
+        exec("PRAGMA secure_delete=ON") != Status::Ok || exec("BEGIN IMMEDIATE") != Status::Ok) {
         return Status::Failed;
     }
     std::int64_t found = 0;

@@ -30,6 +30,8 @@ public:
         Binary = 3, // REG_BINARY
         Int32 = 4,  // REG_DWORD: 4 bytes, little-endian
     };
+    // Every type a value is stored with; a stored value of any other is damage.
+    static constexpr ValueType kValueTypes[] = {ValueType::String, ValueType::Binary, ValueType::Int32};
 
     enum class Hive { LocalMachine, CurrentUser };
 

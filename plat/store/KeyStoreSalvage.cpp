@@ -18,15 +18,13 @@
 #include <sqlite3.h>
 #include <string>
 #include <tuple>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 namespace plat {
 
 namespace {
-
-constexpr KeyStore::ValueType kStoredTypes[] = {KeyStore::ValueType::String, KeyStore::ValueType::Binary,
-                                                KeyStore::ValueType::Int32};
 
 // A row of either table as far as the checks go: its owner (a key's parent, a value's key) and its name as written
 // and folded; a value's type and data besides.
@@ -36,7 +34,16 @@ struct Row {
     std::string fold;
     std::int64_t type = 0;
     std::string data;
-    bool operator==(const Row&) const = default;
+    // Its cell is doubtful (BtreeCell::doubtful): kept only where its index entry bears it out in full.
+    bool doubtful = false;
+    // Its page, and the row ids of the cells before and after its own there, which a table's leaf keeps in order.
+    std::uint32_t page = 0;
+    std::optional<std::int64_t> before = std::nullopt;
+    std::optional<std::int64_t> after = std::nullopt;
+    bool operator==(const Row& other) const {
+        return std::tie(owner, name, fold, type, data) ==
+               std::tie(other.owner, other.name, other.fold, other.type, other.data);
+    }
 };
 
 // An index entry's owner and folded name, in the order of the index: a NULL owner first, then owners by number, then
@@ -63,7 +70,20 @@ struct Entry {
 struct Table {
     std::map<std::int64_t, std::vector<Row>> rows;
     std::map<std::int64_t, std::vector<Entry>> entries;
+    // The page of each row id of a cell that nothing contradicts.
+    std::multimap<std::int64_t, std::uint32_t> pages;
 };
+
+// Whether a row's id could be rowid where it lies: ids start at 1, and a table's leaves hold ranges of ids in order,
+// none of them within another's.
+bool fitsIds(const Table& table, const Row& row, std::int64_t rowid) {
+    if (rowid < 1 || (row.before && *row.before >= rowid) || (row.after && rowid >= *row.after)) {
+        return false;
+    }
+    const auto from = row.before ? table.pages.upper_bound(*row.before) : table.pages.lower_bound(rowid);
+    const auto to = row.after ? table.pages.lower_bound(*row.after) : table.pages.upper_bound(rowid);
+    return std::all_of(from, to, [&](const auto& id) { return id.second == row.page; });
+}
 
 struct IndexPage {
     std::uint32_t number = 0;
@@ -84,6 +104,16 @@ template <typename Item>
 void addOnce(std::vector<Item>& items, Item item) {
     if (std::find(items.begin(), items.end(), item) == items.end()) {
         items.push_back(std::move(item));
+    }
+}
+
+// A row found again is doubtful only where each of its cells is.
+void addRow(std::vector<Row>& rows, Row row) {
+    const auto found = std::find(rows.begin(), rows.end(), row);
+    if (found == rows.end()) {
+        rows.push_back(std::move(row));
+    } else {
+        found->doubtful = found->doubtful && row.doubtful;
     }
 }
 
@@ -112,7 +142,7 @@ std::optional<std::int64_t> ownerOf(const RecordValue& value) {
 // A value's type as the store writes them; any other is damage.
 bool isStoredType(const RecordValue& value) {
     using Type = KeyStore::ValueType;
-    return isInteger(value) && std::any_of(std::begin(kStoredTypes), std::end(kStoredTypes),
+    return isInteger(value) && std::any_of(std::begin(KeyStore::kValueTypes), std::end(KeyStore::kValueTypes),
                                            [&](Type type) { return value.integer == static_cast<std::int64_t>(type); });
 }
 
@@ -123,18 +153,27 @@ std::optional<Record> recordOf(const BtreeCell& cell) {
 // A table leaf's record by its shape: a key's row (its id, which is the row id, stored as NULL; its parent, NULL only
 // for the root; name and folded name), a value's row (its seq stored as NULL; key, name, folded name, one of the
 // types the store writes, data), or the schema's row naming a table's or an index's root page.
-void addRecord(Found& found, std::int64_t rowid, const Record& record) {
+void addRecord(Found& found, std::uint32_t page, const BtreeCell& cell, const Record& record,
+               std::optional<std::int64_t> before, std::optional<std::int64_t> after) {
+    const auto add = [&](Table& table, Row row) {
+        row.doubtful = cell.doubtful;
+        row.page = page;
+        row.before = before;
+        row.after = after;
+        addRow(table.rows[cell.rowid], std::move(row));
+        if (!cell.doubtful) {
+            table.pages.emplace(cell.rowid, page);
+        }
+    };
     using namespace layout;
     const auto names = [&](size_t at) { return isBytes(record[at]) && isBytes(record[at + 1]); };
     if (record.size() == kKeyColumns && isNull(record[kKeyId]) &&
         (isNull(record[kKeyParent]) || isInteger(record[kKeyParent])) && names(kKeyName)) {
-        addOnce(found.keys.rows[rowid],
-                Row{ownerOf(record[kKeyParent]), record[kKeyName].bytes, record[kKeyFold].bytes, 0, {}});
+        add(found.keys, Row{ownerOf(record[kKeyParent]), record[kKeyName].bytes, record[kKeyFold].bytes, 0, {}});
     } else if (record.size() == kValueColumns && isNull(record[kValueSeq]) && isInteger(record[kValueKey]) &&
                names(kValueName) && isStoredType(record[kValueType]) && isBlob(record[kValueData])) {
-        addOnce(found.values.rows[rowid],
-                Row{record[kValueKey].integer, record[kValueName].bytes, record[kValueFold].bytes,
-                    record[kValueType].integer, record[kValueData].bytes});
+        add(found.values, Row{record[kValueKey].integer, record[kValueName].bytes, record[kValueFold].bytes,
+                              record[kValueType].integer, record[kValueData].bytes});
     } else if (record.size() == 5 && record[1].type == RecordValue::Type::Text && isInteger(record[3]) &&
                record[3].integer > 0 && record[3].integer <= 0xffffffff) {
         const auto root = static_cast<std::uint32_t>(record[3].integer);
@@ -157,7 +196,8 @@ IndexPage readIndexPage(std::uint32_t number, const BtreePage& page) {
     IndexPage read{number, {}, {}};
     std::vector<std::pair<std::int64_t, Entry>> entries;
     for (const BtreeCell& cell : page.cells) {
-        const std::optional<Record> record = recordOf(cell);
+        // A doubtful entry is no witness: past the count it can be one deleted, whose row is still on its page.
+        const std::optional<Record> record = cell.doubtful ? std::nullopt : recordOf(cell);
         if (record && record->size() == 3 && (isNull((*record)[0]) || isInteger((*record)[0])) &&
             isBytes((*record)[1]) && isInteger((*record)[2])) {
             entries.emplace_back((*record)[2].integer, Entry{ownerOf((*record)[0]), (*record)[1].bytes, {}, {}});
@@ -182,28 +222,48 @@ IndexPage readIndexPage(std::uint32_t number, const BtreePage& page) {
     return read;
 }
 
-void addRecords(Found& found, const BtreePage& leaf) {
+// Each row with the row ids of the cells beside it that nothing contradicts.
+void addRecords(Found& found, std::uint32_t number, const BtreePage& leaf) {
+    std::vector<const BtreeCell*> sure;
     for (const BtreeCell& cell : leaf.cells) {
-        if (const std::optional<Record> record = recordOf(cell)) {
-            addRecord(found, cell.rowid, *record);
+        if (!cell.doubtful) {
+            sure.push_back(&cell);
         }
+    }
+    const auto rowidAt = [&](std::size_t at) {
+        return at < sure.size() ? std::optional<std::int64_t>(sure[at]->rowid) : std::nullopt;
+    };
+    // The place in sure of the next cell that nothing contradicts.
+    std::size_t next = 0;
+    for (const BtreeCell& cell : leaf.cells) {
+        const bool placed = next < sure.size() && sure[next] == &cell;
+        if (const std::optional<Record> record = recordOf(cell)) {
+            addRecord(found, number, cell, *record, placed && next > 0 ? rowidAt(next - 1) : std::nullopt,
+                      placed ? rowidAt(next + 1) : std::nullopt);
+        }
+        next += placed ? 1 : 0;
     }
 }
 
 // Every table leaf cell whose record has the shape of a key's or a value's row, and every cell of an index page. A
 // page whose type byte says it is no table leaf is read as one besides: a damaged type byte leaves its rows whole, and
-// the cells of any other page do not parse as rows (nor would they pass their index if they did).
+// the cells of any other page do not parse as rows (nor would they pass their index if they did). The freelist's pages
+// are not read: what they hold was deleted.
 Found readPages(const DatabasePages& pages) {
     Found found;
     BtreeReader reader(pages);
     std::vector<std::uint32_t> others;
+    const std::unordered_set<std::uint32_t> free = pages.freePages();
     for (const std::uint32_t number : pages.heldPages()) {
+        if (free.count(number) != 0) {
+            continue;
+        }
         const std::optional<BtreePage> page = reader.read(number);
         if (page && page->isIndex()) {
             found.indexPages.push_back(readIndexPage(number, *page));
         }
         if (page && page->kind == BtreePage::Kind::TableLeaf) {
-            addRecords(found, *page);
+            addRecords(found, number, *page);
         } else {
             others.push_back(number);
         }
@@ -211,7 +271,7 @@ Found readPages(const DatabasePages& pages) {
     // After every page that says it is a table leaf, whose overflow pages are theirs to claim first.
     for (const std::uint32_t number : others) {
         if (const std::optional<BtreePage> leaf = reader.readAs(number, BtreePage::Kind::TableLeaf)) {
-            addRecords(found, *leaf);
+            addRecords(found, number, *leaf);
         }
     }
     return found;
@@ -354,6 +414,49 @@ std::optional<Kept> checkRow(const Row& row, const Entry* entry, std::int64_t ro
     return kept;
 }
 
+// Whether the entry agrees with the row in full, and the row's two names with each other.
+bool bearsOut(const Entry* entry, const Row& row) {
+    return entry != nullptr && entry->owner == row.owner && entry->fold == row.fold && foldCp1252(row.name) == row.fold;
+}
+
+// Where damage changed a row's id, the index entry of its owner and name says which id is its own: one that its place
+// among the rows beside it holds, where its id does not (out of order, or another row's). The row goes back to it,
+// unless a row found there agrees with the entry. Where both ids fit, nothing tells which of the two damage changed.
+void returnToOwnIds(Table& table) {
+    std::map<IndexKey, std::int64_t> idOf;
+    std::set<IndexKey> repeated;
+    for (const auto& [rowid, entries] : table.entries) {
+        for (const Entry& entry : entries) {
+            const auto [at, added] = idOf.emplace(IndexKey{entry.owner, entry.fold}, rowid);
+            if (!added && at->second != rowid) {
+                repeated.insert(at->first);
+            }
+        }
+    }
+    const auto agrees = [&](std::int64_t rowid, const IndexKey& key) {
+        const auto rows = table.rows.find(rowid);
+        return rows != table.rows.end() && std::any_of(rows->second.begin(), rows->second.end(), [&](const Row& row) {
+                   return IndexKey{row.owner, row.fold} == key;
+               });
+    };
+    std::vector<std::tuple<std::int64_t, std::int64_t, Row>> moves;
+    for (const auto& [rowid, rows] : table.rows) {
+        for (const Row& row : rows) {
+            const IndexKey key{row.owner, row.fold};
+            const auto own = idOf.find(key);
+            if (!row.doubtful && foldCp1252(row.name) == row.fold && own != idOf.end() && own->second != rowid &&
+                repeated.count(key) == 0 && !agrees(own->second, key) && fitsIds(table, row, own->second) &&
+                (rows.size() > 1 || !fitsIds(table, row, rowid))) {
+                moves.emplace_back(rowid, own->second, row);
+            }
+        }
+    }
+    for (auto& [from, to, row] : moves) {
+        std::erase(table.rows[from], row);
+        table.rows[to].push_back(std::move(row));
+    }
+}
+
 // The one row kept under a row id: every row found there checked against its entry, the entry alone where the table
 // can do without the rest of a row and has none that passes, and nothing where what passes disagrees.
 std::optional<Kept> keptUnder(const Table& table, std::int64_t rowid, bool entryAlone, const OwnerCheck& owns) {
@@ -366,9 +469,16 @@ std::optional<Kept> keptUnder(const Table& table, std::int64_t rowid, bool entry
     const std::vector<Row>& found = rows != table.rows.end() ? rows->second : none;
     std::vector<Kept> passed;
     for (const Row& row : found) {
+        if (row.doubtful && !bearsOut(entry, row)) {
+            continue;
+        }
         if (std::optional<Kept> kept = checkRow(row, entry, rowid, owns)) {
             passed.push_back(std::move(*kept));
         }
+    }
+    // A row whose cell nothing contradicts outranks a doubtful one, which can be an older copy of it.
+    if (std::any_of(passed.begin(), passed.end(), [](const Kept& kept) { return !kept.row.doubtful; })) {
+        std::erase_if(passed, [](const Kept& kept) { return kept.row.doubtful; });
     }
     if (passed.empty() && entry != nullptr && entryAlone && isFold(entry->fold)) {
         // The letters of a damaged row's name that still fold to the entry's keep their case.
@@ -582,6 +692,8 @@ std::uint64_t copyReadable(sqlite3* from, sqlite3* to) {
     const DatabasePages pages(openedFile(file), openedFile(log));
     Found found = readPages(pages);
     assignIndexPages(found);
+    returnToOwnIds(found.keys);
+    returnToOwnIds(found.values);
 
     if (sqlite3_exec(to, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
         return 0;

@@ -14,12 +14,6 @@ constexpr std::uint32_t kWalVersion = 3007000;
 constexpr std::uint64_t kWalHeaderSize = 32;
 constexpr std::uint64_t kWalFrameHeaderSize = 24;
 
-// A page size SQLite takes: a power of two from 512 to 65536. Only a database's own header writes 65536 as 1, for its
-// two bytes cannot hold it; a log's header holds it whole, and SQLite refuses a log whose header says 1.
-constexpr bool isPageSize(std::uint64_t size) {
-    return size >= 512 && size <= 65536 && (size & (size - 1)) == 0;
-}
-
 // Pairs of 32-bit words summed into two running words; each part of the log is summed on from the sum before it.
 struct WalChecksum {
     std::uint32_t s0 = 0;

@@ -1,6 +1,8 @@
 // The log's rules as SQLite's own reading of it applies them, and the check of a whole log by them.
 #include "plat/store/WriteAheadLog.h"
 
+#include "plat/store/DatabasePages.h"
+
 #include <cstring>
 #include <unistd.h>
 #include <vector>
@@ -47,6 +49,22 @@ bool WalHeader::holds(const std::uint8_t* frame, WalChecksum seed) const {
                storedChecksum(frame);
 }
 
+void WalHeader::walkFrames(std::uint64_t logSize, const ReadFrame& read, const VisitFrame& visit) const {
+    std::vector<std::uint8_t> frame(frameSize());
+    WalChecksum previous = checksum;
+    bool taken = true;
+    for (std::uint64_t at = kWalHeaderSize; at <= logSize && logSize - at >= frame.size(); at += frame.size()) {
+        if (!read(at, frame.data(), frame.size())) {
+            return;
+        }
+        taken = taken && holds(frame.data(), previous);
+        if (!visit(frame.data(), at, taken, previous)) {
+            return;
+        }
+        previous = storedChecksum(frame.data());
+    }
+}
+
 WriteAheadLogCheck checkWriteAheadLog(int fd, std::uint64_t size) {
     WriteAheadLogCheck check;
     std::uint8_t bytes[kWalHeaderSize];
@@ -60,37 +78,27 @@ WriteAheadLogCheck checkWriteAheadLog(int fd, std::uint64_t size) {
         return check;
     }
     check.state = WriteAheadLogCheck::State::Whole;
-    const std::uint64_t frames = (size - kWalHeaderSize) / header->frameSize();
-    std::vector<std::uint8_t> frame(header->frameSize());
-    // The chain SQLite follows, and the stored checksum of the frame before, which seeds a frame's own check once the
-    // chain has broken.
-    WalChecksum chain = header->checksum;
-    WalChecksum previous = chain;
-    bool chainWhole = true;
     bool saltsRunOn = true;
-    for (std::uint64_t i = 0; i < frames; ++i) {
-        if (!readWalBytes(fd, frame.data(), frame.size(), kWalHeaderSize + i * frame.size())) {
-            break;
-        }
-        const bool endsSave = WalHeader::pagesAfterSave(frame.data()) != 0;
+    const auto read = [fd](std::uint64_t at, std::uint8_t* to, std::size_t count) {
+        return readWalBytes(fd, to, count, at);
+    };
+    header->walkFrames(size, read, [&](const std::uint8_t* frame, std::uint64_t at, bool taken, WalChecksum previous) {
+        const bool endsSave = WalHeader::pagesAfterSave(frame) != 0;
         // Whether or not the frames hold together: a save recorded under the header's salts from the first frame on.
-        saltsRunOn = saltsRunOn && header->ownSalts(frame.data());
+        saltsRunOn = saltsRunOn && header->ownSalts(frame);
         check.holdsSave = check.holdsSave || (saltsRunOn && endsSave);
-        const WalChecksum stored = WalHeader::storedChecksum(frame.data());
-        if (chainWhole) {
-            chainWhole = header->holds(frame.data(), chain);
-            chain = stored;
-            if (!chainWhole) {
-                check.damagedFrame = i + 1;
-            }
-        } else if (endsSave && header->holds(frame.data(), previous)) {
+        if (!taken && check.damagedFrame == 0) {
+            check.damagedFrame = (at - kWalHeaderSize) / header->frameSize() + 1;
+        } else if (!taken && endsSave && header->holds(frame, previous)) {
             // A finished save after the end SQLite would take: the log went on past a frame damaged since.
             check.state = WriteAheadLogCheck::State::DamagedFrame;
-            return check;
+            return false;
         }
-        previous = stored;
+        return true;
+    });
+    if (check.state != WriteAheadLogCheck::State::DamagedFrame) {
+        check.damagedFrame = 0;
     }
-    check.damagedFrame = 0;
     return check;
 }
 

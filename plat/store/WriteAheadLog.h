@@ -9,7 +9,9 @@
 
 #include "plat/store/WalChecksum.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace plat {
@@ -37,6 +39,15 @@ struct WalHeader {
     // Whether SQLite takes the frame, its checksum run on from seed (the stored checksum of the frame before, or the
     // header's): a page number, this round's salts, and a checksum that holds.
     bool holds(const std::uint8_t* frame, WalChecksum seed) const;
+
+    // Reads size bytes of the log at offset into to; false ends the walk.
+    using ReadFrame = std::function<bool(std::uint64_t offset, std::uint8_t* to, std::size_t size)>;
+    // A frame's bytes and where they start in the log; whether SQLite takes it and every frame before it; and the
+    // stored checksum of the frame before (the header's for the first), which seeds its own. False ends the walk.
+    using VisitFrame =
+        std::function<bool(const std::uint8_t* frame, std::uint64_t offset, bool taken, WalChecksum previous)>;
+    // Each whole frame of a log of logSize bytes in order, read one at a time through one buffer of a frame's size.
+    void walkFrames(std::uint64_t logSize, const ReadFrame& read, const VisitFrame& visit) const;
 };
 
 struct WriteAheadLogCheck {

@@ -383,7 +383,7 @@ TEST_F(EngineImplFixture, EveryRowThatCanStillBeReadIsKeptWhicheverPageIsDamaged
     const testsupport::ScopedEnv headless("SDL_VIDEODRIVER", "dummy");
     const testsupport::ScopedEnv noDisplay("DISPLAY", std::nullopt);
     const testsupport::ScopedEnv noWayland("WAYLAND_DISPLAY", std::nullopt);
-    engine.getDescriptor().registryPath = "Velmaris\\Quillamoor";
+    engine.getDescriptor().registryPath = "Quillworks\\Quillamoor";
     const std::string fixture = home / "story.sqlite3";
     ASSERT_TRUE(testsupport::writeFinishedStory(fixture));
     const StoreRows whole = allRows(fixture);

@@ -23,7 +23,7 @@ inline bool writeFinishedStory(const std::string& path) {
     const auto key = [&](const std::string& name) {
         KeyStore::KeyId id = KeyStore::kNoKey;
         stored = stored && store.createKey(store.hive(KeyStore::Hive::CurrentUser),
-                                           "Software\\Velmaris\\Quillamoor\\" + name, id) == KeyStore::Status::Ok;
+                                           "Software\\Quillworks\\Quillamoor\\" + name, id) == KeyStore::Status::Ok;
         return id;
     };
     const auto setInt = [&](KeyStore::KeyId id, const std::string& name, std::int32_t number) {
