@@ -83,11 +83,18 @@ public:
         if (countdown >= 0.0f) {
             countdown -= dt;
             if (countdown < 0.0f && !doneNotified) {
+                if (holdUntilGone && isScreenOnShow()) {
+                    countdown = 0.0f;
+                    return;
+                }
                 doneNotified = true;
                 onLayoutDone();
             }
         }
     }
+
+    // Whether the screen is still in the scene and not yet faded out.
+    bool isScreenOnShow() const { return screen && screen->getParent() && screen->getOpacity() > 0.0f; }
 
     // A screen that has not closed normally goes at once; a closed one is left to fade out.
     void exit() override {
@@ -102,6 +109,9 @@ public:
 
     bool shownNotified = false;
     bool doneNotified = false;
+    // A state whose follower opens a panel of its own sets this: its closed screen fades out first, so that the
+    // next panel never opens over it.
+    bool holdUntilGone = false;
     float closeDelay = 0.1f;
     float countdown = kIdle;
     engine::Ref<GenericScreen> screen;
