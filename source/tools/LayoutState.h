@@ -83,22 +83,16 @@ public:
         if (countdown >= 0.0f) {
             countdown -= dt;
             if (countdown < 0.0f && !doneNotified) {
-                if (holdUntilGone && isScreenOnShow()) {
-                    countdown = 0.0f;
-                    return;
-                }
                 doneNotified = true;
                 onLayoutDone();
             }
         }
     }
 
-    // Whether the screen is still in the scene and not yet faded out.
-    bool isScreenOnShow() const { return screen && screen->getParent() && screen->getOpacity() > 0.0f; }
-
-    // A screen that has not closed normally goes at once; a closed one is left to fade out.
+    // A screen that has not closed normally goes at once; a closed one is left to fade out, unless the state's
+    // follower opens a panel of its own.
     void exit() override {
-        if ((countdown >= 0.0f || countdown <= kIdle) && screen) {
+        if ((countdown >= 0.0f || countdown <= kIdle || leavesAtExit) && screen) {
             screen->removeAllChildren();
             screen->setFlags(engine::kFlagRemovePending);
         }
@@ -109,9 +103,9 @@ public:
 
     bool shownNotified = false;
     bool doneNotified = false;
-    // A state whose follower opens a panel of its own sets this: its closed screen fades out first, so that the
-    // next panel never opens over it.
-    bool holdUntilGone = false;
+    // Set by a state whose follower opens a panel of its own: its closed screen leaves with it rather than fading
+    // out under the next panel.
+    bool leavesAtExit = false;
     float closeDelay = 0.1f;
     float countdown = kIdle;
     engine::Ref<GenericScreen> screen;
