@@ -2,10 +2,11 @@
 // four-digit total, counted to its end although the player hurries it, the map after the first walk, the game-complete
 // screen, the hero-mode notice and the high scores that the end opens on the title, left by the page arrow and Close.
 // The first chapter is ended by the developer's chapter-end key as soon as its first level plays; the later two are
-// won level by level (coins popped from the board, the bonus level finished by the developer's key, the building's
-// rise hurried), so that the bridge's statistics page counts a bonus level nothing was caught in, and the last level's
-// "Well built!" leads into the story's end. Everything between is the real game's, on a stepped clock and a fixed
-// seed, and every screen that waits is answered with Enter (Escape on the map).
+// won level by level (coins popped from the board, the building's rise hurried; the bridge's bonus level lost with
+// nothing caught, the tower's finished by the developer's key), so that the bridge's statistics page counts a bonus
+// level nothing was caught in, and the last level's "Well built!" leads into the story's end. Everything between is the
+// real game's, on a stepped clock and a fixed seed, and every screen that waits is answered with Enter (Escape on the
+// map).
 #include "engine/Random.h"
 #include "game/level/GameLevel.h"
 #include "game/progression/GameStatsScreen.h"
@@ -126,13 +127,14 @@ protected:
         return false;
     }
 
-    // A board level is won by coins popped from its board now and then, as paths would pay them; a bonus level is
-    // finished by the developer's key (its catch left at nothing); the level's money count goes on at Enter.
+    // A board level is won by coins popped from its board now and then, as paths would pay them; the level's money
+    // count goes on at Enter.
     void winLevel(VelmarisChapter& chapter) {
         IGameLevel* const level = chapter.levelPlayState.level.get();
         auto* const board = dynamic_cast<GameLevel*>(level);
         if (!board) {
-            if (level && m_bonusFinished.insert(chapter.getName()).second) {
+            // The bridge's bonus level is lost, nothing caught; the tower's is finished by the developer's key.
+            if (level && chapter.getName() != "reedmarsh" && m_bonusFinished.insert(chapter.getName()).second) {
                 chapter.skip();
             }
             return;
