@@ -1,15 +1,21 @@
 // The shipped story's end on a real X server, against golden pictures: the first chapter's statistics page with a
 // four-digit total, counted to its end although the player hurries it, the map after the first walk, the game-complete
 // screen, the hero-mode notice and the high scores that the end opens on the title, left by the page arrow and Close.
-// Each chapter is ended by the developer's chapter-end key as soon as its first level plays, so the run takes seconds;
-// everything between (the chapters' outros, journals, the map's walks, the end of the story) is the real game's, on a
-// stepped clock and a fixed seed, and every screen that waits is answered with Enter (Escape on the map).
+// The first chapter is ended by the developer's chapter-end key as soon as its first level plays; the later two are
+// won level by level (coins popped from the board, the building's rise hurried; the bridge's bonus level lost with
+// nothing caught, the tower's finished by the developer's key), so that the bridge's statistics page counts a bonus
+// level nothing was caught in, and the last level's "Well built!" leads into the story's end. Everything between is the
+// real game's, on a stepped clock and a fixed seed, and every screen that waits is answered with Enter (Escape on the
+// map).
 #include "engine/Random.h"
+#include "game/level/GameLevel.h"
 #include "game/progression/GameStatsScreen.h"
 #include "game/progression/ScreenCenter.h"
 #include "game/progression/VelmarisMap.h"
 #include "tests/app/GameOnX.h"
 #include "tools/HighScoreScreen.h"
+#include "tools/TextItem.h"
+#include "tools/VelmarisScene.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -22,6 +28,9 @@ namespace {
 // Each frame is given this many frame intervals of game time: the screens' fades pass in a quarter of the frames.
 constexpr std::uint64_t kEndClockSpeed = 4;
 constexpr std::uint32_t kEndSeed = 2026;
+// Frames between two handfuls of coins popped from a board, and the coins of a handful.
+constexpr int kCoinFrames = 40;
+constexpr int kCoinsAtOnce = 30;
 
 // The player of the story's end: every frame it looks at the game and does what a player would next, and it takes
 // the pictures at their moments.
@@ -35,6 +44,11 @@ protected:
             return pictures.count("hero_mode_unlocked") && onTitle(app);
         }
         chaptersSeen.insert(runningChapter() ? runningChapter()->getName() : std::string());
+        if (game->getShownTooltip()) {
+            pressNowAndThen(SDLK_RETURN, SDL_SCANCODE_RETURN);
+            return false;
+        }
+        readBridgePage(*game);
         if (statsPageShows(*game)) {
             return false;
         }
@@ -50,14 +64,15 @@ protected:
         if (!chapter) {
             return false;
         }
-        // The chapters ended at once leave few points: the story ends with a score of the size a player makes (the
-        // playthrough's player ends it with 58,980), one that enters the relaxed games' table between its third and
-        // fourth rows.
+        // A chapter ended at once and levels won by popped coins leave few points: at the hero-mode notice the score
+        // becomes one of the size a player makes (the playthrough's player ends the story with 58,980); with the last
+        // chapter's statistics page it enters the relaxed games' table between its third and fourth rows.
         if (pictures.count("hero_mode_unlocked") && !m_scored) {
             m_scored = true;
             game->addScore(kStoryScore - game->getScore());
         }
-        if (chapter->getState() == &chapter->levelPlayState) {
+        watchStoryEndPanels(*chapter);
+        if (chapter->getState() == &chapter->levelPlayState && chapter->getName() == "meadowford") {
             // The paths' time saved in the first chapter: 906 seconds, 4,530 points on its statistics page.
             if (!m_statsGiven) {
                 m_statsGiven = true;
@@ -65,6 +80,14 @@ protected:
                 game->addStat("time", 94.0f);
             }
             chapter->requestChapterEnd();
+            return false;
+        }
+        if (chapter->getState() == &chapter->levelPlayState) {
+            winLevel(*chapter);
+            return false;
+        }
+        if (chapter->getState() == &chapter->levelBuildingState) {
+            chapter->skip();
             return false;
         }
         if (chapter->getState() == &chapter->postChapterState && chapter->getName() == "quillhill" &&
@@ -102,6 +125,97 @@ protected:
             }
         }
         return false;
+    }
+
+    // A board level is won by coins popped from its board now and then, as paths would pay them; the level's money
+    // count goes on at Enter.
+    void winLevel(VelmarisChapter& chapter) {
+        IGameLevel* const level = chapter.levelPlayState.level.get();
+        auto* const board = dynamic_cast<GameLevel*>(level);
+        if (!board) {
+            // The bridge's bonus level is lost, nothing caught; the tower's is finished by the developer's key.
+            if (level && chapter.getName() != "reedmarsh" && m_bonusFinished.insert(chapter.getName()).second) {
+                chapter.skip();
+            }
+            return;
+        }
+        if (board->getCurrentState() != &board->playState) {
+            pressNowAndThen(SDLK_RETURN, SDL_SCANCODE_RETURN);
+            return;
+        }
+        if (frame % kCoinFrames == 0) {
+            for (int i = 0; i < kCoinsAtOnce; ++i) {
+                board->popCoin("copperCoinFlip", 1,
+                               engine::Vector2<float>(440.0f + 4.0f * static_cast<float>(i % 20), 320.0f));
+            }
+        }
+    }
+
+    // The bridge's statistics page once it has counted: what its bonus catch shows.
+    void readBridgePage(VelmarisGameMgr& game) {
+        VelmarisJournal* const journal = game.getJournal();
+        VelmarisChapter* const chapter = runningChapter();
+        if (!bridgeCatch.empty() || !journal || !chapter || chapter->getName() != "reedmarsh") {
+            return;
+        }
+        for (GenericScreen* const page : journal->getActivePages()) {
+            auto* const stats = dynamic_cast<GameStatsScreen*>(page);
+            if (stats && stats->getStats() == chapter->getStats() && stats->isFinished()) {
+                const TextItem* const text = stats->getTextItem("bonustext", true);
+                const bool shown = text && (text->suppressedFlags & engine::kFlagVisible) == 0;
+                bridgeCatch = shown ? text->getString() : "(hidden)";
+            }
+        }
+    }
+
+    // From the last level's "Well built!" to the hero-mode notice, every frame: how many of the story end's panels
+    // show at once, and whether each that shows is drawn on the land's menu layer, above the HUD's.
+    void watchStoryEndPanels(VelmarisChapter& chapter) {
+        if (chapter.getName() != "quillhill") {
+            return;
+        }
+        if (chapter.getState() == &chapter.levelPostBuildingState && chapter.isPastLastEntry() &&
+            chapter.levelPostBuildingState.screen) {
+            m_wellBuilt = chapter.levelPostBuildingState.screen;
+        }
+        if (chapter.postChapterState.screen) {
+            m_storyEnd = chapter.postChapterState.screen;
+        }
+        if (chapter.checkHeroModeUnlock.screen) {
+            m_heroNotice = chapter.checkHeroModeUnlock.screen;
+        }
+        int showing = 0;
+        for (const engine::Ref<GenericScreen>* const panel : {&m_wellBuilt, &m_storyEnd, &m_heroNotice}) {
+            if (!*panel || !(*panel)->getParent() || (*panel)->getOpacity() <= 0.0f) {
+                continue;
+            }
+            ++showing;
+            panelsSeen.insert((*panel)->getName());
+            if (!drawnAboveTheHud(**panel)) {
+                panelsUnderTheHud.insert((*panel)->getName());
+            }
+        }
+        mostPanelsAtOnce = std::max(mostPanelsAtOnce, showing);
+    }
+
+    static bool drawnAboveTheHud(GenericScreen& panel) {
+        VelmarisApp* const app = getVelmarisAppObject();
+        VelmarisScene* const scene = app ? app->getScene() : nullptr;
+        engine::Container* const menu = scene ? scene->getLayer("menu") : nullptr;
+        engine::Container* const hud = scene ? scene->getLayer("hud") : nullptr;
+        if (!menu || !hud || panel.getParent() != menu || menu->getParent() != hud->getParent()) {
+            return false;
+        }
+        return indexIn(*menu->getParent(), menu) > indexIn(*hud->getParent(), hud);
+    }
+
+    static int indexIn(engine::Container& parent, const engine::Component* child) {
+        for (int i = 0; i < parent.getChildCount(); ++i) {
+            if (parent.getChild(i) == child) {
+                return i;
+            }
+        }
+        return -1;
     }
 
     // The high-score journal that the end of the story opens on the title: once its scroll is open it is pictured.
@@ -148,17 +262,27 @@ protected:
     std::string statsChapter;
     int highlightedRow = 0;
     bool closeShown = false;
+    std::string bridgeCatch;
+    std::set<std::string> panelsSeen;
+    std::set<std::string> panelsUnderTheHud;
+    int mostPanelsAtOnce = 0;
 
 private:
     bool m_scored = false;
     bool m_statsGiven = false;
     bool m_statsHurried = false;
+    std::set<std::string> m_bonusFinished;
+    engine::Ref<GenericScreen> m_wellBuilt;
+    engine::Ref<GenericScreen> m_storyEnd;
+    engine::Ref<GenericScreen> m_heroNotice;
 };
 
 // Every chapter of the story in turn, each ended at once: the end of the last shows the game-complete screen and
 // the hero-mode notice, and the title comes back with hero mode open.
 TEST_F(StoryEndOnXTest, TheStoryEndsOnTheGameCompleteScreenAndOpensHeroMode) {
     bool heroUnlocked = false;
+    // Two chapters won level by level take more frames than the default allows.
+    giveUpFrame = 12000;
     enterName("Wren");
     steps.push_back([](VelmarisApp& app) {
         app.onTitleButton("startstorymode");
@@ -183,6 +307,12 @@ TEST_F(StoryEndOnXTest, TheStoryEndsOnTheGameCompleteScreenAndOpensHeroMode) {
     // The first page counted to its end, the one hurried: a journal that closed at the Enter leaves it unfinished.
     EXPECT_EQ(statsChapter, "meadowford") << "the journal closed before the first chapter's statistics were counted";
     EXPECT_TRUE(catchShown);
+    // A bonus level nothing was caught in is a catch of 0 %, shown as soon as its line is counted.
+    EXPECT_EQ(bridgeCatch, "0%");
+    // "Well built!", the story's end and the hero-mode notice each have the screen to themselves, above the HUD.
+    EXPECT_EQ(panelsSeen.size(), 3u);
+    EXPECT_EQ(mostPanelsAtOnce, 1);
+    EXPECT_TRUE(panelsUnderTheHud.empty());
     expectGoldens({"chapter_stats", "map", "game_complete", "hero_mode_unlocked", "high_scores_after_story"});
 }
 
