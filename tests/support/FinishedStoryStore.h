@@ -10,6 +10,9 @@
 
 namespace testsupport {
 
+// The game's own registry path, under which every key of the store lies.
+inline const std::string kFinishedStoryRoot = "Software\\Quillworks\\Quillamoor\\";
+
 // Writes the store at path in one save; false when it could not be opened or any write failed.
 inline bool writeFinishedStory(const std::string& path) {
     using plat::KeyStore;
@@ -23,7 +26,7 @@ inline bool writeFinishedStory(const std::string& path) {
     const auto key = [&](const std::string& name) {
         KeyStore::KeyId id = KeyStore::kNoKey;
         stored = stored && store.createKey(store.hive(KeyStore::Hive::CurrentUser),
-                                           "Software\\Quillworks\\Quillamoor\\" + name, id) == KeyStore::Status::Ok;
+                                           kFinishedStoryRoot + name, id) == KeyStore::Status::Ok;
         return id;
     };
     const auto setInt = [&](KeyStore::KeyId id, const std::string& name, std::int32_t number) {

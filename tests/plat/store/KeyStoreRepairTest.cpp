@@ -532,7 +532,7 @@ TEST(KeyStoreHeaderTest, AnotherLayoutsStoreStaysRefused) {
 // leaves it (SQLite's own check finds nothing): the repair keeps the player's key under its name's own fold, so that
 // the repaired store passes the open's checks: over three starts one store is moved aside, and none starts in memory.
 TEST(KeyStoreNamesTest, AFoldedNameThatFoldsNoNameIsRepairedOnce) {
-    const std::string user = "Software\\Velmaris\\Quillamoor\\users\\Ivy Stone\\VelmarisUserData:Ivy Stone";
+    const std::string user = testsupport::kFinishedStoryRoot + "users\\Ivy Stone\\VelmarisUserData:Ivy Stone";
     for (const char* edit :
          {"UPDATE keys SET fold = 'Ivy None' WHERE fold = CAST('ivy stone' AS BLOB)",
           "UPDATE keys SET fold = CAST('Ivy None' AS BLOB) WHERE fold = CAST('ivy stone' AS BLOB)"}) {
