@@ -1,6 +1,7 @@
 // ContentLint: the world points and the building tiers of a chapter's levels. A game's "totalworldpointsavailable" is
 // the most its chapters award and the total the map counts its share rebuilt against, so that a village rebuilt at its
-// best shows 100 %; a tier that two levels of a chapter build is raised again by the second, which shows nothing new.
+// best shows 100 %. The chapter keeps one award a tier, so when two levels of a chapter build one tier the second's
+// award replaces the first's: the game allows it, but our content gives every level a tier of its own.
 #include "data/ClassNameOf.h"
 #include "data/DataSet.h"
 #include "data/classes/ApplicationClasses.h"
@@ -117,7 +118,10 @@ void ContentLint::checkChapterTiers() {
             if (!added) {
                 add(kDataSetList, 0,
                     "the levels \"" + first->second + "\" and \"" + level + "\" of the chapter \"" + name +
-                        "\" both build the tier \"" + tier + "\": winning the second raises nothing new");
+                        "\" both build the tier \"" + tier +
+                        "\", against our content's rule of a tier for each level: the second's award replaces the "
+                        "first's, so won at a higher rank it only adds that rank's pennant, and won at a lower rank it "
+                        "lowers the chapter's world points");
             }
         }
     }
