@@ -132,6 +132,8 @@ public:
         void enter() override;
         void update(float dt) override;
         void exit() override;
+        void suspend() override;
+        void resume() override;
         void onQuitRequest() override { enterQuitConfirm(); }
         bool canPause() override { return false; }
         const char* getName() const override { return "ChapterOutro"; }

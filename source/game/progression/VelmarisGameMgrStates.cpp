@@ -60,6 +60,13 @@ void disconnectJournal(VelmarisJournal* journal, sigslot::HasSlots* receiver) {
     journal->pageDownSignal.disconnect(receiver);
 }
 
+// An overlay over a journal state takes the journal's input while it is open.
+void setJournalInput(VelmarisGameMgr& game, bool on) {
+    if (VelmarisJournal* journal = game.getJournal()) {
+        journal->setInteractive(on);
+    }
+}
+
 } // namespace
 
 // ---- GameInitState ---------------------------------------------------------------------------------------------
@@ -182,15 +189,11 @@ void VelmarisGameMgr::ChapterIntroState::exit() {
 }
 
 void VelmarisGameMgr::ChapterIntroState::suspend() {
-    if (VelmarisJournal* journal = owner->getJournal()) {
-        journal->setInteractive(false);
-    }
+    setJournalInput(*owner, false);
 }
 
 void VelmarisGameMgr::ChapterIntroState::resume() {
-    if (VelmarisJournal* journal = owner->getJournal()) {
-        journal->setInteractive(true);
-    }
+    setJournalInput(*owner, true);
 }
 
 // ---- PlayState -------------------------------------------------------------------------------------------------
@@ -450,6 +453,14 @@ void VelmarisGameMgr::ChapterOutroState::exit() {
     if (!finished) {
         recordPagesRead();
     }
+}
+
+void VelmarisGameMgr::ChapterOutroState::suspend() {
+    setJournalInput(*owner, false);
+}
+
+void VelmarisGameMgr::ChapterOutroState::resume() {
+    setJournalInput(*owner, true);
 }
 
 // ---- MapState --------------------------------------------------------------------------------------------------

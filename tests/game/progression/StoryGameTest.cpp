@@ -4,6 +4,8 @@
 // coins, the map reveals the chapter's keypoint and the next chapter loads. A kill at a level's end followed by a
 // restart continues at the next entry of the chapter.
 #include "data/DataAccess.h"
+#include "data/classes/ApplicationClasses.h"
+#include "data/classes/ProgressionClasses.h"
 #include "engine/Random.h"
 #include "game/hud/ClickFrenzyMeter.h"
 #include "game/hud/CoinScale.h"
@@ -283,6 +285,33 @@ TEST(StoryGameTest, ThePauseTakesTheFrenzyAwayAndTheQuitQuestionHoldsTheMeter) {
     // The story names no quit dialog, so the question closes by itself at the next frame.
     ASSERT_TRUE(run.runUntil([&] { return run.gameState() == "Play"; }));
     EXPECT_TRUE(hud->meterUpdates);
+}
+
+// An overlay over the chapter's closing journal takes the journal's input while it is open: the quit question turns
+// it off, and "Stay" gives it back.
+TEST(StoryGameTest, TheQuitQuestionOverTheClosingJournalHoldsItsInputUntilStay) {
+    testsupport::TempFolder folder;
+    StoryRun run(folder / "store.sqlite3", folder / "data");
+    getDataClass<VelmarisChapterClass>("a")->levelProgression = {"l1"};
+    getDataClass<VelmarisGameMgrClass>("std")->quitConfirmDialog = "layouts/menu.xml";
+    run.startStory();
+    ASSERT_TRUE(run.runUntil([&] { return run.chapterState() == "LevelPlay"; })) << run.gameState();
+    ASSERT_TRUE(run.winLevel());
+    VelmarisJournal* const journal = run.game()->getJournal();
+    // The journal's own switch for its input (the fixture's pages have no buttons of their own to tell it).
+    const auto takesInput = [&] { return (journal->suppressedFlags & engine::kFlagInteractive) == 0; };
+    ASSERT_TRUE(run.runUntil([&] { return run.gameState() == "ChapterOutro" && journal->isReady(); }));
+    ASSERT_TRUE(takesInput());
+
+    run.game()->onQuitRequest();
+    ASSERT_EQ(run.gameState(), "QuitConfirm");
+    EXPECT_FALSE(takesInput());
+    run.frame();
+    EXPECT_FALSE(takesInput()) << "the journal stays off while the question is open";
+
+    run.game()->quitConfirmState.getScreen()->actionSignal.emit("quitno");
+    ASSERT_TRUE(run.runUntil([&] { return run.gameState() == "ChapterOutro"; })) << run.gameState();
+    EXPECT_TRUE(takesInput());
 }
 
 // A kill once the first chapter's end has been saved, then a restart that continues the game: the in-game map still
