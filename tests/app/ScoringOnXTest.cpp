@@ -1,14 +1,18 @@
 // Scoring as a player sees it, on a real X server against golden pictures: the first path joined in Meadowford's
-// first level by the board player's clicks through the window, its points rising from the path as a splat; then
+// first level by the board player's clicks through the window, its points rising from the path as a splat and its
+// counted cells showing as pips in the path-length meter's tube; then
 // the first timed level's sun wheel at several shares of its time (the sun's place, the sky of each quarter, the
 // marks of the quarters passed) and the countdown of its last seconds. Levels are won by popping their best rank's
 // coins from the board; tips and waiting screens are answered with Enter. The run is the real game's, on a stepped
 // clock and a fixed seed; the timed level's clock is moved on through its HUD, frame by frame.
 #include "devtools/boardplayer/BoardPlayer.h"
 #include "engine/Random.h"
+#include "game/hud/PathLengthMeter.h"
 #include "game/hud/VelmarisHUD.h"
 #include "game/level/GameLevel.h"
+#include "game/progression/ScreenCenter.h"
 #include "tests/app/GameOnX.h"
+#include "tools/ThemedImage.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -62,6 +66,35 @@ engine::Ref<dxdriver::EngineSurface> dialOf(dxdriver::EngineSurface& shown) {
     dial->unlock();
     shown.unlock();
     return dial;
+}
+
+// A pixel as the surface stores it (0xAARRGGBB), without its alpha: a picture of the window is opaque everywhere.
+std::uint32_t colourAt(dxdriver::EngineSurface& surface, const engine::Vector2<int>& point) {
+    const std::uint32_t pixel = surface.lockAll()->row(point.y)[point.x];
+    surface.unlock();
+    return pixel & 0x00ffffffu;
+}
+
+// A filled level of the path-length meter: where its pip's middle shows in the window, and the colour of the middle
+// of the pip's own picture, which the window shows there unless something covers the pip.
+struct MeterPip {
+    engine::Vector2<int> at;
+    std::uint32_t colour = 0;
+};
+
+std::vector<MeterPip> meterPips(VelmarisApp& app, GameLevel& level) {
+    std::vector<MeterPip> pips;
+    auto* const meter = dynamic_cast<PathLengthMeter*>(level.getPathLengthMeter());
+    PLMTierInstance* const tier = meter ? meter->getCurrentTier() : nullptr;
+    for (int i = 0; tier && i <= tier->getLevel(); ++i) {
+        ThemedImage* const image = tier->getLevelImage(i);
+        auto* const picture = image ? dynamic_cast<dxdriver::EngineSurface*>(image->getSurface()) : nullptr;
+        if (picture) {
+            const engine::Vector2<int> middle(picture->getWidth() / 2, picture->getHeight() / 2);
+            pips.push_back({gametest::inWindow(app, getScreenCenter(image)), colourAt(*picture, middle)});
+        }
+    }
+    return pips;
 }
 
 struct ScoringEventLog : sigslot::HasSlots {
@@ -141,6 +174,7 @@ protected:
         }
         if (static_cast<int>(frame) - m_tallyFrame == kTallySplatFrames) {
             pictures["tally_splat"] = capture();
+            tallyPips = meterPips(app, level);
         }
     }
 
@@ -172,6 +206,8 @@ protected:
     }
 
     ScoringEventLog log;
+    // The path-length meter's filled levels when the tally's splat is pictured.
+    std::vector<MeterPip> tallyPips;
     int scoreAtTally = -1;
     int scoreAfterTally = -1;
 
@@ -199,6 +235,14 @@ TEST_F(ScoringOnXTest, APathsPointsRiseAndTheSunWheelReadsTheTime) {
     EXPECT_GT(scoreAfterTally, scoreAtTally) << "the first path's points did not reach the score";
     expectGoldens({"tally_splat", "dial_start", "dial_second_quarter", "dial_dusk", "dial_twilight", "dial_countdown",
                    "dial_last_seconds"});
+    // The first path's cells are counted into the path-length meter, and each of its pips shows in the tube.
+    ASSERT_TRUE(pictures["tally_splat"]);
+    EXPECT_FALSE(tallyPips.empty()) << "the first path counted no cell into the path-length meter";
+    for (const MeterPip& pip : tallyPips) {
+        const std::uint32_t shown = colourAt(*pictures["tally_splat"], pip.at);
+        EXPECT_EQ(shown, pip.colour) << "the pip at (" << pip.at.x << ", " << pip.at.y << ") is covered: the picture "
+                                     << "shows " << std::hex << shown << ", the pip is " << pip.colour;
+    }
 }
 
 } // namespace
