@@ -89,10 +89,9 @@ public:
         }
     }
 
-    // A screen that has not closed normally goes at once; a closed one is left to fade out, unless the state's
-    // follower opens a panel of its own.
+    // A screen that has not closed normally goes at once; a closed one is left to finish its fade-out.
     void exit() override {
-        if ((countdown >= 0.0f || countdown <= kIdle || leavesAtExit) && screen) {
+        if ((countdown >= 0.0f || countdown <= kIdle) && screen) {
             screen->removeAllChildren();
             screen->setFlags(engine::kFlagRemovePending);
         }
@@ -103,9 +102,6 @@ public:
 
     bool shownNotified = false;
     bool doneNotified = false;
-    // Set by a state whose follower opens a panel of its own: its closed screen leaves with it rather than fading
-    // out under the next panel.
-    bool leavesAtExit = false;
     float closeDelay = 0.1f;
     float countdown = kIdle;
     engine::Ref<GenericScreen> screen;

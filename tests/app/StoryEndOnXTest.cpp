@@ -18,6 +18,8 @@
 #include "tools/VelmarisScene.h"
 
 #include <SDL.h>
+#include <algorithm>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
@@ -168,34 +170,76 @@ protected:
         }
     }
 
-    // From the last level's "Well built!" to the hero-mode notice, every frame: how many of the story end's panels
-    // show at once, and whether each that shows is drawn on the land's menu layer, above the HUD's.
+    // One of the story end's panels as the player sees it: when it first showed, and how opaque it was a frame ago.
+    struct Panel {
+        explicit Panel(const char* name) : role(name) {}
+        const char* role;
+        engine::Ref<GenericScreen> screen;
+        std::uint64_t firstFrame = 0;
+        float lastOpacity = 0.0f;
+    };
+
+    // From the last level's "Well built!" to the hero-mode notice, every frame: the order the story end's panels
+    // appear in, whether each that shows is drawn on the land's menu layer above the HUD's, and, while two show at
+    // once, whether the earlier one is fading out, and for how many frames.
     void watchStoryEndPanels(VelmarisChapter& chapter) {
         if (chapter.getName() != "quillhill") {
             return;
         }
         if (chapter.getState() == &chapter.levelPostBuildingState && chapter.isPastLastEntry() &&
             chapter.levelPostBuildingState.screen) {
-            m_wellBuilt = chapter.levelPostBuildingState.screen;
+            m_panels[0].screen = chapter.levelPostBuildingState.screen;
         }
         if (chapter.postChapterState.screen) {
-            m_storyEnd = chapter.postChapterState.screen;
+            m_panels[1].screen = chapter.postChapterState.screen;
         }
         if (chapter.checkHeroModeUnlock.screen) {
-            m_heroNotice = chapter.checkHeroModeUnlock.screen;
+            m_panels[2].screen = chapter.checkHeroModeUnlock.screen;
         }
-        int showing = 0;
-        for (const engine::Ref<GenericScreen>* const panel : {&m_wellBuilt, &m_storyEnd, &m_heroNotice}) {
-            if (!*panel || !(*panel)->getParent() || (*panel)->getOpacity() <= 0.0f) {
-                continue;
-            }
-            ++showing;
-            panelsSeen.insert((*panel)->getName());
-            if (!drawnAboveTheHud(**panel)) {
-                panelsUnderTheHud.insert((*panel)->getName());
+        std::vector<Panel*> showing;
+        for (Panel& panel : m_panels) {
+            if (panel.screen && panel.screen->getParent() && panel.screen->getOpacity() > 0.0f) {
+                showing.push_back(&panel);
+                notePanelShown(panel);
             }
         }
-        mostPanelsAtOnce = std::max(mostPanelsAtOnce, showing);
+        m_overlapFrames = showing.size() > 1 ? m_overlapFrames + 1 : 0;
+        longestOverlapFrames = std::max(longestOverlapFrames, m_overlapFrames);
+        if (showing.size() > 1) {
+            // Every panel but the newest must be on its way out.
+            const Panel* newest = *std::max_element(showing.begin(), showing.end(), [](const Panel* a, const Panel* b) {
+                return a->firstFrame < b->firstFrame;
+            });
+            for (const Panel* panel : showing) {
+                if (panel != newest && !fadingOut(*panel)) {
+                    standingUnderTheNext.insert(panel->role);
+                }
+            }
+        }
+        for (Panel& panel : m_panels) {
+            panel.lastOpacity = panel.screen ? panel.screen->getOpacity() : 0.0f;
+        }
+    }
+
+    void notePanelShown(Panel& panel) {
+        if (panel.firstFrame == 0) {
+            panel.firstFrame = frame;
+            panelOrder.emplace_back(panel.role);
+        }
+        // Its fade-in: as long as a fade-out, which the overlap of two panels may not outlast.
+        if (panel.screen->getOpacity() > 0.99f && panel.lastOpacity <= 0.99f) {
+            fadeFrames = std::max(fadeFrames, static_cast<int>(frame - panel.firstFrame));
+        }
+        if (!drawnAboveTheHud(*panel.screen)) {
+            panelsUnderTheHud.insert(panel.role);
+        }
+    }
+
+    // Hiding, and lower than the frame before (or at its first frame of hiding).
+    static bool fadingOut(const Panel& panel) {
+        const float opacity = panel.screen->getOpacity();
+        return panel.screen->getState() == GenericScreen::kHiding &&
+               (opacity < panel.lastOpacity || panel.lastOpacity >= 1.0f);
     }
 
     static bool drawnAboveTheHud(GenericScreen& panel) {
@@ -263,18 +307,19 @@ protected:
     int highlightedRow = 0;
     bool closeShown = false;
     std::string bridgeCatch;
-    std::set<std::string> panelsSeen;
+    std::vector<std::string> panelOrder;
     std::set<std::string> panelsUnderTheHud;
-    int mostPanelsAtOnce = 0;
+    std::set<std::string> standingUnderTheNext;
+    int longestOverlapFrames = 0;
+    int fadeFrames = 0;
 
 private:
     bool m_scored = false;
     bool m_statsGiven = false;
     bool m_statsHurried = false;
     std::set<std::string> m_bonusFinished;
-    engine::Ref<GenericScreen> m_wellBuilt;
-    engine::Ref<GenericScreen> m_storyEnd;
-    engine::Ref<GenericScreen> m_heroNotice;
+    Panel m_panels[3] = {Panel("well built"), Panel("story end"), Panel("hero-mode notice")};
+    int m_overlapFrames = 0;
 };
 
 // Every chapter of the story in turn, each ended at once: the end of the last shows the game-complete screen and
@@ -309,10 +354,13 @@ TEST_F(StoryEndOnXTest, TheStoryEndsOnTheGameCompleteScreenAndOpensHeroMode) {
     EXPECT_TRUE(catchShown);
     // A bonus level nothing was caught in is a catch of 0 %, shown as soon as its line is counted.
     EXPECT_EQ(bridgeCatch, "0%");
-    // "Well built!", the story's end and the hero-mode notice each have the screen to themselves, above the HUD.
-    EXPECT_EQ(panelsSeen.size(), 3u);
-    EXPECT_EQ(mostPanelsAtOnce, 1);
+    // "Well built!", the story's end and the hero-mode notice, in that order and above the HUD; each closed panel
+    // fades out as the next fades in, and two show at once no longer than a fade takes.
+    EXPECT_EQ(panelOrder, (std::vector<std::string>{"well built", "story end", "hero-mode notice"}));
     EXPECT_TRUE(panelsUnderTheHud.empty());
+    EXPECT_TRUE(standingUnderTheNext.empty()) << "a closed panel stood while the next showed";
+    EXPECT_GT(fadeFrames, 0);
+    EXPECT_LE(longestOverlapFrames, fadeFrames + 1) << "a fade takes " << fadeFrames << " frames";
     expectGoldens({"chapter_stats", "map", "game_complete", "hero_mode_unlocked", "high_scores_after_story"});
 }
 

@@ -168,26 +168,33 @@ TEST_F(LayoutStateTest, ShownAboveFullOpacityThenOkClosesAfterTheDelay) {
     EXPECT_FALSE(kept->getOwnFlags() & engine::kFlagRemovePending);
 }
 
-// A closed screen is left to fade out after its state's exit, unless the state's follower opens a panel of its own:
-// then it leaves with the state, so that the next panel never opens over it.
-TEST_F(LayoutStateTest, ClosedScreenLeavesWithTheStateWhenAPanelFollows) {
-    for (const bool leaves : {false, true}) {
-        SCOPED_TRACE(leaves ? "a panel follows" : "no panel follows");
-        m_machine.setState(&m_state);
-        m_state.leavesAtExit = leaves;
-        m_state.showLayout("layouts/state.xml", kSource, 0.01f, 0.5f, false, false, true);
-        const Ref<GenericScreen> screen = m_state.getScreen();
-        for (int i = 0; i < 8; ++i) {
-            frame(0.1f);
-        }
-        m_state.onAction("ok");
-        const int doneBefore = m_state.done;
+// A state that exits once its screen has closed (the next state opening its own panel) leaves the screen to finish
+// its fade-out: it fades on after the exit, then leaves its layer.
+TEST_F(LayoutStateTest, AClosedScreenFadesOutAfterItsStatesExit) {
+    m_state.showLayout("layouts/state.xml", kSource, 0.01f, 0.5f, false, false, true);
+    const Ref<GenericScreen> screen = m_state.getScreen();
+    for (int i = 0; i < 8; ++i) {
         frame(0.1f);
-        ASSERT_EQ(m_state.done, doneBefore + 1);
-        ASSERT_GT(screen->getOpacity(), 0.0f);
-        m_machine.setState(nullptr);
-        EXPECT_EQ((screen->getOwnFlags() & engine::kFlagRemovePending) != 0, leaves);
     }
+    m_state.onAction("ok");
+    frame(0.1f);
+    ASSERT_EQ(m_state.done, 1);
+    m_machine.setState(nullptr);
+    float opacity = screen->getOpacity();
+    ASSERT_GT(opacity, 0.0f);
+    ASSERT_NE(screen->getParent(), nullptr);
+    int frames = 0;
+    while (screen->getOpacity() > 0.01f && frames < 10) {
+        frame(0.1f);
+        ++frames;
+        EXPECT_LT(screen->getOpacity(), opacity);
+        opacity = screen->getOpacity();
+    }
+    EXPECT_EQ(frames, 5) << "the fade-out takes 0.5 s";
+    for (int i = 0; i < 3 && screen->getParent(); ++i) {
+        frame(0.1f);
+    }
+    EXPECT_EQ(screen->getParent(), nullptr) << "a faded-out screen leaves its layer";
 }
 
 TEST_F(LayoutStateTest, ExitBeforeTheCloseRemovesTheScreenAtOnce) {

@@ -331,8 +331,6 @@ void VelmarisChapter::LevelBuildingState::update(float) {
 }
 
 void VelmarisChapter::LevelPostBuildingState::enter() {
-    // After the last level the chapter's own panels follow: each has the screen to itself.
-    leavesAtExit = owner->isPastLastEntry();
     showLayout(owner->m_outroLayout, owner->m_outroSource, 0.00001f, 0.5f, false, false, false);
 }
 
@@ -422,7 +420,6 @@ void VelmarisChapter::CheckContinueState::onLayoutDone() {
 // ---- End of the chapter ----------------------------------------------------------------------------------------
 
 void VelmarisChapter::PostChapterState::enter() {
-    leavesAtExit = true;
     const VelmarisChapterClass& chapter = *owner->getDataClass();
     showLayout(chapter.outroLayout, LayoutSource::key("CHAPTER", chapter.name, "outrolayout").optional(), 0.01f, 0.5f,
                false, false, true);
@@ -436,7 +433,6 @@ void VelmarisChapter::PostChapterState::onLayoutDone() {
 }
 
 void VelmarisChapter::CheckHeroModeUnlock::enter() {
-    leavesAtExit = true;
     IGameFrameHost* const host = IGameFrameHost::getInstance();
     if (owner->isSuccess() && owner->getDataClass()->unlocksHeroMode && host && host->unlockHeroMode()) {
         showLayout(kHeroModeUnlockedLayout, layouts::kHeroModeUnlocked.source(owner->getDataClass()->name), 0.05f, 0.5f,
