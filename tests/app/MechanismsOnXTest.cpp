@@ -1,13 +1,14 @@
 // Mechanisms of the shipped game that the story's player passes by, each met through the window in a short stage
 // of its own home: the options' custom cursor and a second player on the title; the mouse wheel on a pot and the
-// HUD's Menu button in the first level; in the marsh a pandora box opened by a path and a clock run out twice, the
-// continue spent between, until the game is over with its checkpoint restored; the spinner's shake at the end of the
-// pause a click began, the star glob's and the acid glob's acid, the junction's hub turned by a click, and two
-// colours' tracks turned to clash; in the chest's first level the miller asleep, the pause menu's options and map,
-// and the jackpot count hurried; and the window in a window manager's hands: full screen from the options, the
-// overlay's close and restore boxes, the window minimised and given back. Earlier chapters are ended as the
-// developer's chapter-end key ends them, a chapter resumes at the level wanted, and the board is played by the board
-// player levelcheck plays with. The game's own event log and state are the check.
+// HUD's Menu button in the first level, and there a tip under the pause menu a lost focus opens; in the marsh a
+// pandora box opened by a path and a clock run out twice, the continue spent between, until the game is over with its
+// checkpoint restored; the spinner's shake at the end of the pause a click began, the star glob's and the acid glob's
+// acid, the junction's hub turned by a click, and two colours' tracks turned to clash; in the chest's first level the
+// miller asleep, the pause menu's options and map, and the jackpot count hurried; and the window in a window
+// manager's hands: full screen from the options, the overlay's close and restore boxes, the window minimised and given
+// back. Earlier chapters are ended as the developer's chapter-end key ends them, a chapter resumes at the level
+// wanted, and the board is played by the board player levelcheck plays with. The game's own event log and state are
+// the check.
 #include "data/Direction.h"
 #include "data/PathId.h"
 #include "data/classes/CellClass.h"
@@ -29,6 +30,7 @@
 #include "game/shell/UserList.h"
 #include "game/shell/VelmarisDebugManager.h"
 #include "game/shell/VelmarisOptions.h"
+#include "game/shell/VelmarisTooltip.h"
 #include "game/shell/VelmarisUserManager.h"
 #include "plat/MouseMapping.h"
 #include "tests/app/GameOnX.h"
@@ -70,6 +72,45 @@ void pushWheel(int notches) {
     event.wheel.y = notches;
     event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
     SDL_PushEvent(&event);
+}
+
+// The window losing or regaining the keyboard focus, as the window system reports it.
+void pushFocus(bool gained) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&event);
+}
+
+// Whether top is drawn over bottom. A container draws its children in their order, so where the two chains of
+// parents part, the later child is drawn over the other; false for components of two trees or one inside the other.
+bool drawnOver(const engine::Component* top, const engine::Component* bottom) {
+    const auto chain = [](const engine::Component* component) {
+        std::vector<const engine::Component*> up;
+        for (; component; component = component->getParent()) {
+            up.insert(up.begin(), component);
+        }
+        return up;
+    };
+    const std::vector<const engine::Component*> over = chain(top);
+    const std::vector<const engine::Component*> under = chain(bottom);
+    std::size_t part = 0;
+    while (part < over.size() && part < under.size() && over[part] == under[part]) {
+        ++part;
+    }
+    if (part == 0 || part == over.size() || part == under.size()) {
+        return false;
+    }
+    engine::Container* const parent = over[part]->getParent();
+    for (int i = 0; i < parent->getChildCount(); ++i) {
+        if (parent->getChild(i) == under[part]) {
+            return true;
+        }
+        if (parent->getChild(i) == over[part]) {
+            return false;
+        }
+    }
+    return false;
 }
 
 // The normal level in play, or null.
@@ -496,6 +537,121 @@ TEST_F(MechanismsOnXTest, LevelControlsTurnAPotByTheWheelAndOpenTheMenu) {
     const std::string absent = missing({{"the wheel on a pot", "wheel on a pot, -1 notches"},
                                         {"the HUD's Menu button", "in-game menu asked for by the HUD"}});
     EXPECT_TRUE(absent.empty()) << "the game's log (" << events.size() << " lines) does not show:" << absent;
+}
+
+// The first level with the junction's tip open where the pause menu shows. The window loses the focus, which pauses
+// the game under the in-game menu whatever is open: the menu and then its "Back to the title?" question are drawn
+// over the tip, which waits under them. Back on the board, Escape closes the tip and opens no menu: a tip pauses the
+// game, and the pause keys do nothing during a pause.
+TEST_F(MechanismsOnXTest, TipStaysUnderThePauseMenuAndEscapeClosesIt) {
+    // Where the window shows the point the tip points at from its upper-left corner: its bubble covers "Paused",
+    // "Play on" and half the question.
+    const engine::Vector2<float> tipAnchor(240.0f, 130.0f);
+    bool tipUnderMenu = false;
+    bool menuOverTip = false;
+    bool questionOverTip = false;
+    bool tipAfterPlayOn = false;
+    bool menuAfterEscape = true;
+    const auto shownTip = [] {
+        VelmarisTooltip* const tip = VelmarisGameMgr::get()->getShownTooltip();
+        return tip && tip->getName() == "junction" ? tip : nullptr;
+    };
+    enterName("Wren");
+    startStory();
+    steps.push_back([&](VelmarisApp&) { return walkTo("meadowford", "meadow01") != nullptr; });
+    steps.push_back([&](VelmarisApp& app) {
+        ++frame;
+        VelmarisGameMgr* const game = VelmarisGameMgr::get();
+        if (game->getShownTooltip()) {
+            pressNowAndThen(SDLK_RETURN, SDL_SCANCODE_RETURN);
+            return false;
+        }
+        // A tip points at a place of the scene's camera space: the window's point less the camera's offset.
+        const engine::Vector2<float>& camera = app.getScene()->getCameraContainer()->getPosition();
+        return game->getState() == &game->playState && game->triggerTooltipsAt("junction", tipAnchor - camera);
+    });
+    steps.push_back([&](VelmarisApp&) {
+        ++frame;
+        VelmarisTooltip* const tip = shownTip();
+        if (!tip && VelmarisGameMgr::get()->getShownTooltip()) {
+            // A tip the level asked for first.
+            pressNowAndThen(SDLK_RETURN, SDL_SCANCODE_RETURN);
+        }
+        return settled("tip_open", tip && tip->getComponent()->getChildCount() > 0);
+    });
+    steps.push_back([](VelmarisApp&) {
+        pushFocus(false);
+        return true;
+    });
+    steps.push_back([&](VelmarisApp& app) {
+        VelmarisGameMgr* const game = VelmarisGameMgr::get();
+        return settled("tip_under_pause_menu", game->getState() == &game->pauseState &&
+                                                   gametest::screenOpaque(game->getInGameMenu()) &&
+                                                   app.getScene()->getRegionDistance("sky") == 0.0f);
+    });
+    steps.push_back([&](VelmarisApp&) {
+        pushFocus(true);
+        VelmarisTooltip* const tip = shownTip();
+        tipUnderMenu = tip != nullptr;
+        menuOverTip = tip && drawnOver(VelmarisGameMgr::get()->getInGameMenu(), tip->getComponent());
+        VelmarisGameMgr::get()->getInGameMenu()->fireAction("quitgame");
+        return true;
+    });
+    steps.push_back([&](VelmarisApp&) {
+        VelmarisGameMgr* const game = VelmarisGameMgr::get();
+        return settled("tip_under_back_to_title", game->getState() == &game->endGameConfirmState &&
+                                                      gametest::screenOpaque(game->endGameConfirmState.screen));
+    });
+    steps.push_back([&](VelmarisApp&) {
+        VelmarisGameMgr* const game = VelmarisGameMgr::get();
+        VelmarisTooltip* const tip = shownTip();
+        questionOverTip = tip && drawnOver(game->endGameConfirmState.screen.get(), tip->getComponent());
+        game->endGameConfirmState.screen->fireAction("endgameno");
+        return true;
+    });
+    steps.push_back([](VelmarisApp&) {
+        VelmarisGameMgr* const game = VelmarisGameMgr::get();
+        return game->getState() == &game->pauseState;
+    });
+    steps.push_back([](VelmarisApp&) {
+        VelmarisGameMgr::get()->getInGameMenu()->fireAction("resumegame");
+        return true;
+    });
+    steps.push_back([&](VelmarisApp& app) {
+        VelmarisGameMgr* const game = VelmarisGameMgr::get();
+        tipAfterPlayOn = shownTip() != nullptr;
+        return !app.isScreenShown(game->getInGameMenu()) && app.getScene()->getRegionDistance("land") == 0.0f;
+    });
+    steps.push_back([](VelmarisApp&) {
+        gametest::pushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+        return true;
+    });
+    steps.push_back([](VelmarisApp&) {
+        VelmarisGameMgr* const game = VelmarisGameMgr::get();
+        return !game->getShownTooltip() && game->getState() == &game->playState;
+    });
+    steps.push_back(waitFrames(kSettleFrames));
+    steps.push_back([&](VelmarisApp& app) {
+        VelmarisGameMgr* const game = VelmarisGameMgr::get();
+        menuAfterEscape = app.isScreenShown(game->getInGameMenu()) || game->getState() != &game->playState;
+        return true;
+    });
+    leaveTheGameAndQuit();
+
+    if (!runStage(kPlayClockSpeed, kSeed)) {
+        GTEST_SKIP() << "run by run-game-stages.sh in a home of its own";
+    }
+    // Kept to look at.
+    for (const char* name : {"tip_open", "tip_under_pause_menu", "tip_under_back_to_title"}) {
+        if (pictures[name]) {
+            testsupport::savePng(*pictures[name], startFolder + "/" + name + ".png");
+        }
+    }
+    EXPECT_TRUE(tipUnderMenu) << "the tip went away as the pause menu opened";
+    EXPECT_TRUE(menuOverTip) << "the tip is drawn over the pause menu";
+    EXPECT_TRUE(questionOverTip) << "the tip is drawn over the question before the title";
+    EXPECT_TRUE(tipAfterPlayOn) << "the tip was gone when the game played on";
+    EXPECT_FALSE(menuAfterEscape) << "Escape on the tip opened the pause menu";
 }
 
 // The marsh's first clock: a path through the pandora box opens it; then the clock runs out, Enter spends the one
