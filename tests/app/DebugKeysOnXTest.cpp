@@ -1,8 +1,13 @@
 // The developer's keys in the real program on a real X server, pressed through the X server as a developer types
 // them: the switch word, Ctrl+G's test statistics, the speed keys with their bounds, the word typed again while the
-// debug keys are on, Ctrl+click's effect, and a next game at normal speed. The run is the shipped story's first
-// level, on a stepped clock and a fixed seed, in a home of its own.
+// debug keys are on, Ctrl+click's effect, the copper, silver and gold coins of Ctrl+Shift+1, 2 and 3, and a next game
+// at normal speed. The run is the shipped story's first level, on a stepped clock and a fixed seed, in a home of its
+// own.
+#include "engine/Image.h"
 #include "engine/Random.h"
+#include "game/hud/CoinScale.h"
+#include "game/hud/CoinScaleStack.h"
+#include "game/hud/VelmarisHUD.h"
 #include "game/level/IGameLevel.h"
 #include "game/progression/GameMode.h"
 #include "game/progression/GameStats.h"
@@ -25,6 +30,8 @@ constexpr int kDebugPlayFrames = 300;
 // A point of the level's sky, away from the board, the HUD and its buttons.
 constexpr int kClickX = 270;
 constexpr int kClickY = 120;
+// Frames after the coin chords until the coins are pictured in flight.
+constexpr int kCoinFlightFrames = 24;
 
 class DebugKeysOnXTest : public gametest::GameOnXFixture {
 protected:
@@ -46,6 +53,19 @@ protected:
 
     static float divisor() { return IShellApp::getInstance()->getGameTimeDivisor(); }
     static bool debugMode() { return VelmarisDebugManager::getInstance()->isDebugMode(); }
+
+    // The coins the chords throw that have landed on the scale, each by its animation: whether its picture has frames.
+    static std::map<std::string, bool> landedCoinPictures() {
+        std::map<std::string, bool> pictured;
+        CoinScale* const scale = VelmarisGameMgr::get()->getHUD()->getCoinScale();
+        for (int i = 0; scale && i < scale->getStackCount(); ++i) {
+            for (const CoinScaleStack::Coin& coin : scale->getStack(i)->getCoins()) {
+                const auto* const image = dynamic_cast<const engine::Image*>(coin.image.get());
+                pictured[coin.animation] = image && image->getSurface();
+            }
+        }
+        return pictured;
+    }
 
     // The statistics of the running game and of its chapter that Ctrl+G feeds, by name.
     static std::map<std::string, float> testStats() {
@@ -84,6 +104,8 @@ TEST_F(DebugKeysOnXTest, DebugKeysThroughTheXServer) {
     int effectsBefore = 0;
     engine::Vector2<float> effectAt(-1.0f, -1.0f);
     float nextGameDivisor = 0.0f;
+    engine::Ref<dxdriver::EngineSurface> coinsFlying;
+    std::map<std::string, bool> coinPictures;
     const auto recordDivisor = [&](VelmarisApp&) {
         divisors.push_back(divisor());
         return true;
@@ -178,6 +200,19 @@ TEST_F(DebugKeysOnXTest, DebugKeysThroughTheXServer) {
         return false;
     });
 
+    // Ctrl+Shift+1, 2 and 3: a copper, a silver and a gold coin fly onto the scale, seen in flight and on the scale.
+    steps.push_back(pressAndAwait("key ctrl+shift+1 ctrl+shift+2 ctrl+shift+3", '3', 1));
+    steps.push_back(awaitKeys('3'));
+    steps.push_back(waitFrames(kCoinFlightFrames));
+    steps.push_back([&](VelmarisApp&) {
+        coinsFlying = capture();
+        return true;
+    });
+    steps.push_back([&](VelmarisApp&) {
+        coinPictures = landedCoinPictures();
+        return coinPictures.size() == 3;
+    });
+
     // A slower game, ended; the next one starts at normal speed.
     steps.push_back(pressAndAwait("key ctrl+s", 'S', 1));
     steps.push_back(awaitKeys('S'));
@@ -235,6 +270,13 @@ TEST_F(DebugKeysOnXTest, DebugKeysThroughTheXServer) {
     EXPECT_EQ(levelAfter, levelBefore);
 
     EXPECT_EQ(effectAt, engine::Vector2<float>(kClickX, kClickY));
+    const std::map<std::string, bool> pictured = {
+        {"copperCoinFlip", true}, {"silverCoinFlip", true}, {"goldCoinFlip", true}};
+    EXPECT_EQ(coinPictures, pictured) << "each chord's coin lies on the scale with its picture (true) or without";
+    if (coinsFlying) {
+        // Kept to look at.
+        testsupport::savePng(*coinsFlying, startFolder + "/debug_coins_flying.png");
+    }
     EXPECT_EQ(nextGameDivisor, 1.0f);
 }
 
