@@ -44,12 +44,43 @@
 
 namespace gametest {
 
-// Input as the window system delivers it: SDL's own events, read by the game's window on its next frame.
 // A screen that has finished fading in.
 inline bool screenOpaque(const engine::Ref<GenericScreen>& screen) {
     return screen && screen->getOpacity() > 0.99f;
 }
 
+// Whether top is drawn over bottom. A container draws its children in their order, so where the two chains of
+// parents part, the later child is drawn over the other; false for components of two trees or one inside the other.
+inline bool drawnOver(const engine::Component* top, const engine::Component* bottom) {
+    const auto chain = [](const engine::Component* component) {
+        std::vector<const engine::Component*> up;
+        for (; component; component = component->getParent()) {
+            up.insert(up.begin(), component);
+        }
+        return up;
+    };
+    const std::vector<const engine::Component*> over = chain(top);
+    const std::vector<const engine::Component*> under = chain(bottom);
+    std::size_t part = 0;
+    while (part < over.size() && part < under.size() && over[part] == under[part]) {
+        ++part;
+    }
+    if (part == 0 || part == over.size() || part == under.size()) {
+        return false;
+    }
+    engine::Container* const parent = over[part]->getParent();
+    for (int i = 0; i < parent->getChildCount(); ++i) {
+        if (parent->getChild(i) == under[part]) {
+            return true;
+        }
+        if (parent->getChild(i) == over[part]) {
+            return false;
+        }
+    }
+    return false;
+}
+
+// Input as the window system delivers it: SDL's own events, read by the game's window on its next frame.
 inline void pushKey(SDL_Keycode key, SDL_Scancode scancode) {
     for (const Uint32 type : {Uint32{SDL_KEYDOWN}, Uint32{SDL_KEYUP}}) {
         SDL_Event event{};

@@ -82,37 +82,6 @@ void pushFocus(bool gained) {
     SDL_PushEvent(&event);
 }
 
-// Whether top is drawn over bottom. A container draws its children in their order, so where the two chains of
-// parents part, the later child is drawn over the other; false for components of two trees or one inside the other.
-bool drawnOver(const engine::Component* top, const engine::Component* bottom) {
-    const auto chain = [](const engine::Component* component) {
-        std::vector<const engine::Component*> up;
-        for (; component; component = component->getParent()) {
-            up.insert(up.begin(), component);
-        }
-        return up;
-    };
-    const std::vector<const engine::Component*> over = chain(top);
-    const std::vector<const engine::Component*> under = chain(bottom);
-    std::size_t part = 0;
-    while (part < over.size() && part < under.size() && over[part] == under[part]) {
-        ++part;
-    }
-    if (part == 0 || part == over.size() || part == under.size()) {
-        return false;
-    }
-    engine::Container* const parent = over[part]->getParent();
-    for (int i = 0; i < parent->getChildCount(); ++i) {
-        if (parent->getChild(i) == under[part]) {
-            return true;
-        }
-        if (parent->getChild(i) == over[part]) {
-            return false;
-        }
-    }
-    return false;
-}
-
 // The normal level in play, or null.
 GameLevel* levelInPlay() {
     VelmarisGameMgr* const game = VelmarisGameMgr::get();
@@ -593,7 +562,7 @@ TEST_F(MechanismsOnXTest, TipStaysUnderThePauseMenuAndEscapeClosesIt) {
         pushFocus(true);
         VelmarisTooltip* const tip = shownTip();
         tipUnderMenu = tip != nullptr;
-        menuOverTip = tip && drawnOver(VelmarisGameMgr::get()->getInGameMenu(), tip->getComponent());
+        menuOverTip = tip && gametest::drawnOver(VelmarisGameMgr::get()->getInGameMenu(), tip->getComponent());
         VelmarisGameMgr::get()->getInGameMenu()->fireAction("quitgame");
         return true;
     });
@@ -605,7 +574,7 @@ TEST_F(MechanismsOnXTest, TipStaysUnderThePauseMenuAndEscapeClosesIt) {
     steps.push_back([&](VelmarisApp&) {
         VelmarisGameMgr* const game = VelmarisGameMgr::get();
         VelmarisTooltip* const tip = shownTip();
-        questionOverTip = tip && drawnOver(game->endGameConfirmState.screen.get(), tip->getComponent());
+        questionOverTip = tip && gametest::drawnOver(game->endGameConfirmState.screen.get(), tip->getComponent());
         game->endGameConfirmState.screen->fireAction("endgameno");
         return true;
     });

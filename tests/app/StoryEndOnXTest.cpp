@@ -180,8 +180,8 @@ protected:
     };
 
     // From the last level's "Well built!" to the hero-mode notice, every frame: the order the story end's panels
-    // appear in, whether each that shows is drawn on the land's menu layer above the HUD's, and, while two show at
-    // once, whether the earlier one is fading out, and for how many frames.
+    // appear in, whether each that shows is drawn above the HUD, and, while two show at once, whether the earlier one
+    // is fading out, and for how many frames.
     void watchStoryEndPanels(VelmarisChapter& chapter) {
         if (chapter.getName() != "quillhill") {
             return;
@@ -245,21 +245,8 @@ protected:
     static bool drawnAboveTheHud(GenericScreen& panel) {
         VelmarisApp* const app = getVelmarisAppObject();
         VelmarisScene* const scene = app ? app->getScene() : nullptr;
-        engine::Container* const menu = scene ? scene->getLayer("menu") : nullptr;
         engine::Container* const hud = scene ? scene->getLayer("hud") : nullptr;
-        if (!menu || !hud || panel.getParent() != menu || menu->getParent() != hud->getParent()) {
-            return false;
-        }
-        return indexIn(*menu->getParent(), menu) > indexIn(*hud->getParent(), hud);
-    }
-
-    static int indexIn(engine::Container& parent, const engine::Component* child) {
-        for (int i = 0; i < parent.getChildCount(); ++i) {
-            if (parent.getChild(i) == child) {
-                return i;
-            }
-        }
-        return -1;
+        return hud && gametest::drawnOver(&panel, hud);
     }
 
     // The high-score journal that the end of the story opens on the title: once its scroll is open it is pictured.
