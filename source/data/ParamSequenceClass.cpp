@@ -13,7 +13,7 @@
 bool ParamSequenceRandom::addWeighted(engine::Params* params, float weight) {
     const engine::Ref<engine::Params> held(params);
     if (!std::isfinite(weight) || weight <= 0.0f) {
-        printLog("Random entry: dropped an item whose weight %g is not above 0", static_cast<double>(weight));
+        printLog("Random entry: dropped an item whose weight %g is not above 0\n", static_cast<double>(weight));
         return false;
     }
     // Random entries hold a few items: room for four at once spares the steps of growing one by one.

@@ -50,7 +50,7 @@ void CompositeContainer::rebuild() {
         height > engine::TheoraFrameReader::kMaxFrameSide ||
         width * height * 4.0 > static_cast<double>(engine::TheoraFrameReader::kMaxFrameBytes)) {
         printLog("CompositeContainer \"%s\": its children span %g x %g pixels, more than a surface holds; "
-                 "nothing is drawn",
+                 "nothing is drawn\n",
                  getName().c_str(), width, height);
         return;
     }

@@ -636,7 +636,7 @@ bool ScreenDocHandler::readTextSub(const engine::Params& attributes) {
     if (auto* text = dynamic_cast<TextItem*>(component)) {
         text->setString(string);
     } else {
-        printLog("textSub \"%s\": the component of that name is a %s, not a text; ignored", name.c_str(),
+        printLog("textSub \"%s\": the component of that name is a %s, not a text; ignored\n", name.c_str(),
                  component->getClassName().c_str());
     }
     return true;
@@ -788,7 +788,7 @@ bool ScreenDocHandler::readKeyAction(const engine::Params& attributes) {
         if (code <= 0) {
             const std::string currentFile = m_files.empty() ? std::string() : m_files.back();
             // A byte above 127 names a letter no key sends.
-            printLog("LAYOUT \"%s\": KEY \"%s\" OF ACTION \"%s\" NAMES NO KEY; NOTHING BOUND", currentFile.c_str(),
+            printLog("LAYOUT \"%s\": KEY \"%s\" OF ACTION \"%s\" NAMES NO KEY; NOTHING BOUND\n", currentFile.c_str(),
                      key.c_str(), action.c_str());
             return true;
         }
@@ -843,7 +843,7 @@ bool ScreenDocHandler::readBltFx(const engine::Params& attributes) {
     if (height <= 0) {
         const std::string currentFile = m_files.empty() ? std::string() : m_files.back();
         // A wave over no rows moves nothing: no effect is defined, and the components draw plainly.
-        printLog("LAYOUT \"%s\": WAVE \"%s\" HAS HEIGHT %d; NO EFFECT DEFINED", currentFile.c_str(), name.c_str(),
+        printLog("LAYOUT \"%s\": WAVE \"%s\" HAS HEIGHT %d; NO EFFECT DEFINED\n", currentFile.c_str(), name.c_str(),
                  height);
         return false;
     }

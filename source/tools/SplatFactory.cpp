@@ -149,7 +149,7 @@ Splat* SplatFactory::createSplat(const std::string& name, float x, float y, Spla
             splat->updateBounds();
         } else {
             // The themed image is the name an author looks for, as the surface look-up above names it.
-            engine::gEngine->logPrintf("WARNING: USING THEMED SPLAT RESOURC WITH NO THEME! \"%s\"",
+            engine::gEngine->logPrintf("WARNING: USING THEMED SPLAT RESOURC WITH NO THEME! \"%s\"\n",
                                        def->themedImageName.c_str());
         }
     }

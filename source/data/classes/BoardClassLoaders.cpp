@@ -303,7 +303,7 @@ bool UnlockProcessorClassLoader::openSparkle(const engine::Params& attributes) {
     UnlockProcessorClass::SparkleDesc::fields().read(*sparkle, attributes,
                                                      {"UNLOCK PROCESSOR CLASS", &getItemName(), " SPARKLE"});
     if (!std::isfinite(weight) || weight <= 0.0f) {
-        printLog("Unlock processor %s: dropped a sparkle whose weight %g is not above 0", getItemName().c_str(),
+        printLog("Unlock processor %s: dropped a sparkle whose weight %g is not above 0\n", getItemName().c_str(),
                  static_cast<double>(weight));
         return true;
     }

@@ -87,7 +87,7 @@ void CellClassLoader::addRandomItem(WeightedItemList& list, const engine::Params
         return;
     }
     if (!std::isfinite(weight) || !(weight > 0.0f)) {
-        printLog("Cell class %s: dropped the item %s whose weight %g is not above 0", getItemName().c_str(),
+        printLog("Cell class %s: dropped the item %s whose weight %g is not above 0\n", getItemName().c_str(),
                  name.c_str(), static_cast<double>(weight));
         return;
     }

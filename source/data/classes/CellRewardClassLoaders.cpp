@@ -196,7 +196,7 @@ bool CellRewardRandomClassLoader::onReward(const engine::Params& attributes) {
         return true;
     }
     if (!std::isfinite(weight) || !(weight > 0.0f)) {
-        printLog("Cell reward random %s: dropped the reward %s whose weight %g is not above 0", getItemName().c_str(),
+        printLog("Cell reward random %s: dropped the reward %s whose weight %g is not above 0\n", getItemName().c_str(),
                  name.c_str(), static_cast<double>(weight));
         return true;
     }

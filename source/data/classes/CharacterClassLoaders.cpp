@@ -184,7 +184,7 @@ void MidasDudeClassLoader::readVisual(const engine::Params& attributes, bool isE
     // A negative weight would make the cumulative weights fall, and a pick could then never land
     // on some entries: it is left out, and the author told.
     if (weight < 0.0f || !std::isfinite(weight)) {
-        printLog("MIDAS DUDE CLASS %s: VISUAL IN %s WITH WEIGHT %g LEFT OUT", getItemName().c_str(),
+        printLog("MIDAS DUDE CLASS %s: VISUAL IN %s WITH WEIGHT %g LEFT OUT\n", getItemName().c_str(),
                  layoutElement.c_str(), static_cast<double>(weight));
         return;
     }

@@ -285,7 +285,7 @@ void MidasDude::MidasDudeInStateState::enter() {
     MidasDudeStateClass* const state = dude.m_activeState.get();
     if (!state) {
         // A class without "__base" has nothing to show in its fallback state.
-        printLog("MIDAS DUDE \"%s\" HAS NO STATE \"%s\"", dude.getDataClass()->name.c_str(),
+        printLog("MIDAS DUDE \"%s\" HAS NO STATE \"%s\"\n", dude.getDataClass()->name.c_str(),
                  dude.m_activeStateName.c_str());
         return;
     }
