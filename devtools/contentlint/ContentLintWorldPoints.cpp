@@ -119,9 +119,8 @@ void ContentLint::checkChapterTiers() {
                 add(kDataSetList, 0,
                     "the levels \"" + first->second + "\" and \"" + level + "\" of the chapter \"" + name +
                         "\" both build the tier \"" + tier +
-                        "\", against our content's rule of a tier for each level: the second's award replaces the "
-                        "first's, so won at a higher rank it only adds that rank's pennant, and won at a lower rank it "
-                        "lowers the chapter's world points");
+                        "\", against our content's rule of a tier for each level (content/README.md says what the "
+                        "second's award does)");
             }
         }
     }
