@@ -197,14 +197,16 @@ void EditBox::deleteForward() {
 
 void EditBox::paste() {
     const std::string clipboard = clipboardSource()();
-    int room = m_maxLength - static_cast<int>(text.size());
-    if (room <= 0 || clipboard.empty()) {
+    if (clipboard.empty()) {
         return;
     }
-    // The same rule as typing, one byte at a time, up to the first zero byte and the room left.
+    // Pasted bytes pass the same rule as typed ones, one at a time, up to the first zero byte and the room left.
+    // Taken unchecked, a paste would be unsafe input: a path separator in a player's name reaches the name of the
+    // player's folder, and a character the font lacks cannot be drawn.
+    int room = m_maxLength - static_cast<int>(text.size());
     std::string accepted;
     for (const char c : clipboard) {
-        if (c == '\0' || room == 0) {
+        if (c == '\0' || room <= 0) {
             break;
         }
         if (accepts(static_cast<unsigned char>(c))) {
@@ -212,11 +214,9 @@ void EditBox::paste() {
             --room;
         }
     }
-    if (accepted.empty()) {
-        return;
-    }
     text.insert(static_cast<size_t>(m_cursor), accepted);
     m_cursor += static_cast<int>(accepted.size());
+    // Every paste of a text is told, also one into a full box or of nothing the box takes.
     textChanged();
 }
 

@@ -117,33 +117,45 @@ TEST_F(EditBoxTest, KeysAndCharactersEditAtTheCursor) {
     }
 }
 
-TEST_F(EditBoxTest, PasteGoesThroughTheSameFilterAndLimit) {
+TEST_F(EditBoxTest, PasteGoesThroughTheSameFilterAndLimitAndIsToldWheneverTheClipboardHadText) {
     struct Case {
         const char* name;
         const char* start;
         std::string clipboard;
         const char* text;
         int cursor;
+        size_t told;
     };
     const Case cases[] = {
-        {"20 characters into room for 5", "abc", "ABCDEFGHIJKLMNOPQRST", "abcABCDE", 8},
-        {"tab and line breaks dropped", "", "a\tb\r\nc", "abc", 3},
-        {"a refused backslash", "", "a\\b", "ab", 2},
+        {"20 characters into room for 5", "abc", "ABCDEFGHIJKLMNOPQRST", "abcABCDE", 8, 1},
+        {"tab and line breaks dropped", "", "a\tb\r\nc", "abc", 3, 1},
+        {"a refused backslash", "", "a\\b", "ab", 2, 1},
         {"a character without a glyph", "",
          "a\xe8"
          "b",
-         "ab", 2},
-        {"bytes from 0x80", "", "\x80\x9f\xa0\xe9z", "\xe9z", 2},
-        {"a zero byte ends the text", "", std::string("ab\0cd", 5), "ab", 2},
-        {"a full box takes nothing", "abcdefgh", "xy", "abcdefgh", 8},
+         "ab", 2, 1},
+        {"bytes from 0x80", "", "\x80\x9f\xa0\xe9z", "\xe9z", 2, 1},
+        {"a zero byte ends the text", "", std::string("ab\0cd", 5), "ab", 2, 1},
+        {"a full box takes nothing", "abcdefgh", "xy", "abcdefgh", 8, 1},
+        {"nothing the box takes", "ab", "\\\t\xe8", "ab", 2, 1},
+        {"an empty clipboard", "ab", "", "ab", 2, 0},
     };
+    std::vector<std::string> told;
+    struct Listener : sigslot::HasSlots {
+        void onChanged(std::string t) { told->push_back(t); }
+        std::vector<std::string>* told;
+    } listener;
+    listener.told = &told;
+    m_box->changedSignal.connect(&listener, &Listener::onChanged);
     m_box->setRefusedCharacters("\\");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_box->setString(c.start);
+        told.clear();
         paste(c.clipboard);
         EXPECT_EQ(m_box->text, c.text);
         EXPECT_EQ(m_box->getCursor(), c.cursor);
+        EXPECT_EQ(told, std::vector<std::string>(c.told, c.text));
     }
     // Typing refuses the backslash as well.
     m_box->setString("");
