@@ -3,6 +3,7 @@
 #include "engine/Component.h"
 
 #include "engine/BlockPool.h"
+#include "engine/ComponentStats.h"
 #include "engine/Container.h"
 #include "engine/DrawContext.h"
 #include "engine/PlainDraw.h"
@@ -271,6 +272,10 @@ void Component::updateOwnSteps(UpdateContext* ctx, bool refresh) {
 
 void Component::dump(int indent) {
     dumpLine(indent, " />");
+}
+
+void Component::gatherStats(ComponentStats& stats, int depth) {
+    stats.add(this, depth, 0, false);
 }
 
 void Component::dumpLine(int indent, const char* closing) {

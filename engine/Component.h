@@ -22,6 +22,7 @@ namespace engine {
 
 class Container;
 class DrawContext;
+struct ComponentStats;
 class PixelFx;
 struct MouseEvent;
 struct UpdateContext;
@@ -117,6 +118,8 @@ public:
     // Removes subtree bits that neither the own flags nor (for containers) the children hold.
     virtual void refreshFlags(uint32_t bits);
     virtual void runModifiers(UpdateContext* ctx);
+    // Adds this component to the record, as a leaf at depth; containers add their visible children below.
+    virtual void gatherStats(ComponentStats& stats, int depth);
 
     void setFlags(uint32_t bits);
     // Takes bits out of the own flags and refreshes the subtree words that held them only through this one.

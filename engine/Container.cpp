@@ -2,6 +2,7 @@
 // the topmost child down.
 #include "engine/Container.h"
 
+#include "engine/ComponentStats.h"
 #include "engine/DrawContext.h"
 #include "engine/Engine.h"
 #include "engine/Image.h"
@@ -332,6 +333,19 @@ void Container::dump(int indent) {
         gEngine->debugPrintf("\t");
     }
     gEngine->debugPrintf("</%s >\n", getClassName().c_str());
+}
+
+void Container::gatherStats(ComponentStats& stats, int depth) {
+    stats.add(this, depth, getChildCount(), true);
+    // Hidden subtrees are left out: the record describes what the scene draws.
+    int visible = 0;
+    for (Component* child : m_children) {
+        if (child->m_subtreeFlags & ~child->suppressedFlags & kFlagVisible) {
+            child->gatherStats(stats, depth + 1);
+            ++visible;
+        }
+    }
+    stats.visibleChildren += visible;
 }
 
 void Container::applyPixelFx(PixelFx* fx, const Rect<float>& rect) {

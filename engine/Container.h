@@ -25,6 +25,8 @@ public:
     void dump(int indent) override;
     void applyPixelFx(PixelFx* fx, const Rect<float>& rect) override;
     void refreshFlags(uint32_t bits) override;
+    // Counts as a container with all its children, and goes on into the visible ones one level deeper.
+    void gatherStats(ComponentStats& stats, int depth) override;
 
     virtual void removeChild(Component* child);
     // Hooks for derived containers. The removed child is kept alive until its hook returns.

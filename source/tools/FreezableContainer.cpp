@@ -1,6 +1,7 @@
 // Freezing a container's children into one cached picture.
 #include "tools/FreezableContainer.h"
 
+#include "engine/ComponentStats.h"
 #include "engine/Engine.h"
 #include "engine/TheoraFrameReader.h"
 
@@ -93,6 +94,10 @@ void FreezableContainer::updateBounds() {
     m_bounds = placeScaled(b, getPosition());
 }
 
-int FreezableContainer::gatherStats() {
-    return frozen ? 1 : 1 + getChildCount();
+void FreezableContainer::gatherStats(engine::ComponentStats& stats, int depth) {
+    if (frozen) {
+        Component::gatherStats(stats, depth);
+    } else {
+        Container::gatherStats(stats, depth);
+    }
 }

@@ -19,8 +19,8 @@ public:
     void update(engine::UpdateContext* ctx) override;
     // Keeps the bounds-dirty bit, unlike the container's own bounds update.
     void updateBounds() override;
-    // Components drawn per frame: while frozen the container counts as one.
-    int gatherStats();
+    // While frozen the container counts as one component, as it is drawn.
+    void gatherStats(engine::ComponentStats& stats, int depth) override;
 
     // Renders the children into the cache and draws the cache from now on. An empty extent, one
     // that is not finite or one larger than a surface holds leaves the container live.

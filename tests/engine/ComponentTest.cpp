@@ -1,5 +1,6 @@
 // Components and containers: how flags and bounds propagate, draw preparation, hit testing,
 // modifiers, removal on finish, and the passes staying safe when children change under them.
+#include "engine/ComponentStats.h"
 #include "engine/Container.h"
 #include "engine/DrawContext.h"
 #include "engine/Font.h"
@@ -14,7 +15,10 @@
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <limits>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -663,6 +667,62 @@ TEST(ContainerTest, AddingAndMovingChildren) {
     inner->addChild(inner.get());
     EXPECT_EQ(inner->getChildCount(), 0);
     EXPECT_EQ(two->getParent(), nullptr);
+}
+
+TEST(ContainerTest, StatisticsCoverTheVisibleTreeOnly) {
+    // root > (panel > (a, b hidden, inner > deep), hidden > c, blank); blank draws nothing.
+    Ref<Container> root(new Container("root"));
+    Ref<Container> panel(new Container("panel"));
+    Ref<Container> inner(new Container("inner"));
+    Ref<Container> hidden(new Container("hidden"));
+    Ref<ProbeComponent> a(new ProbeComponent("a"));
+    Ref<ProbeComponent> b(new ProbeComponent("b"));
+    Ref<ProbeComponent> c(new ProbeComponent("c"));
+    Ref<ProbeComponent> deep(new ProbeComponent("deep"));
+    Ref<ProbeComponent> blank(new ProbeComponent("blank"));
+    for (ProbeComponent* leaf : {a.get(), b.get(), c.get(), deep.get()}) {
+        leaf->setFlags(engine::kFlagVisible);
+    }
+    b->suppressedFlags = engine::kFlagVisible;
+    hidden->suppressedFlags = engine::kFlagVisible;
+    root->addChild(panel.get());
+    root->addChild(hidden.get());
+    root->addChild(blank.get());
+    panel->addChild(a.get());
+    panel->addChild(b.get());
+    panel->addChild(inner.get());
+    inner->addChild(deep.get());
+    hidden->addChild(c.get());
+
+    engine::ComponentStats stats;
+    root->gatherStats(stats, 0);
+    EXPECT_EQ(stats.depthSum, 0 + 1 + 2 + 2 + 3);
+    EXPECT_EQ(stats.maxDepth, 3);
+    EXPECT_EQ(stats.containerCount, 3);
+    EXPECT_EQ(stats.visibleChildren, 1 + 2 + 1);
+    struct Expected {
+        engine::Component* component;
+        int childCount;
+        int depth;
+        bool container;
+    };
+    const Expected expected[] = {
+        {root.get(), 3, 0, true},  {panel.get(), 3, 1, true}, {a.get(), 0, 2, false},
+        {inner.get(), 1, 2, true}, {deep.get(), 0, 3, false},
+    };
+    ASSERT_EQ(stats.entries.size(), std::size(expected));
+    for (const Expected& e : expected) {
+        const auto found = stats.entries.find(e.component);
+        ASSERT_NE(found, stats.entries.end()) << e.component->getName();
+        EXPECT_EQ(found->second.childCount, e.childCount) << e.component->getName();
+        EXPECT_EQ(found->second.depth, e.depth) << e.component->getName();
+        EXPECT_EQ(found->second.container, e.container) << e.component->getName();
+    }
+    using Level = std::set<const engine::Component*>;
+    EXPECT_EQ(stats.byDepth, (std::map<int, Level>{{0, Level{root.get()}},
+                                                   {1, Level{panel.get()}},
+                                                   {2, Level{a.get(), inner.get()}},
+                                                   {3, Level{deep.get()}}}));
 }
 
 TEST(ComponentTest, OffsetsAndVisibilityInTheScene) {

@@ -1,5 +1,6 @@
 // The menu slide's eased motion and the freezable container's cached picture.
 #include "ThemeFixture.h"
+#include "engine/ComponentStats.h"
 #include "engine/Image.h"
 #include "engine/Ref.h"
 #include "engine/UpdateContext.h"
@@ -48,6 +49,13 @@ TEST_F(SlideAndFreezeTest, SlideEasesOutCruisesAndEasesIn) {
     }
 }
 
+// The components the scene statistics count in a tree.
+size_t countedComponents(engine::Component& root) {
+    engine::ComponentStats stats;
+    root.gatherStats(stats, 0);
+    return stats.entries.size();
+}
+
 class FreezeTest : public ThemeFixture {
 protected:
     FreezeTest() {
@@ -77,7 +85,7 @@ TEST_F(FreezeTest, FrozenPictureEqualsTheLiveChildren) {
     const auto live = render();
     m_container->freeze();
     ASSERT_TRUE(m_container->isFrozen());
-    EXPECT_EQ(m_container->gatherStats(), 1);
+    EXPECT_EQ(countedComponents(*m_container), 1u);
     EXPECT_EQ(render(), live);
 }
 
@@ -121,7 +129,7 @@ TEST_F(FreezeTest, EmptyOrUnboundedExtentsStayLive) {
     far->setPosition(100000.0f, 0.0f);
     m_container->freeze();
     EXPECT_FALSE(m_container->isFrozen());
-    EXPECT_EQ(m_container->gatherStats(), 5);
+    EXPECT_EQ(countedComponents(*m_container), 5u);
     m_container->removeChild(far);
     m_container->freeze();
     EXPECT_TRUE(m_container->isFrozen());
