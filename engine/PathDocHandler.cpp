@@ -23,6 +23,15 @@ void PathDocHandler::startElement(const std::string& name, const Params& attribu
     }
 }
 
+void PathDocHandler::endElement(const std::string& name) {
+    MasterDocHandler::endElement(name);
+    if (name == "splinePath" && m_recentSplinePath) {
+        m_recentSplinePath->recompute();
+    } else if (name == "linearPath" && m_recentLinearPath) {
+        m_recentLinearPath->recompute();
+    }
+}
+
 Ref<Path> PathDocHandler::loadPath(const std::string& name) {
     const Ref<PathDocHandler> handler(new PathDocHandler());
     if (!parseXmlFile(name, handler.get())) {

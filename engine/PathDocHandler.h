@@ -19,6 +19,9 @@ public:
     // "splinePath" and "linearPath" each make a new path and push the handler of its nodes;
     // anything inside an open path goes to that path's handler first.
     void startElement(const std::string& name, const Params& attributes) override;
+    // At a path's end tag the path is recomputed once more: its listeners hear that it is whole,
+    // and a node changed directly while it was read counts too.
+    void endElement(const std::string& name) override;
     void startDocument() override {}
     void endDocument() override {}
     void characters(const std::string&) override {}

@@ -1,11 +1,13 @@
 // Path files: reading both kinds with their defaults, writing them back in the same form so that a
 // file read, written and read again gives the same path, and files that hold no usable path.
 #include "engine/Exception.h"
+#include "engine/Params.h"
 #include "engine/ParseXmlFile.h"
 #include "engine/PathDocHandler.h"
 #include "engine/XmlElementWriter.h"
 #include "tests/support/TestEngine.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -92,6 +94,51 @@ TEST_F(PathFileTest, LinearFileRoundTripsAndIsPreferredOverASpline) {
     const Ref<engine::Path> taken = engine::PathDocHandler::loadPath("both.xml");
     EXPECT_TRUE(dynamic_cast<engine::LinearPath*>(taken.get()));
     EXPECT_EQ(taken->getRefCount(), 1);
+}
+
+class ReadListener : public sigslot::HasSlots {
+public:
+    void onChanged() { ++changes; }
+    int changes = 0;
+};
+
+TEST_F(PathFileTest, EachPathIsRecomputedAndAnnouncedAtItsEndTag) {
+    struct Kind {
+        const char* path;
+        const char* node;
+        std::function<engine::Path*(engine::PathDocHandler&)> made;
+        std::function<engine::PathNode*(engine::PathDocHandler&)> lastNode;
+    };
+    const Kind kinds[] = {
+        {"linearPath", "linearNode", [](engine::PathDocHandler& h) { return h.getRecentLinearPath(); },
+         [](engine::PathDocHandler& h) { return h.getRecentLinearPath()->getNode(1); }},
+        {"splinePath", "splineNode", [](engine::PathDocHandler& h) { return h.getRecentSplinePath(); },
+         [](engine::PathDocHandler& h) { return h.getRecentSplinePath()->getNode(1); }},
+    };
+    for (const Kind& kind : kinds) {
+        // Fed event by event, so that a listener joins and a node moves unseen before the end tag.
+        Ref<engine::PathDocHandler> handler(new engine::PathDocHandler());
+        engine::Params none;
+        engine::Params at;
+        at.set("pos", "3,4");
+        handler->startElement(kind.path, none);
+        handler->startElement(kind.node, none);
+        handler->endElement(kind.node);
+        handler->startElement(kind.node, at);
+        handler->endElement(kind.node);
+        engine::Path* path = kind.made(*handler);
+        ASSERT_NE(path, nullptr) << kind.path;
+        const float before = path->getLength();
+        EXPECT_GT(before, 0.0f) << kind.path;
+        ReadListener counter;
+        path->changedSignal.connect(&counter, &ReadListener::onChanged);
+        // Twice as far from the first node at the origin: every length doubles exactly.
+        kind.lastNode(*handler)->position = {6.0f, 8.0f};
+
+        handler->endElement(kind.path);
+        EXPECT_EQ(counter.changes, 1) << kind.path;
+        EXPECT_EQ(path->getLength(), 2.0f * before) << kind.path;
+    }
 }
 
 TEST_F(PathFileTest, FilesWithoutAPathGiveNoneOrAnErrorNamingTheFile) {
