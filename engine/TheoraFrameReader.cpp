@@ -612,6 +612,9 @@ Ref<Surface> TheoraFrameReader::nextFrame() {
     if (!surface) {
         return nullptr;
     }
+    // Until it holds its picture the surface is a frame in the making, and a listing of the
+    // surfaces taken meanwhile says so.
+    surface->setName("[TheoraFrame]");
     PictureFill fill(picture, width, height);
     surface->applyFx(&fill);
     surface->setName(formatString("%s%d.png", m_baseName.c_str(), index));

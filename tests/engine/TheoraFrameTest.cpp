@@ -4,6 +4,7 @@
 #include "engine/AnimationData.h"
 #include "engine/Exception.h"
 #include "engine/TheoraFrameReader.h"
+#include "tests/support/MemorySurface.h"
 #include "tests/support/TestEngine.h"
 #include "tests/support/TheoraWriter.h"
 
@@ -199,6 +200,40 @@ TEST_F(TheoraFileTest, FramesByIndexAreNamedAfterTheFolderUntilTheStreamEnds) {
     EXPECT_FALSE(reader.getFrame(12));
     reader.close();
     EXPECT_FALSE(reader.hasStream());
+}
+
+// Surfaces that note the name they carry whenever pixels are written into them.
+class FillWatchSurface : public testsupport::MemorySurface {
+public:
+    FillWatchSurface(int width, int height, std::vector<std::string>& names)
+        : MemorySurface(width, height), m_names(names) {}
+    void applyFx(engine::PixelFx*, const engine::Rect<int>&) override { m_names.push_back(getName()); }
+    void applyFx(engine::PixelFx*) override { m_names.push_back(getName()); }
+
+private:
+    std::vector<std::string>& m_names;
+};
+
+class FillWatchEngine : public testsupport::TestEngine {
+public:
+    engine::Surface* createSurface(int width, int height) override {
+        return new FillWatchSurface(width, height, namesWhileFilled);
+    }
+    std::vector<std::string> namesWhileFilled;
+};
+
+TEST(TheoraFillTest, AFrameIsNamedAsOneInTheMakingWhileItIsFilled) {
+    FillWatchEngine engine;
+    engine.setLooseFiles(true);
+    engine.addFile("fx/spark.tfr", testsupport::writeTheoraFile(rampFrames(2)));
+    TheoraFrameReader reader;
+    ASSERT_TRUE(reader.open("fx/spark.tfr"));
+    const Ref<engine::Surface> first = reader.nextFrame();
+    const Ref<engine::Surface> second = reader.nextFrame();
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(engine.namesWhileFilled, (std::vector<std::string>{"[TheoraFrame]", "[TheoraFrame]"}));
+    EXPECT_EQ(first->getName(), "fx/0.png");
+    EXPECT_EQ(second->getName(), "fx/1.png");
 }
 
 TEST_F(TheoraFileTest, DamagedFilesAreRefusedNamingTheFileAndTheRecord) {
