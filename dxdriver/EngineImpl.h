@@ -177,6 +177,8 @@ public:
     // The message inserts of plat::formatMessage filled from the arguments, in a scratch buffer's room. A
     // format that cannot be filled is logged with the reason and comes back unchanged.
     std::string formatMessage(const std::string& format, va_list* arguments) override;
+    // Read from the environment's locale (plat::readLocaleFacts) at each call: the text utilities keep the first.
+    engine::LocaleFormat getLocaleFormat() override;
 
     engine::PersistKey* openChildPersistKey(engine::PersistKey* parent, const std::string& path) override;
     engine::PersistKey* openAppSubPersistKey(const char* subPath) override;

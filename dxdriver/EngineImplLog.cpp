@@ -1,8 +1,9 @@
-// The engine's log lines, its switch, the crash translator per thread and the message texts.
+// The engine's log lines, its switch, the crash translator per thread, the message texts and the locale's format.
 #include "dxdriver/EngineImpl.h"
 #include "engine/ScratchBuffer.h"
 #include "plat/CrashHandler.h"
 #include "plat/FileSystem.h"
+#include "plat/Locale.h"
 #include "plat/MessageFormat.h"
 #include "plat/Process.h"
 
@@ -127,6 +128,11 @@ std::string EngineImpl::formatMessage(const std::string& format, va_list* argume
         return format;
     }
     return text;
+}
+
+engine::LocaleFormat EngineImpl::getLocaleFormat() {
+    const plat::LocaleFacts facts = plat::readLocaleFacts();
+    return {facts.thousandsSeparator, facts.grouping, facts.timeSeparator};
 }
 
 } // namespace dxdriver

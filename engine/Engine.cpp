@@ -194,6 +194,10 @@ void Engine::setSound(simplesound::SimpleSound* sound) {
     m_sound = sound;
 }
 
+LocaleFormat Engine::getLocaleFormat() {
+    return {};
+}
+
 int Engine::callHook(int, int) {
     return 0;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/Application.h"
+#include "engine/LocaleFormat.h"
 #include "engine/NamedCache.h"
 #include "engine/Ref.h"
 #include "engine/Vector2.h"
@@ -140,6 +141,8 @@ public:
     virtual std::string loadResourceString(unsigned id) = 0;
     virtual std::string formatResourceString(unsigned id, ...) = 0;
     virtual std::string formatMessage(const std::string& format, va_list* arguments) = 0;
+    // The desktop's number and time format; the C locale's where there is no desktop to ask.
+    virtual LocaleFormat getLocaleFormat();
 
     // Persisted keys and threads.
     virtual PersistKey* openChildPersistKey(PersistKey* parent, const std::string& path) = 0;

@@ -1,7 +1,8 @@
-// Text utilities over CP1252 byte strings; number conversions are locale-independent so that a
-// player's system settings never change what the program reads or shows.
+// Text utilities over CP1252 byte strings. Reading numbers is locale-independent, so a player's system
+// settings never change what the program reads; only numbers and times shown follow the desktop's locale.
 #include "engine/Text.h"
 
+#include "engine/Engine.h"
 #include "engine/ScratchBuffer.h"
 
 #include <algorithm>
@@ -99,6 +100,13 @@ float parseFloatItem(std::string_view item) {
     return value;
 }
 
+// The desktop's format, asked of the engine once: the locale does not change while the game runs.
+// Without an engine (a tool that formats before making one) the C locale's form stands.
+const LocaleFormat& desktopFormat() {
+    static const LocaleFormat format = gEngine != nullptr ? gEngine->getLocaleFormat() : LocaleFormat{};
+    return format;
+}
+
 } // namespace
 
 void vformatTo(std::string& out, const char* format, va_list args) {
@@ -183,6 +191,10 @@ int compareAt(const std::string& text, size_t position, size_t count, const std:
 }
 
 void formatNumber(std::string& out, const std::string& digits) {
+    formatNumber(out, digits, desktopFormat());
+}
+
+void formatNumber(std::string& out, const std::string& digits, const LocaleFormat& format) {
     // Accepted: an optional "-", one or more digits, and optionally "." with one or more digits.
     size_t pos = 0;
     const bool negative = !digits.empty() && digits[0] == '-';
@@ -218,15 +230,19 @@ void formatNumber(std::string& out, const std::string& digits) {
         incrementDigits(whole);
     }
 
+    // A locale without grouping of its own shows numbers as the game's English texts do.
+    const bool ownGrouping = !format.thousandsSeparator.empty() && format.grouping > 0;
+    const std::string_view separator = ownGrouping ? std::string_view(format.thousandsSeparator) : ",";
+    const size_t group = ownGrouping ? static_cast<size_t>(format.grouping) : 3;
     std::string result;
-    result.reserve(whole.size() + whole.size() / 3 + 1);
+    result.reserve(whole.size() + (whole.size() / group + 1) * separator.size());
     // Zero has no sign, also when it was written "-0" or came from rounding "-0.4".
     if (negative && whole != "0") {
         result += '-';
     }
     for (size_t i = 0; i < whole.size(); ++i) {
-        if (i > 0 && (whole.size() - i) % 3 == 0) {
-            result += ',';
+        if (i > 0 && (whole.size() - i) % group == 0) {
+            result += separator;
         }
         result += whole[i];
     }
@@ -234,6 +250,10 @@ void formatNumber(std::string& out, const std::string& digits) {
 }
 
 void formatTime(int seconds, std::string& out, bool forceMinutes) {
+    formatTime(seconds, out, forceMinutes, desktopFormat());
+}
+
+void formatTime(int seconds, std::string& out, bool forceMinutes, const LocaleFormat& format) {
     // A duration is shown as a time of day, so a day or more has no form.
     if (seconds < 0 || seconds >= 24 * 3600) {
         out.clear();
@@ -242,10 +262,13 @@ void formatTime(int seconds, std::string& out, bool forceMinutes) {
     const int hours = seconds / 3600;
     const int minutes = seconds / 60 - hours * 60;
     const int secs = seconds % 60;
+    constexpr size_t kMaxSeparatorLength = 4;
+    const std::string separator =
+        format.timeSeparator.empty() ? std::string(":") : format.timeSeparator.substr(0, kMaxSeparatorLength);
     if (hours > 0) {
-        formatTo(out, "%d:%02d:%02d", hours, minutes, secs);
+        formatTo(out, "%d%s%02d%s%02d", hours, separator.c_str(), minutes, separator.c_str(), secs);
     } else if (minutes > 0 || forceMinutes) {
-        formatTo(out, "%d:%02d", minutes, secs);
+        formatTo(out, "%d%s%02d", minutes, separator.c_str(), secs);
     } else {
         formatTo(out, "%d", secs);
     }

@@ -2,6 +2,8 @@
 // time formatting and comma-separated lists. Intermediate text lives in scratch buffers.
 #pragma once
 
+#include "engine/LocaleFormat.h"
+
 #include <cstdarg>
 #include <set>
 #include <string>
@@ -44,14 +46,19 @@ bool startsWith(const std::string& text, const std::string& prefix);
 bool endsWith(const std::string& text, const std::string& suffix);
 int compareAt(const std::string& text, size_t position, size_t count, const std::string& other);
 
-// A number's decimal text grouped for display. The format is fixed, as in English-speaking
-// locales: "," between groups of three, "-" in front; a fraction is rounded away. Text that is
-// not a number gives the empty text. out and digits may be the same string.
+// A number's decimal text grouped for display in the desktop's number format, which the engine's
+// getLocaleFormat gives on the first call and which is kept for the rest of the process: "1.234.567"
+// under a German locale. A locale that groups no digits (C, POSIX) keeps the English form
+// "1,234,567", the form of the game's own texts. "-" goes in front; a fraction is rounded away. Text
+// that is not a number gives the empty text. out and digits may be the same string.
 void formatNumber(std::string& out, const std::string& digits);
+void formatNumber(std::string& out, const std::string& digits, const LocaleFormat& format);
 
-// A duration as H:mm:ss, m:ss or s (m:ss with forceMinutes), with ":" as the fixed separator.
-// Negative durations and durations of 24 hours or more give the empty text.
+// A duration as H:mm:ss, m:ss or s (m:ss with forceMinutes), with the desktop's time separator (at
+// most four characters), ":" where it names none. Negative durations and durations of 24 hours or
+// more give the empty text.
 void formatTime(int seconds, std::string& out, bool forceMinutes);
+void formatTime(int seconds, std::string& out, bool forceMinutes, const LocaleFormat& format);
 
 // Splits text at commas into lower-cased (ASCII), untrimmed, non-empty items; returns how many
 // items the set gained.

@@ -272,6 +272,48 @@ TEST(FormatNumber, GroupsDigitsAndRejectsOtherText) {
     EXPECT_EQ(same, "-9,876,543");
 }
 
+TEST(FormatNumber, GroupsAsTheDesktopsLocaleDoesAndAsEnglishWhereItHasNoGrouping) {
+    const engine::LocaleFormat english{",", 3, ":"};
+    const engine::LocaleFormat german{".", 3, ":"};
+    const engine::LocaleFormat french{"\xA0", 3, ":"}; // its narrow no-break space as the fonts draw it
+    const engine::LocaleFormat swiss{"\x92", 3, ":"};
+    const engine::LocaleFormat byFours{",", 4, ":"};
+    const engine::LocaleFormat cLocale{};
+    const engine::LocaleFormat separatorOnly{".", 0, ":"};
+    const engine::LocaleFormat groupingOnly{"", 3, ":"};
+    const struct {
+        const engine::LocaleFormat& format;
+        const char* digits;
+        const char* expected;
+    } cases[] = {
+        {english, "1234567", "1,234,567"},
+        {german, "1234567", "1.234.567"},
+        {german, "-1234567", "-1.234.567"},
+        {german, "999", "999"},
+        {german, "999999.5", "1.000.000"},
+        {german, "-0.4", "0"},
+        {german, "1,5", ""},
+        {french, "1234567",
+         "1\xA0"
+         "234\xA0"
+         "567"},
+        {swiss, "12345",
+         "12\x92"
+         "345"},
+        {byFours, "123456789", "1,2345,6789"},
+        // The C and POSIX locales group no digits: the game's English form stands.
+        {cLocale, "1234567", "1,234,567"},
+        {cLocale, "-1234", "-1,234"},
+        {separatorOnly, "1234567", "1,234,567"},
+        {groupingOnly, "1234567", "1,234,567"},
+    };
+    for (const auto& c : cases) {
+        std::string out = "stale";
+        engine::formatNumber(out, c.digits, c.format);
+        EXPECT_EQ(out, c.expected) << '"' << c.digits << "\" with \"" << c.format.thousandsSeparator << '"';
+    }
+}
+
 TEST(FormatTime, ShowsTheLargestUnitWithoutLeadingZero) {
     struct Case {
         int seconds;
@@ -302,6 +344,30 @@ TEST(FormatTime, ShowsTheLargestUnitWithoutLeadingZero) {
         std::string out = "stale";
         engine::formatTime(c.seconds, out, c.forceMinutes);
         EXPECT_EQ(out, c.expected) << c.seconds << (c.forceMinutes ? " forced" : "");
+    }
+}
+
+TEST(FormatTime, SeparatesUnitsAsTheDesktopsLocaleDoes) {
+    const struct {
+        const char* separator;
+        int seconds;
+        bool forceMinutes;
+        const char* expected;
+    } cases[] = {
+        {".", 3725, false, "1.02.05"}, // Finnish
+        {".", 125, false, "2.05"},
+        {".", 5, true, "0.05"},
+        {".", 5, false, "5"},
+        {".", 86400, false, ""},
+        {".", -1, true, ""},
+        {"", 3725, false, "1:02:05"}, // the locale names none
+        {" h ", 3725, false, "1 h 02 h 05"},
+        {"abcdef", 125, false, "2abcd05"}, // four characters at most
+    };
+    for (const auto& c : cases) {
+        std::string out = "stale";
+        engine::formatTime(c.seconds, out, c.forceMinutes, engine::LocaleFormat{",", 3, c.separator});
+        EXPECT_EQ(out, c.expected) << c.seconds << " with \"" << c.separator << '"';
     }
 }
 

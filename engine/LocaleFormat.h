@@ -1,0 +1,19 @@
+// The user's way of writing numbers and times, as the platform reads it from the desktop's locale.
+#pragma once
+
+#include <string>
+
+namespace engine {
+
+// Texts are CP1252, in characters the game's fonts draw. A default-made format is that of a locale with no number
+// form of its own (the C locale): numbers then keep the English form the game's texts are written in.
+struct LocaleFormat {
+    // Between groups of digits; empty where the locale groups no digits.
+    std::string thousandsSeparator;
+    // Digits in each group; 0 or less where the locale groups no digits.
+    int grouping = 0;
+    // Between hours, minutes and seconds; empty where the locale says none.
+    std::string timeSeparator;
+};
+
+} // namespace engine
