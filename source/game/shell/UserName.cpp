@@ -1,7 +1,8 @@
-// User name checks, the case fold and the folder-safe form.
+// User name checks, the case fold, the order and the folder-safe form.
 #include "game/shell/UserName.h"
 
 #include "plat/Cp1252.h"
+#include "plat/Locale.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -90,7 +91,8 @@ bool sameName(std::string_view a, std::string_view b) {
 }
 
 bool lessName(std::string_view a, std::string_view b) {
-    return fold(a) < fold(b);
+    const int order = plat::desktopNameCollation().compare(a, b);
+    return order != 0 ? order < 0 : fold(a) < fold(b);
 }
 
 std::string escapeForFolder(std::string_view name) {

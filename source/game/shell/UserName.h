@@ -1,5 +1,5 @@
 // The rules for user names: what a typed name must be to become a profile (and so a key name and, escaped,
-// a folder name), the one case fold that makes two names the same profile, and the folder-safe form.
+// a folder name), the one case fold that makes two names the same profile, their order and the folder-safe form.
 #pragma once
 
 #include <string>
@@ -27,7 +27,8 @@ const char* describe(NameCheck result);
 // The CP1252 case fold of the key store: equal folds are one profile.
 std::string fold(std::string_view name);
 bool sameName(std::string_view a, std::string_view b);
-// Order of the list: by folded bytes.
+// Order of the list: as the desktop's locale orders names, case ignored (plat::desktopNameCollation); names it
+// does not tell apart by their folded bytes, so that only one profile's names are equivalent.
 bool lessName(std::string_view a, std::string_view b);
 
 // Letters A-Z and a-z, digits and spaces are kept; every other byte becomes "#", its value as the signed

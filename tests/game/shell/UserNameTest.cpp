@@ -1,7 +1,10 @@
 // User names: what may become a profile, which names are one profile, their order and the folder names.
 #include "game/shell/UserName.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -49,7 +52,7 @@ TEST(UserNameTest, EnteredNamesAreCheckedAfterTrimming) {
     EXPECT_EQ(username::check(times("x", 5), 4), NameCheck::TooLong);
 }
 
-TEST(UserNameTest, OneFoldServesOrderAndEquality) {
+TEST(UserNameTest, OneFoldMakesOneProfile) {
     EXPECT_TRUE(username::sameName("ALICE", "Alice"));
     EXPECT_TRUE(username::sameName("\xc9mile", "\xe9mile"));
     EXPECT_TRUE(username::sameName("\x8a"
@@ -57,10 +60,22 @@ TEST(UserNameTest, OneFoldServesOrderAndEquality) {
                                    "\x9a"
                                    "A"));
     EXPECT_FALSE(username::sameName("Alice", "Alicia"));
-    EXPECT_TRUE(username::lessName("Alice", "bob"));
-    EXPECT_TRUE(username::lessName("bob", "carol"));
-    EXPECT_FALSE(username::lessName("bob", "Alice"));
-    EXPECT_TRUE(username::lessName("zoe", "\xc9mile"));
+    EXPECT_FALSE(username::sameName("Emile", "\xc9mile"));
+}
+
+// The order is the desktop's (the machine's locale, whatever it is here), in which an accented E is an E.
+TEST(UserNameTest, NamesAreOrderedAsTheLocaleOrdersThemCaseIgnored) {
+    std::vector<std::string> names = {"Zoe", "\xe9mile", "Eve", "adam", "\xc9lise", "ERIC", "Emma", "bob"};
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return username::lessName(a, b); });
+    const std::vector<std::string> expected = {"adam", "bob", "\xc9lise", "\xe9mile", "Emma", "ERIC", "Eve", "Zoe"};
+    EXPECT_EQ(names, expected);
+
+    // Names of one profile are equivalent; any two others are ordered, one way only.
+    EXPECT_FALSE(username::lessName("\xc9MILE", "\xe9mile"));
+    EXPECT_FALSE(username::lessName("\xe9mile", "\xc9MILE"));
+    EXPECT_NE(username::lessName("Emile", "\xc9mile"), username::lessName("\xc9mile", "Emile"));
+    EXPECT_NE(username::lessName("Anne-Marie", "Annemarie"), username::lessName("Annemarie", "Anne-Marie"));
 }
 
 TEST(UserNameTest, FolderNamesAreEscapedAndCapped) {
