@@ -1,7 +1,9 @@
 #!/bin/sh
 # Runs a test program on a private Xvfb display of its own. Exits 77 when no X server can be started here, which fails
 # every test that runs it: scripts/setup-deps installs Xvfb, so a missing one is a missing install step. The program finds the server's process in XVFB_PID (to take the display away
-# from under a game), and QUILLAMOOR_NO_MESSAGE_BOXES set: nobody sits at this display to click a box away.
+# from under a game), and QUILLAMOOR_NO_MESSAGE_BOXES set: nobody sits at this display to click a box away. The
+# program runs in the C.UTF-8 locale whatever the machine's: the game writes numbers and times and orders names as the
+# desktop's locale does, and the golden pictures hold the English form.
 set -u
 if ! command -v Xvfb >/dev/null 2>&1; then
     echo "Xvfb is not installed (scripts/setup-deps installs it)"
@@ -32,6 +34,6 @@ while [ ! -s "$work/display" ]; do
     tries=$((tries + 1))
     sleep 0.1
 done
-XVFB_PID=$server QUILLAMOOR_NO_MESSAGE_BOXES=1 DISPLAY=":$(head -n 1 "$work/display")" "$@"
+LC_ALL=C.UTF-8 XVFB_PID=$server QUILLAMOOR_NO_MESSAGE_BOXES=1 DISPLAY=":$(head -n 1 "$work/display")" "$@"
 status=$?
 exit "$status"
