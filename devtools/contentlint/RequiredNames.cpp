@@ -60,6 +60,7 @@ const std::vector<Requirement> kRequired = {
     {Need::SceneLayer, "", "background"},
     {Need::SceneLayer, "", "coins"},
     {Need::SceneLayer, "", "tooltip"},
+    {Need::SceneLayer, "", "tooltip_over"},
     {Need::SceneLayer, "", "bonuslevelthingies"},
 
     {Need::ThemeFont, "", "debugfont"},

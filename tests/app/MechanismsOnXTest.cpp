@@ -82,6 +82,15 @@ void pushFocus(bool gained) {
     SDL_PushEvent(&event);
 }
 
+// Where the tip's bubble stands in the window: its bounds, moved by its layer's place on the screen.
+engine::Rect<float> tipInWindow(VelmarisTooltip& tip) {
+    engine::Component* const bubble = tip.getComponent();
+    const engine::Vector2<float> layer =
+        bubble->getParent() ? bubble->getParent()->getAbsolutePosition() : engine::Vector2<float>(0.0f, 0.0f);
+    const engine::Rect<float>& bounds = bubble->getBounds();
+    return {bounds.left + layer.x, bounds.top + layer.y, bounds.right + layer.x, bounds.bottom + layer.y};
+}
+
 // The normal level in play, or null.
 GameLevel* levelInPlay() {
     VelmarisGameMgr* const game = VelmarisGameMgr::get();
@@ -509,21 +518,41 @@ TEST_F(MechanismsOnXTest, LevelControlsTurnAPotByTheWheelAndOpenTheMenu) {
 }
 
 // The first level with the junction's tip open where the pause menu shows. The window loses the focus, which pauses
-// the game under the in-game menu whatever is open: the menu and then its "Back to the title?" question are drawn
-// over the tip, which waits under them. Back on the board, Escape closes the tip and opens no menu: a tip pauses the
-// game, and the pause keys do nothing during a pause.
-TEST_F(MechanismsOnXTest, TipStaysUnderThePauseMenuAndEscapeClosesIt) {
-    // Where the window shows the point the tip points at from its upper-left corner: its bubble covers "Paused",
-    // "Play on" and half the question.
-    const engine::Vector2<float> tipAnchor(240.0f, 130.0f);
+// the game under the in-game menu whatever is open: the camera slides to the sky and the tip goes with the board,
+// so that no part of it stands over the sky beside the menu or under its "Back to the title?" question, both drawn
+// over it in the scene's order; "Play on" brings the board back with the tip whole where it was. Escape then closes
+// the tip and opens no menu: a tip pauses the game, and the pause keys do nothing during a pause. Then the quit
+// question opens on the board as coins fly to the scale: the HUD goes on under the question, and the tip the scale
+// asks for as they land pauses the game and takes the input, so it is drawn over the question; Escape closes it
+// and the question is answered.
+TEST_F(MechanismsOnXTest, TipGoesWithTheBoardUnderThePauseMenuAndOverTheQuitQuestion) {
+    // Where the window shows the point the tip points at from its upper-left corner: left on the screen under the
+    // pause menu, its bubble's left edge and tail would stand beside the menu's panel, over the sky.
+    const engine::Vector2<float> tipAnchor(100.0f, 200.0f);
+    constexpr int kCoinsToTheScale = 4;
+    engine::Rect<float> tipOpenAt;
     bool tipUnderMenu = false;
     bool menuOverTip = false;
     bool questionOverTip = false;
+    bool tipOverSkyUnderMenu = true;
+    bool tipOverSkyUnderQuestion = true;
     bool tipAfterPlayOn = false;
     bool menuAfterEscape = true;
-    const auto shownTip = [] {
+    bool scaleTipBeforeQuestion = false;
+    bool scaleTipOverQuestion = false;
+    bool questionAnswered = false;
+    const auto shownTip = [](const char* name) {
         VelmarisTooltip* const tip = VelmarisGameMgr::get()->getShownTooltip();
-        return tip && tip->getName() == "junction" ? tip : nullptr;
+        return tip && tip->getName() == name ? tip : nullptr;
+    };
+    // Whether any part of the tip shows in the window.
+    const auto tipInView = [this](VelmarisTooltip* tip) {
+        if (!tip || !tip->getComponent()->isVisibleInScene()) {
+            return false;
+        }
+        const engine::Rect<float> at = tipInWindow(*tip);
+        return at.right > 0.0f && at.bottom > 0.0f && at.left < static_cast<float>(engine.getScreenWidth()) &&
+               at.top < static_cast<float>(engine.getScreenHeight());
     };
     enterName("Wren");
     startStory();
@@ -541,12 +570,16 @@ TEST_F(MechanismsOnXTest, TipStaysUnderThePauseMenuAndEscapeClosesIt) {
     });
     steps.push_back([&](VelmarisApp&) {
         ++frame;
-        VelmarisTooltip* const tip = shownTip();
+        VelmarisTooltip* const tip = shownTip("junction");
         if (!tip && VelmarisGameMgr::get()->getShownTooltip()) {
             // A tip the level asked for first.
             pressNowAndThen(SDLK_RETURN, SDL_SCANCODE_RETURN);
         }
-        return settled("tip_open", tip && tip->getComponent()->getChildCount() > 0);
+        const bool open = tip && tip->getComponent()->getChildCount() > 0;
+        if (open) {
+            tipOpenAt = tipInWindow(*tip);
+        }
+        return settled("tip_open", open);
     });
     steps.push_back([](VelmarisApp&) {
         pushFocus(false);
@@ -560,9 +593,10 @@ TEST_F(MechanismsOnXTest, TipStaysUnderThePauseMenuAndEscapeClosesIt) {
     });
     steps.push_back([&](VelmarisApp&) {
         pushFocus(true);
-        VelmarisTooltip* const tip = shownTip();
+        VelmarisTooltip* const tip = shownTip("junction");
         tipUnderMenu = tip != nullptr;
         menuOverTip = tip && gametest::drawnOver(VelmarisGameMgr::get()->getInGameMenu(), tip->getComponent());
+        tipOverSkyUnderMenu = tipInView(tip);
         VelmarisGameMgr::get()->getInGameMenu()->fireAction("quitgame");
         return true;
     });
@@ -573,8 +607,9 @@ TEST_F(MechanismsOnXTest, TipStaysUnderThePauseMenuAndEscapeClosesIt) {
     });
     steps.push_back([&](VelmarisApp&) {
         VelmarisGameMgr* const game = VelmarisGameMgr::get();
-        VelmarisTooltip* const tip = shownTip();
+        VelmarisTooltip* const tip = shownTip("junction");
         questionOverTip = tip && gametest::drawnOver(game->endGameConfirmState.screen.get(), tip->getComponent());
+        tipOverSkyUnderQuestion = tipInView(tip);
         game->endGameConfirmState.screen->fireAction("endgameno");
         return true;
     });
@@ -588,8 +623,10 @@ TEST_F(MechanismsOnXTest, TipStaysUnderThePauseMenuAndEscapeClosesIt) {
     });
     steps.push_back([&](VelmarisApp& app) {
         VelmarisGameMgr* const game = VelmarisGameMgr::get();
-        tipAfterPlayOn = shownTip() != nullptr;
-        return !app.isScreenShown(game->getInGameMenu()) && app.getScene()->getRegionDistance("land") == 0.0f;
+        VelmarisTooltip* const tip = shownTip("junction");
+        tipAfterPlayOn = tip && tipInView(tip) && tipInWindow(*tip) == tipOpenAt;
+        return settled("tip_after_play_on",
+                       !app.isScreenShown(game->getInGameMenu()) && app.getScene()->getRegionDistance("land") == 0.0f);
     });
     steps.push_back([](VelmarisApp&) {
         gametest::pushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
@@ -605,13 +642,57 @@ TEST_F(MechanismsOnXTest, TipStaysUnderThePauseMenuAndEscapeClosesIt) {
         menuAfterEscape = app.isScreenShown(game->getInGameMenu()) || game->getState() != &game->playState;
         return true;
     });
+    // The coins thrown as the window overlay's close box asks to quit: they land under the question.
+    steps.push_back([&](VelmarisApp& app) {
+        VelmarisGameMgr* const game = VelmarisGameMgr::get();
+        GameLevel* const level = levelInPlay();
+        if (!level || game->getState() != &game->playState || game->getShownTooltip() || !level->isObjectSetEmpty()) {
+            return false;
+        }
+        for (int i = 0; i < kCoinsToTheScale; ++i) {
+            level->popCoin("copperCoinFlip", 1, engine::Vector2<float>(440.0f + 4.0f * static_cast<float>(i), 920.0f));
+        }
+        app.onWindowOverlayButton("fsclose");
+        return true;
+    });
+    steps.push_back([&](VelmarisApp& app) {
+        VelmarisGameMgr* const game = VelmarisGameMgr::get();
+        const bool asked = game->quitConfirmState.screen != nullptr;
+        scaleTipBeforeQuestion = scaleTipBeforeQuestion || (!asked && game->getShownTooltip());
+        return asked && gametest::screenOpaque(game->quitConfirmState.screen) &&
+               app.getScene()->getRegionDistance("land") == 0.0f;
+    });
+    steps.push_back([&](VelmarisApp&) {
+        VelmarisTooltip* const tip = shownTip("coinscale");
+        return settled("tip_over_quit_question",
+                       tip && tip->getBackground() &&
+                           gametest::screenOpaque(engine::Ref<GenericScreen>(tip->getBackground())));
+    });
+    steps.push_back([&](VelmarisApp&) {
+        VelmarisGameMgr* const game = VelmarisGameMgr::get();
+        VelmarisTooltip* const tip = shownTip("coinscale");
+        scaleTipOverQuestion = tip && game->quitConfirmState.screen &&
+                               gametest::drawnOver(tip->getComponent(), game->quitConfirmState.screen.get());
+        gametest::pushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+        return true;
+    });
+    steps.push_back([](VelmarisApp&) { return !VelmarisGameMgr::get()->getShownTooltip(); });
+    steps.push_back([&](VelmarisApp&) {
+        VelmarisGameMgr* const game = VelmarisGameMgr::get();
+        if (game->getState() == &game->quitConfirmState) {
+            game->quitConfirmState.screen->fireAction("quitno");
+            questionAnswered = true;
+        }
+        return game->getState() == &game->playState;
+    });
     leaveTheGameAndQuit();
 
     if (!runStage(kPlayClockSpeed, kSeed)) {
         GTEST_SKIP() << "run by run-game-stages.sh in a home of its own";
     }
     // Kept to look at.
-    for (const char* name : {"tip_open", "tip_under_pause_menu", "tip_under_back_to_title"}) {
+    for (const char* name : {"tip_open", "tip_under_pause_menu", "tip_under_back_to_title", "tip_after_play_on",
+                             "tip_over_quit_question"}) {
         if (pictures[name]) {
             testsupport::savePng(*pictures[name], startFolder + "/" + name + ".png");
         }
@@ -619,8 +700,13 @@ TEST_F(MechanismsOnXTest, TipStaysUnderThePauseMenuAndEscapeClosesIt) {
     EXPECT_TRUE(tipUnderMenu) << "the tip went away as the pause menu opened";
     EXPECT_TRUE(menuOverTip) << "the tip is drawn over the pause menu";
     EXPECT_TRUE(questionOverTip) << "the tip is drawn over the question before the title";
-    EXPECT_TRUE(tipAfterPlayOn) << "the tip was gone when the game played on";
+    EXPECT_FALSE(tipOverSkyUnderMenu) << "the tip stands over the sky beside the pause menu";
+    EXPECT_FALSE(tipOverSkyUnderQuestion) << "the tip stands over the sky under the question before the title";
+    EXPECT_TRUE(tipAfterPlayOn) << "the tip was gone, or not where it was, when the game played on";
     EXPECT_FALSE(menuAfterEscape) << "Escape on the tip opened the pause menu";
+    EXPECT_FALSE(scaleTipBeforeQuestion) << "the scale's tip came before the quit question";
+    EXPECT_TRUE(scaleTipOverQuestion) << "the tip asked for under the quit question is drawn under it";
+    EXPECT_TRUE(questionAnswered) << "the quit question was gone once the tip closed";
 }
 
 // The marsh's first clock: a path through the pandora box opens it; then the clock runs out, Enter spends the one

@@ -15,6 +15,8 @@
 #include "tools/IVelmarisApp.h"
 #include "tools/VelmarisScene.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -27,6 +29,25 @@ constexpr float kLandDistance = 0.01f;
 // Two tooltip names match when the parts before their first "/" are equal.
 bool sameTooltip(const std::string& a, const std::string& b) {
     return a.substr(0, a.find('/')) == b.substr(0, b.find('/'));
+}
+
+// The layers of the land's menu stack, under, normal and popup.
+constexpr std::array<const char*, 3> kLandMenuLayers = {"menu_under", "menu", "menupopup"};
+
+// A tooltip lies under the land's menus, which may open over it and hold it. One shown while a land menu is open
+// (the quit question, under which the HUD's coins go on landing) pauses the game and takes the input: under the
+// menu it would wait unseen, so it lies over it.
+engine::Container* tooltipLayer() {
+    IVelmarisApp* const app = IVelmarisApp::getInstance();
+    VelmarisScene* const scene = app ? app->getScene() : nullptr;
+    if (!scene) {
+        return nullptr;
+    }
+    const bool menuOpen = std::any_of(kLandMenuLayers.begin(), kLandMenuLayers.end(), [scene](const char* name) {
+        engine::Container* const layer = scene->getLayer(name);
+        return layer && layer->getChildCount() > 0;
+    });
+    return scene->getLayer(menuOpen ? "tooltip_over" : "tooltip");
 }
 
 } // namespace
@@ -158,9 +179,7 @@ void VelmarisGameMgr::updateTooltips(float dt) {
                 continue;
             }
             m_tooltipQueue.erase(it);
-            IVelmarisApp* const app = IVelmarisApp::getInstance();
-            VelmarisScene* const scene = app ? app->getScene() : nullptr;
-            if (engine::Container* layer = scene ? scene->getLayer("tooltip") : nullptr) {
+            if (engine::Container* const layer = tooltipLayer()) {
                 layer->addChild(tooltip->getComponent());
             }
             if (!tooltip->show() || tooltip->update(0.0f)) {

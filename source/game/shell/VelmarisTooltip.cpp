@@ -83,8 +83,8 @@ bool VelmarisTooltip::show() {
     if (m_focus) {
         m_anchor = m_focus->getTooltipAnchor(this);
     }
-    // Anchors are scene positions; the popup's layer follows the camera, so on the land it stands a region below
-    // the sky: the popup is placed, and its corner chosen, on the screen.
+    // Anchors are scene positions; the popup's layer stands on the land, a region below the sky, where the camera
+    // rests while a tooltip is shown: the popup is placed, and its corner chosen, on the screen.
     engine::Vector2<float> onScreen = m_anchor;
     if (engine::Container* const layer = container->getParent()) {
         onScreen -= layer->getOffsetTo(nullptr);
