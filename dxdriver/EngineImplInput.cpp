@@ -289,6 +289,12 @@ void EngineImpl::pushImageCursor(engine::Surface* image, const float* colour) {
         ImageCursor entry;
         entry.image = image;
         if (m_window && colour != nullptr) {
+            // The desktop's own cursor size, beside which the image's fixed size can be judged.
+            int width = 0;
+            int height = 0;
+            if (m_window->systemCursorSize(width, height)) {
+                logPrintf("CURSOR METRICS: (%d,%d)\n", width, height);
+            }
             if (const std::optional<CursorImage> picture = CursorImage::fromSurface(image, colour)) {
                 entry.cursor = m_window->createCursor(picture->pixels.data(), picture->hotSpotX, picture->hotSpotY);
             }

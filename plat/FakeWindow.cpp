@@ -116,6 +116,15 @@ void FakeWindow::warpMouse(int x, int y) {
     m_events.push_back(move);
 }
 
+bool FakeWindow::systemCursorSize(int& width, int& height) const {
+    if (m_systemCursorWidth <= 0 || m_systemCursorHeight <= 0) {
+        return false;
+    }
+    width = m_systemCursorWidth;
+    height = m_systemCursorHeight;
+    return true;
+}
+
 std::unique_ptr<Cursor> FakeWindow::createCursor(const std::uint32_t* pixels, int hotX, int hotY) {
     if (pixels == nullptr || m_cursorsFail) {
         return nullptr;

@@ -72,6 +72,7 @@ public:
     void warpMouse(int x, int y) override;
 
     Cursor& arrowCursor() override { return m_arrow; }
+    bool systemCursorSize(int& width, int& height) const override;
     std::unique_ptr<Cursor> createCursor(const std::uint32_t* pixels, int hotX, int hotY) override;
     void setCursor(const Cursor& cursor) override { m_cursor = &cursor; }
     void showCursor(bool visible) override { m_cursorVisible = visible; }
@@ -89,6 +90,11 @@ public:
     // The desktop that presenters made from now on report (see FakePresenter::setDesktopMode and setWorkArea).
     void setDesktop(int width, int height, int bitsPerPixel, int workWidth, int workHeight);
     void setCursorsFail(bool fail) { m_cursorsFail = fail; }
+    // The desktop's cursor size the window tells from now on; 0 x 0 for a window system that tells none.
+    void setSystemCursorSize(int width, int height) {
+        m_systemCursorWidth = width;
+        m_systemCursorHeight = height;
+    }
     // A window that stays at its size whatever full screen promises, as where no window manager carries the
     // request out.
     void setRefusesToGrow(bool refuses) { m_refusesToGrow = refuses; }
@@ -147,6 +153,8 @@ private:
     const Cursor* m_cursor = nullptr;
     bool m_cursorVisible = true;
     bool m_cursorsFail = false;
+    int m_systemCursorWidth = 0;
+    int m_systemCursorHeight = 0;
     std::vector<Message> m_messages;
     bool m_presentersFail = false;
     // Unset (width 0): presenters keep their own defaults.

@@ -441,6 +441,16 @@ Cursor& SdlWindow::arrowCursor() {
     return *m_impl->arrow;
 }
 
+bool SdlWindow::systemCursorSize(int& width, int& height) const {
+    int size = 0;
+    if (!x11CursorSize(m_impl->window, size)) {
+        return false;
+    }
+    width = size;
+    height = size;
+    return true;
+}
+
 std::unique_ptr<Cursor> SdlWindow::createCursor(const std::uint32_t* pixels, int hotX, int hotY) {
     if (pixels == nullptr) {
         return nullptr;

@@ -52,6 +52,8 @@ public:
     void warpMouse(int x, int y) override;
 
     Cursor& arrowCursor() override;
+    // The cursor theme's size on X (SDL has no such question); nothing elsewhere.
+    bool systemCursorSize(int& width, int& height) const override;
     std::unique_ptr<Cursor> createCursor(const std::uint32_t* pixels, int hotX, int hotY) override;
     void setCursor(const Cursor& cursor) override;
     void showCursor(bool visible) override;

@@ -61,6 +61,13 @@ public:
 
     // The system's arrow, owned by the window.
     virtual Cursor& arrowCursor() = 0;
+    // The size the desktop draws its own cursors at, which the engine only logs; false where the window system
+    // does not tell it. Image cursors stay kCursorSize x kCursorSize whatever it is.
+    virtual bool systemCursorSize(int& width, int& height) const {
+        (void)width;
+        (void)height;
+        return false;
+    }
     // A cursor from a kCursorSize x kCursorSize image (see Cursor.h); the hot spot is moved inside the image
     // when it lies outside. Null when the window system cannot make it.
     virtual std::unique_ptr<Cursor> createCursor(const std::uint32_t* pixels, int hotX, int hotY) = 0;

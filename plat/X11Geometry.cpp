@@ -7,8 +7,9 @@
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xlib.h>
-// After Xlib.h, whose types it uses.
+// After Xlib.h, whose types they use.
 #include <X11/Xatom.h>
+#include <X11/Xcursor/Xcursor.h>
 #endif
 
 namespace plat {
@@ -72,6 +73,27 @@ int x11WindowManagerFullScreen(SDL_Window* window) {
 #else
     (void)window;
     return -1;
+#endif
+}
+
+bool x11CursorSize(SDL_Window* window, int& size) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 ||
+        info.info.x11.display == nullptr) {
+        return false;
+    }
+    const int found = XcursorGetDefaultSize(info.info.x11.display);
+    if (found <= 0) {
+        return false;
+    }
+    size = found;
+    return true;
+#else
+    (void)window;
+    (void)size;
+    return false;
 #endif
 }
 

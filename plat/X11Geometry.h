@@ -15,6 +15,10 @@ bool x11WindowSize(SDL_Window* window, int& width, int& height);
 // 0 not, -1 where the window is not on X or the server gives no answer.
 int x11WindowManagerFullScreen(SDL_Window* window);
 
+// The size the desktop draws its cursors at: the cursor theme's, as X programs find it (XCURSOR_SIZE, the
+// Xcursor.size resource, else one from the screen's resolution). False where the window is not on X.
+bool x11CursorSize(SDL_Window* window, int& size);
+
 // True when the X event that SDL passes on (SDL_SYSWMEVENT) tells that the window manager's state of some window
 // changed.
 bool x11IsWindowManagerStateChange(const SDL_SysWMmsg* message);

@@ -499,6 +499,7 @@ TEST_F(DisplayTest, TheTopOfTheCursorStackShowsWhileThePointerIsInside) {
     engine::Ref<engine::Surface> image(engine.createSurface(8, 8));
     image->fill(engine::Color(1.0f, 0.0f, 0.0f, 1.0f));
     image->setOrigin(3.0f, 4.0f);
+    engine::Ref<engine::Surface> early(engine.createSurface(4, 4));
     const float black[3] = {0.0f, 0.0f, 0.0f};
     const plat::Cursor* imageCursor = nullptr;
     onFrame = [&](const engine::UpdateContext& context) {
@@ -506,6 +507,10 @@ TEST_F(DisplayTest, TheTopOfTheCursorStackShowsWhileThePointerIsInside) {
         switch (context.frameNumber) {
         case 0:
             window->queueEvent(simpleEvent(Type::MouseEntered));
+            // A desktop that tells no cursor size has none logged; the next one tells its own.
+            engine.pushImageCursor(early.get(), black);
+            engine.popCursor();
+            window->setSystemCursorSize(24, 24);
             break;
         case 1:
             EXPECT_EQ(window->currentCursor(), &window->arrowCursor()) << "an empty stack shows the arrow";
@@ -562,6 +567,11 @@ TEST_F(DisplayTest, TheTopOfTheCursorStackShowsWhileThePointerIsInside) {
     const std::string line = "No cursor resource 42: the arrow stands in.\n";
     ASSERT_NE(log.find(line), std::string::npos) << log;
     EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << "the resource was looked for twice";
+    // Once for the one image made into a cursor while the desktop told its size.
+    const std::string metrics = "CURSOR METRICS: (24,24)\n";
+    ASSERT_NE(log.find(metrics), std::string::npos) << log;
+    EXPECT_EQ(log.find("CURSOR METRICS"), log.find(metrics)) << log;
+    EXPECT_EQ(log.find(metrics, log.find(metrics) + 1), std::string::npos) << log;
 }
 
 TEST_F(DisplayTest, MessageBoxesAndDrawContextsServeTheGame) {

@@ -39,6 +39,7 @@ public:
     void confineMouse(bool on) override { m_window->confineMouse(on); }
     void warpMouse(int x, int y) override { m_window->warpMouse(x, y); }
     plat::Cursor& arrowCursor() override { return m_window->arrowCursor(); }
+    bool systemCursorSize(int& width, int& height) const override { return m_window->systemCursorSize(width, height); }
     std::unique_ptr<plat::Cursor> createCursor(const std::uint32_t* pixels, int hotX, int hotY) override {
         return m_window->createCursor(pixels, hotX, hotY);
     }

@@ -15,11 +15,13 @@
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 
+#include <SDL.h>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -217,6 +219,25 @@ protected:
 private:
     engine::Engine* m_previous;
 };
+
+TEST(CursorSizeOnXTest, TheDesktopsCursorSizeIsItsCursorThemes) {
+    // Read once a display connection, so set before the window connects.
+    const testsupport::ScopedEnv themeSize("XCURSOR_SIZE", "40");
+    std::string error;
+    const std::unique_ptr<plat::SdlWindow> window = plat::SdlWindow::create("cursor size", 64, 64, error);
+    if (!window) {
+        GTEST_SKIP() << "no X display to open the window on: " << error;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::string(driver) != "x11") {
+        GTEST_SKIP() << "the window is not on X";
+    }
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(window->systemCursorSize(width, height));
+    EXPECT_EQ(width, 40);
+    EXPECT_EQ(height, 40);
+}
 
 TEST_F(WindowOnXTest, TheEngineAnimatesCapturesAndComesForwardForASecondStart) {
     engine::Ref<SceneApplication> app(new SceneApplication());
