@@ -13,6 +13,7 @@
 #include "engine/PersistSave.h"
 #include "engine/Surface.h"
 #include "engine/UpdateContext.h"
+#include "game/progression/VelmarisGameMgr.h"
 #include "game/shell/IShellApp.h"
 #include "tools/ButtonBase.h"
 #include "tools/IVelmarisApp.h"
@@ -112,6 +113,11 @@ VelmarisJournal::VelmarisJournal(VelmarisJournalClass* dataClass, engine::Persis
         // A page read in an earlier run whose file has gone since is left out: the player cannot bring it back.
         const LayoutSource saved = LayoutSource::key("JOURNAL", dataClass->name, kSavedPages).optional();
         for (const std::string& name : names) {
+            // A chapter's statistics page is recorded with the chapter's pages, but it names a screen that only the
+            // chapter's outro can count, from that chapter's statistics, and no layout: there is nothing to load.
+            if (name.rfind(VelmarisGameMgr::kStatScreenPrefix, 0) == 0) {
+                continue;
+            }
             addPageByName(name, true, saved);
         }
     }

@@ -383,9 +383,9 @@ TEST_F(JournalTest, ItsLayoutAndThePagesTheDataNamesMustLoad) {
                 testing::HasSubstr(R"(JOURNAL "std", KEY "layoutfile": COULD NOT LOAD THE LAYOUT "layouts/gone.xml")"));
 }
 
-// What was saved in an earlier run names files that may have gone since (and the statistics screens, which are no
-// files): the player cannot bring them back, so they are left out with a line in the log, and the rest stay in
-// order.
+// What was saved in an earlier run names files that may have gone since: the player cannot bring them back, so they
+// are left out with a line in the log, and the rest stay in order. The statistics screens saved with them are no
+// files: they are left out without being looked for.
 TEST_F(JournalTest, ASavedPageWhoseFileHasGoneIsLeftOut) {
     m_class.name = "std";
     const auto store = std::make_shared<MemoryKeyNode>();
@@ -407,6 +407,7 @@ TEST_F(JournalTest, ASavedPageWhoseFileHasGoneIsLeftOut) {
     EXPECT_THAT(m_engine.log,
                 testing::HasSubstr(R"(JOURNAL "std", KEY "savedpages": the layout "pages/gone.xml" could )"
                                    R"(not be loaded; the screen is left out)"));
+    EXPECT_THAT(m_engine.log, testing::Not(testing::HasSubstr("__statscreen")));
 }
 
 TEST_F(JournalTest, ClearingForgetsThePagesAndTheGameClockSlowsTheJournal) {
