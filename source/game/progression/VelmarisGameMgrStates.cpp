@@ -168,10 +168,8 @@ void VelmarisGameMgr::ChapterIntroState::update(float dt) {
         return;
     }
     chapter->setupBuilding();
-    if (chapter->isFinished()) {
-        owner->setState(&owner->playState);
-        return;
-    }
+    // A finished chapter lands too: its intro card and closing screen wait for the player on the land, where a
+    // camera left on the sky would never show them.
     slideTo(1.0f, "land");
     landingStarted = true;
 }
