@@ -1,8 +1,8 @@
 // The developer's keys in the real program on a real X server, pressed through the X server as a developer types
 // them: the switch word, Ctrl+G's test statistics, the speed keys with their bounds, the word typed again while the
-// debug keys are on, Ctrl+click's effect, the copper, silver and gold coins of Ctrl+Shift+1, 2 and 3, and a next game
-// at normal speed. The run is the shipped story's first level, on a stepped clock and a fixed seed, in a home of its
-// own.
+// debug keys are on, Ctrl+click's effect, the copper, silver and gold coins of Ctrl+Shift+1, 2 and 3 with the silver
+// and the gold coin drawn where they lie on the scale, and a next game at normal speed. The run is the shipped story's
+// first level, on a stepped clock and a fixed seed, in a home of its own.
 #include "engine/Image.h"
 #include "engine/Random.h"
 #include "game/hud/CoinScale.h"
@@ -11,11 +11,13 @@
 #include "game/level/IGameLevel.h"
 #include "game/progression/GameMode.h"
 #include "game/progression/GameStats.h"
+#include "game/progression/ScreenCenter.h"
 #include "game/shell/IShellApp.h"
 #include "game/shell/VelmarisDebugManager.h"
 #include "tests/app/GameOnX.h"
 #include "tools/ParticleSystem.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <map>
@@ -32,6 +34,24 @@ constexpr int kClickX = 270;
 constexpr int kClickY = 120;
 // Frames after the coin chords until the coins are pictured in flight.
 constexpr int kCoinFlightFrames = 24;
+// Frames after the last chord's coin has landed until the frame that shows the coins is taken: the frame of the landing
+// was drawn before it.
+constexpr int kCoinLandedFrames = 2;
+
+// A pixel as the surface stores it (0xAARRGGBB), without its alpha: a picture of the window is opaque everywhere.
+std::uint32_t colourAt(dxdriver::EngineSurface& surface, const engine::Vector2<int>& point) {
+    const std::uint32_t pixel = surface.lockAll()->row(point.y)[point.x];
+    surface.unlock();
+    return pixel & 0x00ffffffu;
+}
+
+// A coin on the scale: the colour of the middle of its own picture, and the colour the window shows where that middle
+// lies; the two differ when the coin is not drawn there or something covers it.
+struct DrawnCoin {
+    std::uint32_t own = 0;
+    std::uint32_t shown = 0;
+    engine::Vector2<int> at;
+};
 
 class DebugKeysOnXTest : public gametest::GameOnXFixture {
 protected:
@@ -65,6 +85,25 @@ protected:
             }
         }
         return pictured;
+    }
+
+    // The coins on the scale in the frame shown, each by its animation; a coin without a picture is left out.
+    static std::map<std::string, DrawnCoin> drawnCoins(VelmarisApp& app, dxdriver::EngineSurface& frame) {
+        std::map<std::string, DrawnCoin> drawn;
+        CoinScale* const scale = VelmarisGameMgr::get()->getHUD()->getCoinScale();
+        for (int i = 0; scale && i < scale->getStackCount(); ++i) {
+            for (const CoinScaleStack::Coin& coin : scale->getStack(i)->getCoins()) {
+                const auto* const image = dynamic_cast<const engine::Image*>(coin.image.get());
+                auto* const picture = image ? dynamic_cast<dxdriver::EngineSurface*>(image->getSurface()) : nullptr;
+                if (!picture) {
+                    continue;
+                }
+                const engine::Vector2<int> middle(picture->getWidth() / 2, picture->getHeight() / 2);
+                const engine::Vector2<int> at = gametest::inWindow(app, getScreenCenter(coin.image.get()));
+                drawn[coin.animation] = {colourAt(*picture, middle), colourAt(frame, at), at};
+            }
+        }
+        return drawn;
     }
 
     // The statistics of the running game and of its chapter that Ctrl+G feeds, by name.
@@ -105,7 +144,9 @@ TEST_F(DebugKeysOnXTest, DebugKeysThroughTheXServer) {
     engine::Vector2<float> effectAt(-1.0f, -1.0f);
     float nextGameDivisor = 0.0f;
     engine::Ref<dxdriver::EngineSurface> coinsFlying;
+    engine::Ref<dxdriver::EngineSurface> coinsLanded;
     std::map<std::string, bool> coinPictures;
+    std::map<std::string, DrawnCoin> coinsDrawn;
     const auto recordDivisor = [&](VelmarisApp&) {
         divisors.push_back(divisor());
         return true;
@@ -113,6 +154,8 @@ TEST_F(DebugKeysOnXTest, DebugKeysThroughTheXServer) {
 
     enterName("Wren");
     steps.push_back([](VelmarisApp& app) {
+        // No tips: the one the first coins on the scale open would cover the coins landed there.
+        app.getUserData()->showTooltips = false;
         app.onTitleButton("startstorymode");
         return true;
     });
@@ -200,7 +243,9 @@ TEST_F(DebugKeysOnXTest, DebugKeysThroughTheXServer) {
         return false;
     });
 
-    // Ctrl+Shift+1, 2 and 3: a copper, a silver and a gold coin fly onto the scale, seen in flight and on the scale.
+    // Ctrl+Shift+1, 2 and 3: a copper, a silver and a gold coin fly onto the scale, each with its picture; the frame
+    // in flight is kept to look at, and the frame after they have landed shows the silver and the gold coin on the
+    // scale.
     steps.push_back(pressAndAwait("key ctrl+shift+1 ctrl+shift+2 ctrl+shift+3", '3', 1));
     steps.push_back(awaitKeys('3'));
     steps.push_back(waitFrames(kCoinFlightFrames));
@@ -211,6 +256,12 @@ TEST_F(DebugKeysOnXTest, DebugKeysThroughTheXServer) {
     steps.push_back([&](VelmarisApp&) {
         coinPictures = landedCoinPictures();
         return coinPictures.size() == 3;
+    });
+    steps.push_back(waitFrames(kCoinLandedFrames));
+    steps.push_back([&](VelmarisApp& app) {
+        coinsLanded = capture();
+        coinsDrawn = drawnCoins(app, *coinsLanded);
+        return true;
     });
 
     // A slower game, ended; the next one starts at normal speed.
@@ -273,9 +324,20 @@ TEST_F(DebugKeysOnXTest, DebugKeysThroughTheXServer) {
     const std::map<std::string, bool> pictured = {
         {"copperCoinFlip", true}, {"silverCoinFlip", true}, {"goldCoinFlip", true}};
     EXPECT_EQ(coinPictures, pictured) << "each chord's coin lies on the scale with its picture (true) or without";
+    for (const char* animation : {"silverCoinFlip", "goldCoinFlip"}) {
+        const auto found = coinsDrawn.find(animation);
+        ASSERT_NE(found, coinsDrawn.end()) << animation << " lies on the scale without a picture";
+        const DrawnCoin& coin = found->second;
+        EXPECT_EQ(coin.shown, coin.own) << animation << " is not drawn on the scale: at (" << coin.at.x << ", "
+                                        << coin.at.y << ") the window shows " << std::hex << coin.shown
+                                        << ", the coin's picture is " << coin.own;
+    }
+    // Kept to look at.
     if (coinsFlying) {
-        // Kept to look at.
         testsupport::savePng(*coinsFlying, startFolder + "/debug_coins_flying.png");
+    }
+    if (coinsLanded) {
+        testsupport::savePng(*coinsLanded, startFolder + "/debug_coins_landed.png");
     }
     EXPECT_EQ(nextGameDivisor, 1.0f);
 }
