@@ -70,6 +70,17 @@ TEST_F(UserListTest, NamesAreSortedAndOneFoldMakesOneProfile) {
     EXPECT_EQ(list.getCount(), 4);
 }
 
+// "Players" shows an accented name among its letter's names, as added and as loaded again.
+TEST_F(UserListTest, AccentedNamesStandAmongTheirBaseLetters) {
+    for (const char* name : {"Zoe", "\xc9mile", "Eve", "adam"}) {
+        EXPECT_TRUE(list.addUser(new UserInfo(name))) << name;
+    }
+    const std::vector<std::string> expected = {"adam", "\xc9mile", "Eve", "Zoe"};
+    EXPECT_EQ(names(list), expected);
+    ASSERT_TRUE(list.load());
+    EXPECT_EQ(names(list), expected);
+}
+
 TEST_F(UserListTest, LoadSkipsBadKeyNamesAndFollowsActiveUser) {
     const engine::Ref<engine::PersistKey> users = usersKey(engine);
     for (const char* name : {"bob", "Alice", "carol", "  padded", "x\x01"}) {
