@@ -38,6 +38,11 @@ constexpr int kCoinsAtOnce = 30;
 // the pictures at their moments.
 class StoryEndOnXTest : public gametest::FramePlayerFixture {
 protected:
+    StoryEndOnXTest() { engine.updateSignal.connect(this, &StoryEndOnXTest::noteFrameTime); }
+
+    // The game time a frame is given: on the stepped clock, the same for every frame.
+    void noteFrameTime(engine::UpdateContext* context) { m_frameSeconds = context->dt; }
+
     // One frame of play; true once the run is back on the title after the last picture.
     bool playOn(VelmarisApp& app) {
         ++frame;
@@ -181,7 +186,7 @@ protected:
 
     // From the last level's "Well built!" to the hero-mode notice, every frame: the order the story end's panels
     // appear in, whether each that shows is drawn above the HUD, and, while two show at once, whether the earlier one
-    // is fading out, and for how many frames.
+    // is fading out, and how long the two show together against the time its fade-out takes.
     void watchStoryEndPanels(VelmarisChapter& chapter) {
         if (chapter.getName() != "quillhill") {
             return;
@@ -203,16 +208,24 @@ protected:
                 notePanelShown(panel);
             }
         }
-        m_overlapFrames = showing.size() > 1 ? m_overlapFrames + 1 : 0;
-        longestOverlapFrames = std::max(longestOverlapFrames, m_overlapFrames);
+        m_overlapSeconds = showing.size() > 1 ? m_overlapSeconds + m_frameSeconds : 0.0f;
         if (showing.size() > 1) {
-            // Every panel but the newest must be on its way out.
+            // Every panel but the newest must be on its way out, and gone once its fade-out (its screen's hide
+            // transition) has run: the two show together no longer than that, give or take the frame the next panel
+            // first showed in.
             const Panel* newest = *std::max_element(showing.begin(), showing.end(), [](const Panel* a, const Panel* b) {
                 return a->firstFrame < b->firstFrame;
             });
             for (const Panel* panel : showing) {
-                if (panel != newest && !fadingOut(*panel)) {
+                if (panel == newest) {
+                    continue;
+                }
+                if (!fadingOut(*panel)) {
                     standingUnderTheNext.insert(panel->role);
+                }
+                crossFaded.insert(panel->role);
+                if (m_overlapSeconds > panel->screen->getHideTime() + m_frameSeconds) {
+                    outlastingItsFadeOut.insert(panel->role);
                 }
             }
         }
@@ -225,10 +238,6 @@ protected:
         if (panel.firstFrame == 0) {
             panel.firstFrame = frame;
             panelOrder.emplace_back(panel.role);
-        }
-        // Its fade-in: as long as a fade-out, which the overlap of two panels may not outlast.
-        if (panel.screen->getOpacity() > 0.99f && panel.lastOpacity <= 0.99f) {
-            fadeFrames = std::max(fadeFrames, static_cast<int>(frame - panel.firstFrame));
         }
         if (!drawnAboveTheHud(*panel.screen)) {
             panelsUnderTheHud.insert(panel.role);
@@ -297,8 +306,9 @@ protected:
     std::vector<std::string> panelOrder;
     std::set<std::string> panelsUnderTheHud;
     std::set<std::string> standingUnderTheNext;
-    int longestOverlapFrames = 0;
-    int fadeFrames = 0;
+    // The panels that showed together with the next, and those that still showed after their fade-out had run.
+    std::set<std::string> crossFaded;
+    std::set<std::string> outlastingItsFadeOut;
 
 private:
     bool m_scored = false;
@@ -306,7 +316,8 @@ private:
     bool m_statsHurried = false;
     std::set<std::string> m_bonusFinished;
     Panel m_panels[3] = {Panel("well built"), Panel("story end"), Panel("hero-mode notice")};
-    int m_overlapFrames = 0;
+    float m_frameSeconds = 0.0f;
+    float m_overlapSeconds = 0.0f;
 };
 
 // Every chapter of the story in turn, each ended at once: the end of the last shows the game-complete screen and
@@ -342,12 +353,14 @@ TEST_F(StoryEndOnXTest, TheStoryEndsOnTheGameCompleteScreenAndOpensHeroMode) {
     // A bonus level nothing was caught in is a catch of 0 %, shown as soon as its line is counted.
     EXPECT_EQ(bridgeCatch, "0%");
     // "Well built!", the story's end and the hero-mode notice, in that order and above the HUD; each closed panel
-    // fades out as the next fades in, and two show at once no longer than a fade takes.
+    // fades out as the next fades in (their states close after delays shorter than a fade-out), and two show at once
+    // no longer than the earlier one's fade-out takes.
     EXPECT_EQ(panelOrder, (std::vector<std::string>{"well built", "story end", "hero-mode notice"}));
     EXPECT_TRUE(panelsUnderTheHud.empty());
     EXPECT_TRUE(standingUnderTheNext.empty()) << "a closed panel stood while the next showed";
-    EXPECT_GT(fadeFrames, 0);
-    EXPECT_LE(longestOverlapFrames, fadeFrames + 1) << "a fade takes " << fadeFrames << " frames";
+    EXPECT_EQ(crossFaded, (std::set<std::string>{"well built", "story end"}))
+        << "a closed panel was gone before the next showed";
+    EXPECT_TRUE(outlastingItsFadeOut.empty()) << "a closed panel showed beside the next longer than its fade-out";
     expectGoldens({"chapter_stats", "map", "game_complete", "hero_mode_unlocked", "high_scores_after_story"});
 }
 
