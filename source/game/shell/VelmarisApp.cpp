@@ -203,6 +203,8 @@ void VelmarisApp::connectEngineSignals(engine::Engine* engine) {
     engine->rightUpSignal.connect(this, &VelmarisApp::onRightMouseUp);
     engine->displayChangedSignal.connect(this, &VelmarisApp::onDisplayChanged);
     engine->quitRequestSignal.connect(this, &VelmarisApp::requestClose);
+    // The engine's shutdown notice is the current state's close request: loading ends at once, elsewhere it is asked.
+    engine->shutdownSignal.connect(this, &VelmarisApp::requestClose);
     engine::errorSignal.connect(this, &VelmarisApp::onFatalError);
     engine->activateSignal.connect(this, &VelmarisApp::onFocusChanged);
     engine->keyDownSignal.connect(this, &VelmarisApp::onKeyDown);
@@ -212,6 +214,7 @@ void VelmarisApp::shutdown() {
     if (m_engine) {
         m_engine->activateSignal.disconnectAll();
         m_engine->updateSignal.disconnectAll();
+        m_engine->shutdownSignal.disconnect(this);
     }
     if (m_state) {
         m_state->onShutdown();

@@ -440,6 +440,25 @@ TEST_F(StartedAppTest, ANoUpdateLoadHoldsTheScenesShakeAndSlide) {
     EXPECT_FALSE(scene->isSliding());
 }
 
+// The engine's shutdown notice reaches the current state as a close request from init until shutdown: loading ends
+// at once, a game is asked.
+TEST_F(StartedAppTest, TheEnginesShutdownNoticeIsTheCurrentStatesCloseRequestUntilShutdown) {
+    start("quillamoor");
+    engine.shutdownSignal.emit();
+    EXPECT_EQ(engine.quitCode, 0);
+
+    engine.quitCode = -1;
+    app->setState(&app->playState);
+    engine.shutdownSignal.emit();
+    EXPECT_TRUE(app->isQuitRequested());
+    EXPECT_EQ(engine.quitCode, -1);
+
+    app->setQuitRequested(false);
+    app->shutdown();
+    engine.shutdownSignal.emit();
+    EXPECT_FALSE(app->isQuitRequested());
+}
+
 struct StartSwitches {
     const char* commandLine;
     bool debugActions;
