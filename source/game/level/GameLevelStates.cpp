@@ -317,8 +317,10 @@ void GameLevel::LevelCoolDownState::enter() {
     winActionsDone = false;
     level.m_won = level.landedPlusFlyingReachedGoal();
     lost = !level.m_won;
+    // On its own input layer: the HUD's buttons under the bubble take no click or hover while it shows; only the
+    // always-allowed Menu button stays in reach.
     showLayout(level.m_won ? kLevelCompleteLayout : std::string(), layouts::kLevelComplete.source(data.name),
-               data.minCooldownTime, 0.2f, false, false, false);
+               data.minCooldownTime, 0.2f, false, false, true);
     if (IGameAppServices* const services = IGameAppServices::getInstance()) {
         services->stopMusic();
     }
