@@ -14,12 +14,23 @@
 
 namespace plat {
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+namespace {
+
+// The window's X display and window; false when the window is not on X.
+bool x11Handles(SDL_Window* window, SDL_SysWMinfo& info) {
+    SDL_VERSION(&info.version);
+    return window != nullptr && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 &&
+           info.info.x11.display != nullptr;
+}
+
+} // namespace
+#endif
+
 bool x11WindowSize(SDL_Window* window, int& width, int& height) {
 #if defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 ||
-        info.info.x11.display == nullptr) {
+    if (!x11Handles(window, info)) {
         return false;
     }
     XWindowAttributes attributes{};
@@ -41,9 +52,7 @@ bool x11WindowSize(SDL_Window* window, int& width, int& height) {
 int x11WindowManagerFullScreen(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 ||
-        info.info.x11.display == nullptr) {
+    if (!x11Handles(window, info)) {
         return -1;
     }
     Display* const display = info.info.x11.display;
@@ -79,9 +88,7 @@ int x11WindowManagerFullScreen(SDL_Window* window) {
 bool x11CursorSize(SDL_Window* window, int& size) {
 #if defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 ||
-        info.info.x11.display == nullptr) {
+    if (!x11Handles(window, info)) {
         return false;
     }
     const int found = XcursorGetDefaultSize(info.info.x11.display);
