@@ -47,11 +47,7 @@ protected:
         if (!game || app.getState() != &app.playState) {
             return declined && app.getState() == &app.titleState;
         }
-        if (game->getState() == &game->mapState) {
-            VelmarisMap* const map = game->getInGameMap();
-            if (map && map->getState() == &map->postMoveDelayState) {
-                pressNowAndThen(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
-            }
+        if (leaveTheMapOnceItRests(*game)) {
             return false;
         }
         VelmarisChapter* const chapter = runningChapter();

@@ -11,7 +11,6 @@
 #include "game/progression/GameMode.h"
 #include "game/progression/GameStats.h"
 #include "game/progression/GameStatsScreen.h"
-#include "game/progression/VelmarisMap.h"
 #include "tests/app/GameOnX.h"
 #include "tests/support/HeadlessRender.h"
 #include "tools/TextItem.h"
@@ -63,11 +62,7 @@ protected:
             pressNowAndThen(SDLK_RETURN, SDL_SCANCODE_RETURN);
             return false;
         }
-        if (game->getState() == &game->mapState) {
-            VelmarisMap* const map = game->getInGameMap();
-            if (map && map->getState() == &map->postMoveDelayState) {
-                pressNowAndThen(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
-            }
+        if (leaveTheMapOnceItRests(*game)) {
             return false;
         }
         VelmarisChapter* const chapter = runningChapter();

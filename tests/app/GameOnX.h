@@ -13,6 +13,7 @@
 #include "game/progression/VelmarisChapter.h"
 #include "game/progression/VelmarisGameMgr.h"
 #include "game/progression/VelmarisJournal.h"
+#include "game/progression/VelmarisMap.h"
 #include "game/shell/VelmarisApp.h"
 #include "game/shell/VelmarisOptionScreen.h"
 #include "game/shell/VelmarisUserData.h"
@@ -429,6 +430,18 @@ protected:
         }
         pressNowAndThen(SDLK_RETURN, SDL_SCANCODE_RETURN);
         return nullptr;
+    }
+
+    // True while the game shows its map between chapters: once the figure has walked on, Escape leaves it.
+    bool leaveTheMapOnceItRests(VelmarisGameMgr& game) {
+        if (game.getState() != &game.mapState) {
+            return false;
+        }
+        VelmarisMap* const map = game.getInGameMap();
+        if (map && map->getState() == &map->postMoveDelayState) {
+            pressNowAndThen(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+        }
+        return true;
     }
 
     void pressNowAndThen(SDL_Keycode key, SDL_Scancode scancode) {

@@ -266,11 +266,7 @@ protected:
     GameLevel* walkTo(const std::string& chapterName, const std::string& levelName) {
         ++frame;
         VelmarisGameMgr* const game = VelmarisGameMgr::get();
-        if (game && game->getState() == &game->mapState) {
-            VelmarisMap* const map = game->getInGameMap();
-            if (map && map->getState() == &map->postMoveDelayState) {
-                pressNowAndThen(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
-            }
+        if (game && leaveTheMapOnceItRests(*game)) {
             return nullptr;
         }
         if (game && game->getShownTooltip()) {
