@@ -132,7 +132,7 @@ std::string EngineImpl::formatMessage(const std::string& format, va_list* argume
 
 engine::LocaleFormat EngineImpl::getLocaleFormat() {
     const plat::LocaleFacts facts = plat::readLocaleFacts();
-    return {facts.thousandsSeparator, facts.grouping, facts.timeSeparator};
+    return {facts.thousandsSeparator, facts.grouping, facts.timeSeparator, facts.ownNumberForm};
 }
 
 } // namespace dxdriver

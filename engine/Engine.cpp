@@ -198,6 +198,11 @@ LocaleFormat Engine::getLocaleFormat() {
     return {};
 }
 
+const LocaleFormat& Engine::localeFormat() {
+    std::call_once(m_localeFormatRead, [this] { m_localeFormat = getLocaleFormat(); });
+    return m_localeFormat;
+}
+
 int Engine::callHook(int, int) {
     return 0;
 }

@@ -12,6 +12,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace simplesound {
@@ -143,6 +144,9 @@ public:
     virtual std::string formatMessage(const std::string& format, va_list* arguments) = 0;
     // The desktop's number and time format; the C locale's where there is no desktop to ask.
     virtual LocaleFormat getLocaleFormat();
+    // getLocaleFormat's answer at the first call, kept for the engine's life: the locale does not change while the
+    // game runs, and a number formatted on the loading thread reads as one on the main thread. Safe from any thread.
+    const LocaleFormat& localeFormat();
 
     // Persisted keys and threads.
     virtual PersistKey* openChildPersistKey(PersistKey* parent, const std::string& path) = 0;
@@ -205,6 +209,8 @@ private:
     std::unique_ptr<FontWarnings> m_fontWarnings;
     simplesound::SimpleSound* m_sound = nullptr;
     bool m_debugDraw = false;
+    std::once_flag m_localeFormatRead;
+    LocaleFormat m_localeFormat;
 };
 
 // The one engine of the process, set by the process entry before anything else runs.

@@ -100,11 +100,11 @@ float parseFloatItem(std::string_view item) {
     return value;
 }
 
-// The desktop's format, asked of the engine once: the locale does not change while the game runs.
-// Without an engine (a tool that formats before making one) the C locale's form stands.
+// The desktop's format, as the engine keeps it. Without an engine (a tool that formats before making one) the C
+// locale's form stands.
 const LocaleFormat& desktopFormat() {
-    static const LocaleFormat format = gEngine != nullptr ? gEngine->getLocaleFormat() : LocaleFormat{};
-    return format;
+    static const LocaleFormat cLocale;
+    return gEngine != nullptr ? gEngine->localeFormat() : cLocale;
 }
 
 } // namespace
@@ -230,18 +230,20 @@ void formatNumber(std::string& out, const std::string& digits, const LocaleForma
         incrementDigits(whole);
     }
 
-    // A locale without grouping of its own shows numbers as the game's English texts do.
-    const bool ownGrouping = !format.thousandsSeparator.empty() && format.grouping > 0;
-    const std::string_view separator = ownGrouping ? std::string_view(format.thousandsSeparator) : ",";
-    const size_t group = ownGrouping ? static_cast<size_t>(format.grouping) : 3;
+    // Without a number form of its own a locale shows numbers as the game's English texts do. One of its own
+    // that names no separator or no group size writes the digits alone: "1234567" in Portuguese, where "1,234"
+    // would read as a fraction.
+    const std::string_view separator = format.ownNumberForm ? std::string_view(format.thousandsSeparator) : ",";
+    const size_t group = format.ownNumberForm ? static_cast<size_t>(std::max(format.grouping, 0)) : 3;
+    const bool grouped = !separator.empty() && group > 0;
     std::string result;
-    result.reserve(whole.size() + (whole.size() / group + 1) * separator.size());
+    result.reserve(whole.size() + (grouped ? (whole.size() / group + 1) * separator.size() : 0) + 1);
     // Zero has no sign, also when it was written "-0" or came from rounding "-0.4".
     if (negative && whole != "0") {
         result += '-';
     }
     for (size_t i = 0; i < whole.size(); ++i) {
-        if (i > 0 && (whole.size() - i) % group == 0) {
+        if (grouped && i > 0 && (whole.size() - i) % group == 0) {
             result += separator;
         }
         result += whole[i];

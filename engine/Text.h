@@ -46,11 +46,12 @@ bool startsWith(const std::string& text, const std::string& prefix);
 bool endsWith(const std::string& text, const std::string& suffix);
 int compareAt(const std::string& text, size_t position, size_t count, const std::string& other);
 
-// A number's decimal text grouped for display in the desktop's number format, which the engine's
-// getLocaleFormat gives on the first call and which is kept for the rest of the process: "1.234.567"
-// under a German locale. A locale that groups no digits (C, POSIX) keeps the English form
-// "1,234,567", the form of the game's own texts. "-" goes in front; a fraction is rounded away. Text
-// that is not a number gives the empty text. out and digits may be the same string.
+// A number's decimal text grouped for display in the desktop's number format, as the engine keeps it
+// (Engine::localeFormat): "1.234.567" under a German locale, "1234567" under a Portuguese one, which
+// names no separator. Where the locale has no number form of its own (C, POSIX, C.UTF-8, a locale
+// that is not installed, or one whose separator the fonts cannot draw) the English form "1,234,567"
+// of the game's own texts stands. "-" goes in front; a fraction is rounded away. Text that is not a
+// number gives the empty text. out and digits may be the same string.
 void formatNumber(std::string& out, const std::string& digits);
 void formatNumber(std::string& out, const std::string& digits, const LocaleFormat& format);
 

@@ -29,6 +29,11 @@ std::string localeNameFor(const char* categoryVariable) {
     return "C";
 }
 
+// The C locale by any of its names: it has no number form or order of its own.
+bool isCLocaleName(const std::string& name) {
+    return name == "C" || name == "POSIX" || name.starts_with("C.");
+}
+
 // Null where the locale is not installed. The whole locale, not one category of it, so that its texts are decoded
 // with the character set they are written in.
 LocaleHandle openLocale(const std::string& name, int mask = LC_ALL_MASK) {
@@ -187,11 +192,18 @@ std::string timeSeparatorOf(std::string_view timeFormat, std::string_view amPmFo
 
 LocaleFacts readLocaleFacts() {
     LocaleFacts facts;
-    if (const LocaleHandle numeric = openLocale(localeNameFor("LC_NUMERIC"))) {
-        facts.thousandsSeparator = drawableCp1252(decode(nl_langinfo_l(THOUSEP, numeric.get()), numeric.get()));
+    // The C locale names no separator either, but that is no form of its own: numbers keep the game's English form.
+    const std::string numericName = localeNameFor("LC_NUMERIC");
+    const LocaleHandle numeric =
+        isCLocaleName(numericName) ? LocaleHandle(nullptr, &freelocale) : openLocale(numericName);
+    if (numeric) {
+        const char* const separator = nl_langinfo_l(THOUSEP, numeric.get());
+        facts.thousandsSeparator = drawableCp1252(decode(separator, numeric.get()));
         // CHAR_MAX (or a negative char) means no grouping, as 0 does at the front.
         const auto first = static_cast<unsigned char>(nl_langinfo_l(GROUPING, numeric.get())[0]);
         facts.grouping = first < CHAR_MAX ? first : 0;
+        // A separator the fonts cannot draw would run the groups together: the English form reads better.
+        facts.ownNumberForm = *separator == '\0' || !facts.thousandsSeparator.empty();
     }
     if (const LocaleHandle time = openLocale(localeNameFor("LC_TIME"))) {
         const std::string separator =
@@ -208,7 +220,7 @@ struct NameCollation::Impl {
 NameCollation::NameCollation(const std::string& localeName) : m_impl(std::make_unique<Impl>()) {
     const std::string name = localeName.empty() ? localeNameFor("LC_COLLATE") : localeName;
     // The C locale's order, also as C.UTF-8, is that of the code points: accented letters after "z".
-    if (name != "C" && name != "POSIX" && !name.starts_with("C.")) {
+    if (!isCLocaleName(name)) {
         m_impl->locale = openLocale(name, LC_COLLATE_MASK);
     }
 }

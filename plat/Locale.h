@@ -11,12 +11,16 @@ namespace plat {
 
 // Texts are CP1252 in characters the game's fonts draw; a space the code page or the fonts lack (the narrow
 // no-break space of French and Finnish) is the no-break space 0xA0. Where the locale says nothing, or says it
-// in characters CP1252 cannot show, a text is empty and the grouping 0, as in the C locale.
+// in characters CP1252 cannot show, a text is empty.
 struct LocaleFacts {
     std::string thousandsSeparator;
-    // Digits in a group, from the first entry of the locale's grouping.
+    // Digits in a group, from the first entry of the locale's grouping; 0 where it groups none.
     int grouping = 0;
     std::string timeSeparator;
+    // The number locale (LC_NUMERIC) is installed, is not the C locale by any of its names (C, POSIX, C.UTF-8),
+    // and names no thousands separator or one the fonts draw: its numbers are written its own way, also where
+    // that groups no digits (Portuguese "1234567"). False leaves them in the game's English form.
+    bool ownNumberForm = false;
 };
 
 LocaleFacts readLocaleFacts();

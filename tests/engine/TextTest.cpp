@@ -272,15 +272,18 @@ TEST(FormatNumber, GroupsDigitsAndRejectsOtherText) {
     EXPECT_EQ(same, "-9,876,543");
 }
 
-TEST(FormatNumber, GroupsAsTheDesktopsLocaleDoesAndAsEnglishWhereItHasNoGrouping) {
-    const engine::LocaleFormat english{",", 3, ":"};
-    const engine::LocaleFormat german{".", 3, ":"};
-    const engine::LocaleFormat french{"\xA0", 3, ":"}; // its narrow no-break space as the fonts draw it
-    const engine::LocaleFormat swiss{"\x92", 3, ":"};
-    const engine::LocaleFormat byFours{",", 4, ":"};
+TEST(FormatNumber, GroupsAsTheDesktopsLocaleDoesAndAsEnglishWhereItHasNoFormOfItsOwn) {
+    const engine::LocaleFormat english{",", 3, ":", true};
+    const engine::LocaleFormat german{".", 3, ":", true};
+    const engine::LocaleFormat french{"\xA0", 3, ":", true}; // its narrow no-break space as the fonts draw it
+    const engine::LocaleFormat swiss{"\x92", 3, ":", true};
+    const engine::LocaleFormat byFours{",", 4, ":", true};
+    // Portuguese names no separator; Greek a separator but no group size.
+    const engine::LocaleFormat noSeparator{"", 3, ":", true};
+    const engine::LocaleFormat noGrouping{".", 0, ":", true};
     const engine::LocaleFormat cLocale{};
-    const engine::LocaleFormat separatorOnly{".", 0, ":"};
-    const engine::LocaleFormat groupingOnly{"", 3, ":"};
+    // A separator the fonts cannot draw reads as none, and the locale's form is not taken.
+    const engine::LocaleFormat undrawable{"", 3, ":", false};
     const struct {
         const engine::LocaleFormat& format;
         const char* digits;
@@ -301,11 +304,13 @@ TEST(FormatNumber, GroupsAsTheDesktopsLocaleDoesAndAsEnglishWhereItHasNoGrouping
          "12\x92"
          "345"},
         {byFours, "123456789", "1,2345,6789"},
-        // The C and POSIX locales group no digits: the game's English form stands.
+        {noSeparator, "1234567", "1234567"},
+        {noGrouping, "-1234567", "-1234567"},
+        {noGrouping, "999999.5", "1000000"},
+        // The C and POSIX locales have no number form of their own: the game's English form stands.
         {cLocale, "1234567", "1,234,567"},
         {cLocale, "-1234", "-1,234"},
-        {separatorOnly, "1234567", "1,234,567"},
-        {groupingOnly, "1234567", "1,234,567"},
+        {undrawable, "1234567", "1,234,567"},
     };
     for (const auto& c : cases) {
         std::string out = "stale";

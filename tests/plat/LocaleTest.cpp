@@ -12,9 +12,6 @@
 #include <string>
 #include <sys/stat.h>
 #include <vector>
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace {
 
@@ -36,27 +33,6 @@ std::string buildLocale(const testsupport::TempFolder& folder, const std::string
     return {};
 }
 
-// Points LOCPATH at the folder the test's locales were built in. glibc's newlocale keeps its copy of LOCPATH
-// unfreed (the desktop sets none), so what it allocates meanwhile is not counted as the test's leak.
-class LocalePath {
-public:
-    explicit LocalePath(const std::string& folder) : m_path("LOCPATH", folder) {
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan_disable();
-#endif
-    }
-    ~LocalePath() {
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan_enable();
-#endif
-    }
-    LocalePath(const LocalePath&) = delete;
-    LocalePath& operator=(const LocalePath&) = delete;
-
-private:
-    ScopedEnv m_path;
-};
-
 struct Environment {
     const char* all;
     const char* numeric;
@@ -75,10 +51,12 @@ plat::LocaleFacts readUnder(const Environment& environment) {
     return plat::readLocaleFacts();
 }
 
-void expectFacts(const plat::LocaleFacts& facts, const char* thousands, int grouping, const char* time) {
+void expectFacts(const plat::LocaleFacts& facts, const char* thousands, int grouping, const char* time,
+                 bool ownNumberForm) {
     EXPECT_EQ(facts.thousandsSeparator, thousands);
     EXPECT_EQ(facts.grouping, grouping);
     EXPECT_EQ(facts.timeSeparator, time);
+    EXPECT_EQ(facts.ownNumberForm, ownNumberForm);
 }
 
 TEST(LocaleTest, SeparatorsBecomeCp1252TheFontsDraw) {
@@ -130,29 +108,33 @@ TEST(LocaleTest, TimeSeparatorIsTheTextBetweenHoursAndMinutes) {
 }
 
 TEST(LocaleTest, LocalesWithoutAFormatOfTheirOwnSayNothing) {
-    // The C locale defines no thousands separator; an uninstalled locale is read as C would be, but for time.
-    expectFacts(readUnder({"C", nullptr, nullptr, nullptr}), "", 0, ":");
-    expectFacts(readUnder({nullptr, nullptr, nullptr, "POSIX"}), "", 0, ":");
-    expectFacts(readUnder({nullptr, nullptr, nullptr, nullptr}), "", 0, ":");
-    expectFacts(readUnder({"xx_NOWHERE.UTF-8", nullptr, nullptr, nullptr}), "", 0, "");
+    // The C locale, by any of its names, has no number form of its own; an uninstalled locale has none at all.
+    expectFacts(readUnder({"C", nullptr, nullptr, nullptr}), "", 0, ":", false);
+    expectFacts(readUnder({nullptr, nullptr, nullptr, "POSIX"}), "", 0, ":", false);
+    expectFacts(readUnder({nullptr, nullptr, nullptr, "C.UTF-8"}), "", 0, ":", false);
+    expectFacts(readUnder({nullptr, nullptr, nullptr, nullptr}), "", 0, ":", false);
+    expectFacts(readUnder({"xx_NOWHERE.UTF-8", nullptr, nullptr, nullptr}), "", 0, "", false);
 }
 
 TEST(LocaleTest, ReadsTheEnvironmentsLocaleAndLeavesTheProcessInC) {
     const testsupport::TempFolder folder;
-    for (const char* name : {"de_DE", "fi_FI"}) {
+    for (const char* name : {"de_DE", "fi_FI", "pt_PT", "el_GR"}) {
         const std::string why = buildLocale(folder, name);
         if (!why.empty()) {
             GTEST_SKIP() << why;
         }
     }
-    const LocalePath path(folder.path());
+    const ScopedEnv path("LOCPATH", folder.path());
 
-    expectFacts(readUnder({"de_DE.UTF-8", nullptr, nullptr, nullptr}), ".", 3, ":");
-    expectFacts(readUnder({nullptr, nullptr, nullptr, "fi_FI.UTF-8"}), "\xA0", 3, ".");
+    expectFacts(readUnder({"de_DE.UTF-8", nullptr, nullptr, nullptr}), ".", 3, ":", true);
+    expectFacts(readUnder({nullptr, nullptr, nullptr, "fi_FI.UTF-8"}), "\xA0", 3, ".", true);
+    // Portuguese writes no separator, Greek groups no digits: both are forms of their own.
+    expectFacts(readUnder({"pt_PT.UTF-8", nullptr, nullptr, nullptr}), "", 0, ":", true);
+    expectFacts(readUnder({"el_GR.UTF-8", nullptr, nullptr, nullptr}), ".", 0, ":", true);
     // Each category from its own variable before LANG; LC_ALL before all of them.
-    expectFacts(readUnder({nullptr, "de_DE.UTF-8", "fi_FI.UTF-8", "C"}), ".", 3, ".");
-    expectFacts(readUnder({nullptr, "fi_FI.UTF-8", nullptr, "de_DE.UTF-8"}), "\xA0", 3, ":");
-    expectFacts(readUnder({"C", "de_DE.UTF-8", "fi_FI.UTF-8", "de_DE.UTF-8"}), "", 0, ":");
+    expectFacts(readUnder({nullptr, "de_DE.UTF-8", "fi_FI.UTF-8", "C"}), ".", 3, ".", true);
+    expectFacts(readUnder({nullptr, "fi_FI.UTF-8", nullptr, "de_DE.UTF-8"}), "\xA0", 3, ":", true);
+    expectFacts(readUnder({"C", "de_DE.UTF-8", "fi_FI.UTF-8", "de_DE.UTF-8"}), "", 0, ":", false);
 
     // Numbers in data files are still read the C locale's way.
     EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
@@ -199,7 +181,7 @@ TEST(LocaleTest, NamesFollowTheOrderOfTheLocale) {
             GTEST_SKIP() << why;
         }
     }
-    const LocalePath path(folder.path());
+    const ScopedEnv path("LOCPATH", folder.path());
     const ScopedEnv all("LC_ALL", std::nullopt);
     const ScopedEnv collate("LC_COLLATE", "sv_SE.UTF-8");
     // The desktop's, as the environment names it.

@@ -30,6 +30,9 @@ public:
 
     std::string log;
     std::vector<std::string> boxes;
+    // The desktop's number and time format this engine answers; the text utilities ask for it once, at the first
+    // number or time they format.
+    engine::LocaleFormat localeFormat;
     int imageLoads = 0;
     int fileOpens = 0;
 
@@ -39,6 +42,7 @@ public:
     std::string getSpecialBuild() override { return ""; }
     std::string getVersionString() override { return "1.0 "; }
     void addDataMigration(const char*) override {}
+    engine::LocaleFormat getLocaleFormat() override { return localeFormat; }
 
     bool createDisplay(bool) override { return false; }
     void destroyDisplay() override {}
