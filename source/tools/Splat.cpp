@@ -3,12 +3,12 @@
 
 #include "engine/Engine.h"
 #include "engine/UpdateContext.h"
+#include "tools/ScoringText.h"
 #include "tools/SplatFactory.h"
 #include "tools/TextItem.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -167,12 +167,7 @@ void Splat::setPath(float travelTime, int travelType, engine::Path* newPath) {
 }
 
 std::string Splat::formatValue(int number) const {
-    const std::string safe = SplatFactory::checkFormat(format);
-    char buffer[256];
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    // checkFormat leaves at most one integer conversion, so one int argument is always enough.
-    std::snprintf(buffer, sizeof buffer, safe.c_str(), number);
-#pragma GCC diagnostic pop
-    return buffer;
+    // A checked format is shown by the scoring-text formatter exactly as printf would show it, but for the grouped
+    // digits.
+    return formatScoringText(SplatFactory::checkFormat(format), number);
 }

@@ -36,7 +36,8 @@ public:
     // start finishes the splat at once.
     void setDestination(float x, float y);
     void setPath(float travelTime, int travelType, engine::Path* path);
-    // The checked format with value filled in (see SplatFactory::checkFormat).
+    // The checked format with value filled in (see SplatFactory::checkFormat), its digits grouped as the desktop
+    // groups them.
     std::string formatValue(int value) const;
 
     sigslot::signal1<int> finished;

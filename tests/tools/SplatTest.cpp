@@ -169,6 +169,13 @@ TEST_F(SplatTest, FormatsFromDataAreChecked) {
     }
 }
 
+TEST_F(SplatTest, AmountsAreGroupedInTheDesktopsNumberForm) {
+    m_engine.localeFormat = {".", 3, ":", true};
+    Splat splat;
+    splat.format = "+%d";
+    EXPECT_EQ(splat.formatValue(1300), "+1.300");
+}
+
 TEST_F(SplatTest, PathElementsOutsideASplatAreNamedErrors) {
     for (const char* element : {"splinePath", "pathParams"}) {
         m_engine.addFile("bad.xml", std::string("<splats>\n<") + element + "/></splats>");

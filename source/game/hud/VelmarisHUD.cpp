@@ -33,7 +33,6 @@
 #include "tools/VelmarisScene.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -300,28 +299,6 @@ int VelmarisHUD::rollUpStep(int shown, int target, float speed, float dt) {
     return static_cast<int>(std::min(static_cast<double>(target), moved));
 }
 
-std::string VelmarisHUD::groupDigits(int value) {
-    if (value == 0) {
-        return "0";
-    }
-    // Groups of three from the right; the sign stays with the leftmost group.
-    long long rest = value;
-    const bool negative = rest < 0;
-    if (negative) {
-        rest = -rest;
-    }
-    std::string text;
-    char group[8];
-    while (rest >= 1000) {
-        std::snprintf(group, sizeof group, ",%03d", static_cast<int>(rest % 1000));
-        text.insert(0, group);
-        rest /= 1000;
-    }
-    std::snprintf(group, sizeof group, "%d", static_cast<int>(rest));
-    text.insert(0, group);
-    return negative ? "-" + text : text;
-}
-
 void VelmarisHUD::updateScoreDisplay(float dt) {
     if (!m_scoreText) {
         return;
@@ -332,7 +309,9 @@ void VelmarisHUD::updateScoreDisplay(float dt) {
         return;
     }
     m_shownScore = rollUpStep(m_shownScore, target, getDataClass()->pointCountSpeed, dt);
-    m_scoreText->setString(groupDigits(m_shownScore));
+    // The score is grouped as every number the game shows is, in the desktop's form, so that one sum never reads
+    // two ways a screen apart.
+    m_scoreText->setNumber(m_shownScore);
 }
 
 // ---- multiplier, continues, jackpots

@@ -64,8 +64,6 @@ public:
     void placeBacking();
     void updateScoreDisplay(float dt);
 
-    // "0", "999", "1,000", "20,000": groups of three digits from the right.
-    static std::string groupDigits(int value);
     // The score the roll-up heads for: the score raised to the next multiple of 10.
     static int rollUpTarget(int score);
     // One roll-up step from shown toward target.

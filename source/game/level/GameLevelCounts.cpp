@@ -5,7 +5,6 @@
 #include "engine/ErrorReport.h"
 #include "engine/Random.h"
 #include "game/hud/CoinFlip.h"
-#include "game/hud/VelmarisHUD.h"
 #include "game/level/GameLevel.h"
 #include "game/level/ILevelHUD.h"
 #include "game/level/ILevelHost.h"
@@ -181,7 +180,7 @@ void GameLevel::LevelJackpotCountState::enter() {
     showLayout(kJackpotCountLayout, layouts::kJackpotCount.source(level.getDataClass()->name), 0.5f, 0.5f, false, false,
                true);
     if (TextItem* const text = screen ? screen->getTextItem("jackpotstring", true) : nullptr) {
-        text->setString(VelmarisHUD::groupDigits(level.m_jackpots));
+        text->setNumber(level.m_jackpots);
     }
 }
 

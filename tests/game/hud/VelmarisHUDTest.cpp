@@ -254,13 +254,15 @@ TEST(ScoreRollUp, TargetsTheNextTenAndSpeedsUpWithTheDistance) {
     }
 }
 
-TEST(ScoreRollUp, GroupsDigitsByThousands) {
-    const std::pair<int, const char*> cases[] = {
-        {0, "0"},          {999, "999"},      {1000, "1,000"},   {1005, "1,005"},
-        {20000, "20,000"}, {12345, "12,345"}, {-1005, "-1,005"}, {2147483647, "2,147,483,647"}};
-    for (const auto& [value, text] : cases) {
-        EXPECT_EQ(VelmarisHUD::groupDigits(value), text);
-    }
+TEST_F(VelmarisHUDTest, ScoreIsGroupedInTheDesktopsNumberForm) {
+    // German: the score reads as the statistics and the high scores do, not "1,160", a decimal there.
+    m_engine.localeFormat = {".", 3, ":", true};
+    m_manager.score = 1155;
+    VelmarisHUD& hud = build();
+    EXPECT_EQ(text("scoreboardtext"), "1.160");
+    m_manager.score = 2147483640;
+    hud.updateScoreDisplay(1000.0f);
+    EXPECT_EQ(text("scoreboardtext"), "2.147.483.640");
 }
 
 TEST_F(VelmarisHUDTest, ScoreRollsUpFrameByFrameAndFallsAtOnce) {

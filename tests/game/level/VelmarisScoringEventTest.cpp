@@ -9,11 +9,11 @@
 #include "engine/Ref.h"
 #include "engine/Scene.h"
 #include "engine/UpdateContext.h"
-#include "game/level/ScoringText.h"
 #include "tests/support/FakeVelmarisApp.h"
 #include "tests/support/TestEngine.h"
 #include "tests/support/game/FakeGameAppServices.h"
 #include "tests/support/game/FakeGameMgr.h"
+#include "tools/ScoringText.h"
 
 #include <climits>
 #include <gtest/gtest.h>
@@ -314,7 +314,10 @@ TEST(ScoringTextTest, OneIntegerConversionAndPercentSignsAreFormattedAndTheRestS
         {"%1000d", 1, "%1000d"},
         {"%", 1, "%"},
         {"50%", 1, "50%"},
-        {"%d", INT_MIN, "-2147483648"},
+        {"%d", INT_MIN, "-2,147,483,648"},
+        {"+%d", 1300, "+1,300"},
+        {"%07d", 1234, "001,234"},
+        {"%-7d|", -1234, "-1,234 |"},
         {"", 9, ""},
     };
     for (const auto& c : cases) {

@@ -1,5 +1,8 @@
-// The scoring-text formatter: one pass over the format, the conversion spelled out by hand.
-#include "game/level/ScoringText.h"
+// The formatter of the amounts in scoring texts and splats: one pass over the format, the conversion spelled out by
+// hand.
+#include "tools/ScoringText.h"
+
+#include "engine/Text.h"
 
 #include <cstdlib>
 #include <string_view>
@@ -47,9 +50,11 @@ Conversion parseConversion(std::string_view text) {
 }
 
 std::string convert(const Conversion& c, int value) {
-    // Through long long, so the lowest int has a magnitude to print.
+    // Through long long, so the lowest int has a magnitude to print. The digits are grouped as every number the
+    // game shows is, so "+1,300" over a path reads as the score it joins; a zero fill goes before the groups.
     const long long wide = value;
-    std::string digits = std::to_string(std::llabs(wide));
+    std::string digits;
+    engine::formatNumber(digits, std::to_string(std::llabs(wide)));
     std::string sign = wide < 0 ? "-" : (c.signChar ? std::string(1, c.signChar) : std::string());
     const size_t used = sign.size() + digits.size();
     const size_t width = static_cast<size_t>(c.width);
