@@ -1,6 +1,7 @@
 // A stand-in for the application behind IVelmarisApp: it hands out the scene and theme a test gives
 // it, records what is asked of it, and is the global application object for its lifetime. With a
-// push handler set, pushes go there (a test's menu stack); otherwise they answer pushResult.
+// push handler set, pushes go there (a test's menu stack); otherwise they answer pushResult. A pop handler
+// takes the pops the same way.
 #pragma once
 
 #include "tools/IVelmarisApp.h"
@@ -46,7 +47,12 @@ public:
         pushes.push_back({screen, sky, popup, newInputLayer});
         return onPush ? onPush(screen, sky, popup, newInputLayer) : pushResult;
     }
-    void popScreen(GenericScreen* screen) override { pops.push_back(screen); }
+    void popScreen(GenericScreen* screen) override {
+        pops.push_back(screen);
+        if (onPop) {
+            onPop(screen);
+        }
+    }
     void setFullFrameRate(bool full) override { fullFrameRate.push_back(full); }
     bool playSound(const std::string& name, float volume, float pitch) override {
         sounds.push_back({name, volume, pitch});
@@ -59,6 +65,7 @@ public:
     bool pushResult = true;
     bool soundResult = true;
     std::function<bool(GenericScreen*, bool, bool, bool)> onPush;
+    std::function<void(GenericScreen*)> onPop;
     std::vector<Push> pushes;
     std::vector<GenericScreen*> pops;
     std::vector<bool> fullFrameRate;

@@ -12,6 +12,7 @@
 #include "game/progression/VelmarisGameMgr.h"
 #include "game/shell/VelmarisTooltip.h"
 #include "game/shell/VelmarisUserData.h"
+#include "tools/GenericScreen.h"
 #include "tools/IVelmarisApp.h"
 #include "tools/VelmarisScene.h"
 
@@ -34,6 +35,17 @@ bool sameTooltip(const std::string& a, const std::string& b) {
 // The layers of the land's menu stack, under, normal and popup.
 constexpr std::array<const char*, 3> kLandMenuLayers = {"menu_under", "menu", "menupopup"};
 
+// A popped screen stays in its layer while it fades out, hiding: it is closed already, and a tip put over it would
+// stay over the menus that open later while the tip waits.
+bool isOpenMenu(engine::Component* child) {
+    auto* const screen = dynamic_cast<GenericScreen*>(child);
+    if (!screen) {
+        return true;
+    }
+    const int state = screen->getState();
+    return state != GenericScreen::kHideDelay && state != GenericScreen::kHiding && state != GenericScreen::kHidden;
+}
+
 // A tooltip lies under the land's menus, which may open over it and hold it. One shown while a land menu is open
 // (the quit question, under which the HUD's coins go on landing) pauses the game and takes the input: under the
 // menu it would wait unseen, so it lies over it.
@@ -45,7 +57,15 @@ engine::Container* tooltipLayer() {
     }
     const bool menuOpen = std::any_of(kLandMenuLayers.begin(), kLandMenuLayers.end(), [scene](const char* name) {
         engine::Container* const layer = scene->getLayer(name);
-        return layer && layer->getChildCount() > 0;
+        if (!layer) {
+            return false;
+        }
+        for (int i = 0; i < layer->getChildCount(); ++i) {
+            if (isOpenMenu(layer->getChild(i))) {
+                return true;
+            }
+        }
+        return false;
     });
     return scene->getLayer(menuOpen ? "tooltip_over" : "tooltip");
 }

@@ -1,16 +1,22 @@
 // Tooltips: the popup's parsers, corners and timing, and the game's tooltip queue on a restored game manager: which
 // requests are queued, and which tooltip is shown when, one at a time, with focuses that are or are not ready,
-// dismissals, the user's seen set, the camera away, and tooltips whose layouts are missing.
+// dismissals, the user's seen set, the camera away, and tooltips whose layouts are missing; and the layer a shown
+// tooltip lies in beside the land's menus.
 #include "data/ClassNameOf.h"
 #include "data/DataAccess.h"
 #include "data/classes/SceneClasses.h"
 #include "engine/Container.h"
+#include "engine/UpdateContext.h"
 #include "game/ITooltipFocus.h"
 #include "game/shell/VelmarisTooltip.h"
 #include "game/shell/VelmarisUserData.h"
 #include "tests/game/progression/GameMgrFixture.h"
 #include "tools/CheckBox.h"
+#include "tools/GenericScreen.h"
+#include "tools/MenuStack.h"
+#include "tools/VelmarisScene.h"
 
+#include <array>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -239,6 +245,114 @@ TEST_F(GameMgrTooltipTest, TheQuitQuestionHoldsTheShownTooltipAndThePauseBelowSt
         }
         EXPECT_EQ(m_manager->getShownTooltip(), nullptr);
         EXPECT_EQ(m_manager->getState(), &m_manager->playState) << m_manager->getState()->getName();
+    }
+}
+
+// The land's menus on a real menu stack, in a scene with the tooltip layers, attached once the game has started (a
+// scene at the start would have the game build its map, journal and menu).
+class TooltipLayerTest : public GameMgrTooltipTest {
+protected:
+    static constexpr std::array<const char*, 5> kLayers = {"menu_under", "menu", "menupopup", "tooltip",
+                                                           "tooltip_over"};
+
+    TooltipLayerTest() {
+        m_sceneClass->name = "tipscene";
+        for (const char* layer : kLayers) {
+            m_sceneClass->layers[layer] = new VelmarisSceneLayerClass();
+            m_sceneClass->layerOrder.push_back(layer);
+        }
+        m_sceneClass->regions["land"] = new VelmarisSceneRegionClass();
+        m_sceneClass->defaultRegion = "land";
+        m_scene = new VelmarisScene(m_sceneClass.get());
+        m_scene->setRegion("land");
+        m_engine.addFile("tt/quit.xml", "<screen/>");
+        m_gameClass->quitConfirmDialog = "tt/quit.xml";
+    }
+    ~TooltipLayerTest() override { detachScene(); }
+
+    // The game goes with the scene: its end would clear layers of the game's own that this scene has not.
+    void detachScene() {
+        m_app.onPush = nullptr;
+        m_app.onPop = nullptr;
+        m_app.scene = nullptr;
+        m_manager = nullptr;
+        for (const char* layer : kLayers) {
+            m_scene->getLayer(layer)->removeAllChildren();
+        }
+    }
+
+    void attachScene() {
+        m_app.scene = m_scene.get();
+        m_app.onPush = [this](GenericScreen* screen, bool, bool popup, bool newInputLayer) {
+            return m_stack->push(screen, false, popup, newInputLayer);
+        };
+        m_app.onPop = [this](GenericScreen* screen) { m_stack->pop(screen); };
+    }
+
+    // The name of the scene layer that holds the component, or "-".
+    std::string layerOf(engine::Component& component) {
+        for (const char* layer : kLayers) {
+            if (component.getParent() == m_scene->getLayer(layer)) {
+                return layer;
+            }
+        }
+        return "-";
+    }
+
+    // One frame of 0.1 s: the manager, then the scene with the screens in its layers.
+    void sceneFrame() {
+        frame(*m_manager, 0.1f);
+        engine::UpdateContext context;
+        context.dt = 0.1f;
+        m_scene->update(&context);
+    }
+
+    engine::Ref<VelmarisSceneClass> m_sceneClass{new VelmarisSceneClass()};
+    engine::Ref<VelmarisScene> m_scene;
+    engine::Ref<MenuStack> m_stack{new MenuStack("menu", "menu_under", "darken", "menupopup", "darkenpopup")};
+};
+
+// A tip that comes while the quit question is open takes the input, so it lies over the question. Once "Stay" has
+// closed the question, which fades out in its layer for a while, a tip lies under the land's menus again: a question
+// asked later must be drawn over it.
+TEST_F(TooltipLayerTest, ATipLiesOverTheQuitQuestionOnlyWhileTheQuestionIsOpen) {
+    struct Case {
+        const char* what;
+        bool stay;
+        const char* layer;
+    };
+    const std::vector<Case> cases = {{"the question open", false, "tooltip_over"},
+                                     {"the question fading out after Stay", true, "tooltip"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        detachScene();
+        m_stack = new MenuStack("menu", "menu_under", "darken", "menupopup", "darkenpopup");
+        m_user->seenTooltips.clear();
+        m_host.slideFrames = 0;
+        m_manager = startManager();
+        attachScene();
+        for (int i = 0; i < 3 && m_manager->getState() != &m_manager->playState; ++i) {
+            sceneFrame();
+        }
+        ASSERT_EQ(m_manager->getState(), &m_manager->playState);
+        m_manager->onQuitRequest();
+        const Ref<GenericScreen> question(m_manager->quitConfirmState.getScreen());
+        ASSERT_NE(question, nullptr);
+        ASSERT_EQ(layerOf(*question), "menupopup");
+        for (int i = 0; i < 6; ++i) {
+            sceneFrame();
+        }
+        if (c.stay) {
+            question->actionSignal.emit("quitno");
+            sceneFrame();
+            ASSERT_EQ(m_manager->getState(), &m_manager->playState) << m_manager->getState()->getName();
+            ASSERT_EQ(layerOf(*question), "menupopup") << "the question has faded out already";
+        }
+        m_manager->triggerTooltipsFor("intro", &m_first);
+        sceneFrame();
+        const Ref<VelmarisTooltip> tooltip(m_manager->getShownTooltip());
+        ASSERT_NE(tooltip, nullptr);
+        EXPECT_EQ(layerOf(*tooltip->getComponent()), c.layer);
     }
 }
 
