@@ -6,6 +6,7 @@
 #include "game/board/IPathHost.h"
 #include "game/board/PathEndpointImage.h"
 #include "tests/game/level/MonsterLevelFixture.h"
+#include "tests/support/game/LandScene.h"
 #include "tools/ThemedImage.h"
 
 #include <cmath>
@@ -51,15 +52,7 @@ protected:
                   "<particleEffect name='fxdown' fullPath='fx/spark.xml'/></theme>");
         // A scene of its own with the layer "fx"; being made last, it is the current scene, so the level shown in
         // its "main" layer is in the scene.
-        m_fxSceneClass->name = "fxscene";
-        for (const char* layer : {"background", "underfx", "main", "fx"}) {
-            m_fxSceneClass->layers[layer] = new VelmarisSceneLayerClass();
-            m_fxSceneClass->layerOrder.push_back(layer);
-        }
-        m_fxSceneClass->regions["land"] = new VelmarisSceneRegionClass();
-        m_fxSceneClass->defaultRegion = "land";
-        m_fxScene = new VelmarisScene(m_fxSceneClass.get());
-        m_fxScene->setRegion("land");
+        m_fxScene = testsupport::makeLandScene(*m_fxSceneClass, "fxscene", {"background", "underfx", "main", "fx"});
         m_app.scene = m_fxScene.get();
     }
     ~EndpointEffectRunTest() override { m_app.scene = nullptr; }

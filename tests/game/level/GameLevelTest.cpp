@@ -9,6 +9,7 @@
 #include "game/board/IPot.h"
 #include "game/level/AutoCellLimiter.h"
 #include "tests/game/level/GameLevelFixture.h"
+#include "tests/support/game/LandScene.h"
 #include "tools/GenericScreen.h"
 #include "tools/VelmarisScene.h"
 
@@ -75,13 +76,7 @@ TEST_F(GameLevelTest, TheBackdropIsExcludedOverTheFrameMeasuredFromTheBoardsOrig
                      "<rect name='subtractbounds' bounds='-50,-40,50,40' x='100' y='90' opacity='0'/>"
                      "<group x='40' y='200'><group name='boardcells'/></group></group></screen>");
     const engine::Ref<VelmarisSceneClass> sceneClass(new VelmarisSceneClass());
-    sceneClass->name = "framescene";
-    sceneClass->layers["background"] = new VelmarisSceneLayerClass();
-    sceneClass->layerOrder.push_back("background");
-    sceneClass->regions["land"] = new VelmarisSceneRegionClass();
-    sceneClass->defaultRegion = "land";
-    const engine::Ref<VelmarisScene> scene(new VelmarisScene(sceneClass.get()));
-    scene->setRegion("land");
+    const engine::Ref<VelmarisScene> scene = testsupport::makeLandScene(*sceneClass, "framescene", {"background"});
     m_app.scene = scene.get();
     {
         const engine::Ref<GameLevel> level = make("runlevel");

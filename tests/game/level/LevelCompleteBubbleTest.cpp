@@ -3,6 +3,7 @@
 // stands in as a screen with one button that takes its input as the HUD does, in the current input layer.
 #include "data/classes/SceneClasses.h"
 #include "tests/game/level/GameLevelFixture.h"
+#include "tests/support/game/LandScene.h"
 #include "tools/ButtonBase.h"
 #include "tools/GenericScreen.h"
 #include "tools/ImageButton.h"
@@ -23,15 +24,8 @@ protected:
     };
 
     LevelCompleteBubbleTest() {
-        m_sceneClass->name = "bubblescene";
-        for (const char* layer : {"background", "hud", "menu_under", "menu", "menupopup"}) {
-            m_sceneClass->layers[layer] = new VelmarisSceneLayerClass();
-            m_sceneClass->layerOrder.push_back(layer);
-        }
-        m_sceneClass->regions["land"] = new VelmarisSceneRegionClass();
-        m_sceneClass->defaultRegion = "land";
-        m_scene = new VelmarisScene(m_sceneClass.get());
-        m_scene->setRegion("land");
+        m_scene = testsupport::makeLandScene(*m_sceneClass, "bubblescene",
+                                             {"background", "hud", "menu_under", "menu", "menupopup"});
         m_app.scene = m_scene.get();
         m_app.onPush = [this](GenericScreen* screen, bool, bool popup, bool newInputLayer) {
             return m_stack->push(screen, false, popup, newInputLayer);

@@ -12,6 +12,7 @@
 #include "game/level/UnlockProcessor.h"
 #include "tests/game/level/GameLevelFixture.h"
 #include "tests/support/HeadlessRender.h"
+#include "tests/support/game/LandScene.h"
 #include "tools/GenericScreen.h"
 #include "tools/VelmarisScene.h"
 
@@ -73,16 +74,8 @@ protected:
         theme += "<image name='coin' fullPath='coin.png' pivot='center'/>"
                  "<image name='beam' fullPath='beam.png' pivot='center'/></theme>";
         loadTheme(*m_theme, "themes/monsters.xml", theme);
-        m_sceneClass->name = "monsterscene";
-        for (const char* layer : {"background", "underfx"}) {
-            m_sceneClass->layers[layer] = new VelmarisSceneLayerClass();
-            m_sceneClass->layerOrder.push_back(layer);
-        }
         // The level takes clicks only while the camera rests on "land".
-        m_sceneClass->regions["land"] = new VelmarisSceneRegionClass();
-        m_sceneClass->defaultRegion = "land";
-        m_scene = new VelmarisScene(m_sceneClass.get());
-        m_scene->setRegion("land");
+        m_scene = testsupport::makeLandScene(*m_sceneClass, "monsterscene", {"background", "underfx"});
         m_app.scene = m_scene.get();
     }
     ~MonsterLevelFixture() override { m_app.scene = nullptr; }

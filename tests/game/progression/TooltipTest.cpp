@@ -11,6 +11,7 @@
 #include "game/shell/VelmarisTooltip.h"
 #include "game/shell/VelmarisUserData.h"
 #include "tests/game/progression/GameMgrFixture.h"
+#include "tests/support/game/LandScene.h"
 #include "tools/CheckBox.h"
 #include "tools/GenericScreen.h"
 #include "tools/MenuStack.h"
@@ -256,15 +257,8 @@ protected:
                                                            "tooltip_over"};
 
     TooltipLayerTest() {
-        m_sceneClass->name = "tipscene";
-        for (const char* layer : kLayers) {
-            m_sceneClass->layers[layer] = new VelmarisSceneLayerClass();
-            m_sceneClass->layerOrder.push_back(layer);
-        }
-        m_sceneClass->regions["land"] = new VelmarisSceneRegionClass();
-        m_sceneClass->defaultRegion = "land";
-        m_scene = new VelmarisScene(m_sceneClass.get());
-        m_scene->setRegion("land");
+        m_scene = testsupport::makeLandScene(*m_sceneClass, "tipscene",
+                                             {"menu_under", "menu", "menupopup", "tooltip", "tooltip_over"});
         m_engine.addFile("tt/quit.xml", "<screen/>");
         m_gameClass->quitConfirmDialog = "tt/quit.xml";
     }
