@@ -1,8 +1,9 @@
 // The game in the real program on a packed archive of the built content, in a content root that holds the archive
 // and, beside it, only the files that the program never reads from an archive, as content/loose-files.txt lists them
-// (run-archive-stage.sh packs it): the start mounts the archive and every other read goes through it, so the first
-// chapter's intro card and its first level show exactly the golden pictures that the loose content gives. A file
-// missing from either place does not stop the game: it is a line of the log, which must hold none.
+// (run-archive-stage.sh packs it): the start mounts the archive and every other read goes through it, so the story's
+// first page, the first chapter's intro card and its first level show exactly the golden pictures that the loose
+// content gives. A file missing from either place does not stop the game: it is a line of the log, which must hold
+// none.
 #include "engine/Random.h"
 #include "engine/ResourceManager.h"
 #include "tests/app/GameOnX.h"
@@ -67,8 +68,9 @@ TEST_F(ArchiveOnXTest, PackedArchiveAloneStartsTheGameAndPlaysIntoTheFirstLevel)
     }
     EXPECT_EQ(seen.chapterName, "meadowford");
     EXPECT_EQ(seen.levelName, "meadow01");
-    ASSERT_TRUE(seen.intro && seen.level);
-    for (const auto& [picture, name] : {std::pair{seen.intro, "chapter_intro"}, std::pair{seen.level, "level_play"}}) {
+    ASSERT_TRUE(seen.firstPage && seen.intro && seen.level);
+    for (const auto& [picture, name] : {std::pair{seen.firstPage, "first_page"}, std::pair{seen.intro, "chapter_intro"},
+                                        std::pair{seen.level, "level_play"}}) {
         const testsupport::GoldenResult golden =
             testsupport::compareWithGolden(*picture, QUILLAMOOR_FIXTURES "/app/" + std::string(name) + ".png",
                                            startFolder, std::string("archive_") + name);

@@ -17,6 +17,7 @@
 #include "tests/app/GameOnX.h"
 #include "tools/ParticleSystem.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -45,8 +46,45 @@ std::uint32_t colourAt(dxdriver::EngineSurface& surface, const engine::Vector2<i
     return pixel & 0x00ffffffu;
 }
 
-// A coin on the scale: the colour of the middle of its own picture, and the colour the window shows where that middle
-// lies; the two differ when the coin is not drawn there or something covers it.
+// How far from where its bounds put it a coin's middle may be drawn, in pixels either way, and how far a colour drawn
+// there may stray from its picture's, in each channel. A coin lands at a random offset of up to two pixels either side
+// of its stack (the stacks' "coinxoffsetrange"), which the game draws between whole pixels as the random draws before
+// it fall.
+constexpr int kCoinMiddleReach = 2;
+constexpr int kCoinColourSlack = 8;
+
+// The most two colours differ by in one channel.
+int colourDistance(std::uint32_t a, std::uint32_t b) {
+    int most = 0;
+    for (const int shift : {0, 8, 16}) {
+        most =
+            std::max(most, std::abs(static_cast<int>((a >> shift) & 0xffu) - static_cast<int>((b >> shift) & 0xffu)));
+    }
+    return most;
+}
+
+// The colour of the window within reach of the point that comes nearest to the colour wanted, and where it is.
+std::pair<std::uint32_t, engine::Vector2<int>> nearestColour(dxdriver::EngineSurface& surface,
+                                                             const engine::Vector2<int>& point, std::uint32_t wanted) {
+    std::pair<std::uint32_t, engine::Vector2<int>> nearest{colourAt(surface, point), point};
+    for (int dy = -kCoinMiddleReach; dy <= kCoinMiddleReach; ++dy) {
+        for (int dx = -kCoinMiddleReach; dx <= kCoinMiddleReach; ++dx) {
+            const engine::Vector2<int> at(point.x + dx, point.y + dy);
+            if (at.x < 0 || at.y < 0 || at.x >= surface.getWidth() || at.y >= surface.getHeight()) {
+                continue;
+            }
+            const std::uint32_t colour = colourAt(surface, at);
+            if (colourDistance(colour, wanted) < colourDistance(nearest.first, wanted)) {
+                nearest = {colour, at};
+            }
+        }
+    }
+    return nearest;
+}
+
+// A coin on the scale: the colour of the middle of its own picture, and the colour the window shows nearest to it
+// within reach of where that middle lies, and where; the two differ when the coin is not drawn there or something
+// covers it.
 struct DrawnCoin {
     std::uint32_t own = 0;
     std::uint32_t shown = 0;
@@ -99,8 +137,10 @@ protected:
                     continue;
                 }
                 const engine::Vector2<int> middle(picture->getWidth() / 2, picture->getHeight() / 2);
-                const engine::Vector2<int> at = gametest::inWindow(app, getScreenCenter(coin.image.get()));
-                drawn[coin.animation] = {colourAt(*picture, middle), colourAt(frame, at), at};
+                const std::uint32_t own = colourAt(*picture, middle);
+                const auto [shown, at] =
+                    nearestColour(frame, gametest::inWindow(app, getScreenCenter(coin.image.get())), own);
+                drawn[coin.animation] = {own, shown, at};
             }
         }
         return drawn;
@@ -159,7 +199,9 @@ TEST_F(DebugKeysOnXTest, DebugKeysThroughTheXServer) {
         app.onTitleButton("startstorymode");
         return true;
     });
-    steps.push_back([](VelmarisApp&) {
+    // The story's first page is closed and the chapter's intro card answered.
+    steps.push_back([](VelmarisApp& app) {
+        gametest::closeTheOpeningJournal(app);
         VelmarisChapter* const chapter = runningChapter();
         if (chapter && chapter->getState() == &chapter->preChapterState &&
             gametest::screenOpaque(chapter->preChapterState.screen)) {
@@ -328,9 +370,9 @@ TEST_F(DebugKeysOnXTest, DebugKeysThroughTheXServer) {
         const auto found = coinsDrawn.find(animation);
         ASSERT_NE(found, coinsDrawn.end()) << animation << " lies on the scale without a picture";
         const DrawnCoin& coin = found->second;
-        EXPECT_EQ(coin.shown, coin.own) << animation << " is not drawn on the scale: at (" << coin.at.x << ", "
-                                        << coin.at.y << ") the window shows " << std::hex << coin.shown
-                                        << ", the coin's picture is " << coin.own;
+        EXPECT_LE(colourDistance(coin.shown, coin.own), kCoinColourSlack)
+            << animation << " is not drawn on the scale: nearest its middle, at (" << coin.at.x << ", " << coin.at.y
+            << "), the window shows " << std::hex << coin.shown << ", the coin's picture is " << coin.own;
     }
     // Kept to look at.
     if (coinsFlying) {

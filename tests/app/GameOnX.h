@@ -25,6 +25,7 @@
 #include "tests/support/HeadlessRender.h"
 #include "tools/CheckBox.h"
 #include "tools/EditBox.h"
+#include "tools/TextItem.h"
 #include "tools/VelmarisScene.h"
 
 #include <SDL.h>
@@ -79,6 +80,43 @@ inline bool drawnOver(const engine::Component* top, const engine::Component* bot
         }
     }
     return false;
+}
+
+// The heading of the story's first page: the first chapter's opening journal (its "introjournalpages"), which a new
+// story shows on the sky before the chapter's intro card.
+inline constexpr const char* kFirstPageTitle = "The Year of the Flood";
+
+// Whether the game shows a chapter's opening journal: open in full over the sky, where the camera rests, before the
+// chapter's intro card.
+inline bool openingJournalOpen(VelmarisApp& app) {
+    VelmarisGameMgr* const game = VelmarisGameMgr::get();
+    VelmarisJournal* const journal = game ? game->getJournal() : nullptr;
+    VelmarisScene* const scene = app.getScene();
+    return journal && game->getState() == &game->chapterIntroState && journal->isVisibleInScene() &&
+           journal->getJournalState() == &journal->readingState && journal->getOpenFraction() == 1.0f && scene &&
+           scene->getRegionDistance("sky") == 0.0f;
+}
+
+// The shown text item of that string under the component, or null.
+inline TextItem* shownText(engine::Component* component, const std::string& text) {
+    if (auto* const item = dynamic_cast<TextItem*>(component); item && item->getString() == text) {
+        return item->isVisibleInScene() ? item : nullptr;
+    }
+    auto* const container = dynamic_cast<engine::Container*>(component);
+    for (int i = 0; container && i < container->getChildCount(); ++i) {
+        if (TextItem* const found = shownText(container->getChild(i), text)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// The chapter's opening journal, once open, is closed as its Close button (or Enter on its one page) closes it. A wait
+// for the chapter's intro card calls it every frame.
+inline void closeTheOpeningJournal(VelmarisApp& app) {
+    if (openingJournalOpen(app)) {
+        VelmarisGameMgr::get()->getJournal()->fireAction("ok");
+    }
 }
 
 // Input as the window system delivers it: SDL's own events, read by the game's window on its next frame.
@@ -281,19 +319,38 @@ protected:
 
     // What the title's Play shows on the way into the first level.
     struct FirstLevel {
+        engine::Ref<dxdriver::EngineSurface> firstPage;
+        // Where the story's first page draws its heading in the window; (-1, -1) when it draws none.
+        engine::Vector2<int> firstPageTitleAt{-1, -1};
         engine::Ref<dxdriver::EngineSurface> intro;
         engine::Ref<dxdriver::EngineSurface> level;
         std::string chapterName;
         std::string levelName;
     };
 
-    // The title's Play once the title is current: the first chapter's intro card is captured a fixed number of
-    // frames after it has faded in, then closed, and the first level a fixed number of frames into its play.
+    // The title's Play once the title is current: the story's first page, the first chapter's opening journal, is
+    // captured a fixed number of frames after it has opened, with where its heading is drawn, and closed by its Close
+    // button; the first chapter's intro card is captured a fixed number of frames after it has faded in, then closed,
+    // and the first level a fixed number of frames into its play.
     void playIntoTheFirstLevel(FirstLevel& seen) {
+        constexpr int kPageFrames = 30;
         constexpr int kIntroFrames = 30;
         constexpr int kPlayFrames = 150;
         steps.push_back([](VelmarisApp& app) {
             app.onTitleButton("startstorymode");
+            return true;
+        });
+        steps.push_back(openingJournalOpen);
+        steps.push_back(waitFrames(kPageFrames));
+        steps.push_back([this, &seen](VelmarisApp& app) {
+            seen.firstPage = capture();
+            VelmarisJournal* const journal = VelmarisGameMgr::get()->getJournal();
+            for (GenericScreen* const page : journal->getActivePages()) {
+                if (TextItem* const title = shownText(page, kFirstPageTitle)) {
+                    seen.firstPageTitleAt = inWindow(app, getScreenCenter(title));
+                }
+            }
+            clickShown(app, journal->getComponent("okbutton", true));
             return true;
         });
         steps.push_back([](VelmarisApp&) {

@@ -272,10 +272,11 @@ TEST_F(GameOnXTest, SteppedTitleMatchesItsGoldenAndTheSwitchWordOpensTheTimingDi
     EXPECT_GT(changedPixels(*texts, *timing, 0, 200, 180, 600), 180 * 400 / 10);
 }
 
-// The title's Play on the shipped content, on the stepped clock and a fixed seed: the first chapter's intro card
-// and its first level in play must match their golden pictures at fixed frames; Escape, pressed through the X
-// server, pauses the level under the in-game menu, whose way out asks first and then leads back to the title with
-// the game gone.
+// The title's Play on the shipped content, on the stepped clock and a fixed seed: the story's first page ("The Year of
+// the Flood", the first chapter's opening journal) is drawn on the sky with its heading in the window and closed by its
+// Close button, then the first chapter's intro card follows; the page, the card and the first level in play must match
+// their golden pictures at fixed frames; Escape, pressed through the X server, pauses the level under the in-game menu,
+// whose way out asks first and then leads back to the title with the game gone.
 TEST_F(GameOnXTest, PlayStartsTheFirstChapterAndEscapePausesItOnTheWayBackToTheTitle) {
     // Seconds of play without a click, more than twice the special pool's interval of the later levels.
     constexpr float kThinkingTime = 12.0f;
@@ -367,8 +368,13 @@ TEST_F(GameOnXTest, PlayStartsTheFirstChapterAndEscapePausesItOnTheWayBackToTheT
     EXPECT_TRUE(keysSent);
     EXPECT_TRUE(pausedByEscape);
     EXPECT_TRUE(gameGone);
-    ASSERT_TRUE(seen.intro && seen.level);
-    for (const auto& [picture, name] : {std::pair{seen.intro, "chapter_intro"}, std::pair{seen.level, "level_play"}}) {
+    const engine::Vector2<int> title = seen.firstPageTitleAt;
+    EXPECT_TRUE(title.x >= 0 && title.x < engine.getScreenWidth() && title.y >= 0 && title.y < engine.getScreenHeight())
+        << "\"" << gametest::kFirstPageTitle << "\" was not drawn in the window as the story began (at " << title.x
+        << ", " << title.y << ")";
+    ASSERT_TRUE(seen.firstPage && seen.intro && seen.level);
+    for (const auto& [picture, name] : {std::pair{seen.firstPage, "first_page"}, std::pair{seen.intro, "chapter_intro"},
+                                        std::pair{seen.level, "level_play"}}) {
         const testsupport::GoldenResult golden = testsupport::compareWithGolden(
             *picture, QUILLAMOOR_FIXTURES "/app/" + std::string(name) + ".png", startFolder, name);
         EXPECT_TRUE(golden.same) << golden.message;
@@ -404,7 +410,9 @@ TEST_F(GameOnXTest, TheMillRisesBehindTheBoardAndATooltipPointsAtAGem) {
         app.onTitleButton("startstorymode");
         return true;
     });
-    steps.push_back([](VelmarisApp&) {
+    // The story's first page is closed; the chapter's intro card follows.
+    steps.push_back([](VelmarisApp& app) {
+        gametest::closeTheOpeningJournal(app);
         VelmarisChapter* const chapter = runningChapter();
         return chapter && chapter->getState() == &chapter->preChapterState && chapter->preChapterState.screen &&
                chapter->preChapterState.screen->getOpacity() > 0.99f;

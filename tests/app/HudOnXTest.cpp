@@ -78,9 +78,11 @@ protected:
         });
     }
 
-    // The chapter's intro card is answered, after the chapter is told to start at the level of that name.
+    // The story's first page is closed and the chapter's intro card answered, after the chapter is told to start at
+    // the level of that name.
     void answerTheIntro(const char* startLevel = nullptr) {
-        steps.push_back([startLevel](VelmarisApp&) {
+        steps.push_back([startLevel](VelmarisApp& app) {
+            gametest::closeTheOpeningJournal(app);
             VelmarisChapter* const chapter = runningChapter();
             if (!chapter || chapter->getState() != &chapter->preChapterState ||
                 !gametest::screenOpaque(chapter->preChapterState.screen)) {

@@ -74,13 +74,14 @@ constexpr int kRestY = 120;
 constexpr const char* kPlayerName = "Rowan";
 // The seed the run is measured with. The run follows the game's random draws, so a change to what the game draws
 // (the splats of a path's points draw theirs, the jackpots' and frenzy clicks' points theirs, the sparks where two
-// tracks clash theirs, a first-time tip its pause) moves every later board. With this seed the whole story ends (the
-// bonus levels lost) and every mechanism of the table below is met; of seeds 1 to 24, no other meets them all. Most
-// often no frenzy clicks a storm cell (hill03's storm cell pays on a path before the frenzy comes); with some seeds
-// no siren stays on its board until it sings or no medusa zaps (13, 16 and 18 miss only one of those), the lucky
-// cells never give their star (one draw in four) or the crown never shows; with seed 10 Reed Marsh's second level is
-// lost after the restart, and with 23 it is won before the first start's kill comes.
-constexpr std::uint32_t kSeed = 5;
+// tracks clash theirs, a first-time tip its pause, the frames the story's first page is open) moves every later board.
+// With this seed the whole story ends (the bonus levels lost) and every mechanism of the table below is met; of seeds 1
+// to 24, 7, 13, 20, 21 and 22 do too (measured since the first chapter opens on the story's first page). Most often no
+// frenzy clicks a storm cell (hill03's storm cell pays on a path before the frenzy comes); with some seeds no siren
+// stays on its board until it sings or no medusa zaps (17 misses only the zap), the lucky cells never give their star
+// (one draw in four), their coins (5 and 19) or the crown never shows; with seeds 2, 4 and 14 Reed Marsh's second level
+// is lost.
+constexpr std::uint32_t kSeed = 1;
 
 void pushText(const std::string& text) {
     SDL_Event event{};
@@ -690,8 +691,9 @@ TEST_F(PlaythroughTest, MechanismsOnTheWay) {
     constexpr const char* kTimeReward = "reward time_bonus action time";
     constexpr const char* kCombo = "combo path joined on ";
     constexpr const char* kBolt = "reward stormbolt action lightning";
-    // With this seed Meadowford's chest level joins a time cell and then loses its chest (not with the story's seed 7).
-    constexpr std::uint32_t kMeadowfordSeed = 3;
+    // With this seed Meadowford's chest level joins a time cell and then loses its chest (of seeds 1 to 12, 7 does too;
+    // measured since the first chapter opens on the story's first page). QUILLAMOOR_PLAYTHROUGH_SEED tries another.
+    constexpr std::uint32_t kMeadowfordSeed = 1;
     // With this seed the junction's arms can be joined in one colour (with 2 and 5 too, not with 3, 4 or 6 to 16);
     // QUILLAMOOR_QUILLHILL_SEED tries another.
     constexpr std::uint32_t kQuillHillSeed = 1;

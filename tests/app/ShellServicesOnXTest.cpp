@@ -124,7 +124,9 @@ TEST_F(ShellServicesOnXTest, EffectsReachTheSceneAndTheJournalRunsOnTheGamesTime
         app.onTitleButton("startstorymode");
         return true;
     });
-    steps.push_back([](VelmarisApp&) {
+    // The story's first page is closed and the chapter's intro card answered.
+    steps.push_back([](VelmarisApp& app) {
+        gametest::closeTheOpeningJournal(app);
         VelmarisChapter* const chapter = runningChapter();
         if (chapter && chapter->getState() == &chapter->preChapterState && chapter->preChapterState.screen &&
             gametest::screenOpaque(chapter->preChapterState.screen)) {
