@@ -372,8 +372,12 @@ void ContentLint::checkTextFiles() {
                 }
             }
             m_gemArms.collect(file, outline);
+            collectScreenNames(file, outline);
             if (!outline.elements.empty() && outline.elements.front().name == "screen") {
                 m_screenFiles.push_back(file);
+                if (marksUnnamedOnPurpose(bytes)) {
+                    m_unnamedOnPurpose.insert(file);
+                }
             }
         }
     }
@@ -616,6 +620,10 @@ void ContentLint::checkItems() {
     };
     for (const auto& [what, check] : checks) {
         guarded(kDataSetList, std::string(what) + " cannot be checked", check);
+    }
+    // The files under the root are read only when they are loose.
+    if (m_walkFiles) {
+        guarded(kDataSetList, "the screens' names cannot be checked", [&] { checkUnnamedScreens(); });
     }
     // Screens nothing names yet still have to load, with the theme, as the game's own will.
     for (const std::string& file : m_screenFiles) {

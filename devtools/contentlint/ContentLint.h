@@ -38,6 +38,14 @@ std::string itemName(const std::string& key);
 // The names of a list as the game reads them: split at commas, lower case, empty parts dropped.
 std::vector<std::string> listNames(const std::string& list);
 
+// The words of a comment by which a screen file under config/screens that nothing names says that it is kept so on
+// purpose (followed by why): "<!-- contentlint: unnamed on purpose: ... -->".
+inline constexpr const char* kUnnamedMarker = "contentlint: unnamed on purpose";
+// A file's name as the game finds its file: "\" as "/", "." and empty parts left out, ASCII letters in lower case.
+std::string comparableName(const std::string& name);
+// Whether the text of a file holds kUnnamedMarker inside a comment.
+bool marksUnnamedOnPurpose(const std::string& text);
+
 struct Finding {
     std::string file;
     int line = 0;
@@ -84,6 +92,11 @@ private:
     void checkScene(const VelmarisAppClass& app);
     void checkClassNames(const VelmarisAppClass& app);
     void checkLayouts(const VelmarisAppClass* app);
+    // The file names a content file gives in its attributes (list entries apart), for checkUnnamedScreens.
+    void collectScreenNames(const std::string& file, const XmlOutline& outline);
+    // Every screen file under config/screens is named by a content file other than itself, a record's field or the
+    // code's tables of the screens it opens, or says in a comment that it is unnamed on purpose.
+    void checkUnnamedScreens();
     // Every layout the game requires (a data item's key, or a file the game names itself once a game class is there)
     // is there.
     void checkRequiredLayouts();
@@ -148,6 +161,10 @@ private:
     std::set<std::string> m_missingLayouts;
     // Every file under the root whose document is a screen layout.
     std::vector<std::string> m_screenFiles;
+    // The screen files that say they are unnamed on purpose.
+    std::set<std::string> m_unnamedOnPurpose;
+    // Each name (comparableName) the files' attributes give, with the files that give it.
+    std::map<std::string, std::set<std::string>> m_screenNamers;
     // The gems of every board and the classes they point by, gathered from all files.
     GemArmCheck m_gemArms;
 

@@ -128,6 +128,10 @@ const std::vector<Requirement> kRequired = {
     {Need::ScoringEvent, "", "perfectclickfrenzy"},
     {Need::ScoringEvent, "", "perfectclickfrenzyabspos"},
     {Need::ScoringEvent, "", "ctrldevent"},
+
+    // The screens the code opens by file names of its own, beside the layouts above and tools/RequiredLayouts.h: the
+    // debug manager's scene-tree statistics (VelmarisDebugManager::kTreeStatsLayout).
+    {Need::Screen, "", "config/screens/debug/treestats.xml"},
 };
 
 const std::vector<LayoutUse> kLayouts = {

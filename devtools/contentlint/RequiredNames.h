@@ -29,6 +29,9 @@ enum class Need {
     ExitAction,
     // A scoring event the code fires by its own name (checked once the content has a game class).
     ScoringEvent,
+    // A screen file the code opens by its own name and no other table here or in tools/RequiredLayouts.h names:
+    // name is the file. It counts as named for the check of unnamed screens (and loads with every screen file there).
+    Screen,
 };
 
 struct Requirement {
