@@ -44,24 +44,6 @@ std::vector<std::string> quotedTexts(const std::string& listing) {
     return texts;
 }
 
-// A comma list's parts, as the game splits its lists, with the blanks around them trimmed.
-std::vector<std::string> listParts(const std::string& value) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start <= value.size()) {
-        const std::size_t comma = std::min(value.find(',', start), value.size());
-        std::string part = value.substr(start, comma - start);
-        const std::size_t first = part.find_first_not_of(" \t\r\n");
-        part = first == std::string::npos ? std::string()
-                                          : part.substr(first, part.find_last_not_of(" \t\r\n") - first + 1);
-        if (!part.empty()) {
-            parts.push_back(part);
-        }
-        start = comma + 1;
-    }
-    return parts;
-}
-
 } // namespace
 
 std::string comparableName(const std::string& name) {
@@ -101,7 +83,7 @@ bool marksUnnamedOnPurpose(const std::string& text) {
 void ContentLint::collectScreenNames(const std::string& file, const XmlOutline& outline) {
     for (const XmlElement& element : outline.elements) {
         for (const auto& [attribute, value] : element.attributes) {
-            for (const std::string& part : listParts(value)) {
+            for (const std::string& part : listNames(value)) {
                 m_screenNamers[comparableName(part)].insert(file);
             }
         }
@@ -113,7 +95,7 @@ void ContentLint::checkUnnamedScreens() {
     std::set<std::string> named;
     for (const engine::Ref<DataSet>& set : m_sets) {
         for (const std::string& text : quotedTexts(dumpRecords(*set))) {
-            for (const std::string& part : listParts(text)) {
+            for (const std::string& part : listNames(text)) {
                 named.insert(comparableName(part));
             }
         }
