@@ -122,6 +122,13 @@ VelmarisGameMgr::~VelmarisGameMgr() {
                     container->removeAllChildren();
                 }
             }
+            // The chapter tints the backdrops on the land; however the game ends, the next game opens its pages on
+            // the sky in their own colours, as the game-over fader leaves them.
+            for (const char* layer : {"background", "skybg"}) {
+                if (engine::Container* container = scene->getLayer(layer)) {
+                    container->setColorMode(0);
+                }
+            }
         }
     }
     if (DataAccess* access = DataAccess::peekInstance()) {
@@ -719,6 +726,7 @@ void VelmarisGameMgr::advanceChapter() {
             ++m_chapterPos;
         }
         m_progress.currentChapter = m_chapterPos < chapters.size() ? chapters[m_chapterPos] : kEnd;
+        describeCurrentChapter();
     }
     m_chapter->resetProgress();
     deleteRunningChapterKey();
@@ -731,6 +739,17 @@ void VelmarisGameMgr::advanceChapter() {
     recountStarsAndPersist();
     save.commit();
     logEvent("advance to " + m_progress.currentChapter);
+}
+
+// The continue question names the chapter that Continue opens: a game left on the map between two chapters stands on
+// the next one, whose words it shows; past the last chapter there is none to name.
+void VelmarisGameMgr::describeCurrentChapter() {
+    if (!m_gameMode) {
+        return;
+    }
+    const VelmarisChapterClass* const next =
+        isPastLastChapter() ? nullptr : ::getDataClass<VelmarisChapterClass>(m_progress.currentChapter);
+    m_gameMode->setChapterDescription(next ? next->description : std::string());
 }
 
 bool VelmarisGameMgr::isPastLastChapter() const {

@@ -423,6 +423,8 @@ private:
     // The chapter position as an index into "chapterprogression" (its size past the end).
     size_t indexOf(const std::vector<std::string>& list, const std::string& name) const;
     void recountStarsAndPersist();
+    // Gives the game mode the description of the chapter the progress names.
+    void describeCurrentChapter();
     // The in-game menu over a state that can pause, when a pause was asked for and the menu is not up yet.
     void openRequestedPause();
     void connectInput();

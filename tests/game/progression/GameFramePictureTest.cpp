@@ -33,7 +33,7 @@ constexpr const char* kMenuLayout = "layouts/ingamemenu.xml";
 VelmarisSceneClass* gameSceneClass() {
     auto* const sceneClass = new VelmarisSceneClass();
     sceneClass->name = "gamescene";
-    for (const char* layer : {"underfx", "main", "splats", "fx", "hud", "map", "journal"}) {
+    for (const char* layer : {"skybg", "background", "underfx", "main", "splats", "fx", "hud", "map", "journal"}) {
         sceneClass->layers[layer] = new VelmarisSceneLayerClass();
         sceneClass->layerOrder.push_back(layer);
     }

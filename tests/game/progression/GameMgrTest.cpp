@@ -366,6 +366,22 @@ TEST_F(GameMgrTest, BonusLevelsAdvanceToTheEndAndStayThere) {
     EXPECT_EQ(gameKey()->getString("currentbonuslevel", ""), "__end");
 }
 
+// The continue question shows the description the game mode holds: a game left between two chapters continues with
+// the next one, so advancing names it at once; a chapter not won stays, and past the last none is named.
+TEST_F(GameMgrTest, AdvancingTellsTheModeTheDescriptionOfTheChapterItNowStandsOn) {
+    const Ref<VelmarisGameMgr> manager = startManager();
+    EXPECT_EQ(m_mode.chapterDescription, "Chapter a");
+    manager->advanceChapter();
+    EXPECT_EQ(m_mode.chapterDescription, "Chapter a") << "a chapter not won is played again";
+    chapter(*manager)->success = true;
+    for (const char* next : {"b", "c", "__end"}) {
+        SCOPED_TRACE(next);
+        manager->advanceChapter();
+        EXPECT_EQ(gameKey()->getString("currentchapter", ""), next);
+        EXPECT_EQ(m_mode.chapterDescription, next == std::string("__end") ? "" : std::string("Chapter ") + next);
+    }
+}
+
 TEST_F(GameMgrTest, DebugCellClassesCycle) {
     const Ref<VelmarisGameMgr> manager = restoreManager();
     int index = 0;
@@ -379,24 +395,35 @@ TEST_F(GameMgrTest, DebugCellClassesCycle) {
     EXPECT_EQ(index, 0);
 }
 
+// A scene with the layers a game empties as it ends; the two backdrop layers and the main layer are tinted as a
+// chapter tints the backdrops on the land.
+struct TintedScene {
+    TintedScene() {
+        for (const char* layer : {"skybg", "background", "main", "underfx", "splats", "fx", "hud", "map"}) {
+            sceneClass->layers[layer] = new VelmarisSceneLayerClass();
+            sceneClass->layerOrder.push_back(layer);
+        }
+        for (const char* region : {"land", "sky"}) {
+            sceneClass->regions[region] = new VelmarisSceneRegionClass();
+        }
+        scene = new VelmarisScene(sceneClass.get());
+        for (const char* layer : {"skybg", "background", "main"}) {
+            scene->getLayer(layer)->setColorMode(3);
+            scene->getLayer(layer)->setColor(engine::Color(0.2f, 0.3f, 0.4f, 0.5f));
+        }
+    }
+
+    const Ref<VelmarisSceneClass> sceneClass{new VelmarisSceneClass()};
+    Ref<VelmarisScene> scene;
+};
+
 // The game-over fader brings the backdrop that the chapter tinted back to white: 3 a second while the camera is off
 // the playing field, nothing while it rests there, and whatever is left at once when it goes. Other layers keep
 // their colours.
 TEST_F(GameMgrTest, TheGameOverFaderBringsTheTintedBackdropBackToWhite) {
-    const Ref<VelmarisSceneClass> sceneClass(new VelmarisSceneClass());
-    for (const char* layer : {"skybg", "background", "main"}) {
-        sceneClass->layers[layer] = new VelmarisSceneLayerClass();
-        sceneClass->layerOrder.push_back(layer);
-    }
-    for (const char* region : {"land", "sky"}) {
-        sceneClass->regions[region] = new VelmarisSceneRegionClass();
-    }
-    const Ref<VelmarisScene> scene(new VelmarisScene(sceneClass.get()));
-    const testsupport::FakeVelmarisApp app(nullptr, scene.get());
-    const engine::Color tint(0.2f, 0.3f, 0.4f, 0.5f);
-    for (const char* layer : {"skybg", "background", "main"}) {
-        scene->getLayer(layer)->setColor(tint);
-    }
+    const TintedScene tinted;
+    VelmarisScene* const scene = tinted.scene.get();
+    const testsupport::FakeVelmarisApp app(nullptr, scene);
     auto expectColour = [&](const char* layer, float r, float g, float b, float a) {
         const engine::Color& colour = scene->getLayer(layer)->getColor();
         EXPECT_NEAR(colour.r, r, 1e-5f) << layer;
@@ -418,6 +445,22 @@ TEST_F(GameMgrTest, TheGameOverFaderBringsTheTintedBackdropBackToWhite) {
         expectColour(layer, 1.0f, 1.0f, 1.0f, 1.0f);
     }
     expectColour("main", 0.2f, 0.3f, 0.4f, 0.5f);
+}
+
+// However a game ends (a continue declined, the end-game question, the story's end), the next game's chapter opens its
+// pages on the sky in the backdrops' own colours, not in the tint the last chapter gave them on the land.
+TEST_F(GameMgrTest, AGameThatEndsLeavesTheBackdropsUntinted) {
+    const TintedScene tinted;
+    VelmarisScene* const scene = tinted.scene.get();
+    const testsupport::FakeVelmarisApp app(nullptr, scene);
+    {
+        const Ref<VelmarisGameMgr> game = restoreManager();
+        EXPECT_EQ(scene->getLayer("skybg")->getColorMode(), 3);
+    }
+    for (const char* layer : {"skybg", "background"}) {
+        EXPECT_EQ(scene->getLayer(layer)->getColorMode(), 0) << layer;
+    }
+    EXPECT_EQ(scene->getLayer("main")->getColorMode(), 3);
 }
 
 // A requested pause opens in the frame's own step, before the play moves on, and lets the level measure its board's
