@@ -608,6 +608,7 @@ void ContentLint::checkItems() {
     const std::pair<const char*, std::function<void()>> checks[] = {
         {"the layouts", [&] { checkLayouts(app); }},
         {"the waiting layouts", [&] { checkWaitingLayouts(); }},
+        {"the chapters' backdrops", [&] { checkChapterBackdrops(); }},
         {"the required layouts", [&] { checkRequiredLayouts(); }},
         {"the tooltips", [&] { checkTooltips(); }},
         {"the scoring events", [&] { checkEffectNames(); }},

@@ -1,6 +1,6 @@
 // ContentLint: the layouts the running game's waiting states open (the in-game menu, its dialogs, a level's play
 // tip and outro, a chapter's intro and outro, the questions, the game-over screens) each offer the way out of
-// their state.
+// their state; a chapter's opening pages have a backdrop drawn behind them.
 #include "devtools/contentlint/ContentLint.h"
 
 #include "data/DataSet.h"
@@ -83,6 +83,23 @@ void ContentLint::checkWaitingLayouts() {
                 checkWaitingLayout(owner, file);
             }
         }
+    }
+}
+
+// A chapter opens its journal pages in the sky. Only the chapter's own "introbackgroundlayout" draws there when the
+// chapter is the first of a game (a story continued, a chapter picked on the chapter select): with none, the pages
+// stand on whatever the screen showed last, smeared by their rollers.
+void ContentLint::checkChapterBackdrops() {
+    for (const engine::Ref<DataSet>& set : m_sets) {
+        forEachRecord(*set, [&](const std::string& key, IBaseDataItem* item) {
+            auto* const chapter = dynamic_cast<VelmarisChapterClass*>(item);
+            if (chapter && !chapter->introJournalPages.empty() && chapter->introBackgroundLayout.empty()) {
+                add(kDataSetList, 0,
+                    "the chapter \"" + itemName(key) +
+                        "\" opens on journal pages but names no \"introbackgroundlayout\": continued or picked on "
+                        "the map, nothing draws the sky behind them");
+            }
+        });
     }
 }
 

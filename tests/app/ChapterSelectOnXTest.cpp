@@ -25,18 +25,8 @@ constexpr std::uint64_t kSelectClockSpeed = 4;
 constexpr std::uint32_t kSelectSeed = 2026;
 constexpr int kPlayFrames = 60;
 
-VelmarisMap* chapterSelectMap(VelmarisApp& app) {
-    GameMode* const mode = app.getGameMode();
-    return mode ? mode->getChapterSelectMap() : nullptr;
-}
-
-// The window point of a site's ring on the chapter-select map (of its play button for "play").
-engine::Vector2<int> ringOf(VelmarisApp& app, const char* site) {
-    VelmarisMap* const map = chapterSelectMap(app);
-    const std::string name = std::string(site) + (std::string(site) == "play" ? "button" : "_button");
-    engine::Component* const ring = map ? map->getScreen()->getComponent(name, true) : nullptr;
-    return gametest::inWindow(app, getScreenCenter(ring));
-}
+using gametest::chapterSelectMap;
+using gametest::ringOf;
 
 class ChapterSelectOnXTest : public gametest::FramePlayerFixture {
 protected:

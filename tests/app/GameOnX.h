@@ -9,6 +9,7 @@
 #include "engine/sigslot.h"
 #include "game/level/GameLevel.h"
 #include "game/level/ILevelHost.h"
+#include "game/progression/GameMode.h"
 #include "game/progression/ScreenCenter.h"
 #include "game/progression/VelmarisChapter.h"
 #include "game/progression/VelmarisGameMgr.h"
@@ -163,6 +164,20 @@ inline engine::Vector2<int> inWindow(VelmarisApp& app, const engine::Vector2<flo
         camera = scene->getCameraContainer()->getAbsolutePosition();
     }
     return {static_cast<int>(std::floor(point.x + camera.x)), static_cast<int>(std::floor(point.y + camera.y))};
+}
+
+// The game mode's chapter-select map, or null.
+inline VelmarisMap* chapterSelectMap(VelmarisApp& app) {
+    GameMode* const mode = app.getGameMode();
+    return mode ? mode->getChapterSelectMap() : nullptr;
+}
+
+// The window point of a site's ring on the chapter-select map (of its play button for "play").
+inline engine::Vector2<int> ringOf(VelmarisApp& app, const char* site) {
+    VelmarisMap* const map = chapterSelectMap(app);
+    const std::string name = std::string(site) + (std::string(site) == "play" ? "button" : "_button");
+    engine::Component* const ring = map ? map->getScreen()->getComponent(name, true) : nullptr;
+    return inWindow(app, getScreenCenter(ring));
 }
 
 // The stepped clock, and a window whose waits for events end at once, so that the time a frame waits passes on
@@ -510,11 +525,16 @@ protected:
     // Each picture taken against its golden of the same name.
     void expectGoldens(std::initializer_list<const char*> names) {
         for (const char* name : names) {
-            ASSERT_TRUE(pictures[name]) << name << " was never shown";
-            const testsupport::GoldenResult golden = testsupport::compareWithGolden(
-                *pictures[name], QUILLAMOOR_FIXTURES "/app/" + std::string(name) + ".png", startFolder, name);
-            EXPECT_TRUE(golden.same) << golden.message;
+            expectGolden(name, name);
         }
+    }
+
+    // The picture taken as shot against the golden of that name: two roads to one frame share their golden.
+    void expectGolden(const std::string& shot, const std::string& golden) {
+        ASSERT_TRUE(pictures[shot]) << shot << " was never shown";
+        const testsupport::GoldenResult result = testsupport::compareWithGolden(
+            *pictures[shot], QUILLAMOOR_FIXTURES "/app/" + golden + ".png", startFolder, shot);
+        EXPECT_TRUE(result.same) << result.message;
     }
 
     std::map<std::string, engine::Ref<dxdriver::EngineSurface>> pictures;
