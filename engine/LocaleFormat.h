@@ -15,7 +15,7 @@ struct LocaleFormat {
     // Between hours, minutes and seconds; empty where the locale says none.
     std::string timeSeparator;
     // Whether the locale's own number form stands (the two fields above, even where they group nothing): false
-    // for the C locale and where its separator has no character the fonts draw.
+    // for the C locale, for a locale that is not installed and where its separator has no character the fonts draw.
     bool ownNumberForm = false;
 };
 
