@@ -94,16 +94,7 @@ TEST_F(ChapterSelectOnXTest, AfterALostGamePlayOpensTheChapterSelectAndThePicked
     });
     steps.push_back([this](VelmarisApp& app) { return loseTheGame(app); });
     // The declined game opened the high scores on the title; the player closes them.
-    steps.push_back([](VelmarisApp& app) {
-        VelmarisJournal* const scores = app.getHighScoreJournal();
-        return app.isScreenShown(scores) && scores->getJournalState() == &scores->readingState &&
-               scores->getOpenFraction() == 1.0f;
-    });
-    steps.push_back([](VelmarisApp& app) {
-        app.getHighScoreJournal()->fireAction("closejournal");
-        return true;
-    });
-    steps.push_back([](VelmarisApp& app) { return onTitle(app) && !app.isScreenShown(app.getHighScoreJournal()); });
+    closeTheHighScores();
     steps.push_back([](VelmarisApp& app) {
         app.onTitleButton("startheromode");
         return true;

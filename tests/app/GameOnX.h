@@ -393,6 +393,21 @@ protected:
         });
     }
 
+    // The high-score table that a game's end opens on the title, read once open in full and closed by the player;
+    // done once the title shows without it.
+    void closeTheHighScores() {
+        steps.push_back([](VelmarisApp& app) {
+            VelmarisJournal* const scores = app.getHighScoreJournal();
+            return app.isScreenShown(scores) && scores->getJournalState() == &scores->readingState &&
+                   scores->getOpenFraction() == 1.0f;
+        });
+        steps.push_back([](VelmarisApp& app) {
+            app.getHighScoreJournal()->fireAction("closejournal");
+            return true;
+        });
+        steps.push_back([](VelmarisApp& app) { return onTitle(app) && !app.isScreenShown(app.getHighScoreJournal()); });
+    }
+
     // The way out of a game played by the stage: back to the title, and the title's quit answered by its dialog.
     void returnToTitleAndQuit() {
         steps.push_back([](VelmarisApp& app) {

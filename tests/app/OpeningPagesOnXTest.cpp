@@ -194,16 +194,7 @@ TEST_F(OpeningPagesOnXTest, ContinuedAndPickedChaptersOpenTheirPageOverTheSky) {
     pictureTheOpenPage("opening_page_continued");
     steps.push_back([this](VelmarisApp& app) { return loseOnTheBridge(app); });
     // The declined game opened the high scores on the title; the player closes them and plays again.
-    steps.push_back([](VelmarisApp& app) {
-        VelmarisJournal* const scores = app.getHighScoreJournal();
-        return app.isScreenShown(scores) && scores->getJournalState() == &scores->readingState &&
-               scores->getOpenFraction() == 1.0f;
-    });
-    steps.push_back([](VelmarisApp& app) {
-        app.getHighScoreJournal()->fireAction("closejournal");
-        return true;
-    });
-    steps.push_back([](VelmarisApp& app) { return onTitle(app) && !app.isScreenShown(app.getHighScoreJournal()); });
+    closeTheHighScores();
     pickTheChapterOnTheMap();
     pictureTheOpenPage("opening_page_chapter_select");
     returnToTitleAndQuit();
