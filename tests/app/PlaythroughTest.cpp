@@ -76,12 +76,11 @@ constexpr const char* kPlayerName = "Rowan";
 // (the splats of a path's points draw theirs, the jackpots' and frenzy clicks' points theirs, the sparks where two
 // tracks clash theirs, a first-time tip its pause, the frames the story's first page is open) moves every later board.
 // With this seed the whole story ends (the bonus levels lost) and every mechanism of the table below is met; of seeds 1
-// to 24, 7, 13, 20, 21 and 22 do too (measured since the first chapter opens on the story's first page). Most often no
-// frenzy clicks a storm cell (hill03's storm cell pays on a path before the frenzy comes); with some seeds no siren
-// stays on its board until it sings or no medusa zaps (17 misses only the zap), the lucky cells never give their star
-// (one draw in four), their coins (5 and 19) or the crown never shows; with seeds 2, 4 and 14 Reed Marsh's second level
-// is lost.
-constexpr std::uint32_t kSeed = 1;
+// to 24, 21 and 22 do too (measured since the game pays its score in tens). Most often no frenzy clicks a storm cell
+// (hill03's storm cell pays on a path before the frenzy comes); with some seeds no siren stays on its board until it
+// sings or no medusa zaps (16 and 17 miss only the zap), the lucky cells never give their star (one draw in four),
+// their coins (19) or the crown never shows; with seeds 2, 4 and 14 Reed Marsh's second level is lost.
+constexpr std::uint32_t kSeed = 13;
 
 void pushText(const std::string& text) {
     SDL_Event event{};
