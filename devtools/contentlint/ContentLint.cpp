@@ -17,6 +17,7 @@
 #include "data/classes/SceneClasses.h"
 #include "devtools/contentlint/ContentRules.h"
 #include "devtools/contentlint/RequiredNames.h"
+#include "devtools/contentlint/ScoreAmounts.h"
 #include "engine/DataWarning.h"
 #include "engine/Engine.h"
 #include "engine/Exception.h"
@@ -362,7 +363,9 @@ void ContentLint::checkTextFiles() {
             }
             checkPaths(file, outline);
             checkThingyLifetimes(file, outline);
-            checkContentRules(outline, [&](int line, const std::string& message) { add(file, line, message); });
+            const RuleReport report = [&](int line, const std::string& message) { add(file, line, message); };
+            checkContentRules(outline, report);
+            checkScoreAmounts(outline, report);
             collectTooltipUses(file, outline);
             collectEffectUses(file, outline);
             for (const XmlElement& element : outline.elements) {
