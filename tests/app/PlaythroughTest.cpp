@@ -273,6 +273,7 @@ protected:
             done = true;
             return;
         }
+        noteScoreboardAtRest();
         if (onFrame && onFrame(*app)) {
             return;
         }
@@ -296,6 +297,30 @@ protected:
         }
         current = nullptr;
         act(*app, dt);
+    }
+
+    // The scoreboard rolls up to the score raised to a multiple of 10, so wherever it rests (at each chapter's end
+    // after the chapter bonus among others) it reads the score only when the game pays in tens. The first misreading
+    // of each chapter is kept.
+    void noteScoreboardAtRest() {
+        VelmarisGameMgr* const game = VelmarisGameMgr::get();
+        VelmarisHUD* const hud = game ? game->getHUD() : nullptr;
+        if (!hud || hud->getShownScore() != VelmarisHUD::rollUpTarget(game->getScore()) ||
+            hud->getShownScore() == game->getScore()) {
+            return;
+        }
+        VelmarisChapter* const chapter = runningChapter();
+        scoreboardMisreads.emplace(chapter ? chapter->getName() : std::string("(between chapters)"),
+                                   std::to_string(hud->getShownScore()) + " for the score " +
+                                       std::to_string(game->getScore()));
+    }
+
+    std::string misreadsText() const {
+        std::string text;
+        for (const auto& [chapter, misread] : scoreboardMisreads) {
+            text += "\n  " + chapter + ": " + misread;
+        }
+        return text;
     }
 
     // The level's line in the run's record, begun on its first frame in play.
@@ -494,6 +519,8 @@ protected:
     std::vector<PlayedLevel> played;
     PlayedLevel* current = nullptr;
     int levelStartScore = 0;
+    // By chapter: the scoreboard at rest and the score it should read.
+    std::map<std::string, std::string> scoreboardMisreads;
     float frenzyReadySeconds = 0.0f;
     bool clicksFrenzyButton = true;
     GameMode* loggedMode = nullptr;
@@ -523,6 +550,7 @@ TEST_F(PlaythroughTest, FromTheNameEntryIntoALaterChapterUntilKilled) {
     // Seconds of play in that level before the cut: long enough for its first paths to pay, short enough that the
     // player cannot win it first (it spends part of its time in a frenzy, which is not play).
     float killIn = 4.0f;
+    bool reachedTheKill = false;
     onFrame = [&](VelmarisApp&) {
         GameLevel* const level = levelInPlay();
         VelmarisChapter* const chapter = runningChapter();
@@ -533,6 +561,13 @@ TEST_F(PlaythroughTest, FromTheNameEntryIntoALaterChapterUntilKilled) {
         killIn -= frameDt;
         if (killIn > 0.0f) {
             return false;
+        }
+        reachedTheKill = true;
+        // A killed start tells nothing: with a misreading it ends instead, and says so.
+        if (!scoreboardMisreads.empty()) {
+            engine.quit(1);
+            done = true;
+            return true;
         }
         std::ofstream note(notePath());
         note << chapter->getName() << " " << chapter->getCurrentLevelName() << " " << levelStartScore << "\n";
@@ -548,9 +583,12 @@ TEST_F(PlaythroughTest, FromTheNameEntryIntoALaterChapterUntilKilled) {
         return true;
     };
     run();
-    ADD_FAILURE() << "the run ended before it reached " << kKillChapter << " " << kKillLevel
-                  << (stuckAt.empty() ? "" : "; stuck at " + stuckAt) << "\n"
-                  << report();
+    EXPECT_TRUE(scoreboardMisreads.empty()) << "the scoreboard at rest read other than the score:" << misreadsText();
+    if (!reachedTheKill) {
+        ADD_FAILURE() << "the run ended before it reached " << kKillChapter << " " << kKillLevel
+                      << (stuckAt.empty() ? "" : "; stuck at " + stuckAt) << "\n"
+                      << report();
+    }
     if (stuckPicture) {
         testsupport::savePng(*stuckPicture, startFolder + "/playthrough_stuck.png");
     }
@@ -638,6 +676,7 @@ TEST_F(PlaythroughTest, GoesOnAfterTheKillToTheEndOfTheStory) {
     EXPECT_TRUE(tableShown) << "the high-score table was not shown at the end of the story";
     EXPECT_GT(tableScore, note.score) << kPlayerName
                                       << "'s score at the end of the story is not in the story's high-score table";
+    EXPECT_TRUE(scoreboardMisreads.empty()) << "the scoreboard at rest read other than the score:" << misreadsText();
 
     // The mechanisms, each shown by the game's own log of both starts (left beside the test's pictures to read).
     const std::vector<std::string> log = readEventLog();
