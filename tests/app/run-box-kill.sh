@@ -3,6 +3,8 @@
 # the box goes with it, and the next start on good content runs rather than take itself for a second copy. Run by
 # run-on-xvfb.sh. $1: the game; $2: the content root.
 set -u
+# shellcheck source=SCRIPTDIR/../support/end-process.sh
+. "$(dirname "$0")/../support/end-process.sh"
 game=$1
 content=$2
 work=$(mktemp -d) || exit 1
@@ -57,8 +59,8 @@ pid=""
 await_box_gone
 
 start_with_box
-kill -TERM "$pid"
-wait "$pid"
+# The grace only ends a game that does not end on TERM: it fails then, with KILL's status.
+end_process "$pid" 60
 status=$?
 pid=""
 [ "$status" -eq 143 ] || fail "the game showing a box ended with status $status on SIGTERM, not 143"
@@ -68,7 +70,6 @@ await_box_gone
 QUILLAMOOR_DATA="$content" "$game" >"$work/out" 2>&1 &
 pid=$!
 timeout 300 xdotool search --sync --onlyvisible --name '^Quillamoor' >/dev/null || fail "the next start did not run"
-kill -TERM "$pid"
-wait "$pid"
+end_process "$pid"
 pid=""
 exit 0

@@ -2,6 +2,8 @@
 # The X server goes away under the running game: it says so and ends with status 1, without a fault report.
 # Run by run-on-xvfb.sh. $1: the game; $2: the content root.
 set -u
+# shellcheck source=SCRIPTDIR/../support/end-process.sh
+. "$(dirname "$0")/../support/end-process.sh"
 game=$1
 work=$(mktemp -d) || exit 1
 pid=""
@@ -17,10 +19,16 @@ if ! timeout 300 xdotool search --sync --onlyvisible --name '^Quillamoor' >/dev/
     exit 1
 fi
 kill "$XVFB_PID"
+# The bound only ends a game that hangs without its display.
+fail=0
+if ! await_end "$pid" 300; then
+    echo "the game did not end when its display went away"
+    kill -9 "$pid"
+    fail=1
+fi
 wait "$pid"
 status=$?
 pid=""
-fail=0
 if [ "$status" -ne 1 ]; then
     echo "the game ended with status $status, not 1"
     fail=1

@@ -5,7 +5,8 @@
 # EWMH's full-screen state and active window), and without one nothing answers. (pekwm, lighter, marks a window that
 # leaves full screen as maximised, which the game takes for the player's maximise: full screen again.) Fails when
 # fluxbox is not installed (scripts/setup-deps installs it) or does not take the display: the stage cannot play its
-# road without one.
+# road without one. The manager runs in a process group of its own and ends with what it started within seconds of the
+# command, whatever it does with the request to end.
 set -u
 if ! command -v xdotool >/dev/null 2>&1; then
     echo "window manager stage failed: xdotool is not installed (scripts/setup-deps installs it)"
@@ -15,17 +16,20 @@ if ! command -v fluxbox >/dev/null 2>&1; then
     echo "window manager stage failed: fluxbox is not installed (scripts/setup-deps installs it)"
     exit 1
 fi
+# shellcheck source=SCRIPTDIR/../support/end-process.sh
+. "$(dirname "$0")/../support/end-process.sh"
 home=$(mktemp -d) || exit 1
 manager=""
 cleanup() {
     if [ -n "$manager" ]; then
-        kill "$manager" 2>/dev/null
-        wait "$manager" 2>/dev/null
+        end_process_group "$manager" 2>/dev/null
     fi
     rm -rf "$home"
 }
 trap cleanup EXIT
-HOME="$home" fluxbox >"$home/log" 2>&1 &
+# setsid makes the manager lead a group of its own (it does so in the manager's own process, this shell having no job
+# control), which cleanup ends whole.
+HOME="$home" setsid fluxbox >"$home/log" 2>&1 &
 manager=$!
 # The manager has taken the display once it announces its desktops on the root window. The wait ends then or when
 # the manager has gone; the count of tries (ten minutes of them) only bounds one that hangs.

@@ -3,18 +3,20 @@
 # every test that runs it: scripts/setup-deps installs Xvfb, so a missing one is a missing install step. The program finds the server's process in XVFB_PID (to take the display away
 # from under a game), and QUILLAMOOR_NO_MESSAGE_BOXES set: nobody sits at this display to click a box away. The
 # program runs in the C.UTF-8 locale whatever the machine's: the game writes numbers and times and orders names as the
-# desktop's locale does, and the golden pictures hold the English form.
+# desktop's locale does, and the golden pictures hold the English form. The server is ended when the program has,
+# within seconds whatever it does (end-process.sh).
 set -u
 if ! command -v Xvfb >/dev/null 2>&1; then
     echo "Xvfb is not installed (scripts/setup-deps installs it)"
     exit 77
 fi
+# shellcheck source=SCRIPTDIR/../support/end-process.sh
+. "$(dirname "$0")/../support/end-process.sh"
 work=$(mktemp -d) || exit 1
 server=""
 cleanup() {
     if [ -n "$server" ]; then
-        kill "$server" 2>/dev/null
-        wait "$server" 2>/dev/null
+        end_process "$server" 2>/dev/null
     fi
     rm -rf "$work"
 }
