@@ -12,6 +12,8 @@
 #include "game/progression/GameMode.h"
 #include "game/progression/VelmarisMap.h"
 #include "tests/app/GameOnX.h"
+#include "tests/support/HeadlessRender.h"
+#include "tools/GenericScreen.h"
 #include "tools/TextItem.h"
 
 #include <SDL.h>
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -29,6 +32,27 @@ constexpr const char* kPagedDescription = "The bridge over the reeds";
 constexpr const char* kPagedTitle = "The Broken Bridge";
 // Frames an open page is left before it is pictured: its rollers have long stopped, so a smear has had its time.
 constexpr int kPageFrames = 30;
+// The page's paper, rollers and knobs stand between these columns of the window; beside them only the sky shows.
+constexpr int kPageLeft = 85;
+constexpr int kPageRight = 715;
+
+// The pixels of the frame beside the page that are not the game's sky as the sky's layout draws it alone: a sky
+// left undrawn shows the last frame there, and the rollers' knobs trailed over it.
+int pixelsBesideThePageOffTheSky(VelmarisApp& app, dxdriver::EngineSurface& frame) {
+    const engine::Ref<GenericScreen> sky(new GenericScreen(VelmarisChapter::kSkyLayout, app.getTheme()));
+    const engine::Ref<dxdriver::EngineSurface> alone =
+        testsupport::renderTree(sky.get(), frame.getWidth(), frame.getHeight(), engine::Color(0.0f, 0.0f, 0.0f, 1.0f));
+    const std::vector<std::uint32_t> shown = testsupport::pixelsOf(frame);
+    const std::vector<std::uint32_t> drawn = testsupport::pixelsOf(*alone);
+    int off = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const int x = static_cast<int>(i % static_cast<std::size_t>(frame.getWidth()));
+        if ((x < kPageLeft || x >= kPageRight) && ((shown[i] ^ drawn[i]) & 0x00FFFFFFu) != 0) {
+            ++off;
+        }
+    }
+    return off;
+}
 
 class OpeningPagesOnXTest : public gametest::FramePlayerFixture {
 protected:
@@ -66,6 +90,7 @@ protected:
         steps.push_back(waitFrames(kPageFrames));
         steps.push_back([this, shot](VelmarisApp& app) {
             pictures[shot] = capture();
+            offTheSky[shot] = pixelsBesideThePageOffTheSky(app, *pictures[shot]);
             pageChapters[shot] = runningChapter()->getName();
             VelmarisJournal* const journal = VelmarisGameMgr::get()->getJournal();
             for (GenericScreen* const page : journal->getActivePages()) {
@@ -145,11 +170,13 @@ protected:
     void expectThePage(const char* shot, const char* golden = nullptr) {
         EXPECT_EQ(pageChapters[shot], kPagedChapter) << shot;
         EXPECT_TRUE(titleDrawn[shot]) << shot << ": the page's heading was not drawn in the window";
+        EXPECT_EQ(offTheSky[shot], 0) << shot << ": pixels beside the page are not the sky's";
         expectGolden(shot, golden ? golden : shot);
     }
 
     std::map<std::string, std::string> pageChapters;
     std::map<std::string, bool> titleDrawn;
+    std::map<std::string, int> offTheSky;
     bool declined = false;
 };
 
