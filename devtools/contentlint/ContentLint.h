@@ -109,7 +109,7 @@ private:
     // The layouts the running game's waiting states open offer the ways out of them.
     void checkWaitingLayouts();
     void checkWaitingLayout(const std::string& owner, const std::string& file);
-    // Every chapter that opens on journal pages names the backdrop drawn behind them.
+    // Every chapter that opens on journal pages names the backdrop drawn behind them, and a backdrop named loads.
     void checkChapterBackdrops();
     void checkLayoutNames(const std::string& file, bool themed);
     // Every label of a button with a picture fits on the button's face (once per file).

@@ -87,13 +87,19 @@ void ContentLint::checkWaitingLayouts() {
 }
 
 // A chapter opens its journal pages in the sky. Only the chapter's own "introbackgroundlayout" draws there when the
-// chapter is the first of a game (a story continued, a chapter picked on the chapter select): with none, the pages
-// stand on whatever the screen showed last, smeared by their rollers.
+// chapter is the first of a game (a story continued, a chapter picked on the chapter select): with none, or one that
+// does not load (the game goes on without it), the pages stand on whatever the screen showed last, smeared by their
+// rollers.
 void ContentLint::checkChapterBackdrops() {
     for (const engine::Ref<DataSet>& set : m_sets) {
         forEachRecord(*set, [&](const std::string& key, IBaseDataItem* item) {
             auto* const chapter = dynamic_cast<VelmarisChapterClass*>(item);
-            if (chapter && !chapter->introJournalPages.empty() && chapter->introBackgroundLayout.empty()) {
+            if (!chapter) {
+                return;
+            }
+            if (!chapter->introBackgroundLayout.empty()) {
+                checkLayout("introbackgroundlayout", chapter->introBackgroundLayout, true, {}, {});
+            } else if (!chapter->introJournalPages.empty()) {
                 add(kDataSetList, 0,
                     "the chapter \"" + itemName(key) +
                         "\" opens on journal pages but names no \"introbackgroundlayout\": continued or picked on "
