@@ -1,11 +1,12 @@
 // A chapter's opening page on the roads into it from outside a running story, on a real X server against golden
-// pictures. The first start ends the first chapter by the developer's chapter-end key and closes the window on the
-// map between the chapters while "Onward" waits. In the second, "Welcome back" names the chapter that Continue opens,
-// the bridge's, whose page opens over the sky; the bridge's first level is won by coins popped from its board and the
-// second lost as its clock runs out, the continue declined. Play then opens the chapter select, where the bridge's
-// site is picked, and its page opens over the sky again; the same in a third start after the program was quit. Where
-// nothing draws the sky, the page stands on whatever the screen showed last and its rollers smear it. Everything
-// between is the real game's, on a stepped clock and a fixed seed; screens that wait are answered with Enter.
+// pictures. The first start ends the first chapter by asking the chapter to end (`requestChapterEnd`, what the
+// developer's chapter-end key calls) and closes the window on the map between the chapters while "Onward" waits. In the
+// second, "Welcome back" names the chapter that Continue opens, the bridge's, whose page opens over the sky; the
+// bridge's first level is won by coins popped from its board and the second lost as its clock runs out, the continue
+// declined. Play then opens the chapter select, where the bridge's site is picked, and its page opens over the sky
+// again; the same in a third start after the program was quit. Where nothing draws the sky, the page stands on whatever
+// the screen showed last and its rollers smear it. Everything between is the real game's, on a stepped clock and a
+// fixed seed; screens that wait are answered with Enter.
 #include "engine/Random.h"
 #include "game/level/GameLevel.h"
 #include "game/level/ILevelHUD.h"
@@ -17,6 +18,7 @@
 #include "tools/TextItem.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <map>
@@ -84,13 +86,18 @@ protected:
     }
 
     // The chapter's opening page, open over the sky for a while, is pictured and its heading looked for; then its
-    // Close button is clicked.
+    // Close button is clicked. Each frame from the page's opening to its picture is asked what stands beside the page
+    // (the HUD's splats, fired as the game starts, among what must not), and the most pixels off the sky in one is
+    // kept.
     void pictureTheOpenPage(const char* shot) {
         steps.push_back(gametest::openingJournalOpen);
-        steps.push_back(waitFrames(kPageFrames));
+        steps.push_back([this, shot](VelmarisApp& app) {
+            offTheSky[shot] = std::max(offTheSky[shot], pixelsBesideThePageOffTheSky(app, *capture()));
+            return waited >= kPageFrames;
+        });
         steps.push_back([this, shot](VelmarisApp& app) {
             pictures[shot] = capture();
-            offTheSky[shot] = pixelsBesideThePageOffTheSky(app, *pictures[shot]);
+            offTheSky[shot] = std::max(offTheSky[shot], pixelsBesideThePageOffTheSky(app, *pictures[shot]));
             pageChapters[shot] = runningChapter()->getName();
             VelmarisJournal* const journal = VelmarisGameMgr::get()->getJournal();
             for (GenericScreen* const page : journal->getActivePages()) {
@@ -170,7 +177,8 @@ protected:
     void expectThePage(const char* shot, const char* golden = nullptr) {
         EXPECT_EQ(pageChapters[shot], kPagedChapter) << shot;
         EXPECT_TRUE(titleDrawn[shot]) << shot << ": the page's heading was not drawn in the window";
-        EXPECT_EQ(offTheSky[shot], 0) << shot << ": pixels beside the page are not the sky's";
+        EXPECT_EQ(offTheSky[shot], 0) << shot << ": pixels beside the page are not the sky's in a frame of its first "
+                                      << kPageFrames << " open";
         expectGolden(shot, golden ? golden : shot);
     }
 

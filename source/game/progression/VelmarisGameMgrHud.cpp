@@ -30,12 +30,15 @@ void VelmarisGameMgr::buildHUD() {
         return;
     }
     m_hud->attach();
-    m_hud->setContinues(m_progress.continues);
     IVelmarisApp* const app = IVelmarisApp::getInstance();
     VelmarisScene* const scene = app ? app->getScene() : nullptr;
     if (engine::Container* const layer = scene ? scene->getLayer("hud") : nullptr) {
         layer->addChild(m_hud->getComponent());
     }
+    // The count's splat rises from the counter where the HUD stands in the scene, on the land: so the HUD is in its
+    // layer first. Out of it, the counter's place is measured from the HUD's own corner, which in the scene's
+    // coordinates lies in the sky.
+    m_hud->setContinues(m_progress.continues);
 }
 
 ILevelHUD* VelmarisGameMgr::getLevelHUD() {

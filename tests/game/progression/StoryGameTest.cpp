@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace storytest {
@@ -45,10 +46,10 @@ std::string eventsOf(const StoryRun& run) {
     return text;
 }
 
-// The game's HUD for the fixture story: a coin scale of two stacks, the frenzy meter and the continues counter,
-// without a timer.
+// The game's HUD for the fixture story: a coin scale of two stacks, the frenzy meter and the continues counter with
+// its splat (no event or splat of that name: the game shows it as an effect), without a timer.
 const char* const kHudClasses = R"(<velmarisdata>
-    <hudclass name="std" layoutfile="layouts/hud.xml" gametimerclass=""/>
+    <hudclass name="std" layoutfile="layouts/hud.xml" gametimerclass="" continuesplat="horseshoe"/>
     <clickfrenzymeter name="std" layout="layouts/frenzy.xml" numstars="3" minstarstoactivate="2"/>
     <coinscale name="std" layout="layouts/scale.xml" traygroup="tray" traylowerbound="lower">
         <stack layoutattach="left" compartmentsize="2"/>
@@ -58,6 +59,7 @@ const char* const kHudClasses = R"(<velmarisdata>
 
 const char* const kHudLayout = R"(<screen><text name="goalText" font="pixel" x="680" y="560" string=""/>)"
                                R"(<text name="continues" font="pixel" x="20" y="60" string=""/>)"
+                               R"(<group name="midassplatattach" x="30" y="50"/>)"
                                R"(<group name="scaleattach" x="700" y="480"/>)"
                                R"(<group name="clickfrenzymeterattach" x="20" y="540"/></screen>)";
 
@@ -229,6 +231,19 @@ TEST(StoryGameTest, AContinueReplaysTheLostLevelFromAnEmptyScaleWithTheContinueS
     testsupport::TempFolder folder;
     StoryRun run(folder / "store.sqlite3", folder / "data");
     addHud(run);
+    // The HUD's layer stands on the land, below the sky, as the game's scene places it.
+    run.scene->getLayer("hud")->setPosition(engine::Vector2<float>(0.0f, 600.0f));
+    // Where each splat of the continues counter rose in the scene.
+    using Places = std::vector<std::pair<float, float>>;
+    const auto splatsAt = [&] {
+        Places places;
+        for (const Ref<testsupport::FakeEffect>& effect : run.services.effects) {
+            if (effect->getName() == "horseshoe") {
+                places.emplace_back(effect->getPosition().x, effect->getPosition().y);
+            }
+        }
+        return places;
+    };
     run.startStory();
     ASSERT_TRUE(run.runUntil([&] { return run.chapterState() == "LevelPlay"; })) << run.gameState();
     VelmarisHUD* const hud = run.game()->getHUD();
@@ -236,6 +251,7 @@ TEST(StoryGameTest, AContinueReplaysTheLostLevelFromAnEmptyScaleWithTheContinueS
     CoinScale* const scale = hud->getCoinScale();
     ASSERT_NE(scale, nullptr);
     EXPECT_EQ(hudText(*hud, "continues"), "1");
+    EXPECT_EQ(splatsAt(), (Places{{30.0f, 650.0f}})) << "the first count's splat rises from the counter on the land";
 
     run.click();
     run.click();
@@ -250,6 +266,7 @@ TEST(StoryGameTest, AContinueReplaysTheLostLevelFromAnEmptyScaleWithTheContinueS
     EXPECT_EQ(scale->getStackCount(), 2);
     EXPECT_EQ(run.game()->getContinues(), 0);
     EXPECT_EQ(hudText(*hud, "continues"), "0");
+    EXPECT_EQ(splatsAt(), (Places{{30.0f, 650.0f}, {30.0f, 650.0f}}));
     EXPECT_EQ(run.game()->getScore(), 0);
 
     ASSERT_TRUE(run.runUntil([&] { return run.chapterState() == "LevelPlay"; })) << run.chapterState();
