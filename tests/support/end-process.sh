@@ -10,7 +10,8 @@ process_runs() {
 }
 
 # Waits until the child process $1 has ended, at most $2 seconds on the wall clock, so that a busy machine does not
-# stretch the bound; false when it still runs then. It is not reaped.
+# stretch the bound; false when it still runs then. The shell may reap it meanwhile: dash collects an ended background
+# child as it waits for its next foreground command (a `ps` or a `sleep` here) and keeps its status for `wait`.
 await_end() {
     end_deadline=$(($(date +%s) + $2))
     while process_runs "$1"; do
@@ -33,7 +34,9 @@ end_process_group() {
 }
 
 # $1: the child; $2: what the signals go to (the child, or its group as "-id"); $3: the grace in seconds. KILL goes to
-# the child itself only while it runs: once the shell has reaped it, its id is free for another process.
+# the child itself only when ps has just seen it run. Once reaped, its id is free, but Linux hands ids out in turn and
+# gives a freed one again only once the count has gone round all of them (pid_max, by default 32768 or more): not in
+# the moment between the look and the KILL. A group's id stays taken while any process of the group runs.
 end_within() {
     kill -TERM "$2" 2>/dev/null || kill -TERM "$1" 2>/dev/null
     await_end "$1" "$3"

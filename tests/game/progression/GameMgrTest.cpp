@@ -395,8 +395,8 @@ TEST_F(GameMgrTest, DebugCellClassesCycle) {
     EXPECT_EQ(index, 0);
 }
 
-// A scene with the layers a game empties as it ends; the two backdrop layers and the main layer are tinted as a
-// chapter tints the backdrops on the land.
+// A scene with the layers a game empties as it ends and the two backdrop layers, whose colours it sets back; the
+// backdrops and the main layer are tinted as a chapter tints the backdrops on the land.
 struct TintedScene {
     TintedScene() {
         for (const char* layer : {"skybg", "background", "main", "underfx", "splats", "fx", "hud", "map"}) {
