@@ -38,9 +38,6 @@
 
 namespace contentlint {
 
-namespace {
-
-// A multi-line engine message as one line.
 std::string oneLine(const std::string& text) {
     std::string out;
     bool pendingBreak = false;
@@ -57,8 +54,6 @@ std::string oneLine(const std::string& text) {
     }
     return out;
 }
-
-} // namespace
 
 std::string lower(const std::string& text) {
     std::string out = text;
@@ -611,7 +606,8 @@ void ContentLint::checkItems() {
     const std::pair<const char*, std::function<void()>> checks[] = {
         {"the layouts", [&] { checkLayouts(app); }},
         {"the waiting layouts", [&] { checkWaitingLayouts(); }},
-        {"the chapters' backdrops", [&] { checkChapterBackdrops(); }},
+        {"the chapters' backdrops",
+         [&] { checkChapterBackdrops(app ? app->screenDimensions.x : 800, app ? app->screenDimensions.y : 600); }},
         {"the required layouts", [&] { checkRequiredLayouts(); }},
         {"the tooltips", [&] { checkTooltips(); }},
         {"the scoring events", [&] { checkEffectNames(); }},

@@ -33,6 +33,8 @@ std::string layoutKind(const std::string& element, const std::string& attribute,
 
 // Every record of the set, with the levels the chapters hold in their private sets.
 void forEachRecord(DataSet& set, const std::function<void(const std::string&, IBaseDataItem*)>& visit);
+// A multi-line engine message as one line.
+std::string oneLine(const std::string& text);
 // "class / name" as the name alone.
 std::string itemName(const std::string& key);
 // The names of a list as the game reads them: split at commas, lower case, empty parts dropped.
@@ -109,8 +111,10 @@ private:
     // The layouts the running game's waiting states open offer the ways out of them.
     void checkWaitingLayouts();
     void checkWaitingLayout(const std::string& owner, const std::string& file);
-    // Every chapter that opens on journal pages names the backdrop drawn behind them, and a backdrop named loads.
-    void checkChapterBackdrops();
+    // Every chapter that opens on journal pages names the backdrop drawn behind them; a backdrop named loads and
+    // covers the window (width x height).
+    void checkChapterBackdrops(int width, int height);
+    void checkChapterBackdrop(const std::string& chapter, const std::string& file, int width, int height);
     void checkLayoutNames(const std::string& file, bool themed);
     // Every label of a button with a picture fits on the button's face (once per file).
     void checkButtonLabels(const std::string& file, ScreenLayout& layout);

@@ -7,8 +7,12 @@
 #include "data/classes/ApplicationClasses.h"
 #include "data/classes/LevelClasses.h"
 #include "data/classes/ProgressionClasses.h"
+#include "devtools/contentlint/BackdropCover.h"
 #include "devtools/contentlint/RequiredNames.h"
+#include "engine/Engine.h"
+#include "tools/ScreenLayout.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +20,9 @@
 namespace contentlint {
 
 namespace {
+
+// The largest side of the window the backdrops are drawn in: a size the data gives is bounded to it.
+constexpr int kLargestWindow = 4096;
 
 std::map<std::string, std::string> gameKeys(const VelmarisGameMgrClass& game) {
     return {
@@ -87,10 +94,13 @@ void ContentLint::checkWaitingLayouts() {
 }
 
 // A chapter opens its journal pages in the sky. Only the chapter's own "introbackgroundlayout" draws there when the
-// chapter is the first of a game (a story continued, a chapter picked on the chapter select): with none, or one that
-// does not load (the game goes on without it), the pages stand on whatever the screen showed last, smeared by their
+// chapter is the first of a game (a story continued, a chapter picked on the chapter select). The renderer never
+// clears the frame, so where the backdrop leaves the window undrawn (none named, one that does not load and which
+// the game goes on without, one with holes) the pages stand on whatever the screen showed last, smeared by their
 // rollers.
-void ContentLint::checkChapterBackdrops() {
+void ContentLint::checkChapterBackdrops(int width, int height) {
+    width = std::clamp(width, 1, kLargestWindow);
+    height = std::clamp(height, 1, kLargestWindow);
     for (const engine::Ref<DataSet>& set : m_sets) {
         forEachRecord(*set, [&](const std::string& key, IBaseDataItem* item) {
             auto* const chapter = dynamic_cast<VelmarisChapterClass*>(item);
@@ -98,7 +108,7 @@ void ContentLint::checkChapterBackdrops() {
                 return;
             }
             if (!chapter->introBackgroundLayout.empty()) {
-                checkLayout("introbackgroundlayout", chapter->introBackgroundLayout, true, {}, {});
+                checkChapterBackdrop(itemName(key), chapter->introBackgroundLayout, width, height);
             } else if (!chapter->introJournalPages.empty()) {
                 add(kDataSetList, 0,
                     "the chapter \"" + itemName(key) +
@@ -106,6 +116,33 @@ void ContentLint::checkChapterBackdrops() {
                         "the map, nothing draws the sky behind them");
             }
         });
+    }
+}
+
+void ContentLint::checkChapterBackdrop(const std::string& chapter, const std::string& file, int width, int height) {
+    const std::string named = "the chapter \"" + chapter + "\" names \"" + file + "\" for \"introbackgroundlayout\", ";
+    if (!engine::gEngine->resourceExists(file)) {
+        add(kDataSetList, 0, named + "which is missing: nothing draws the sky behind its opening pages");
+        return;
+    }
+    checkLayoutNames(file, true);
+    const engine::Ref<ScreenLayout> layout(new ScreenLayout());
+    bool loaded = false;
+    if (!guarded(file, named + "which does not load", [&] { loaded = layout->loadLayout(file, m_theme); })) {
+        return;
+    }
+    if (!loaded) {
+        const std::string& error = layout->getLoadError();
+        add(kDataSetList, 0, named + "which does not load" + (error.empty() ? std::string() : ": " + oneLine(error)));
+        return;
+    }
+    const Uncovered gaps = uncoveredPixels(*layout, width, height);
+    if (gaps.pixels > 0) {
+        add(kDataSetList, 0,
+            named + "which leaves part of the window undrawn: " + std::to_string(gaps.pixels) + " of its " +
+                std::to_string(width * height) + " pixels, within " + std::to_string(gaps.left) + "," +
+                std::to_string(gaps.top) + " to " + std::to_string(gaps.right) + "," + std::to_string(gaps.bottom) +
+                ", have no opaque pixel of it: there its opening pages stand on the last frame drawn");
     }
 }
 

@@ -65,8 +65,7 @@ void checkScoreUnit(const XmlElement& stat, const std::vector<const XmlElement*>
     }
 }
 
-// The time count pays the rate for the time left to the fraction of a second (a rate of 10 and 12.34 s left pay
-// 124), so no rate but 0 keeps a time bonus in tens.
+// A level's time rate: 0, or none at all where a base gives it.
 void checkTimeRate(const XmlElement& level, const RuleReport& report) {
     const std::string what = "the level \"" + level.get("name") + "\"";
     const std::string why = " for each second left, counted to the fraction of a second: its time bonus is no "

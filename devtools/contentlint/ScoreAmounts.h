@@ -1,6 +1,8 @@
 // ScoreAmounts: the HUD's scoreboard rolls up to the score raised to the next multiple of 10, so the game must pay
 // its score in tens: one amount that is not a multiple of 10 leaves the scoreboard resting above the score the game
-// keeps, and the high-score table, which keeps the score, reads less than the player last saw.
+// keeps, and the high-score table, which keeps the score, reads less than the player last saw. The time count after a
+// timed level pays its rate for the time left to the fraction of a second (10 a second and 12.34 s left pay 124), so
+// no rate but 0 keeps it in tens.
 #pragma once
 
 #include "devtools/contentlint/ContentRules.h"
@@ -14,8 +16,7 @@ namespace contentlint {
 // - an unlock processor's "endpointbonus" and "tagevent" "points";
 // - a path-length meter tier's "bonuspoints";
 // - a statistics page's "pointsperscoreunit", paid for each whole unit its score counts, which may be any number;
-// - a level's "pointspersecond": the time count pays it for the time left to the fraction of a second, so any rate
-//   but 0 may end on any number; a level without a base that gives none pays 1.
+// - a level's "pointspersecond", which must be 0; a level without a base that gives none pays 1.
 void checkScoreAmounts(const XmlOutline& outline, const RuleReport& report);
 
 } // namespace contentlint
