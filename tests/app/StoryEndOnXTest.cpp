@@ -72,8 +72,8 @@ protected:
             return false;
         }
         // A chapter ended at once and levels won by popped coins leave few points: at the hero-mode notice the score
-        // becomes one of the size a player makes (the playthrough's player ends the story with 58,980); with the last
-        // chapter's statistics page it enters the relaxed games' table between its third and fourth rows.
+        // becomes 58,980, which with the last chapter's statistics page enters the relaxed games' table between its
+        // third and fourth rows.
         if (pictures.count("hero_mode_unlocked") && !m_scored) {
             m_scored = true;
             game->addScore(kStoryScore - game->getScore());
