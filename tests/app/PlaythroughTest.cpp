@@ -299,9 +299,8 @@ protected:
         act(*app, dt);
     }
 
-    // The scoreboard rolls up to the score raised to a multiple of 10, so wherever it rests (at each chapter's end
-    // after the chapter bonus among others) it reads the score only when the game pays in tens. The first misreading
-    // of each chapter is kept.
+    // Wherever the scoreboard rests (at each chapter's end after the chapter bonus among others) it reads the score,
+    // the game paying in tens (contentlint's score check). The first misreading of each chapter is kept.
     void noteScoreboardAtRest() {
         VelmarisGameMgr* const game = VelmarisGameMgr::get();
         VelmarisHUD* const hud = game ? game->getHUD() : nullptr;
