@@ -177,8 +177,8 @@ protected:
     void expectThePage(const char* shot, const char* golden = nullptr) {
         EXPECT_EQ(pageChapters[shot], kPagedChapter) << shot;
         EXPECT_TRUE(titleDrawn[shot]) << shot << ": the page's heading was not drawn in the window";
-        EXPECT_EQ(offTheSky[shot], 0) << shot << ": pixels beside the page are not the sky's in a frame of its first "
-                                      << kPageFrames << " open";
+        EXPECT_EQ(offTheSky[shot], 0) << shot << ": pixels beside the page are not the sky's in one of its first "
+                                      << kPageFrames << " frames open";
         expectGolden(shot, golden ? golden : shot);
     }
 
