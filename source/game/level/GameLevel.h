@@ -475,6 +475,8 @@ private:
     bool coinGoalReached();
     bool landedPlusFlyingReachedGoal();
     void playSounds(const std::set<std::string>& names);
+    // A running game mode that is not timed: there the cool-down counts every level's play time.
+    static bool inUntimedGame();
 
     ILevelHost* m_host = nullptr;
     bool m_endRequested = false;

@@ -75,8 +75,13 @@ void GameLevel::LevelTimeCountState::enter() {
     pointsCounted = 0;
     timeLeft = hud ? std::max(0.0f, hud->getTimerTotal() - hud->getTimerElapsed()) : 0.0f;
     if (IVelmarisGameMgr* const manager = IVelmarisGameMgr::getInstance()) {
-        manager->addStat("targettime", data.levelTime);
-        manager->addStat("time", data.levelTime - timeLeft);
+        if (inUntimedGame()) {
+            // The cool-down has counted the level's play time as both: only the time left is saved.
+            manager->addStat("targettime", timeLeft);
+        } else {
+            manager->addStat("targettime", data.levelTime);
+            manager->addStat("time", data.levelTime - timeLeft);
+        }
     }
     speed = 1.0f;
     doneTimer = 1.0f;

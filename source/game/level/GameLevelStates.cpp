@@ -378,14 +378,15 @@ void GameLevel::LevelCoolDownState::runWinActions() {
     }
 }
 
+// The chapter's statistics page pays for "targettime" - "time", the time saved. A level played in an untimed game
+// allows the time it took, so that time saves nothing and waiting pays nothing; a timed level's time count adds the
+// time it had left.
 void GameLevel::LevelCoolDownState::exit() {
     GameLevel& level = *owner;
-    IGameMode* const mode = IGameMode::getInstance();
-    GameModeClass* const modeClass = mode ? mode->getGameModeClass() : nullptr;
-    if (modeClass && !modeClass->timedMode) {
+    if (inUntimedGame()) {
         if (IVelmarisGameMgr* const manager = IVelmarisGameMgr::getInstance()) {
             manager->addStat("time", level.m_playTime);
-            manager->addStat("targettime", level.m_playTime * 2.0f);
+            manager->addStat("targettime", level.m_playTime);
         }
     }
     LevelLayoutState::exit();
@@ -393,6 +394,12 @@ void GameLevel::LevelCoolDownState::exit() {
 
 void GameLevel::LevelCoolDownState::onLayoutDone() {
     owner->chooseNextPostLevelState(this);
+}
+
+bool GameLevel::inUntimedGame() {
+    IGameMode* const mode = IGameMode::getInstance();
+    GameModeClass* const modeClass = mode ? mode->getGameModeClass() : nullptr;
+    return modeClass && !modeClass->timedMode;
 }
 
 // ---- post-level counts

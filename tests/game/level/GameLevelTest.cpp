@@ -46,7 +46,44 @@ protected:
     }
     ~GameLevelTest() override { m_loose.clear(); }
 
+    // A level's state and its play time when it entered it.
+    struct Entered {
+        std::string state;
+        float playTime = 0.0f;
+    };
+    // Frames until the level is done (20 s at most), as the application shows the counts' screens, which fade in frame
+    // by frame, and the player answers the money count; the states the level enters on the way.
+    std::vector<Entered> playToDone(GameLevel& level) {
+        m_app.onPush = [this](GenericScreen* screen, bool, bool, bool) {
+            screen->show();
+            m_shown.emplace_back(screen);
+            return true;
+        };
+        engine::UpdateContext screens;
+        screens.dt = kFrame;
+        std::vector<Entered> entered;
+        for (int i = 0; i < 64 * 20 && !level.isDone(); ++i) {
+            level.update(kFrame);
+            for (const engine::Ref<GenericScreen>& screen : m_shown) {
+                screen->update(&screens);
+            }
+            if (level.getCurrentState() == &level.countMoneyState && level.countMoneyState.started) {
+                level.countMoneyState.onAction("ok");
+            }
+            if (entered.empty() || stateName(level) != entered.back().state) {
+                entered.push_back({stateName(level), level.getProgress()});
+            }
+        }
+        return entered;
+    }
+    // The coin scale filled to its goal: the level is won at the end of its play.
+    void fillTheScale() {
+        m_hud.landed = m_hud.goal;
+        m_hud.scaleCoins.assign(static_cast<size_t>(m_hud.goal), 1);
+    }
+
     std::vector<engine::Ref<IPotContents>> m_loose;
+    std::vector<engine::Ref<GenericScreen>> m_shown;
 };
 
 TEST_F(GameLevelTest, StartFillsTheBoardWithLimitsOffAndEntersTheIntro) {
@@ -115,15 +152,6 @@ TEST_F(GameLevelTest, PostLevelStatesFollowTheResultTheTimerAndTheChest) {
         {"runlevel", false, false, true, " cooldown countmoney done"},
         {"runlevel", false, false, false, " cooldown done"},
     };
-    // The application shows the counts' screens, which fade in frame by frame; the player answers the money count.
-    std::vector<engine::Ref<GenericScreen>> shown;
-    m_app.onPush = [&shown](GenericScreen* screen, bool, bool, bool) {
-        screen->show();
-        shown.emplace_back(screen);
-        return true;
-    };
-    engine::UpdateContext screens;
-    screens.dt = kFrame;
     for (const auto& c : cases) {
         m_hud.timer = c.timer;
         m_hud.landed = 0.0f;
@@ -131,32 +159,81 @@ TEST_F(GameLevelTest, PostLevelStatesFollowTheResultTheTimerAndTheChest) {
         const engine::Ref<GameLevel> level = make(c.level);
         ASSERT_TRUE(toPlay(*level)) << c.level;
         std::string states;
-        std::string last = stateName(*level);
         if (c.won) {
-            m_hud.landed = m_hud.goal;
-            m_hud.scaleCoins.assign(static_cast<size_t>(m_hud.goal), 1);
+            fillTheScale();
         } else {
             level->playState.onPlayOver();
-            last = stateName(*level);
-            states += " " + last;
         }
-        for (int i = 0; i < 64 * 20 && !level->isDone(); ++i) {
-            level->update(kFrame);
-            for (const engine::Ref<GenericScreen>& screen : shown) {
-                screen->update(&screens);
-            }
-            if (level->getCurrentState() == &level->countMoneyState && level->countMoneyState.started) {
-                level->countMoneyState.onAction("ok");
-            }
-            if (stateName(*level) != last) {
-                last = stateName(*level);
-                states += " " + last;
-            }
+        for (const Entered& state : playToDone(*level)) {
+            states += " " + state.state;
         }
         EXPECT_EQ(states, c.states) << c.level << (c.timedGame ? " in a timed game" : "");
         EXPECT_EQ(level->isWon(), c.won) << c.level;
         // Every road out of play fades the level toward the building.
         EXPECT_EQ(level->getFadeTarget(), 0.0f) << c.level;
+    }
+}
+
+// The chapter's statistics page pays for "targettime" - "time", the time saved. A level saves only the time a timed
+// level had left, never the time it was played or waited on; in an untimed game "time" is each level's play time,
+// counted once, and in a timed game the time its clock ran.
+TEST_F(GameLevelTest, TheStatisticsSaveOnlyATimedLevelsTimeLeftNeverTheTimeWaited) {
+    constexpr float kLevelTime = 6.0f;
+    const struct {
+        const char* level;
+        bool timedGame;
+        float waited;
+        // Of a timed level's clock as the goal lands.
+        float left;
+        // Whether the level counts any time at all.
+        bool counted;
+    } cases[] = {
+        {"runlevel", false, 0.0f, 0.0f, true}, {"runlevel", false, 300.0f, 0.0f, true},
+        {"timedrun", false, 0.0f, 4.0f, true}, {"timedrun", false, 0.0f, 0.5f, true},
+        {"timedrun", true, 0.0f, 4.0f, true},  {"runlevel", true, 300.0f, 0.0f, false},
+    };
+    for (const auto& c : cases) {
+        const std::string label = std::string(c.level) + (c.timedGame ? " in a timed game" : " in an untimed game") +
+                                  ", " + std::to_string(static_cast<int>(c.waited)) + " s waited";
+        m_hud.timer = std::string(c.level) == "timedrun";
+        m_hud.landed = 0.0f;
+        m_mode.modeClass.timedMode = c.timedGame;
+        m_manager.stats.clear();
+        const engine::Ref<GameLevel> level = make(c.level);
+        ASSERT_TRUE(toPlay(*level)) << label;
+        for (float t = 0.0f; t < c.waited; t += 0.25f) {
+            level->update(0.25f);
+        }
+        if (m_hud.timer) {
+            m_hud.elapsed = kLevelTime - c.left;
+        }
+        fillTheScale();
+        const std::vector<Entered> entered = playToDone(*level);
+        ASSERT_TRUE(level->isDone()) << label;
+        float time = 0.0f;
+        float target = 0.0f;
+        for (const auto& [name, value] : m_manager.stats) {
+            time += name == "time" ? value : 0.0f;
+            target += name == "targettime" ? value : 0.0f;
+        }
+        if (!c.counted) {
+            EXPECT_EQ(time, 0.0f) << label;
+            EXPECT_EQ(target, 0.0f) << label;
+            continue;
+        }
+        // The clock may run one more frame before play ends: the time count reads what is left then.
+        const float left = m_hud.timer ? level->timeCountState.timeLeft : 0.0f;
+        EXPECT_NEAR(left, c.left, kFrame) << label;
+        EXPECT_NEAR(target - time, left, 0.001f) << label << ": the time saved";
+        if (c.timedGame) {
+            EXPECT_FLOAT_EQ(time, kLevelTime - left) << label << ": the time its clock ran";
+        } else {
+            // The play time as the cool-down ended: when the level entered the state after it.
+            ASSERT_GE(entered.size(), 2u) << label;
+            EXPECT_EQ(entered[0].state, "cooldown") << label;
+            EXPECT_FLOAT_EQ(time, entered[1].playTime) << label << ": the time played, once";
+            EXPECT_GE(time, c.waited) << label;
+        }
     }
 }
 
