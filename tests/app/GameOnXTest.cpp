@@ -46,6 +46,19 @@
 
 namespace {
 
+// What the question before a game goes back to the title says of the game: "kept" or "not kept" as its group of that
+// name shows, "both" or "neither" else.
+std::string questionWords() {
+    GenericScreen* const dialog = VelmarisGameMgr::get()->endGameConfirmState.screen.get();
+    const auto shows = [dialog](const char* group) {
+        engine::Component* const item = dialog ? dialog->getComponent(group, true) : nullptr;
+        return item && (item->suppressedFlags & engine::kFlagVisible) == 0;
+    };
+    const bool kept = shows("keptgroup");
+    const bool notKept = shows("notkeptgroup");
+    return kept && notKept ? "both" : kept ? "kept" : notKept ? "not kept" : "neither";
+}
+
 // Pixels that differ between two pictures of one size inside the rectangle from (left, top) to (right,
 // bottom).
 int changedPixels(dxdriver::EngineSurface& before, dxdriver::EngineSurface& after, int left, int top, int right,
@@ -276,7 +289,8 @@ TEST_F(GameOnXTest, SteppedTitleMatchesItsGoldenAndTheSwitchWordOpensTheTimingDi
 // the Flood", the first chapter's opening journal) is drawn on the sky with its heading in the window and closed by its
 // Close button, then the first chapter's intro card follows; the page, the card and the first level in play must match
 // their golden pictures at fixed frames; Escape, pressed through the X server, pauses the level under the in-game menu,
-// whose way out asks first and then leads back to the title with the game gone.
+// whose way out asks first, saying that nothing is kept before a level is won, and then leads back to the title with
+// the game gone; Play then starts the story over without asking to continue.
 TEST_F(GameOnXTest, PlayStartsTheFirstChapterAndEscapePausesItOnTheWayBackToTheTitle) {
     // Seconds of play without a click, more than twice the special pool's interval of the later levels.
     constexpr float kThinkingTime = 12.0f;
@@ -306,6 +320,8 @@ TEST_F(GameOnXTest, PlayStartsTheFirstChapterAndEscapePausesItOnTheWayBackToTheT
     bool keysSent = true;
     bool pausedByEscape = false;
     bool gameGone = false;
+    std::string words;
+    bool askedToContinue = false;
     enterName("Wren");
     playIntoTheFirstLevel(seen);
     steps.push_back([&](VelmarisApp&) {
@@ -342,7 +358,8 @@ TEST_F(GameOnXTest, PlayStartsTheFirstChapterAndEscapePausesItOnTheWayBackToTheT
         GenericScreen* const dialog = game->endGameConfirmState.screen.get();
         return game->getState() == &game->endGameConfirmState && dialog && dialog->getOpacity() > 0.99f;
     });
-    steps.push_back([](VelmarisApp&) {
+    steps.push_back([&](VelmarisApp&) {
+        words = questionWords();
         VelmarisGameMgr::get()->endGameConfirmState.screen->fireAction("endgameyes");
         return true;
     });
@@ -351,7 +368,17 @@ TEST_F(GameOnXTest, PlayStartsTheFirstChapterAndEscapePausesItOnTheWayBackToTheT
         gameGone = VelmarisGameMgr::get() == nullptr;
         return true;
     });
-    quitThroughTheDialog();
+    // As the question said, nothing was kept: Play starts the story over at its first page, asking nothing.
+    steps.push_back([](VelmarisApp& app) {
+        app.onTitleButton("startstorymode");
+        return true;
+    });
+    steps.push_back([&](VelmarisApp& app) {
+        GameMode* const mode = app.getGameMode();
+        askedToContinue = askedToContinue || (mode && mode->checkNewGameState.screen);
+        return gametest::openingJournalOpen(app);
+    });
+    returnToTitleAndQuit();
 
     if (stageLacksXdotool()) {
         FAIL() << kNoXdotool;
@@ -368,6 +395,8 @@ TEST_F(GameOnXTest, PlayStartsTheFirstChapterAndEscapePausesItOnTheWayBackToTheT
     EXPECT_TRUE(keysSent);
     EXPECT_TRUE(pausedByEscape);
     EXPECT_TRUE(gameGone);
+    EXPECT_EQ(words, "not kept") << "the question on the first level of a new game";
+    EXPECT_FALSE(askedToContinue) << "Play asked to continue a game left before its first level was won";
     const engine::Vector2<int> title = seen.firstPageTitleAt;
     EXPECT_TRUE(title.x >= 0 && title.x < engine.getScreenWidth() && title.y >= 0 && title.y < engine.getScreenHeight())
         << "\"" << gametest::kFirstPageTitle << "\" was not drawn in the window as the story began (at " << title.x
@@ -389,7 +418,8 @@ namespace {
 // then the level's coin goal is popped from the board, the level is won, the board fades and the mill plays its
 // foundation; "Well built!" comes up above it and says what winning builds while the foundation is in view; and the
 // second level is in play with the foundation standing behind its board, no tip pointing at it there. Four golden
-// pictures, three at fixed frames.
+// pictures, three at fixed frames. Then the way back to the title asks first, saying that the game is kept, and Play
+// asks to continue it: Continue plays the second level again from the score it began with.
 TEST_F(GameOnXTest, TheMillRisesBehindTheBoardAndATooltipPointsAtAGem) {
     constexpr int kPlayFrames = 60;
     constexpr int kTooltipFrames = 40;
@@ -404,6 +434,11 @@ TEST_F(GameOnXTest, TheMillRisesBehindTheBoardAndATooltipPointsAtAGem) {
     bool buildingTipShown = false;
     bool freshTipAtFreshCell = false;
     std::string secondLevel;
+    int secondLevelScore = -1;
+    std::string words;
+    bool askedToContinue = false;
+    std::string continuedLevel;
+    int continuedScore = -2;
     std::size_t piecesAfterTier = 0;
     enterName("Wren");
     steps.push_back([](VelmarisApp& app) {
@@ -478,12 +513,13 @@ TEST_F(GameOnXTest, TheMillRisesBehindTheBoardAndATooltipPointsAtAGem) {
         }
         return shown;
     });
-    steps.push_back([](VelmarisApp&) {
+    steps.push_back([&](VelmarisApp&) {
         VelmarisChapter* const chapter = runningChapter();
         if (chapter && chapter->getState() == &chapter->levelPostBuildingState &&
             chapter->levelPostBuildingState.screen) {
             chapter->levelPostBuildingState.screen->fireAction("ok");
         }
+        secondLevelScore = VelmarisGameMgr::get()->getScore();
         return chapter && chapter->getState() == &chapter->levelPlayState;
     });
     steps.push_back(waitFrames(kBuiltFrames));
@@ -533,13 +569,44 @@ TEST_F(GameOnXTest, TheMillRisesBehindTheBoardAndATooltipPointsAtAGem) {
         GenericScreen* const dialog = game->endGameConfirmState.screen.get();
         return game->getState() == &game->endGameConfirmState && dialog && dialog->getOpacity() > 0.99f;
     });
-    steps.push_back([](VelmarisApp&) {
+    steps.push_back([&](VelmarisApp&) {
+        words = questionWords();
         VelmarisGameMgr::get()->endGameConfirmState.screen->fireAction("endgameyes");
         return true;
     });
     steps.push_back(onTitle);
-    quitThroughTheDialog();
+    // As the question said, the won level kept the game: Play asks to continue it, and Continue plays the second level
+    // again from the score it began with (its chapter's opening page and intro card answered on the way).
+    steps.push_back([](VelmarisApp& app) {
+        app.onTitleButton("startstorymode");
+        return true;
+    });
+    steps.push_back([&](VelmarisApp& app) {
+        GameMode* const mode = app.getGameMode();
+        if (!mode || !gametest::screenOpaque(mode->checkNewGameState.screen)) {
+            return false;
+        }
+        askedToContinue = true;
+        mode->checkNewGameState.screen->fireAction("continuegame");
+        return true;
+    });
+    steps.push_back([](VelmarisApp& app) {
+        gametest::closeTheOpeningJournal(app);
+        VelmarisChapter* const chapter = runningChapter();
+        if (chapter && chapter->getState() == &chapter->preChapterState &&
+            gametest::screenOpaque(chapter->preChapterState.screen)) {
+            chapter->preChapterState.screen->fireAction("ok");
+        }
+        return chapter && chapter->getState() == &chapter->levelPlayState;
+    });
+    steps.push_back([&](VelmarisApp&) {
+        continuedLevel = runningChapter()->getCurrentLevelName();
+        continuedScore = VelmarisGameMgr::get()->getScore();
+        return true;
+    });
+    returnToTitleAndQuit();
 
+    giveUpFrame = 4500;
     if (!runStage(1, kSeed)) {
         GTEST_SKIP() << "run by run-game-stages.sh in a home of its own";
     }
@@ -548,6 +615,10 @@ TEST_F(GameOnXTest, TheMillRisesBehindTheBoardAndATooltipPointsAtAGem) {
     EXPECT_GT(piecesAfterTier, 0u);
     EXPECT_FALSE(buildingTipShown) << "the second level begins with the rebuilding tip over the board hiding the mill";
     EXPECT_TRUE(freshTipAtFreshCell);
+    EXPECT_EQ(words, "kept") << "the question on the level after a won one";
+    EXPECT_TRUE(askedToContinue);
+    EXPECT_EQ(continuedLevel, "meadow02");
+    EXPECT_EQ(continuedScore, secondLevelScore);
     ASSERT_TRUE(tooltip && tier && wellBuilt && built);
     for (const auto& [picture, name] :
          {std::pair{tooltip, "tooltip_cell"}, std::pair{tier, "building_tier"},

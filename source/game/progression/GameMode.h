@@ -94,7 +94,6 @@ public:
     void setState(GameModeState* state);
     GameModeState* getState() const { return m_machine.current; }
     VelmarisGameMgr* getGame() const { return playState.game.get(); }
-    bool isContinuing() const { return m_continuing; }
     const std::string& getGamePersistName() const { return m_gamePersistName; }
 
     // IGameMode
@@ -108,6 +107,7 @@ public:
     BuildingCompRegistry* getBestBuildings() override { return m_bestBuildings.get(); }
     std::string getSelectedChapter() override { return m_selectedChapter; }
     void setContinuing(const std::string& chapter) override;
+    bool isContinuing() const override { return m_continuing; }
 
     // The mode's states and operations in order, for logs and tests.
     sigslot::signal1<const std::string&> eventSignal;

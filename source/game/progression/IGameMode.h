@@ -38,6 +38,8 @@ public:
     virtual std::string getSelectedChapter() = 0;
     // Game modes: a level of the running game was finished in that chapter, so the game can be continued.
     virtual void setContinuing(const std::string& chapter) = 0;
+    // Game modes: a level of the running game has been finished, so the game is kept for next time.
+    virtual bool isContinuing() const = 0;
 
 protected:
     IGameMode() = default;

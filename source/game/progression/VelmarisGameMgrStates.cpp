@@ -624,11 +624,19 @@ void VelmarisGameMgr::QuitConfirmState::onQuitRequest() {
 
 // ---- EndGameConfirmState ---------------------------------------------------------------------------------------
 
+// The game is kept for next time once a level of it has been finished (the mode's "continuing"); before that, leaving
+// loses it. The question says which: its group "keptgroup" shows when the game is kept, "notkeptgroup" when not.
 void VelmarisGameMgr::EndGameConfirmState::enter() {
     const VelmarisGameMgrClass& gameClass = *owner->getDataClass();
     showLayout(gameClass.endGameConfirmDialog,
                LayoutSource::key("GAME", gameClass.name, "endgameconfirmdialog").optional(), 0.0001f, 0.5f, true, true,
                true);
+    if (screen) {
+        IGameMode* const mode = IGameMode::getInstance();
+        const bool kept = mode && mode->isContinuing();
+        engine::setShown(screen->getComponent("keptgroup", true), kept);
+        engine::setShown(screen->getComponent("notkeptgroup", true), !kept);
+    }
 }
 
 void VelmarisGameMgr::EndGameConfirmState::onAction(const std::string& action) {

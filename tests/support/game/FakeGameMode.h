@@ -27,6 +27,7 @@ public:
     BuildingCompRegistry* getBestBuildings() override { return bestBuildings; }
     std::string getSelectedChapter() override { return selectedChapter; }
     void setContinuing(const std::string& chapter) override { continuing.push_back(chapter); }
+    bool isContinuing() const override { return !continuing.empty(); }
 
     GameModeClass modeClass;
     WorldPointRegistry* worldPoints = nullptr;
