@@ -1,6 +1,6 @@
 // A chapter's opening page on the roads into it from outside a running story, on a real X server against golden
 // pictures. The first start ends the first chapter by asking the chapter to end (`requestChapterEnd`, what the
-// developer's chapter-end key calls) and closes the window on the map between the chapters while "Onward" waits. In the
+// developer's chapter-end key calls) and closes the window on the map between the chapters while "Close" waits. In the
 // second, "Welcome back" names the chapter that Continue opens, the bridge's, whose page opens over the sky; the
 // bridge's first level is won by coins popped from its board and the second lost as its clock runs out, the continue
 // declined. Play then opens the chapter select, where the bridge's site is picked, and its page opens over the sky
@@ -58,7 +58,7 @@ int pixelsBesideThePageOffTheSky(VelmarisApp& app, dxdriver::EngineSurface& fram
 
 class OpeningPagesOnXTest : public gametest::FramePlayerFixture {
 protected:
-    // One frame of the first game; true once the map between the chapters waits on "Onward" and the window is closed,
+    // One frame of the first game; true once the map between the chapters waits on "Close" and the window is closed,
     // which ends the game at once.
     bool playToTheMapBetweenChapters(VelmarisApp& app) {
         ++frame;
@@ -86,9 +86,9 @@ protected:
     }
 
     // The chapter's opening page, open over the sky for a while, is pictured and its heading looked for; then its
-    // Close button is clicked. Each frame from the page's opening to its picture is asked what stands beside the page
-    // (the HUD's splats, fired as the game starts, among what must not), and the most pixels off the sky in one is
-    // kept.
+    // Close button is clicked. From the frame the page stands fully open, each of the next kPageFrames + 1 frames and
+    // then its picture is asked what stands beside the page (the HUD's splats, fired as the game starts, among what
+    // must not), and the most pixels off the sky in one is kept.
     void pictureTheOpenPage(const char* shot) {
         steps.push_back(gametest::openingJournalOpen);
         steps.push_back([this, shot](VelmarisApp& app) {
@@ -177,8 +177,8 @@ protected:
     void expectThePage(const char* shot, const char* golden = nullptr) {
         EXPECT_EQ(pageChapters[shot], kPagedChapter) << shot;
         EXPECT_TRUE(titleDrawn[shot]) << shot << ": the page's heading was not drawn in the window";
-        EXPECT_EQ(offTheSky[shot], 0) << shot << ": pixels beside the page are not the sky's in one of its first "
-                                      << kPageFrames << " frames open";
+        EXPECT_EQ(offTheSky[shot], 0) << shot << ": pixels beside the page are not the sky's in one of the "
+                                      << kPageFrames + 1 << " frames after it stood fully open, or in its picture";
         expectGolden(shot, golden ? golden : shot);
     }
 
@@ -202,7 +202,7 @@ TEST_F(OpeningPagesOnXTest, StoryLeftOnTheMapBetweenChapters) {
     if (!runStage(kPagesClockSpeed, kPagesSeed)) {
         GTEST_SKIP() << "run by run-game-stages.sh in a home of its own";
     }
-    EXPECT_EQ(next, steps.size() - 1) << "the map between the chapters never waited on Onward";
+    EXPECT_EQ(next, steps.size() - 1) << "the map between the chapters never waited on Close";
 }
 
 TEST_F(OpeningPagesOnXTest, ContinuedAndPickedChaptersOpenTheirPageOverTheSky) {
