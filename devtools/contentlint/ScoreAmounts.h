@@ -1,8 +1,8 @@
 // ScoreAmounts: the HUD's scoreboard rolls up to the score raised to the next multiple of 10, so the game must pay
 // its score in tens: one amount that is not a multiple of 10 leaves the scoreboard resting above the score the game
-// keeps, and the high-score table, which keeps the score, reads less than the player last saw. The time count after a
-// timed level pays its rate for the time left to the fraction of a second (10 a second and 12.34 s left pay 124), so
-// no rate but 0 keeps it in tens.
+// keeps, which is what earns the continues at the game's thresholds (a scoreboard at 10,000 over a kept 9,995 has not
+// earned the continue at 10,000). The time count after a timed level pays its rate for the time left to the fraction
+// of a second (10 a second and 12.34 s left pay 124), so no rate but 0 keeps it in tens.
 #pragma once
 
 #include "devtools/contentlint/ContentRules.h"
