@@ -14,6 +14,8 @@
 #include "game/board/Gameboard.h"
 #include "game/board/IGameCell.h"
 #include "game/board/IPot.h"
+#include "game/hud/MidasDude.h"
+#include "game/hud/VelmarisHUD.h"
 #include "game/level/GameLevel.h"
 #include "game/level/IGameLevel.h"
 #include "game/level/INormalGameLevel.h"
@@ -415,11 +417,12 @@ TEST_F(GameOnXTest, PlayStartsTheFirstChapterAndEscapePausesItOnTheWayBackToTheT
 namespace {
 
 // The first level of the shipped story on the stepped clock and a fixed seed: a tooltip over the level's first gem;
-// then the level's coin goal is popped from the board, the level is won, the board fades and the mill plays its
-// foundation; "Well built!" comes up above it and says what winning builds while the foundation is in view; and the
-// second level is in play with the foundation standing behind its board, no tip pointing at it there. Four golden
-// pictures, three at fixed frames. Then the way back to the title asks first, saying that the game is kept, and Play
-// asks to continue it: Continue plays the second level again from the score it began with.
+// then the level's coin goal is popped from the board, the level is won, its coins are counted as the miller says a
+// won level's lines, the board fades and the mill plays its foundation; "Well built!" comes up above it and says what
+// winning builds while the foundation is in view; and the second level is in play with the foundation standing behind
+// its board, no tip pointing at it there. Four golden pictures, three at fixed frames. Then the way back to the title
+// asks first, saying that the game is kept, and Play asks to continue it: Continue plays the second level again from
+// the score it began with.
 TEST_F(GameOnXTest, TheMillRisesBehindTheBoardAndATooltipPointsAtAGem) {
     constexpr int kPlayFrames = 60;
     constexpr int kTooltipFrames = 40;
@@ -434,6 +437,7 @@ TEST_F(GameOnXTest, TheMillRisesBehindTheBoardAndATooltipPointsAtAGem) {
     bool buildingTipShown = false;
     bool freshTipAtFreshCell = false;
     std::string secondLevel;
+    std::string millerAtTheCount;
     int secondLevelScore = -1;
     std::string words;
     bool askedToContinue = false;
@@ -489,11 +493,12 @@ TEST_F(GameOnXTest, TheMillRisesBehindTheBoardAndATooltipPointsAtAGem) {
         }
         return true;
     });
-    // The money count goes on to the building at the player's click on it.
-    steps.push_back([](VelmarisApp&) {
+    // The money count goes on to the building at the player's click on it; the miller says a won level's lines.
+    steps.push_back([&](VelmarisApp&) {
         VelmarisChapter* const chapter = runningChapter();
         auto* const level = dynamic_cast<GameLevel*>(VelmarisGameMgr::get()->getCurrentLevel());
         if (level && level->getCurrentState() == &level->countMoneyState && level->countMoneyState.screen) {
+            millerAtTheCount = VelmarisGameMgr::get()->getHUD()->getMidasDude()->getDesiredStateName();
             level->countMoneyState.screen->fireAction("ok");
         }
         return chapter && chapter->getState() == &chapter->levelBuildingState;
@@ -612,6 +617,7 @@ TEST_F(GameOnXTest, TheMillRisesBehindTheBoardAndATooltipPointsAtAGem) {
     }
     EXPECT_TRUE(tooltipQueued);
     EXPECT_EQ(secondLevel, "meadow02");
+    EXPECT_EQ(millerAtTheCount, "levelsucceeded") << "the miller's state as the won level's coins are counted";
     EXPECT_GT(piecesAfterTier, 0u);
     EXPECT_FALSE(buildingTipShown) << "the second level begins with the rebuilding tip over the board hiding the mill";
     EXPECT_TRUE(freshTipAtFreshCell);

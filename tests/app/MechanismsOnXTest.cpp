@@ -51,6 +51,10 @@
 namespace {
 
 constexpr std::uint32_t kSeed = 2026;
+// The tricksters' road follows the game's random draws up to hill02, whose board must offer two colours' tracks to
+// clash: with this seed it does (of seeds 1 to 12, 2, 4, 5, 6, 8, 10 and 12 too; measured since the miller says a won
+// level's lines, which draws his looks and words anew).
+constexpr std::uint32_t kTrickstersSeed = 1;
 // Each frame is given several frame intervals, as the playthrough's clock does, so that levels play out in few frames.
 constexpr std::uint64_t kPlayClockSpeed = 8;
 // Where the pointer rests between moves: beside the board, over the sky.
@@ -840,7 +844,7 @@ TEST_F(MechanismsOnXTest, TrickstersShakeSpitAndTurn) {
         FAIL() << kNoXdotool;
     }
     giveUpFrame = 12000;
-    if (!runStage(kPlayClockSpeed, kSeed)) {
+    if (!runStage(kPlayClockSpeed, kTrickstersSeed)) {
         GTEST_SKIP() << "run by run-game-stages.sh in a home of its own";
     }
     keepLog("tricksters");

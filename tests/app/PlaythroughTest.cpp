@@ -76,11 +76,12 @@ constexpr const char* kPlayerName = "Rowan";
 // (the splats of a path's points draw theirs, the jackpots' and frenzy clicks' points theirs, the sparks where two
 // tracks clash theirs, a first-time tip its pause, the frames the story's first page is open) moves every later board.
 // With this seed the whole story ends (the bonus levels lost) and every mechanism of the table below is met; of seeds 1
-// to 24, 21 and 22 do too (measured since the game pays its score in tens). Most often no frenzy clicks a storm cell
-// (hill03's storm cell pays on a path before the frenzy comes); with some seeds no siren stays on its board until it
-// sings or no medusa zaps (16 and 17 miss only the zap), the lucky cells never give their star (one draw in four),
-// their coins (19) or the crown never shows; with seeds 2, 4 and 14 Reed Marsh's second level is lost.
-constexpr std::uint32_t kSeed = 13;
+// to 24 no other does (measured since the miller says a won level's lines, which draws his looks and words anew). Most
+// often no frenzy clicks a storm cell (hill03's storm cell pays on a path before the frenzy comes); with some seeds no
+// siren stays on its board until it sings or no medusa zaps (7 misses only the zap, 14 only the song), the lucky cells
+// never give their star (one draw in four; 15 misses only that) or the crown never shows; with seeds 2, 3 and 4 Reed
+// Marsh's second level is lost, with 23 Quill Hill's first.
+constexpr std::uint32_t kSeed = 18;
 
 void pushText(const std::string& text) {
     SDL_Event event{};
@@ -731,9 +732,10 @@ TEST_F(PlaythroughTest, MechanismsOnTheWay) {
     // With this seed Meadowford's chest level joins a time cell and then loses its chest (of seeds 1 to 12, 7 does too;
     // measured since the first chapter opens on the story's first page). QUILLAMOOR_PLAYTHROUGH_SEED tries another.
     constexpr std::uint32_t kMeadowfordSeed = 1;
-    // With this seed the junction's arms can be joined in one colour (with 2 and 5 too, not with 3, 4 or 6 to 16);
-    // QUILLAMOOR_QUILLHILL_SEED tries another.
-    constexpr std::uint32_t kQuillHillSeed = 1;
+    // With this seed the junction's arms can be joined in one colour and the storm cell's bolt strikes (with 5 too;
+    // with 1 the arms join but no bolt strikes, measured since the miller says a won level's lines, which draws his
+    // looks and words anew; with 3, 4 and 6 to 16 the arms never join); QUILLAMOOR_QUILLHILL_SEED tries another.
+    constexpr std::uint32_t kQuillHillSeed = 2;
     constexpr const char* kTurned = "time cell turned into a bonus cell";
     std::set<std::string> introsAnswered;
     onFrame = [&](VelmarisApp&) {

@@ -105,6 +105,12 @@ protected:
             !settled("hero_mode_unlocked", gametest::screenOpaque(chapter->checkHeroModeUnlock.screen))) {
             return false;
         }
+        // "Well built!" is answered once it stands, as a reader would: a screen's fade-out only lowers its opacity, so
+        // one closed while still fading in stands where its fade-in stopped until the fade-out falls below it.
+        if (chapter->getState() == &chapter->levelPostBuildingState &&
+            !gametest::screenOpaque(chapter->levelPostBuildingState.screen)) {
+            return false;
+        }
         pressNowAndThen(SDLK_RETURN, SDL_SCANCODE_RETURN);
         return false;
     }

@@ -324,13 +324,11 @@ void GameLevel::LevelCoolDownState::enter() {
     if (IGameAppServices* const services = IGameAppServices::getInstance()) {
         services->stopMusic();
     }
-    if (level.m_won) {
-        level.playSounds(data.levelCompleteSounds);
-    } else {
-        level.playSounds(data.levelFailSounds);
-        if (IVelmarisGameMgr* const manager = IVelmarisGameMgr::getInstance()) {
-            manager->setMidasCondition("gamefailed", true);
-        }
+    level.playSounds(level.m_won ? data.levelCompleteSounds : data.levelFailSounds);
+    // The character leaves his lines of play as it ends, for those of a won or a lost level, until the next level
+    // binds the HUD and resets his conditions.
+    if (IVelmarisGameMgr* const manager = IVelmarisGameMgr::getInstance()) {
+        manager->setMidasCondition(level.m_won ? "levelsucceeded" : "gamefailed", true);
     }
     dispatch(messages::kLevelCoolingDown);
 }
