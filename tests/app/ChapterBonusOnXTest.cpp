@@ -175,13 +175,7 @@ protected:
             if (mode && gametest::screenOpaque(mode->checkNewGameState.screen)) {
                 mode->checkNewGameState.screen->fireAction("newgame");
             }
-            gametest::closeTheOpeningJournal(app);
-            VelmarisChapter* const chapter = runningChapter();
-            if (chapter && chapter->getState() == &chapter->preChapterState &&
-                gametest::screenOpaque(chapter->preChapterState.screen)) {
-                chapter->preChapterState.screen->fireAction("ok");
-            }
-            return chapter && chapter->getState() == &chapter->levelPlayState;
+            return intoTheChapter(app);
         });
         steps.push_back([this](VelmarisApp&) {
             if (!debugMode()) {

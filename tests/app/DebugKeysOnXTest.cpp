@@ -200,15 +200,7 @@ TEST_F(DebugKeysOnXTest, DebugKeysThroughTheXServer) {
         return true;
     });
     // The story's first page is closed and the chapter's intro card answered.
-    steps.push_back([](VelmarisApp& app) {
-        gametest::closeTheOpeningJournal(app);
-        VelmarisChapter* const chapter = runningChapter();
-        if (chapter && chapter->getState() == &chapter->preChapterState &&
-            gametest::screenOpaque(chapter->preChapterState.screen)) {
-            chapter->preChapterState.screen->fireAction("ok");
-        }
-        return chapter && chapter->getState() == &chapter->levelPlayState;
-    });
+    steps.push_back(intoTheChapter);
     // Some seconds into the level: a running time this long no longer grows by a dt below its precision.
     steps.push_back(waitFrames(kDebugPlayFrames));
     typeSwitchWord();

@@ -270,6 +270,18 @@ protected:
         return game ? dynamic_cast<VelmarisChapter*>(game->getChapter()) : nullptr;
     }
 
+    // One frame of the way into the running chapter's play: its opening journal closed and its intro card answered
+    // once it stands, as their buttons do; true once the chapter plays its level.
+    static bool intoTheChapter(VelmarisApp& app) {
+        closeTheOpeningJournal(app);
+        VelmarisChapter* const chapter = runningChapter();
+        if (chapter && chapter->getState() == &chapter->preChapterState &&
+            screenOpaque(chapter->preChapterState.screen)) {
+            chapter->preChapterState.screen->fireAction("ok");
+        }
+        return chapter && chapter->getState() == &chapter->levelPlayState;
+    }
+
     // The first start's name entry, answered with a name.
     void enterName(const char* name) {
         steps.push_back(

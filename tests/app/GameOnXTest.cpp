@@ -595,15 +595,7 @@ TEST_F(GameOnXTest, TheMillRisesBehindTheBoardAndATooltipPointsAtAGem) {
         mode->checkNewGameState.screen->fireAction("continuegame");
         return true;
     });
-    steps.push_back([](VelmarisApp& app) {
-        gametest::closeTheOpeningJournal(app);
-        VelmarisChapter* const chapter = runningChapter();
-        if (chapter && chapter->getState() == &chapter->preChapterState &&
-            gametest::screenOpaque(chapter->preChapterState.screen)) {
-            chapter->preChapterState.screen->fireAction("ok");
-        }
-        return chapter && chapter->getState() == &chapter->levelPlayState;
-    });
+    steps.push_back(intoTheChapter);
     steps.push_back([&](VelmarisApp&) {
         continuedLevel = runningChapter()->getCurrentLevelName();
         continuedScore = VelmarisGameMgr::get()->getScore();

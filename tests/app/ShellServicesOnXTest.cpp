@@ -125,15 +125,7 @@ TEST_F(ShellServicesOnXTest, EffectsReachTheSceneAndTheJournalRunsOnTheGamesTime
         return true;
     });
     // The story's first page is closed and the chapter's intro card answered.
-    steps.push_back([](VelmarisApp& app) {
-        gametest::closeTheOpeningJournal(app);
-        VelmarisChapter* const chapter = runningChapter();
-        if (chapter && chapter->getState() == &chapter->preChapterState && chapter->preChapterState.screen &&
-            gametest::screenOpaque(chapter->preChapterState.screen)) {
-            chapter->preChapterState.screen->fireAction("ok");
-        }
-        return chapter && chapter->getState() == &chapter->levelPlayState;
-    });
+    steps.push_back(intoTheChapter);
     steps.push_back([&](VelmarisApp& app) {
         whilePlaying = Services::now();
         runningApp = &app;
