@@ -2,7 +2,7 @@
 // through the X server: Play, the story's first page and the chapter's intro card answered, the switch word, meadow01
 // won by Ctrl+N and its counts answered, meadow02 begun and the chapter ended by Ctrl+Shift+N. The road is taken three
 // times in one start, each a new game: at once; after some 300 s of game time waited on meadow01 (Ctrl+A twice speeds
-// the game up, Ctrl+Shift+S brings it back); and on to the first timed level, meadow04, won some 20 s into its clock,
+// the game up, Ctrl+Shift+S brings it back); and on to the first timed level, meadow04, won after some 20 s of play,
 // the chapter ended on the bonus level after it. Every level's play time is counted once as time on the paths, and the
 // page pays for a timed level's time left alone: the first two roads earn the same bonus. Everything between is the
 // real game's, on a stepped clock and a fixed seed.
