@@ -4,6 +4,8 @@
 // it. Levels are won by popping their best rank's coins from the board, as paths would pay them; bonus levels and
 // building stages are skipped as the developer's key skips them; tips and waiting screens are answered with Enter. The
 // run is the real game's, on a stepped clock and a fixed seed.
+#include "data/DataAccess.h"
+#include "data/classes/ApplicationClasses.h"
 #include "data/classes/CharacterClasses.h"
 #include "engine/Random.h"
 #include "game/board/Gameboard.h"
@@ -151,7 +153,11 @@ protected:
         }
         if (!pictures.count("miller_quote_wide")) {
             quoteShowing = miller->isQuoteShowing();
-            settled("miller_quote_wide", quoteShowing);
+            if (settled("miller_quote_wide", quoteShowing)) {
+                quoteShown = miller->getQuoteTextItem() ? miller->getQuoteTextItem()->getString() : std::string();
+                const GameStringClass* const longest = DataAccess::instance()->getGameString(kLongestQuote);
+                longestQuote = longest ? longest->text : std::string("(no such string)");
+            }
             return false;
         }
         // The quote is taken away again: nothing of its bubble or its words may stay behind.
@@ -162,6 +168,9 @@ protected:
     }
 
     bool quoteShowing = false;
+    // The words in the miller's bubble as its picture is taken, and those of his longest line.
+    std::string quoteShown;
+    std::string longestQuote;
 
 private:
     enum class Ask { Pause, Title, Question, PlayOn, Done };
@@ -189,6 +198,9 @@ TEST_F(ReadableTextOnXTest, TipsQuestionsTimerAndMillerAreDarkOnTheirPlatesAndWh
         GTEST_SKIP() << "run by run-game-stages.sh in a home of its own";
     }
     EXPECT_TRUE(quoteShowing);
+    // His longest line, not one his state says over it: a line that shows holds his state, so one said by a state
+    // that was left would stay.
+    EXPECT_EQ(quoteShown, longestQuote);
     expectGoldens({"tip_bubble", "back_to_title", "timer_text", "miller_quote_wide", "miller_quote_gone"});
 }
 

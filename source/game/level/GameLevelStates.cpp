@@ -395,9 +395,7 @@ void GameLevel::LevelCoolDownState::onLayoutDone() {
 }
 
 bool GameLevel::inUntimedGame() {
-    IGameMode* const mode = IGameMode::getInstance();
-    GameModeClass* const modeClass = mode ? mode->getGameModeClass() : nullptr;
-    return modeClass && !modeClass->timedMode;
+    return IGameMode::getInstance() && !IGameMode::isTimedMode();
 }
 
 // ---- post-level counts
