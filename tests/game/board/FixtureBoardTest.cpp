@@ -76,9 +76,10 @@ TEST(ClickScriptTest, ScriptsThatCannotBeReadNameTheFileAndTheLine) {
         {"# fine\n\n1 left nan 2\n", ":3: not a click: 1 left nan 2"},
         {"1 right 4 5 6\n", ":1: not a click: 1 right 4 5 6"},
     };
-    const std::string path = "click_script_case.txt";
+    const testsupport::TempFolder folder;
+    const std::string path = folder / "click_script_case.txt";
     for (const auto& c : cases) {
-        std::ofstream(path) << c.text;
+        folder.write("click_script_case.txt", c.text);
         std::vector<testsupport::BoardClick> clicks;
         std::string error;
         EXPECT_FALSE(testsupport::readClickScript(path, clicks, error)) << c.text;
