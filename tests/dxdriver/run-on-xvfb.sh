@@ -23,8 +23,10 @@ cleanup() {
 trap cleanup EXIT
 # The server picks a free display and writes its number once it takes connections. The wait ends when it does or
 # when the server has gone; the count of tries (ten minutes of them) only bounds a server that hangs, since a busy
-# machine may take long to start it.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/log" &
+# machine may take long to start it. -noreset: the server would otherwise reset each time its last client leaves, and
+# a reset drops the connections it has accepted and not yet answered, so a program that connects just as the only
+# other client leaves (xdotool, looking for the window manager) would be hung up on ("Couldn't connect to XServer").
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/log" &
 server=$!
 tries=0
 while [ ! -s "$work/display" ]; do
